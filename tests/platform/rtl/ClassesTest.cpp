@@ -1,0 +1,214 @@
+#include "platform/rtl/Classes.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Random.h"
+
+using namespace platform::rtl;
+
+namespace {
+
+std::vector<std::string> Lines(const TStrings& s) {
+  std::vector<std::string> out;
+  for (int i = 0; i < s.Count(); ++i) out.push_back(s.Get(i));
+  return out;
+}
+
+TEST(TList, RaisesTheListIndexErrorOutOfRange) {
+  TList list;
+  int a = 1, b = 2;
+  list.Add(&a);
+  list.Add(&b);
+  EXPECT_EQ(list.Get(1), &b);
+  for (int bad : {-1, 2, 100}) {
+    try {
+      list.Get(bad);
+      ADD_FAILURE() << bad;
+    } catch (const EListError& e) {
+      EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(bad) + ")");
+    }
+  }
+  EXPECT_THROW(list.Delete(2), EListError);
+  EXPECT_THROW(list.Insert(3, &a), EListError);
+  EXPECT_THROW(list.SetCapacity(1), EListError);
+  EXPECT_EQ(list.Remove(&a), 0);
+  EXPECT_EQ(list.Remove(&a), -1);
+  EXPECT_EQ(list.Count(), 1);
+}
+
+class TRecordingList : public TList {
+ public:
+  std::vector<std::pair<void*, TListNotification>> Log;
+  ~TRecordingList() override { Clear(); }
+
+ protected:
+  void Notify(void* Item, TListNotification Action) override { Log.emplace_back(Item, Action); }
+};
+
+TEST(TList, NotifiesAddsDeletesAndExtracts) {
+  TRecordingList list;
+  int a, b;
+  list.Add(&a);
+  list.Add(&b);
+  list.Extract(&a);
+  list.Delete(0);
+  ASSERT_EQ(list.Log.size(), 4u);
+  EXPECT_EQ(list.Log[2], std::make_pair(static_cast<void*>(&a), TListNotification::lnExtracted));
+  EXPECT_EQ(list.Log[3], std::make_pair(static_cast<void*>(&b), TListNotification::lnDeleted));
+}
+
+TEST(TStringList, SortsCaseInsensitivelyByDefault) {
+  TStringList list;
+  for (const char* s : {"pear", "Apple", "banana", "apple2", "Zoo", "_x"}) list.Add(s);
+  list.SetSorted(true);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"Apple", "apple2", "banana", "pear", "Zoo", "_x"}));  // "Z" sorts before "_"
+  int index;
+  EXPECT_TRUE(list.Find("BANANA", index));
+  EXPECT_EQ(index, 2);
+  EXPECT_FALSE(list.Find("cherry", index));
+  EXPECT_EQ(index, 3);
+  EXPECT_EQ(list.Add("cherry"), 3);
+  list.SetCaseSensitive(true);
+  EXPECT_EQ(list.Get(0), "Apple");
+  EXPECT_EQ(list.Get(1), "Zoo");  // "Z" < "_" < "a" in byte order
+}
+
+TEST(TStringList, AppliesTheDuplicatesPolicyWhenSorted) {
+  struct Case {
+    TDuplicates policy;
+    int count;
+    bool raises;
+  } cases[] = {{TDuplicates::dupIgnore, 2, false},
+               {TDuplicates::dupAccept, 3, false},
+               {TDuplicates::dupError, 2, true}};
+  for (const auto& c : cases) {
+    TStringList list;
+    list.SetSorted(true);
+    list.SetDuplicates(c.policy);
+    list.Add("a");
+    list.Add("b");
+    if (c.raises) {
+      try {
+        list.Add("A");
+        ADD_FAILURE();
+      } catch (const EStringListError& e) {
+        EXPECT_EQ(e.Message(), "String list does not allow duplicates");
+      }
+    } else {
+      list.Add("A");
+    }
+    EXPECT_EQ(list.Count(), c.count) << static_cast<int>(c.policy);
+  }
+  TStringList unsorted;
+  unsorted.SetDuplicates(TDuplicates::dupError);
+  unsorted.Add("a");
+  EXPECT_NO_THROW(unsorted.Add("a"));  // the policy applies only to sorted lists
+}
+
+TEST(TStringList, SortedListRefusesPositionalChangesWithoutLosingItems) {
+  TStringList list;
+  list.SetSorted(true);
+  list.Add("a");
+  list.Add("b");
+  for (auto op : std::vector<std::function<void()>>{[&] { list.Insert(0, "c"); },
+                                                    [&] { list.Put(0, "c"); },
+                                                    [&] { list.Move(0, 1); }}) {
+    try {
+      op();
+      ADD_FAILURE();
+    } catch (const EStringListError& e) {
+      EXPECT_EQ(e.Message(), "Operation not allowed on sorted list");
+    }
+  }
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(TStringList, UpdateBracketsNotifyOnceAtTheOutermostEnd) {
+  TStringList list;
+  int changes = 0, changing = 0;
+  list.OnChange = [&](TObject*) { ++changes; };
+  list.OnChanging = [&](TObject*) { ++changing; };
+  list.Add("x");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changing, 1);
+  list.BeginUpdate();
+  list.BeginUpdate();
+  list.Add("y");
+  list.Delete(0);
+  list.EndUpdate();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(list.UpdateCount(), 1);
+  list.EndUpdate();
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(changing, 2);
+  list.EndUpdate();  // unbalanced: ignored
+  EXPECT_EQ(list.UpdateCount(), 0);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(TStrings, ReadsNamesAndValuesIgnoringCase) {
+  TStringList list;
+  list.SetText("User ID=sa\r\nPassword=a=b\nnovalue\rData Source=H\\I");
+  EXPECT_EQ(list.Count(), 4);
+  EXPECT_EQ(list.Values("user id"), "sa");
+  EXPECT_EQ(list.Values("Password"), "a=b");
+  EXPECT_EQ(list.Names(2), "");
+  EXPECT_EQ(list.IndexOf("NOVALUE"), 2);
+  list.SetValue("Initial Catalog", "APP");
+  list.SetValue("Password", "");
+  EXPECT_EQ(list.Text(), "User ID=sa\r\nnovalue\r\nData Source=H\\I\r\nInitial Catalog=APP\r\n");
+}
+
+TEST(TStrings, AssignCopiesStringsAndObjectsAndRefusesOtherClasses) {
+  TStringList source, dest;
+  TObject marker;
+  source.AddObject("one", &marker);
+  source.Add("two");
+  dest.Add("old");
+  dest.Assign(&source);
+  EXPECT_EQ(Lines(dest), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(dest.GetObject(0), &marker);
+  TPersistent other;
+  try {
+    dest.Assign(&other);
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "Cannot assign a TPersistent to a TStringList");
+  }
+  EXPECT_THROW(dest.Assign(nullptr), EConvertError);
+}
+
+TEST(TStringList, IndexErrorsUseTheListText) {
+  TStringList list;
+  list.Add("a");
+  try {
+    list.Get(1);
+    FAIL();
+  } catch (const EStringListError& e) {
+    EXPECT_EQ(e.Message(), "List index out of bounds (1)");
+  }
+  EXPECT_THROW(list.Delete(-1), EStringListError);
+  EXPECT_THROW(list.Insert(2, "x"), EStringListError);
+}
+
+TEST(Random, RepeatsForTheSameSeedAndStaysInRange) {
+  SetRandSeed(42);
+  std::vector<int> first;
+  for (int i = 0; i < 20; ++i) first.push_back(Random(10));
+  SetRandSeed(42);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Random(10), first[static_cast<size_t>(i)]);
+  for (int i = 0; i < 1000; ++i) {
+    const int r = Random(7);
+    EXPECT_GE(r, 0);
+    EXPECT_LT(r, 7);
+    const double f = RandomFloat();
+    EXPECT_GE(f, 0.0);
+    EXPECT_LT(f, 1.0);
+  }
+  EXPECT_EQ(Random(0), 0);
+  SetRandSeed(0);
+  Random(100);
+  EXPECT_EQ(RandSeed(), 1);  // seed * 0x08088405 + 1
+}
+
+}  // namespace
