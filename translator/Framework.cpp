@@ -1,0 +1,40 @@
+#include "translator/Framework.h"
+
+#include <iterator>
+
+namespace translator {
+
+namespace {
+bool Initialized = false;
+
+struct UnitEntry {
+  void (*Initialize)();
+  void (*Finalize)();
+};
+
+// The framework's units in start-up order: translator interfaces, index containers,
+// language arrays, data type enumerations, interruption tokens, the message table, rounding
+// routines, data types, list routines, quilts, criteria, row lists, storages, calculated
+// fields, data elements, derived data types, common calculated fields, paste-mode texts,
+// standard views, the image loader, translator fields, translator.
+// Finalizations run in the reverse of this order.
+const UnitEntry Units[] = {
+    {nullptr, nullptr},  // placeholder until the first unit with shared objects exists
+};
+}  // namespace
+
+void InitializeFramework() {
+  if (Initialized) return;
+  for (const UnitEntry& unit : Units)
+    if (unit.Initialize) unit.Initialize();
+  Initialized = true;
+}
+
+void FinalizeFramework() {
+  if (!Initialized) return;
+  for (auto it = std::rbegin(Units); it != std::rend(Units); ++it)
+    if (it->Finalize) it->Finalize();
+  Initialized = false;
+}
+
+}  // namespace translator
