@@ -36,7 +36,8 @@ void TList::SetCount(int NewCount) {
 
 void TList::SetCapacity(int NewCapacity) {
   if (NewCapacity < Count()) throw EListError(Format(SListCapacityError, NewCapacity));
-  if (static_cast<size_t>(NewCapacity) > FItems.capacity()) FItems.reserve(static_cast<size_t>(NewCapacity));
+  if (static_cast<size_t>(NewCapacity) > FItems.capacity())
+    FItems.reserve(static_cast<size_t>(NewCapacity));
 }
 
 void* TList::Get(int Index) const {
@@ -115,7 +116,8 @@ void TList::Move(int CurIndex, int NewIndex) {
 void TList::Pack() { std::erase(FItems, nullptr); }
 
 void TList::Sort(const std::function<int(void*, void*)>& Compare) {
-  std::stable_sort(FItems.begin(), FItems.end(), [&](void* a, void* b) { return Compare(a, b) < 0; });
+  std::stable_sort(FItems.begin(), FItems.end(),
+                   [&](void* a, void* b) { return Compare(a, b) < 0; });
 }
 
 // ---- TStrings ---------------------------------------------------------------------------
@@ -218,8 +220,10 @@ std::string TStrings::Values(const std::string& Name) const {
 void TStrings::SetValue(const std::string& Name, const std::string& Value) {
   const int index = IndexOfName(Name);
   if (!Value.empty()) {
-    if (index < 0) Add(Name + "=" + Value);
-    else Put(index, Name + "=" + Value);
+    if (index < 0)
+      Add(Name + "=" + Value);
+    else
+      Put(index, Name + "=" + Value);
   } else if (index >= 0) {
     Delete(index);
   }
@@ -317,9 +321,12 @@ int TStringList::AddObject(const std::string& S, TObject* Object) {
   int index = Count();
   if (FSorted && Find(S, index)) {
     switch (FDuplicates) {
-      case TDuplicates::dupIgnore: return index;
-      case TDuplicates::dupError: throw EStringListError(SDuplicateString);
-      case TDuplicates::dupAccept: break;
+      case TDuplicates::dupIgnore:
+        return index;
+      case TDuplicates::dupError:
+        throw EStringListError(SDuplicateString);
+      case TDuplicates::dupAccept:
+        break;
     }
   }
   InsertItem(index, S, Object);
@@ -415,7 +422,8 @@ void TStringList::CustomSort(const std::function<int(TStringList&, int, int)>& C
   // Sort a permutation, so the comparison sees the list's own indexes as it stands.
   std::vector<int> order(FItems.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(*this, a, b) < 0; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return Compare(*this, a, b) < 0; });
   std::vector<Item> sorted;
   sorted.reserve(FItems.size());
   for (int i : order) sorted.push_back(std::move(FItems[static_cast<size_t>(i)]));
@@ -440,8 +448,10 @@ int TStringList::CompareStrings(const std::string& S1, const std::string& S2) co
 }
 
 void TStringList::SetUpdateState(bool Updating) {
-  if (Updating) Changing();
-  else Changed();
+  if (Updating)
+    Changing();
+  else
+    Changed();
 }
 
 void TStringList::Changed() {

@@ -39,8 +39,8 @@ class TList : public TObject {
   int Add(void* Item);
   void Insert(int Index, void* Item);
   void Delete(int Index);
-  int Remove(void* Item);         // index it had, or -1
-  void* Extract(void* Item);      // removes without the deleted notification; nullptr if absent
+  int Remove(void* Item);     // index it had, or -1
+  void* Extract(void* Item);  // removes without the deleted notification; nullptr if absent
   int IndexOf(const void* Item) const;
   void Clear();
   void Exchange(int Index1, int Index2);

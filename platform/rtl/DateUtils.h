@@ -40,8 +40,8 @@ int DayOfWeek(TDateTime DateTime);
 // The current local date-time through the process clock; tests may replace the clock.
 using TClock = std::function<TDateTime()>;
 TDateTime Now();
-TDateTime Date();  // today, no time
-TDateTime Time();  // the time of day only
+TDateTime Date();             // today, no time
+TDateTime Time();             // the time of day only
 void SetClock(TClock Clock);  // an empty clock restores the system clock
 TDateTime SystemNow();
 

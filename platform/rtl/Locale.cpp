@@ -23,22 +23,57 @@ std::string PictureFromStrftime(const std::string& f, bool& hasAmPm) {
       c = f[++i];
     }
     switch (c) {
-      case 'd': out += "dd"; break;
-      case 'e': out += "d"; break;
-      case 'm': out += "mm"; break;
-      case 'y': out += "yy"; break;
-      case 'Y': out += "yyyy"; break;
-      case 'b': case 'h': out += "mmm"; break;
-      case 'H': out += "hh"; break;
-      case 'I': out += "hh"; break;
-      case 'k': case 'l': out += "h"; break;
-      case 'M': out += "nn"; break;
-      case 'S': out += "ss"; break;
-      case 'p': case 'P': out += "ampm"; hasAmPm = true; break;
-      case 'T': out += "hh:nn:ss"; break;
-      case 'D': out += "mm/dd/yy"; break;
-      case '%': out += '%'; break;
-      default: break;
+      case 'd':
+        out += "dd";
+        break;
+      case 'e':
+        out += "d";
+        break;
+      case 'm':
+        out += "mm";
+        break;
+      case 'y':
+        out += "yy";
+        break;
+      case 'Y':
+        out += "yyyy";
+        break;
+      case 'b':
+      case 'h':
+        out += "mmm";
+        break;
+      case 'H':
+        out += "hh";
+        break;
+      case 'I':
+        out += "hh";
+        break;
+      case 'k':
+      case 'l':
+        out += "h";
+        break;
+      case 'M':
+        out += "nn";
+        break;
+      case 'S':
+        out += "ss";
+        break;
+      case 'p':
+      case 'P':
+        out += "ampm";
+        hasAmPm = true;
+        break;
+      case 'T':
+        out += "hh:nn:ss";
+        break;
+      case 'D':
+        out += "mm/dd/yy";
+        break;
+      case '%':
+        out += '%';
+        break;
+      default:
+        break;
     }
   }
   return out;
@@ -65,8 +100,10 @@ TFormatSettings ReadLocaleSettings() {
   if (decimal.size() == 1) s.DecimalSeparator = decimal[0];
   // The C locale has no thousand separator; keep the fallback then, and never let it equal
   // the decimal separator.
-  if (thousands.size() == 1 && thousands[0] != s.DecimalSeparator) s.ThousandSeparator = thousands[0];
-  else if (s.ThousandSeparator == s.DecimalSeparator) s.ThousandSeparator = s.DecimalSeparator == ',' ? '.' : ',';
+  if (thousands.size() == 1 && thousands[0] != s.DecimalSeparator)
+    s.ThousandSeparator = thousands[0];
+  else if (s.ThousandSeparator == s.DecimalSeparator)
+    s.ThousandSeparator = s.DecimalSeparator == ',' ? '.' : ',';
   bool ampm = false;
   const std::string date = PictureFromStrftime(nl_langinfo_l(D_FMT, loc), ampm);
   bool timeAmPm = false;

@@ -8,8 +8,8 @@ namespace platform::rtl {
 
 int32_t RandSeed();
 void SetRandSeed(int32_t Seed);
-void Randomize();             // seeds from the clock
+void Randomize();               // seeds from the clock
 int32_t Random(int32_t Range);  // 0 <= result < Range; 0 when Range <= 0
-double RandomFloat();         // 0 <= result < 1
+double RandomFloat();           // 0 <= result < 1
 
 }  // namespace platform::rtl

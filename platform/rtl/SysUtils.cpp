@@ -93,15 +93,20 @@ bool ParseInteger(std::string_view Text, int64_t Min, int64_t Max, int64_t& Out)
   }
   if (i == Text.size()) return false;
   // Magnitude limit: |Min| for negatives, Max otherwise.
-  const uint64_t limit = negative ? static_cast<uint64_t>(-(Min + 1)) + 1 : static_cast<uint64_t>(Max);
+  const uint64_t limit =
+      negative ? static_cast<uint64_t>(-(Min + 1)) + 1 : static_cast<uint64_t>(Max);
   uint64_t value = 0;
   for (; i < Text.size(); ++i) {
     const char c = Text[i];
     unsigned digit;
-    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<unsigned>(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    else
+      return false;
     if (value > (limit - digit) / base) return false;
     value = value * base + digit;
   }
@@ -116,7 +121,8 @@ bool ParseInteger(std::string_view Text, int64_t Min, int64_t Max, int64_t& Out)
 
 bool TryStrToInt(std::string_view Text, int32_t& Value) {
   int64_t v;
-  if (!ParseInteger(Text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), v))
+  if (!ParseInteger(Text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                    v))
     return false;
   Value = static_cast<int32_t>(v);
   return true;
@@ -129,8 +135,8 @@ int32_t StrToInt(std::string_view Text) {
 }
 
 bool TryStrToInt64(std::string_view Text, int64_t& Value) {
-  return ParseInteger(Text, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
-                      Value);
+  return ParseInteger(Text, std::numeric_limits<int64_t>::min(),
+                      std::numeric_limits<int64_t>::max(), Value);
 }
 
 int64_t StrToInt64(std::string_view Text) {
@@ -198,7 +204,9 @@ bool SameText(std::string_view A, std::string_view B) {
   return A.size() == B.size() && CompareText(A, B) == 0;
 }
 
-std::string FloatToStr(long double Value) { return FloatToStr(Value, FormatSettings().DecimalSeparator); }
+std::string FloatToStr(long double Value) {
+  return FloatToStr(Value, FormatSettings().DecimalSeparator);
+}
 
 std::string FloatToStr(long double Value, char DecimalSeparator) {
   if (std::isnan(Value)) return "NAN";
@@ -283,7 +291,8 @@ bool TryStrToFloat(std::string_view Text, long double& Value) {
 
 long double StrToFloat(std::string_view Text) {
   long double v;
-  if (!TryStrToFloat(Text, v)) throw EConvertError(Format(SInvalidFloat, std::string(Text).c_str()));
+  if (!TryStrToFloat(Text, v))
+    throw EConvertError(Format(SInvalidFloat, std::string(Text).c_str()));
   return v;
 }
 

@@ -43,13 +43,12 @@ class TObject {
 };
 
 // Declares the class record of a class inside its body.
-#define RTL_CLASS_INFO(Cls, ParentCls, Unit)                                        \
- public:                                                                            \
-  static const ::platform::rtl::TClassInfo& StaticClassInfo() {                     \
-    static const ::platform::rtl::TClassInfo info{#Cls, &ParentCls::StaticClassInfo(), \
-                                                  Unit};                            \
-    return info;                                                                    \
-  }                                                                                 \
+#define RTL_CLASS_INFO(Cls, ParentCls, Unit)                                                  \
+ public:                                                                                      \
+  static const ::platform::rtl::TClassInfo& StaticClassInfo() {                               \
+    static const ::platform::rtl::TClassInfo info{#Cls, &ParentCls::StaticClassInfo(), Unit}; \
+    return info;                                                                              \
+  }                                                                                           \
   const ::platform::rtl::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
 // The C++ class name of an object without namespaces (demangled).
@@ -69,26 +68,26 @@ class Exception : public TObject, public std::exception {
   std::string FMessage;
 };
 
-#define RTL_EXCEPTION(Name, Base)         \
-  class Name : public Base {              \
-   public:                                \
-    using Base::Base;                     \
+#define RTL_EXCEPTION(Name, Base) \
+  class Name : public Base {      \
+   public:                        \
+    using Base::Base;             \
   };
 
-RTL_EXCEPTION(EConvertError, Exception)       // a text that is not of the asked form
+RTL_EXCEPTION(EConvertError, Exception)         // a text that is not of the asked form
 RTL_EXCEPTION(ETypeConversionError, Exception)  // a data type that cannot read a value as a kind
-RTL_EXCEPTION(EListError, Exception)          // the class library's list errors
+RTL_EXCEPTION(EListError, Exception)            // the class library's list errors
 RTL_EXCEPTION(EStringListError, EListError)
 RTL_EXCEPTION(EAssertionFailed, Exception)
-RTL_EXCEPTION(EAbstractError, Exception)      // an operation left abstract
+RTL_EXCEPTION(EAbstractError, Exception)  // an operation left abstract
 RTL_EXCEPTION(EInvalidOperation, Exception)
 RTL_EXCEPTION(EIntError, Exception)
-RTL_EXCEPTION(EDivByZero, EIntError)          // "Division by zero"
-RTL_EXCEPTION(EIntOverflow, EIntError)        // "Integer overflow"
+RTL_EXCEPTION(EDivByZero, EIntError)    // "Division by zero"
+RTL_EXCEPTION(EIntOverflow, EIntError)  // "Integer overflow"
 RTL_EXCEPTION(EMathError, Exception)
-RTL_EXCEPTION(EZeroDivide, EMathError)        // "Floating point division by zero"
-RTL_EXCEPTION(EInvalidOp, EMathError)         // "Invalid floating point operation"
-RTL_EXCEPTION(EOverflow, EMathError)          // "Floating point overflow"
+RTL_EXCEPTION(EZeroDivide, EMathError)  // "Floating point division by zero"
+RTL_EXCEPTION(EInvalidOp, EMathError)   // "Invalid floating point operation"
+RTL_EXCEPTION(EOverflow, EMathError)    // "Floating point overflow"
 
 // The class library's texts.
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
@@ -113,8 +112,8 @@ inline constexpr const char* SAbstractError = "Abstract Error";
 std::string AssertionMessage(std::string_view Text, std::string_view File, int Line);
 
 // RTL_ASSERT(condition, "TClass.Operation: condition") raises when the condition is false.
-#define RTL_ASSERT(Cond, Text)                                      \
-  do {                                                              \
+#define RTL_ASSERT(Cond, Text)                                              \
+  do {                                                                      \
     if (!(Cond)) ::platform::rtl::AssertFailed((Text), __FILE__, __LINE__); \
   } while (0)
 
@@ -157,6 +156,7 @@ std::string FloatToStr(long double Value, char DecimalSeparator);
 // separators. A value outside the long double range is no number.
 bool TryStrToFloat(std::string_view Text, long double& Value);
 bool TryStrToFloat(std::string_view Text, long double& Value, char DecimalSeparator);
-long double StrToFloat(std::string_view Text);  // EConvertError "'%s' is not a valid floating point value"
+long double StrToFloat(
+    std::string_view Text);  // EConvertError "'%s' is not a valid floating point value"
 
 }  // namespace platform::rtl

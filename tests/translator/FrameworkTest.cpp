@@ -1,6 +1,6 @@
-#include "translator/Framework.h"
-
 #include <gtest/gtest.h>
+
+#include "translator/Framework.h"
 
 namespace {
 

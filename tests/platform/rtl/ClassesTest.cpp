@@ -1,7 +1,6 @@
-#include "platform/rtl/Classes.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Random.h"
 
 using namespace platform::rtl;
@@ -61,7 +60,8 @@ TEST(TStringList, SortsCaseInsensitivelyByDefault) {
   TStringList list;
   for (const char* s : {"pear", "Apple", "banana", "apple2", "Zoo", "_x"}) list.Add(s);
   list.SetSorted(true);
-  EXPECT_EQ(Lines(list), (std::vector<std::string>{"Apple", "apple2", "banana", "pear", "Zoo", "_x"}));  // "Z" sorts before "_"
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"Apple", "apple2", "banana", "pear", "Zoo",
+                                                   "_x"}));  // "Z" sorts before "_"
   int index;
   EXPECT_TRUE(list.Find("BANANA", index));
   EXPECT_EQ(index, 2);
@@ -110,9 +110,8 @@ TEST(TStringList, SortedListRefusesPositionalChangesWithoutLosingItems) {
   list.SetSorted(true);
   list.Add("a");
   list.Add("b");
-  for (auto op : std::vector<std::function<void()>>{[&] { list.Insert(0, "c"); },
-                                                    [&] { list.Put(0, "c"); },
-                                                    [&] { list.Move(0, 1); }}) {
+  for (auto op : std::vector<std::function<void()>>{
+           [&] { list.Insert(0, "c"); }, [&] { list.Put(0, "c"); }, [&] { list.Move(0, 1); }}) {
     try {
       op();
       ADD_FAILURE();

@@ -1,7 +1,6 @@
-#include "platform/rtl/DateUtils.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 using namespace platform::rtl;
@@ -13,9 +12,9 @@ struct DateCase {
   double serial;
 };
 const DateCase kDates[] = {
-    {1899, 12, 30, 0},     {1899, 12, 31, 1},     {1900, 1, 1, 2},      {1899, 12, 29, -1},
-    {1900, 3, 1, 61},      {2000, 2, 29, 36585},  {2000, 3, 1, 36586},  {2024, 2, 29, 45351},
-    {1, 1, 1, -693593},    {9999, 12, 31, 2958465}, {1970, 1, 1, 25569}, {1800, 1, 1, -36522},
+    {1899, 12, 30, 0},  {1899, 12, 31, 1},       {1900, 1, 1, 2},     {1899, 12, 29, -1},
+    {1900, 3, 1, 61},   {2000, 2, 29, 36585},    {2000, 3, 1, 36586}, {2024, 2, 29, 45351},
+    {1, 1, 1, -693593}, {9999, 12, 31, 2958465}, {1970, 1, 1, 25569}, {1800, 1, 1, -36522},
 };
 
 TEST(EncodeDate, CountsDaysFromTheOrigin) {
@@ -28,8 +27,8 @@ TEST(EncodeDate, CountsDaysFromTheOrigin) {
 }
 
 TEST(EncodeDate, RefusesImpossibleDates) {
-  const int bad[][3] = {{1900, 2, 29}, {2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1}, {2024, 4, 31},
-                        {0, 1, 1},     {10000, 1, 1}, {2024, 1, 0}};
+  const int bad[][3] = {{1900, 2, 29}, {2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1},
+                        {2024, 4, 31}, {0, 1, 1},     {10000, 1, 1}, {2024, 1, 0}};
   for (const auto& b : bad) {
     TDateTime out = 123;
     EXPECT_FALSE(TryEncodeDate(b[0], b[1], b[2], out));
@@ -57,7 +56,8 @@ TEST(EncodeTime, IsAFractionOfTheDayAndChecksRanges) {
   EXPECT_EQ(EncodeTime(12, 0, 0, 0), 0.5);
   EXPECT_EQ(EncodeTime(6, 0, 0, 0), 0.25);
   EXPECT_DOUBLE_EQ(EncodeTime(23, 59, 59, 999), (MSecsPerDay - 1.0) / MSecsPerDay);
-  const int bad[][4] = {{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}, {-1, 0, 0, 0}};
+  const int bad[][4] = {
+      {24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}, {-1, 0, 0, 0}};
   for (const auto& b : bad) {
     try {
       EncodeTime(b[0], b[1], b[2], b[3]);
@@ -73,10 +73,8 @@ TEST(DecodeTime, ReadsNegativeDateTimesFromTheAbsoluteFraction) {
     double value;
     int y, m, d, h, n, s, ms;
   } cases[] = {
-      {-1.25, 1899, 12, 29, 6, 0, 0, 0},
-      {-0.25, 1899, 12, 30, 6, 0, 0, 0},
-      {2.75, 1900, 1, 1, 18, 0, 0, 0},
-      {36585.5 + 0.001 / 86400, 2000, 2, 29, 12, 0, 0, 1},
+      {-1.25, 1899, 12, 29, 6, 0, 0, 0},       {-0.25, 1899, 12, 30, 6, 0, 0, 0},
+      {2.75, 1900, 1, 1, 18, 0, 0, 0},         {36585.5 + 0.001 / 86400, 2000, 2, 29, 12, 0, 0, 1},
       {0.999999999, 1899, 12, 31, 0, 0, 0, 0},  // rounds to the next millisecond, the next day
   };
   for (const auto& c : cases) {

@@ -1,8 +1,7 @@
-#include "platform/rtl/SysUtils.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Locale.h"
+#include "platform/rtl/SysUtils.h"
 
 using namespace platform::rtl;
 
@@ -30,8 +29,20 @@ TEST(StrToInt, AcceptsDecimalAndHexIntegers) {
 }
 
 const char* const kNotIntegers[] = {
-    "", " ", "abc", "12a", "12 ", "1.5", "2147483648", "-2147483649", "$", "0x", "+", "- 1",
-    "99999999999999999999", "$100000000",
+    "",
+    " ",
+    "abc",
+    "12a",
+    "12 ",
+    "1.5",
+    "2147483648",
+    "-2147483649",
+    "$",
+    "0x",
+    "+",
+    "- 1",
+    "99999999999999999999",
+    "$100000000",
 };
 
 TEST(StrToInt, RefusesOtherTextWithThePlatformMessage) {
@@ -68,10 +79,11 @@ TEST(Pos, IsOneBasedWithZeroForAbsent) {
     const char* s;
     size_t offset, expected;
   } cases[] = {
-      {"b", "abc", 1, 2}, {"x", "abc", 1, 0}, {"", "abc", 1, 0},  {"a", "aXa", 2, 3},
+      {"b", "abc", 1, 2}, {"x", "abc", 1, 0}, {"", "abc", 1, 0},   {"a", "aXa", 2, 3},
       {"a", "abc", 4, 0}, {"a", "abc", 0, 0}, {"abc", "ab", 1, 0}, {"c", "abc", 3, 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(Pos(c.sub, c.s, c.offset), c.expected) << c.sub << " in " << c.s;
+  for (const auto& c : cases)
+    EXPECT_EQ(Pos(c.sub, c.s, c.offset), c.expected) << c.sub << " in " << c.s;
 }
 
 TEST(CompareText, FoldsOnlyAsciiLettersAndReadsBytesUnsigned) {
