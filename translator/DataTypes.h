@@ -1,0 +1,47 @@
+// Enumerations shared by the whole framework and their display texts.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+
+namespace translator {
+
+enum TDisplayValues { dvKeyOnly, dvKeyAndText, dvTextOnly, dvDefault };
+enum TSortOrder { soAscending, soDescending };
+enum TSetResult { srOk, srInvalidValue, srKeyConflict, srKeyOverwrited, srReadOnly };
+enum TRefillType { rtNever, rtAlways, rtDependentChange };
+enum TPutResult {
+  prOk,
+  prValuesMissing,
+  prKeyConflict,
+  prKeyOverwrited,
+  prIllegalKeyValue,
+  prRowsAdded,
+  prCannotAdd
+};
+
+// Display texts for callers that show these values; nothing in the framework reads them.
+inline constexpr std::array<const char*, 4> DisplayValuesTexts = {"KeyOnly", "KeyAndText",
+                                                                  "TextOnly", "Default"};
+inline constexpr std::array<const char*, 7> ResultTexts = {
+    "Ok",         "Values missing", "Key conflict", "Key overwrited", "Illegal key value",
+    "Rows added", "Cannot add"};
+inline constexpr std::array<const char*, 3> ScaleTexts = {"ONE", "KILO", "MEGA"};
+
+// A set of put results, one bit per value.
+class TPutResults {
+ public:
+  constexpr TPutResults(std::initializer_list<TPutResult> Results) {
+    for (TPutResult r : Results) FBits |= 1u << r;
+  }
+  constexpr bool Contains(TPutResult Result) const { return (FBits >> Result) & 1u; }
+
+ private:
+  unsigned FBits = 0;
+};
+
+// The results after which a row storage has not taken the row.
+inline constexpr TPutResults FailedPutResults = {prValuesMissing, prKeyConflict, prIllegalKeyValue,
+                                                 prCannotAdd};
+
+}  // namespace translator
