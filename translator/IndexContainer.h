@@ -1,0 +1,96 @@
+// A set of object references with an optional data reference per key: a table of single-key
+// buckets with the colliding keys in an overflow list, and an iterator that survives the
+// removal of the entry it stands on.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace translator {
+
+using platform::rtl::TObject;
+
+class TIndexContainer : public TObject {
+ public:
+  // HashSize is the modulus of the hash (the framework always passes 101); WithData decides
+  // whether keys carry a data reference.
+  TIndexContainer(int HashSize, bool WithData);
+  ~TIndexContainer() override = default;
+  TIndexContainer(const TIndexContainer&) = delete;
+  TIndexContainer& operator=(const TIndexContainer&) = delete;
+
+  // Adds Key (never nil) once; a present key gets Data only when ReplaceData is asked and the
+  // container has data.
+  void Add(TObject* Key, TObject* Data, bool ReplaceData);
+  virtual void AddIndex(TObject* Key);                     // Add without data, keeping old data
+  virtual void AddIndexData(TObject* Key, TObject* Data);  // Add replacing the data
+  // Whether Key is present, with its data (nil without data).
+  bool Find(const TObject* Key, TObject*& Data) const;
+  bool Contains(const TObject* Key) const;
+  // Removes Key; its bucket takes the first overflow key of the same hash index.
+  virtual bool Extract(const TObject* Key, TObject*& Data);
+  virtual void Remove(const TObject* Key);
+  virtual void Clear();
+  // Frees every data object (in a container with data), then clears.
+  virtual void FreeDataAndClear();
+
+  // The bucket of Key: its serial number modulo HashSize, so that the layout and with it the
+  // iteration order do not depend on where objects happen to be allocated.
+  int HashIndex(const TObject* Key) const;
+  bool HasData() const { return FHasData; }
+  bool IsEmpty() const;
+  int HashSize() const { return FHashSize; }
+
+ private:
+  friend class TIndexContainerIterator;
+
+  // The overflow position of Key, or -1.
+  int OverflowIndexOf(const TObject* Key) const;
+  void DeleteOverflow(int Index);
+
+  std::vector<TObject*> FBuckets;
+  // Keys whose bucket was taken, in insertion order: the order iteration walks them in.
+  std::vector<TObject*> FOverflow;
+  std::vector<TObject*> FBucketData;
+  // Key to data of every overflow key: spares the linear scan of the overflow list on look-ups,
+  // which would otherwise dominate a container with many more keys than buckets.
+  std::unordered_map<const TObject*, TObject*> FOverflowData;
+  // How many overflow keys each hash index has: an extract promotes only when one exists.
+  std::vector<int> FOverflowPerIndex;
+  int FHashSize;
+  bool FHasData;
+};
+
+// Walks a container: buckets by ascending index, then the overflow list in order. Removing
+// the current entry is allowed; adding entries during the walk is not.
+class TIndexContainerIterator : public TObject {
+ public:
+  explicit TIndexContainerIterator(const TIndexContainer* Container);
+
+  void First();
+  void Next();
+
+  TObject* Key() const { return FKey; }
+  TObject* Data() const { return FData; }
+  bool Eof() const { return FEof; }
+
+ protected:
+  const TIndexContainer* Container() const { return FContainer; }
+
+ private:
+  // The key at the current position, nil when the position lies outside the list.
+  TObject* EntryAtPosition() const;
+  void Load();
+
+  const TIndexContainer* FContainer;
+  bool FInBuckets = true;
+  int FPosition = 0;
+  TObject* FKey = nullptr;
+  TObject* FData = nullptr;
+  bool FEof = false;
+};
+
+}  // namespace translator
