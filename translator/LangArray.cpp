@@ -1,0 +1,79 @@
+#include "translator/LangArray.h"
+
+namespace translator {
+
+// ---- TCommonLangArray -------------------------------------------------------------------
+
+TCommonLangArray::TCommonLangArray() : FEntries(std::make_unique<platform::rtl::TStringList>()) {}
+
+TCommonLangArray::~TCommonLangArray() = default;
+
+std::string TCommonLangArray::GetDefaultText() const { return std::string(); }
+
+TObject* TCommonLangArray::GetDefaultObject() { return nullptr; }
+
+void TCommonLangArray::Assign(const TCommonLangArray* Source) {
+  if (Source == nullptr || Source == this) return;
+  FEntries->Assign(Source->FEntries.get());
+}
+
+int TCommonLangArray::GetCount() const { return FEntries->Count(); }
+
+int TCommonLangArray::GetCurrentLangIndex() {
+  int index = 0;
+  if (OnGetLanguage) OnGetLanguage(this, index);
+  return index;
+}
+
+std::string TCommonLangArray::GetText(int LangIndex) const {
+  // Only a missing entry falls back; an empty text is an answer of its own.
+  if (LangIndex < GetCount()) return FEntries->Get(LangIndex);
+  if (GetCount() > 0) return FEntries->Get(0);
+  return GetDefaultText();
+}
+
+std::string TCommonLangArray::GetCurrentText() { return GetText(GetCurrentLangIndex()); }
+
+void TCommonLangArray::SetTexts(const std::vector<std::string>& Texts) {
+  FEntries->Clear();
+  for (const std::string& text : Texts) FEntries->Add(text);
+}
+
+void TCommonLangArray::AddText(const std::string& S) { FEntries->Add(S); }
+
+// ---- TLangArray -------------------------------------------------------------------------
+
+TLangArray::TLangArray(std::string DefaultText) : FDefaultText(std::move(DefaultText)) {}
+
+std::string TLangArray::GetDefaultText() const { return FDefaultText; }
+
+void TLangArray::Assign(const TCommonLangArray* Source) {
+  TCommonLangArray::Assign(Source);
+  if (const auto* other = dynamic_cast<const TLangArray*>(Source); other && other != this)
+    FDefaultText = other->FDefaultText;
+}
+
+// ---- TLangFieldArray --------------------------------------------------------------------
+
+TObject* TLangFieldArray::GetDefaultObject() {
+  TObject* object = nullptr;
+  if (OnGetDefaultObject) OnGetDefaultObject(this, object);
+  return object;
+}
+
+TObject* TLangFieldArray::GetObject(int LangIndex) {
+  if (LangIndex < GetCount()) return Entries().GetObject(LangIndex);
+  if (GetCount() > 0) return Entries().GetObject(0);
+  return GetDefaultObject();
+}
+
+TObject* TLangFieldArray::GetCurrentObject() { return GetObject(GetCurrentLangIndex()); }
+
+void TLangFieldArray::SetObjects(const std::vector<TObject*>& Objects) {
+  Entries().Clear();
+  for (TObject* object : Objects) Entries().AddObject(std::string(), object);
+}
+
+void TLangFieldArray::AddObject(TObject* AObject) { Entries().AddObject(std::string(), AObject); }
+
+}  // namespace translator
