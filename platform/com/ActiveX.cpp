@@ -1,0 +1,109 @@
+#include "platform/com/ActiveX.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string_view>
+
+#include "platform/com/ComObj.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace platform::com {
+
+namespace {
+
+thread_local int InitCount = 0;
+
+std::string FolderOf(const std::string& Path) {
+  const size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos ? std::string(".") : Path.substr(0, Slash);
+}
+
+// The library path registered for Clsid, or empty when the file does not list it.
+std::string RegisteredLibrary(const CLSID& Clsid) {
+  const std::string File = ComRegistryPath();
+  std::ifstream In(File);
+  std::string Line;
+  std::string Found;
+  while (std::getline(In, Line)) {
+    const std::string Text = rtl::Trim(Line);
+    if (Text.empty() || Text[0] == '#') continue;
+    const size_t Eq = Text.find('=');
+    if (Eq == std::string::npos) continue;
+    GUID G;
+    if (!TryStringToGUID(rtl::Trim(std::string_view(Text).substr(0, Eq)), G) || !(G == Clsid))
+      continue;
+    // A later line for the same class replaces an earlier one, as re-registering does.
+    Found = rtl::Trim(std::string_view(Text).substr(Eq + 1));
+  }
+  if (!Found.empty() && Found[0] != '/') Found = FolderOf(File) + "/" + Found;
+  return Found;
+}
+
+// Servers stay loaded for the rest of the run, as COM keeps them until it is told to
+// free unused libraries; the handle map is shared by every thread.
+std::mutex LibrariesLock;
+std::map<std::string, void*>& Libraries() {
+  static auto* Map = new std::map<std::string, void*>;
+  return *Map;
+}
+
+HRESULT LoadServer(const std::string& Path, TDllGetClassObject& Entry) {
+  std::lock_guard Lock(LibrariesLock);
+  void*& Handle = Libraries()[Path];
+  if (!Handle) Handle = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!Handle) {
+    Libraries().erase(Path);
+    return access(Path.c_str(), F_OK) == 0 ? CO_E_ERRORINDLL : HResultFromWin32(126);
+  }
+  void* Symbol = dlsym(Handle, DllGetClassObjectName);
+  if (!Symbol) return CO_E_ERRORINDLL;
+  Entry = reinterpret_cast<TDllGetClassObject>(Symbol);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CoInitialize(void*) { return ++InitCount == 1 ? S_OK : S_FALSE; }
+
+void CoUninitialize() {
+  if (InitCount > 0) --InitCount;
+}
+
+int CoInitializeCount() { return InitCount; }
+
+std::string ComRegistryPath() {
+  if (const char* Env = std::getenv(ComRegistryVariable); Env && *Env) return Env;
+  char Buf[4096];
+  const ssize_t N = readlink("/proc/self/exe", Buf, sizeof Buf - 1);
+  if (N <= 0) return "com-registry";
+  return FolderOf(std::string(Buf, static_cast<size_t>(N))) + "/com-registry";
+}
+
+HRESULT CoCreateInstance(const CLSID& Clsid, IUnknown* Outer, uint32_t Context, const IID& Iid,
+                         void** Object) {
+  if (!Object) return E_POINTER;
+  *Object = nullptr;
+  if (InitCount == 0) return CO_E_NOTINITIALIZED;
+  // Only in-process servers exist here; a class asked for in another context alone is
+  // one that is not registered for it.
+  if ((Context & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
+  const std::string Path = RegisteredLibrary(Clsid);
+  if (Path.empty()) return REGDB_E_CLASSNOTREG;
+  TDllGetClassObject Entry = nullptr;
+  if (HRESULT Hr = LoadServer(Path, Entry); Failed(Hr)) return Hr;
+  IClassFactory* Factory = nullptr;
+  HRESULT Hr = Entry(&Clsid, &IID_IClassFactory, reinterpret_cast<void**>(&Factory));
+  if (Failed(Hr)) return Hr;
+  if (!Factory) return E_UNEXPECTED;
+  Hr = Factory->CreateInstance(Outer, Iid, Object);
+  Factory->Release();
+  if (Failed(Hr)) *Object = nullptr;
+  return Hr;
+}
+
+}  // namespace platform::com

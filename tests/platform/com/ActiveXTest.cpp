@@ -1,0 +1,140 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/com/ActiveX.h"
+#include "platform/com/ComObj.h"
+#include "server/TestServer.h"
+
+using namespace platform::com;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A registry file of the test's own, named through the environment for its duration.
+class CoCreateInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("velmora-com-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(Dir);
+    setenv(ComRegistryVariable, (Dir / "com-registry").c_str(), 1);
+    CoInitialize();
+  }
+  void TearDown() override {
+    CoUninitialize();
+    unsetenv(ComRegistryVariable);
+    fs::remove_all(Dir);
+  }
+  void Register(const std::string& Lines) { std::ofstream(Dir / "com-registry") << Lines; }
+  static int LiveObjects() {
+    void* Lib = dlopen(COM_TEST_SERVER, RTLD_NOW | RTLD_NOLOAD);
+    if (!Lib) return 0;
+    auto Fn = reinterpret_cast<comtest::TLiveObjects>(dlsym(Lib, "LiveObjects"));
+    dlclose(Lib);
+    return Fn();
+  }
+  fs::path Dir;
+};
+
+const std::string kDoubler = GUIDToString(comtest::CLASS_Doubler);
+
+}  // namespace
+
+TEST(CoInitialize, CountsPerThread) {
+  EXPECT_EQ(CoInitialize(), S_OK);
+  EXPECT_EQ(CoInitialize(), S_FALSE);
+  EXPECT_EQ(CoInitializeCount(), 2);
+  std::thread([] {
+    EXPECT_EQ(CoInitializeCount(), 0);
+    EXPECT_EQ(CoInitialize(), S_OK);
+    CoUninitialize();
+  }).join();
+  CoUninitialize();
+  CoUninitialize();
+  EXPECT_EQ(CoInitializeCount(), 0);
+  CoUninitialize();  // one too many is ignored
+  EXPECT_EQ(CoInitializeCount(), 0);
+  EXPECT_EQ(CoInitialize(), S_OK);
+  CoUninitialize();
+}
+
+TEST_F(CoCreateInstanceTest, CreatesThroughTheServersFunctionTable) {
+  Register("# test servers\n\n" + kDoubler + " = " + COM_TEST_SERVER + "\n");
+  comtest::IDoubler* Obj = nullptr;
+  ASSERT_EQ(
+      CoCreateInstance(comtest::CLASS_Doubler, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                       comtest::IID_IDoubler, reinterpret_cast<void**>(&Obj)),
+      S_OK);
+  ASSERT_NE(Obj, nullptr);
+  int32_t Result = 0;
+  EXPECT_EQ(Obj->Twice(21, &Result), S_OK);
+  EXPECT_EQ(Result, 42);
+  EXPECT_EQ(LiveObjects(), 1);
+  EXPECT_EQ(Obj->Release(), 0u);
+  EXPECT_EQ(LiveObjects(), 0);
+}
+
+TEST_F(CoCreateInstanceTest, RelativeLibraryPathIsTakenFromTheRegistryFolder) {
+  fs::copy_file(COM_TEST_SERVER, Dir / "copy.so");
+  Register(kDoubler + "=copy.so\n");
+  IUnknown* Obj = nullptr;
+  ASSERT_EQ(CoCreateInstance(comtest::CLASS_Doubler, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&Obj)),
+            S_OK);
+  Obj->Release();
+}
+
+TEST_F(CoCreateInstanceTest, FailuresReturnTheirCodeAndNoObject) {
+  struct Case {
+    const char* Name;
+    std::string Registry;
+    uint32_t Context;
+    IID Iid;
+    HRESULT Expected;
+  };
+  const GUID Other = StringToGUID("{11111111-2222-3333-4444-555555555555}");
+  const Case kCases[] = {
+      {"no registry file", "", CLSCTX_INPROC_SERVER, comtest::IID_IDoubler, REGDB_E_CLASSNOTREG},
+      {"other class listed", GUIDToString(Other) + "=" + COM_TEST_SERVER, CLSCTX_INPROC_SERVER,
+       comtest::IID_IDoubler, REGDB_E_CLASSNOTREG},
+      {"local server only", kDoubler + "=" + COM_TEST_SERVER, CLSCTX_LOCAL_SERVER,
+       comtest::IID_IDoubler, REGDB_E_CLASSNOTREG},
+      {"missing library", kDoubler + "=/nonexistent/server.so", CLSCTX_INPROC_SERVER,
+       comtest::IID_IDoubler, HResultFromWin32(126)},
+      {"library without entry", kDoubler + "=" + (Dir / "com-registry").string(),
+       CLSCTX_INPROC_SERVER, comtest::IID_IDoubler, CO_E_ERRORINDLL},
+      {"interface not offered", kDoubler + "=" + COM_TEST_SERVER, CLSCTX_INPROC_SERVER, Other,
+       E_NOINTERFACE},
+  };
+  for (const auto& C : kCases) {
+    if (C.Registry.empty())
+      fs::remove(Dir / "com-registry");
+    else
+      Register(C.Registry + "\n");
+    void* Obj = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CoCreateInstance(comtest::CLASS_Doubler, nullptr, C.Context, C.Iid, &Obj), C.Expected)
+        << C.Name;
+    EXPECT_EQ(Obj, nullptr) << C.Name;
+  }
+  EXPECT_EQ(LiveObjects(), 0);
+}
+
+TEST_F(CoCreateInstanceTest, NeedsCoInitializeOnTheCallingThread) {
+  Register(kDoubler + "=" + COM_TEST_SERVER + "\n");
+  std::thread([] {
+    void* Obj = nullptr;
+    EXPECT_EQ(CoCreateInstance(comtest::CLASS_Doubler, nullptr, CLSCTX_INPROC_SERVER,
+                               comtest::IID_IDoubler, &Obj),
+              CO_E_NOTINITIALIZED);
+  }).join();
+  EXPECT_EQ(CoCreateInstance(comtest::CLASS_Doubler, nullptr, CLSCTX_INPROC_SERVER,
+                             comtest::IID_IDoubler, nullptr),
+            E_POINTER);
+}
