@@ -1,0 +1,130 @@
+#include "auth/DBManagerClass.h"
+
+#include "auth/MyOracleStoredProc.h"
+#include "auth/MySqlStoredProc.h"
+#include "auth/TessRt.h"
+#include "platform/dac/MSAccess.h"
+#include "platform/dac/Ora.h"
+
+namespace auth {
+
+namespace {
+
+TDBManager*& Instance() {
+  static TDBManager* instance = nullptr;
+  return instance;
+}
+
+// host:port:service, that is a match of "[^:]*:[^:]*:[^:]*": at least two ":".
+bool IsDirectServer(const std::string& Server) {
+  size_t first = Server.find(':');
+  return first != std::string::npos && Server.find(':', first + 1) != std::string::npos;
+}
+
+}  // namespace
+
+TDBManager* TDBManager::GetInstance() {
+  if (Instance() == nullptr) Instance() = new TDBManager();
+  return Instance();
+}
+
+void TDBManager::ResetInstance() {
+  delete Instance();
+  Instance() = nullptr;
+}
+
+std::vector<std::string> SplitItems(const std::string& Text, const std::string& Separators) {
+  std::vector<std::string> items;
+  size_t at = 0;
+  while (at < Text.size()) {
+    size_t start = Text.find_first_not_of(Separators, at);
+    if (start == std::string::npos) break;
+    size_t end = Text.find_first_of(Separators, start);
+    if (end == std::string::npos) end = Text.size();
+    items.push_back(Text.substr(start, end - start));
+    at = end;
+  }
+  return items;
+}
+
+bool SecondWord(const std::string& Item, std::string& Word) {
+  std::vector<std::string> words;
+  std::string current;
+  bool quoted = false;
+  for (char c : Item) {
+    if (c == '*') quoted = !quoted;
+    if (c == '=' && !quoted) {
+      if (!current.empty()) words.push_back(current);
+      current.clear();
+      continue;
+    }
+    current.push_back(c);
+  }
+  if (!current.empty()) words.push_back(current);
+  if (words.size() < 2) return false;
+  Word = words[1];
+  return true;
+}
+
+TSqlConnectionSettings SplitSqlConnectionString(const std::string& ConnectionString) {
+  TSqlConnectionSettings s;
+  const std::pair<const char*, std::string*> keys[] = {{"User ID", &s.UserID},
+                                                       {"Password", &s.Password},
+                                                       {"Data Source", &s.DataSource},
+                                                       {"Initial Catalog", &s.InitialCatalog}};
+  for (const std::string& item : SplitItems(ConnectionString, ";")) {
+    for (const auto& [key, value] : keys) {
+      std::string word;
+      if (item.find(key) != std::string::npos && SecondWord(item, word)) *value = word;
+    }
+  }
+  return s;
+}
+
+void TDBManager::Connect(const std::string& ConnectionString, const std::string& EngineName) {
+  Engine = EngineName;
+  Language = LoadIdioma();
+  if (Engine == "SQL") {
+    TSqlConnectionSettings s = SplitSqlConnectionString(ConnectionString);
+    auto* connection = new platform::dac::TMSConnection();
+    Connection.reset(connection);
+    connection->SetLoginPrompt(false);
+    connection->SetServer(s.DataSource);
+    connection->SetUsername(s.UserID);
+    connection->SetPassword(s.Password);
+    connection->SetDatabase(s.InitialCatalog);
+    connection->Open();
+  }
+  if (Engine == "ORACLE") {
+    std::vector<std::string> items = SplitItems(ConnectionString, "/@");
+    auto item = [&](size_t Index) -> const std::string& {
+      if (Index >= items.size())
+        throw platform::rtl::EStringListError(
+            platform::rtl::Format(platform::rtl::SListIndexError, static_cast<int>(Index)));
+      return items[Index];
+    };
+    auto* session = new platform::dac::TOraSession();
+    Connection.reset(session);
+    session->SetLoginPrompt(false);
+    session->SetUsername(item(0));
+    session->SetPassword(item(1));
+    session->SetServer(item(2));
+    session->SetAutoCommit(true);
+    session->Options.Direct = IsDirectServer(session->Server());
+    session->Open();
+  }
+}
+
+std::unique_ptr<TMyStoredProc> TDBManager::CreateStoredProc(const std::string& Name) {
+  if (Engine == "SQL") return std::make_unique<TMySqlStoredProc>(Name, Connection.get());
+  return std::make_unique<TMyOracleStoredProc>(Name, Connection.get());
+}
+
+int LanguageCodeToId(const std::string& Code) {
+  if (Code == "Esp") return 1;
+  if (Code == "Ing") return 2;
+  if (Code == "Por") return 3;
+  return 1;
+}
+
+}  // namespace auth

@@ -1,0 +1,53 @@
+// The tool's one database manager: the engine name, the user's language code and the one
+// connection of the run, which every stored-procedure wrapper is bound to.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "auth/MyStoredProc.h"
+#include "platform/dac/DBAccess.h"
+
+namespace auth {
+
+class TDBManager : public platform::rtl::TObject {
+ public:
+  // The process-wide manager, created on first use and kept until the process ends.
+  static TDBManager* GetInstance();
+
+  // Stores the engine, reads the language from the run-time library, splits the connection
+  // string and opens a TMSConnection ("SQL") or a TOraSession ("ORACLE"); any other engine
+  // (case-sensitive) opens nothing and raises nothing. Errors of opening reach the caller;
+  // Connection then keeps the unopened connection with its settings.
+  void Connect(const std::string& ConnectionString, const std::string& EngineName);
+  // A new wrapper for the procedure on Connection: TMySqlStoredProc for "SQL", else
+  // TMyOracleStoredProc. The caller owns it.
+  std::unique_ptr<TMyStoredProc> CreateStoredProc(const std::string& Name);
+  const std::string& GetLanguage() const { return Language; }
+
+  std::string Engine;
+  std::string Language;
+  std::unique_ptr<platform::dac::TCustomDAConnection> Connection;
+
+  // For tests: drops the process-wide manager so the next GetInstance makes a new one.
+  static void ResetInstance();
+};
+
+// Splits Text into its maximal non-empty runs of characters not in Separators.
+std::vector<std::string> SplitItems(const std::string& Text, const std::string& Separators);
+// The second word of Item: words are separated by runs of "=", except an "=" standing
+// between two "*"; false when there is no second word.
+bool SecondWord(const std::string& Item, std::string& Word);
+
+// The keys of a "SQL" connection string.
+struct TSqlConnectionSettings {
+  std::string UserID, Password, DataSource, InitialCatalog;
+};
+TSqlConnectionSettings SplitSqlConnectionString(const std::string& ConnectionString);
+
+// 1 for "Esp", 2 for "Ing", 3 for "Por" (exact, case-sensitive). Any other code gives 1,
+// the default language, so that the catalogue still finds the user's record.
+int LanguageCodeToId(const std::string& Code);
+
+}  // namespace auth

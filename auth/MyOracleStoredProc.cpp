@@ -1,0 +1,114 @@
+#include "auth/MyOracleStoredProc.h"
+
+namespace auth {
+
+using platform::dac::TOraSession;
+using platform::dac::TOraStoredProc;
+using platform::dac::TParam;
+
+TMyOracleStoredProc::TMyOracleStoredProc(const std::string& Name, TCustomDAConnection* Connection)
+    : TMyOracleStoredProc(Name, Connection, false) {}
+
+TMyOracleStoredProc::TMyOracleStoredProc(const std::string& Name, TCustomDAConnection* Connection,
+                                         bool Debug)
+    : oraStoredProc(std::make_unique<TOraStoredProc>()), stlParams(std::make_unique<TParams>()) {
+  if (Debug) oraStoredProc->SetDebug(true);
+  oraStoredProc->SetSession(dynamic_cast<TOraSession*>(Connection));
+  oraStoredProc->SetStoredProcName(Name);
+  oraStoredProc->SetFetchAll(true);
+  LoadAllParams();
+}
+
+std::unique_ptr<TMyOracleStoredProc> TMyOracleStoredProc::CreateDebug(
+    const std::string& Name, TCustomDAConnection* Connection) {
+  return std::unique_ptr<TMyOracleStoredProc>(new TMyOracleStoredProc(Name, Connection, true));
+}
+
+TMyOracleStoredProc::~TMyOracleStoredProc() {
+  oraStoredProc->UnPrepare();
+  oraStoredProc->Close();
+  stlParams.reset();
+  oraStoredProc.reset();
+}
+
+void TMyOracleStoredProc::PrepareQuietly() {
+  try {
+    oraStoredProc->Prepare();
+  } catch (const platform::rtl::Exception&) {
+    // The error comes back when the procedure is run.
+  }
+}
+
+void TMyOracleStoredProc::LoadAllParams() {
+  PrepareQuietly();
+  LoadParamsReturn();
+}
+
+void TMyOracleStoredProc::LoadParamsReturn() {
+  stlParams->Clear();
+  TParams& inner = oraStoredProc->Params();
+  for (int i = 0; i < inner.Count(); ++i) {
+    TParam* p = inner.Items(i);
+    stlParams->CreateParam(p->DataType(), p->Name(), platform::dac::ptUnknown)
+        ->SetValue(p->Value());
+  }
+}
+
+void TMyOracleStoredProc::setParams(TParams* Params) {
+  PrepareQuietly();
+  for (int i = 0; i < Params->Count(); ++i) {
+    const std::string& name = Params->Items(i)->Name();
+    TParam* source = Params->ParamByName(name);
+    TParam* target = oraStoredProc->ParamByName(name);
+    // A character large object keeps its type; its text goes in as the value.
+    if (target->DataType() != platform::dac::ftOraClob) target->SetDataType(source->DataType());
+    if (source->IsNull())
+      target->Clear();
+    else
+      target->SetValue(source->Value());
+  }
+}
+
+void TMyOracleStoredProc::executeProc() {
+  setParams(stlParams.get());
+  oraStoredProc->Execute();
+  LoadParamsReturn();
+}
+
+TCustomDADataSet* TMyOracleStoredProc::OpenProc() {
+  setParams(stlParams.get());
+  oraStoredProc->Open();
+  oraStoredProc->SetLocalUpdate(true);
+  LoadParamsReturn();
+  return oraStoredProc.get();
+}
+
+TCustomDADataSet* TMyOracleStoredProc::OpenProcWidthOutClone() {
+  setParams(stlParams.get());
+  oraStoredProc->Open();
+  LoadParamsReturn();
+  return oraStoredProc.get();
+}
+
+void TMyOracleStoredProc::retrieveParams() { oraStoredProc->Open(); }
+
+std::string TMyOracleStoredProc::getParamValue(const std::string& Name) {
+  return oraStoredProc->ParamByName(Name)->AsString();
+}
+
+TCustomDADataSet* TMyOracleStoredProc::LoadWithOutPrepare(const std::string& Name,
+                                                          TCustomDAConnection* Connection) {
+  auto fresh = std::make_unique<TOraStoredProc>();
+  fresh->SetSession(dynamic_cast<TOraSession*>(Connection));
+  fresh->SetStoredProcName(Name);
+  fresh->Prepare();
+  oraStoredProc = std::move(fresh);
+  return oraStoredProc.get();
+}
+
+void TMyOracleStoredProc::Close() {
+  oraStoredProc->Close();
+  oraStoredProc->UnPrepare();
+}
+
+}  // namespace auth

@@ -1,0 +1,88 @@
+#include "auth/MySqlStoredProc.h"
+
+namespace auth {
+
+using platform::dac::TMSConnection;
+using platform::dac::TMSStoredProc;
+using platform::dac::TParam;
+
+TMySqlStoredProc::TMySqlStoredProc(const std::string& Name, TCustomDAConnection* Connection)
+    : TMySqlStoredProc(Name, Connection, false) {}
+
+TMySqlStoredProc::TMySqlStoredProc(const std::string& Name, TCustomDAConnection* Connection,
+                                   bool Debug)
+    : msStoredProc(std::make_unique<TMSStoredProc>()), stlParams(std::make_unique<TParams>()) {
+  if (Debug) msStoredProc->SetDebug(true);
+  msStoredProc->SetConnection(dynamic_cast<TMSConnection*>(Connection));
+  msStoredProc->SetStoredProcName(Name);
+  msStoredProc->SetFetchAll(true);
+  LoadAllParams();
+}
+
+std::unique_ptr<TMySqlStoredProc> TMySqlStoredProc::CreateDebug(const std::string& Name,
+                                                                TCustomDAConnection* Connection) {
+  return std::unique_ptr<TMySqlStoredProc>(new TMySqlStoredProc(Name, Connection, true));
+}
+
+TMySqlStoredProc::~TMySqlStoredProc() {
+  stlParams.reset();
+  msStoredProc->Close();
+  msStoredProc.reset();
+}
+
+void TMySqlStoredProc::LoadAllParams() {
+  msStoredProc->Prepare();
+  LoadParamsReturn();
+}
+
+void TMySqlStoredProc::LoadParamsReturn() {
+  stlParams->Clear();
+  TParams& inner = msStoredProc->Params();
+  for (int i = 0; i < inner.Count(); ++i) {
+    TParam* p = inner.Items(i);
+    stlParams->CreateParam(p->DataType(), p->Name(), platform::dac::ptUnknown)
+        ->SetValue(p->Value());
+  }
+}
+
+void TMySqlStoredProc::setParams(TParams* Params) {
+  msStoredProc->Prepare();
+  for (int i = 0; i < Params->Count(); ++i) {
+    const std::string& name = Params->Items(i)->Name();
+    TParam* source = Params->ParamByName(name);
+    TParam* target = msStoredProc->ParamByName(name);
+    if (source->IsNull())
+      target->Clear();
+    else
+      target->SetValue(source->Value());
+  }
+}
+
+void TMySqlStoredProc::executeProc() {
+  setParams(stlParams.get());
+  msStoredProc->Execute();
+  LoadParamsReturn();
+}
+
+TCustomDADataSet* TMySqlStoredProc::OpenProc() {
+  setParams(stlParams.get());
+  msStoredProc->Open();
+  msStoredProc->SetLocalUpdate(true);
+  LoadParamsReturn();
+  return msStoredProc.get();
+}
+
+TCustomDADataSet* TMySqlStoredProc::OpenProcWidthOutClone() {
+  setParams(stlParams.get());
+  msStoredProc->Open();
+  LoadParamsReturn();
+  return msStoredProc.get();
+}
+
+std::string TMySqlStoredProc::getParamValue(const std::string& Name) {
+  return msStoredProc->ParamByName("@" + Name)->AsString();
+}
+
+void TMySqlStoredProc::Close() { msStoredProc->Close(); }
+
+}  // namespace auth

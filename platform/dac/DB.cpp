@@ -1,0 +1,198 @@
+#include "platform/dac/DB.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/rtl/DateUtils.h"
+
+namespace platform::dac {
+
+using platform::rtl::CompareText;
+using platform::rtl::EConvertError;
+using platform::rtl::Format;
+
+namespace {
+
+bool ParseDouble(const std::string& Text, double& Value) {
+  std::string t = platform::rtl::Trim(Text);
+  if (t.empty()) return false;
+  const char* b = t.data();
+  if (*b == '+') ++b;
+  auto [end, ec] = std::from_chars(b, t.data() + t.size(), Value);
+  return ec == std::errc() && end == t.data() + t.size();
+}
+
+// "YYYY-MM-DD", optionally followed by " " or "T" and "HH:MM[:SS[.fff]]"; a zone suffix
+// is ignored (the value is the wall-clock time the server wrote).
+bool ParseDateTime(const std::string& Text, double& Value) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, n = 0;
+  if (std::sscanf(Text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &n) != 3 || n != 10) return false;
+  double date = 0;
+  if (!platform::rtl::TryEncodeDate(y, mo, d, date)) return false;
+  double seconds = 0;
+  if (Text.size() > 10) {
+    if (Text[10] != ' ' && Text[10] != 'T') return false;
+    int m = 0;
+    if (std::sscanf(Text.c_str() + 11, "%2d:%2d%n", &h, &mi, &m) != 2) return false;
+    size_t pos = 11 + static_cast<size_t>(m);
+    if (pos < Text.size() && Text[pos] == ':') {
+      size_t end = pos + 1;
+      while (end < Text.size() &&
+             (std::isdigit(static_cast<unsigned char>(Text[end])) || Text[end] == '.'))
+        ++end;
+      if (!ParseDouble(Text.substr(pos + 1, end - pos - 1), seconds)) return false;
+    }
+    if (h > 23 || mi > 59 || seconds < 0 || seconds >= 61) return false;
+  }
+  double time = (h * 3600.0 + mi * 60.0 + seconds) / 86400.0;
+  // Days before 1899-12-30 keep the platform's form: the time counts away from zero.
+  Value = date < 0 ? date - time : date + time;
+  return true;
+}
+
+}  // namespace
+
+std::string VariantAsString(const TVariant& Value) { return Value ? *Value : std::string(); }
+
+int32_t VariantAsInteger(const TVariant& Value) {
+  if (!Value) return 0;
+  int32_t result = 0;
+  if (platform::rtl::TryStrToInt(*Value, result)) return result;
+  double d = 0;
+  if (ParseDouble(*Value, d) && std::isfinite(d) && std::fabs(d) < 2147483648.0)
+    return static_cast<int32_t>(std::nearbyint(d));
+  throw EConvertError(Format(platform::rtl::SInvalidInteger, Value->c_str()));
+}
+
+double VariantAsFloat(const TVariant& Value) {
+  if (!Value) return 0;
+  double d = 0;
+  if (ParseDouble(*Value, d)) return d;
+  throw EConvertError(Format(platform::rtl::SInvalidFloat, Value->c_str()));
+}
+
+double VariantAsDateTime(const TVariant& Value) {
+  if (!Value || Value->empty()) return 0;
+  double d = 0;
+  if (ParseDateTime(*Value, d) || ParseDouble(*Value, d)) return d;
+  throw EConvertError(Format("'%s' is not a valid date and time", Value->c_str()));
+}
+
+std::string FloatText(double Value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, Value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+std::string DateTimeText(double Value) {
+  int y, mo, d, h, mi, s, ms;
+  platform::rtl::DecodeDate(Value, y, mo, d);
+  platform::rtl::DecodeTime(Value, h, mi, s, ms);
+  return Format("%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, h, mi, s, ms);
+}
+
+TParam::TParam(std::string Name, TFieldType DataType, TParamType ParamType)
+    : FName(std::move(Name)), FDataType(DataType), FParamType(ParamType) {}
+
+void TParam::SetAsString(const std::string& Value) {
+  FDataType = ftString;
+  FValue = Value;
+}
+
+void TParam::SetAsInteger(int32_t Value) {
+  FDataType = ftInteger;
+  FValue = std::to_string(Value);
+}
+
+void TParam::SetAsFloat(double Value) {
+  FDataType = ftFloat;
+  FValue = FloatText(Value);
+}
+
+void TParam::SetAsDateTime(double Value) {
+  FDataType = ftDateTime;
+  FValue = DateTimeText(Value);
+}
+
+TParam* TParams::Items(int Index) const {
+  if (Index < 0 || Index >= Count())
+    throw platform::rtl::EListError(Format(platform::rtl::SListIndexError, Index));
+  return FItems[static_cast<size_t>(Index)].get();
+}
+
+TParam* TParams::CreateParam(TFieldType DataType, const std::string& Name, TParamType ParamType) {
+  FItems.push_back(std::make_unique<TParam>(Name, DataType, ParamType));
+  return FItems.back().get();
+}
+
+TParam* TParams::FindParam(const std::string& Name) const {
+  for (const auto& p : FItems)
+    if (CompareText(p->Name(), Name) == 0) return p.get();
+  return nullptr;
+}
+
+TParam* TParams::ParamByName(const std::string& Name) const {
+  TParam* p = FindParam(Name);
+  if (p == nullptr) throw EDatabaseError(Format("Parameter '%s' not found", Name.c_str()));
+  return p;
+}
+
+TField::TField(TDataSet* DataSet, int Index, std::string FieldName, TFieldType DataType)
+    : FDataSet(DataSet), FIndex(Index), FFieldName(std::move(FieldName)), FDataType(DataType) {}
+
+const TVariant& TField::Value() const { return FDataSet->CurrentValue(FIndex); }
+
+void TDataSet::Open() {
+  if (FActive) return;
+  SetResult(OpenCursor());
+}
+
+void TDataSet::SetResult(TResultSet Result) {
+  FResult = std::move(Result);
+  FFields.clear();
+  for (size_t i = 0; i < FResult.Names.size(); ++i) {
+    TFieldType type = i < FResult.Types.size() ? FResult.Types[i] : ftString;
+    FFields.push_back(std::make_unique<TField>(this, static_cast<int>(i), FResult.Names[i], type));
+  }
+  FRecNo = 0;
+  FActive = true;
+}
+
+void TDataSet::Close() {
+  FActive = false;
+  FFields.clear();
+  FResult = TResultSet();
+  FRecNo = 0;
+}
+
+void TDataSet::Next() {
+  if (FRecNo < RecordCount()) ++FRecNo;
+}
+
+TField* TDataSet::Fields(int Index) const {
+  if (Index < 0 || Index >= FieldCount())
+    throw platform::rtl::EListError(Format(platform::rtl::SListIndexError, Index));
+  return FFields[static_cast<size_t>(Index)].get();
+}
+
+TField* TDataSet::FindField(const std::string& FieldName) const {
+  for (const auto& f : FFields)
+    if (CompareText(f->FieldName(), FieldName) == 0) return f.get();
+  return nullptr;
+}
+
+TField* TDataSet::FieldByName(const std::string& FieldName) const {
+  TField* f = FindField(FieldName);
+  if (f == nullptr) throw EDatabaseError(Format("Field '%s' not found", FieldName.c_str()));
+  return f;
+}
+
+const TVariant& TDataSet::CurrentValue(int Index) const {
+  static const TVariant kNull;
+  if (FRecNo >= RecordCount()) return kNull;
+  const auto& row = FResult.Rows[static_cast<size_t>(FRecNo)];
+  return static_cast<size_t>(Index) < row.size() ? row[static_cast<size_t>(Index)] : kNull;
+}
+
+}  // namespace platform::dac

@@ -1,0 +1,103 @@
+#include "platform/dac/DBAccess.h"
+
+namespace platform::dac {
+
+TCustomDAConnection::~TCustomDAConnection() = default;
+
+void TCustomDAConnection::Open() {
+  if (FBackend) return;
+  try {
+    FBackend = Connect();
+  } catch (const EDAError& e) {
+    throw EDAError(Scrub(e.Message()));
+  }
+}
+
+void TCustomDAConnection::Close() { FBackend.reset(); }
+
+IBackend& TCustomDAConnection::Backend() {
+  Open();
+  return *FBackend;
+}
+
+TResultSet TCustomDAConnection::ExecSQL(const std::string& Sql,
+                                        const std::vector<TVariant>& Params) {
+  return Backend().ExecSQL(Sql, Params);
+}
+
+void TCustomDAConnection::ExecScript(const std::string& Script) { Backend().ExecScript(Script); }
+
+std::string TCustomDAConnection::Scrub(const std::string& Message) const {
+  if (FPassword.empty()) return Message;
+  std::string out = Message;
+  for (size_t at = out.find(FPassword); at != std::string::npos; at = out.find(FPassword, at + 3))
+    out.replace(at, FPassword.size(), "***");
+  return out;
+}
+
+void TCustomDADataSet::SetStoredProcName(const std::string& Value) {
+  if (Value == FStoredProcName) return;
+  Close();
+  FPrepared = false;
+  FStoredProcName = Value;
+}
+
+void TCustomDADataSet::SetDAConnection(TCustomDAConnection* Value) {
+  if (Value == FConnection) return;
+  Close();
+  FPrepared = false;
+  FConnection = Value;
+}
+
+TCustomDAConnection& TCustomDADataSet::DAConnection() const {
+  if (FConnection == nullptr) throw EDatabaseError("Connection is not defined");
+  return *FConnection;
+}
+
+void TCustomDADataSet::Prepare() {
+  if (FPrepared) return;
+  FDescs = DAConnection().Backend().DescribeProc(FStoredProcName);
+  // Values set before preparing survive, as long as the procedure declares the name.
+  TParams fresh;
+  for (const auto& d : FDescs) {
+    TParam* p = fresh.CreateParam(d.DataType, d.Name, d.ParamType);
+    if (TParam* old = FParams.FindParam(d.Name)) p->SetValue(old->Value());
+  }
+  FParams.Clear();
+  for (int i = 0; i < fresh.Count(); ++i) {
+    TParam* src = fresh.Items(i);
+    FParams.CreateParam(src->DataType(), src->Name(), src->ParamType())->SetValue(src->Value());
+  }
+  FPrepared = true;
+}
+
+TResultSet TCustomDADataSet::Run() {
+  Prepare();
+  std::vector<TVariant> values;
+  values.reserve(FDescs.size());
+  for (size_t i = 0; i < FDescs.size(); ++i) {
+    const TParam* p = FParams.Items(static_cast<int>(i));
+    values.push_back(p->ParamType() == ptOutput ? TVariant() : p->Value());
+  }
+  TResultSet result = DAConnection().Backend().ExecProc(FStoredProcName, FDescs, values);
+  // Output parameters take the same-named column of the first row.
+  for (int i = 0; i < FParams.Count(); ++i) {
+    TParam* p = FParams.Items(i);
+    if (p->ParamType() != ptOutput && p->ParamType() != ptInputOutput) continue;
+    for (size_t c = 0; c < result.Names.size(); ++c) {
+      if (platform::rtl::CompareText(result.Names[c], p->Name()) != 0) continue;
+      p->SetValue(result.Rows.empty() ? TVariant() : result.Rows[0][c]);
+      break;
+    }
+  }
+  return result;
+}
+
+TResultSet TCustomDADataSet::OpenCursor() { return Run(); }
+
+void TCustomDADataSet::Execute() {
+  Close();
+  Run();
+}
+
+}  // namespace platform::dac

@@ -1,0 +1,191 @@
+// PostgreSQL: a procedure is a SQL function; its input parameters, in order, come from the
+// server's catalogue, and each one is called once through a server-side prepared statement.
+#include <libpq-fe.h>
+
+#include <map>
+
+#include "platform/dac/Backends.h"
+
+namespace platform::dac {
+
+namespace {
+
+std::string Upper(const std::string& S) { return platform::rtl::UpperCase(S); }
+
+std::string CleanMessage(const char* Text) {
+  std::string m = Text ? Text : "";
+  while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+  return m;
+}
+
+TFieldType TypeFromOid(unsigned Oid) {
+  switch (Oid) {
+    case 20:  // int8
+      return ftLargeint;
+    case 21:  // int2
+    case 23:  // int4
+      return ftInteger;
+    case 700:   // float4
+    case 701:   // float8
+    case 1700:  // numeric
+      return ftFloat;
+    case 1082:  // date
+    case 1114:  // timestamp
+    case 1184:  // timestamptz
+      return ftDateTime;
+    case 16:  // bool
+      return ftBoolean;
+    default:
+      return ftString;
+  }
+}
+
+struct TPGresultDeleter {
+  void operator()(PGresult* R) const { PQclear(R); }
+};
+using TPgResult = std::unique_ptr<PGresult, TPGresultDeleter>;
+
+class TPgBackend : public IBackend {
+ public:
+  explicit TPgBackend(PGconn* Conn) : FConn(Conn) {}
+  ~TPgBackend() override { PQfinish(FConn); }
+
+  std::vector<TProcParamDesc> DescribeProc(const std::string& Name) override {
+    std::string key = Upper(Name);
+    if (auto it = FProcs.find(key); it != FProcs.end()) return it->second.Params;
+    // The cast raises the server's own error for a missing or ambiguous function.
+    TResultSet head = ExecSQL(
+        "SELECT quote_ident($1)::regproc::oid::text, quote_ident($1)::regproc::text", {Name});
+    std::string oid = VariantAsString(head.Rows.at(0)[0]);
+    TResultSet args = ExecSQL(
+        "SELECT a.name, a.mode, a.typ::text FROM pg_proc p, LATERAL unnest("
+        "COALESCE(p.proallargtypes, p.proargtypes::oid[]), "
+        "COALESCE(p.proargnames, '{}'::text[]), "
+        "COALESCE(p.proargmodes, array_fill('i'::\"char\", "
+        "ARRAY[cardinality(p.proargtypes::oid[])]))) WITH ORDINALITY AS a(typ, name, mode, ord) "
+        "WHERE p.oid = $1::oid ORDER BY a.ord",
+        {oid});
+    TProc proc;
+    std::string call = "SELECT * FROM " + VariantAsString(head.Rows[0][1]) + "(";
+    int inputs = 0;
+    for (const auto& row : args.Rows) {
+      std::string mode = VariantAsString(row[1]);
+      if (mode == "t") continue;  // a column of the returned table, not a parameter
+      TProcParamDesc d;
+      d.Name = VariantAsString(row[0]);
+      d.TypeOid = static_cast<unsigned>(std::stoul(VariantAsString(row[2])));
+      d.DataType = TypeFromOid(d.TypeOid);
+      d.ParamType = mode == "o" ? ptOutput : mode == "b" ? ptInputOutput : ptInput;
+      proc.Params.push_back(d);
+      if (d.ParamType == ptOutput) continue;
+      call += (inputs ? ", $" : "$") + std::to_string(inputs + 1);
+      proc.InputOids.push_back(d.TypeOid);
+      ++inputs;
+    }
+    call += ")";
+    proc.Statement = "velmora_proc_" + std::to_string(FProcs.size() + 1);
+    TPgResult prepared(PQprepare(FConn, proc.Statement.c_str(), call.c_str(), inputs,
+                                 reinterpret_cast<const Oid*>(proc.InputOids.data())));
+    Check(prepared.get());
+    auto& stored = FProcs[key] = std::move(proc);
+    return stored.Params;
+  }
+
+  TResultSet ExecProc(const std::string& Name, const std::vector<TProcParamDesc>& Params,
+                      const std::vector<TVariant>& Values) override {
+    std::string key = Upper(Name);
+    if (FProcs.find(key) == FProcs.end()) DescribeProc(Name);
+    const TProc& proc = FProcs[key];
+    std::vector<const char*> values;
+    for (size_t i = 0; i < Params.size() && i < Values.size(); ++i) {
+      if (Params[i].ParamType == ptOutput) continue;
+      values.push_back(Values[i] ? Values[i]->c_str() : nullptr);
+    }
+    values.resize(proc.InputOids.size(), nullptr);
+    TPgResult result(PQexecPrepared(FConn, proc.Statement.c_str(), static_cast<int>(values.size()),
+                                    values.data(), nullptr, nullptr, 0));
+    return Convert(result.get());
+  }
+
+  TResultSet ExecSQL(const std::string& Sql, const std::vector<TVariant>& Params) override {
+    std::vector<const char*> values;
+    for (const auto& p : Params) values.push_back(p ? p->c_str() : nullptr);
+    TPgResult result(PQexecParams(FConn, Sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                  values.data(), nullptr, nullptr, 0));
+    return Convert(result.get());
+  }
+
+  void ExecScript(const std::string& Script) override {
+    TPgResult result(PQexec(FConn, Script.c_str()));
+    Check(result.get());
+  }
+
+ private:
+  struct TProc {
+    std::vector<TProcParamDesc> Params;
+    std::vector<unsigned> InputOids;
+    std::string Statement;
+  };
+
+  void Check(PGresult* Result) {
+    ExecStatusType status = PQresultStatus(Result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+    const char* primary = Result ? PQresultErrorField(Result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    throw EDAError(CleanMessage(primary ? primary : PQerrorMessage(FConn)));
+  }
+
+  TResultSet Convert(PGresult* Result) {
+    Check(Result);
+    TResultSet out;
+    int columns = PQnfields(Result);
+    for (int c = 0; c < columns; ++c) {
+      out.Names.emplace_back(PQfname(Result, c));
+      out.Types.push_back(TypeFromOid(PQftype(Result, c)));
+    }
+    int rows = PQntuples(Result);
+    out.Rows.reserve(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+      std::vector<TVariant> row(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c)
+        if (!PQgetisnull(Result, r, c))
+          row[static_cast<size_t>(c)] =
+              std::string(PQgetvalue(Result, r, c), static_cast<size_t>(PQgetlength(Result, r, c)));
+      out.Rows.push_back(std::move(row));
+    }
+    return out;
+  }
+
+  PGconn* FConn;
+  std::map<std::string, TProc> FProcs;
+};
+
+}  // namespace
+
+std::unique_ptr<IBackend> OpenPostgres(const TPgSettings& Settings) {
+  std::vector<const char*> keys, values;
+  auto add = [&](const char* Key, const std::string& Value) {
+    if (Value.empty()) return;
+    keys.push_back(Key);
+    values.push_back(Value.c_str());
+  };
+  add("service", Settings.Service);
+  add("host", Settings.Host);
+  add("port", Settings.Port);
+  add("dbname", Settings.Database);
+  add("user", Settings.User);
+  add("password", Settings.Password);
+  keys.push_back("connect_timeout");
+  values.push_back("10");
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+  if (conn == nullptr) throw EDAError("out of memory");
+  if (PQstatus(conn) != CONNECTION_OK) {
+    std::string message = CleanMessage(PQerrorMessage(conn));
+    PQfinish(conn);
+    throw EDAError(message);
+  }
+  return std::make_unique<TPgBackend>(conn);
+}
+
+}  // namespace platform::dac

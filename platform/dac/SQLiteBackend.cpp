@@ -1,0 +1,202 @@
+// SQLite: a procedure is a row of "dac_procedures" (its name and one statement that names
+// its parameters ":name") with its declared parameters in "dac_procedure_params".
+#include <sqlite3.h>
+
+#include <map>
+
+#include "platform/dac/Backends.h"
+
+namespace platform::dac {
+
+namespace {
+
+std::string Upper(const std::string& S) { return platform::rtl::UpperCase(S); }
+
+TFieldType TypeFromDecl(const char* Decl) {
+  if (Decl == nullptr) return ftUnknown;
+  std::string d = Upper(Decl);
+  if (d.find("DATE") != std::string::npos || d.find("TIME") != std::string::npos) return ftDateTime;
+  if (d.find("INT") != std::string::npos) return ftInteger;
+  if (d.find("CHAR") != std::string::npos || d.find("TEXT") != std::string::npos ||
+      d.find("CLOB") != std::string::npos)
+    return ftString;
+  if (d.find("REAL") != std::string::npos || d.find("FLOA") != std::string::npos ||
+      d.find("DOUB") != std::string::npos || d.find("NUM") != std::string::npos ||
+      d.find("DEC") != std::string::npos)
+    return ftFloat;
+  return ftString;
+}
+
+class TStatement {
+ public:
+  TStatement() = default;
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+  ~TStatement() { sqlite3_finalize(FStmt); }
+  sqlite3_stmt*& Handle() { return FStmt; }
+  sqlite3_stmt* get() const { return FStmt; }
+
+ private:
+  sqlite3_stmt* FStmt = nullptr;
+};
+
+class TSQLiteBackend : public IBackend {
+ public:
+  explicit TSQLiteBackend(sqlite3* Db) : FDb(Db) {}
+  ~TSQLiteBackend() override {
+    FStatements.clear();
+    sqlite3_close_v2(FDb);
+  }
+
+  std::vector<TProcParamDesc> DescribeProc(const std::string& Name) override {
+    std::string key = Upper(Name);
+    if (auto it = FDescs.find(key); it != FDescs.end()) return it->second;
+    TResultSet body =
+        ExecSQL("SELECT body FROM dac_procedures WHERE name = $1 COLLATE NOCASE", {Name});
+    if (body.Rows.empty() || !body.Rows[0][0]) throw EDAError("no such procedure: " + Name);
+    TResultSet params = ExecSQL(
+        "SELECT name, data_type, direction FROM dac_procedure_params "
+        "WHERE procedure_name = $1 COLLATE NOCASE ORDER BY position",
+        {Name});
+    std::vector<TProcParamDesc> descs;
+    for (const auto& row : params.Rows) {
+      TProcParamDesc d;
+      d.Name = VariantAsString(row[0]);
+      d.DataType = TypeFromDecl(VariantAsString(row[1]).c_str());
+      std::string dir = Upper(VariantAsString(row[2]));
+      d.ParamType = dir == "OUT" ? ptOutput : dir == "INOUT" ? ptInputOutput : ptInput;
+      descs.push_back(d);
+    }
+    auto stmt = std::make_unique<TStatement>();
+    Prepare(*body.Rows[0][0], *stmt);
+    FStatements[key] = std::move(stmt);
+    FDescs[key] = descs;
+    return descs;
+  }
+
+  TResultSet ExecProc(const std::string& Name, const std::vector<TProcParamDesc>& Params,
+                      const std::vector<TVariant>& Values) override {
+    std::string key = Upper(Name);
+    if (FStatements.find(key) == FStatements.end()) DescribeProc(Name);
+    sqlite3_stmt* stmt = FStatements[key]->get();
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (size_t i = 0; i < Params.size() && i < Values.size(); ++i) {
+      for (const char* prefix : {":", "@", "$"}) {
+        int index = sqlite3_bind_parameter_index(stmt, (prefix + Params[i].Name).c_str());
+        if (index > 0) Bind(stmt, index, Params[i].DataType, Values[i]);
+      }
+    }
+    return Fetch(stmt);
+  }
+
+  TResultSet ExecSQL(const std::string& Sql, const std::vector<TVariant>& Params) override {
+    TStatement stmt;
+    Prepare(Sql, stmt);
+    for (size_t i = 0; i < Params.size(); ++i) {
+      std::string name = "$" + std::to_string(i + 1);
+      int index = sqlite3_bind_parameter_index(stmt.get(), name.c_str());
+      if (index > 0) Bind(stmt.get(), index, ftUnknown, Params[i]);
+    }
+    return Fetch(stmt.get());
+  }
+
+  void ExecScript(const std::string& Script) override {
+    char* error = nullptr;
+    if (sqlite3_exec(FDb, Script.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      std::string message = error ? error : sqlite3_errmsg(FDb);
+      sqlite3_free(error);
+      throw EDAError(message);
+    }
+  }
+
+ private:
+  void Prepare(const std::string& Sql, TStatement& Stmt) {
+    if (sqlite3_prepare_v2(FDb, Sql.c_str(), static_cast<int>(Sql.size()), &Stmt.Handle(),
+                           nullptr) != SQLITE_OK)
+      throw EDAError(sqlite3_errmsg(FDb));
+  }
+
+  static void Bind(sqlite3_stmt* Stmt, int Index, TFieldType Type, const TVariant& Value) {
+    if (!Value) {
+      sqlite3_bind_null(Stmt, Index);
+      return;
+    }
+    int64_t i = 0;
+    if ((Type == ftInteger || Type == ftLargeint) && platform::rtl::TryStrToInt64(*Value, i)) {
+      sqlite3_bind_int64(Stmt, Index, i);
+      return;
+    }
+    if (Type == ftFloat) {
+      try {
+        sqlite3_bind_double(Stmt, Index, VariantAsFloat(Value));
+        return;
+      } catch (const platform::rtl::EConvertError&) {
+      }
+    }
+    sqlite3_bind_text(Stmt, Index, Value->data(), static_cast<int>(Value->size()),
+                      SQLITE_TRANSIENT);
+  }
+
+  TResultSet Fetch(sqlite3_stmt* Stmt) {
+    TResultSet result;
+    int columns = sqlite3_column_count(Stmt);
+    for (int c = 0; c < columns; ++c) {
+      result.Names.emplace_back(sqlite3_column_name(Stmt, c));
+      result.Types.push_back(TypeFromDecl(sqlite3_column_decltype(Stmt, c)));
+    }
+    int rc;
+    while ((rc = sqlite3_step(Stmt)) == SQLITE_ROW) {
+      std::vector<TVariant> row(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c) {
+        auto& cell = row[static_cast<size_t>(c)];
+        auto& type = result.Types[static_cast<size_t>(c)];
+        switch (sqlite3_column_type(Stmt, c)) {
+          case SQLITE_NULL:
+            break;
+          case SQLITE_INTEGER:
+            cell = std::to_string(sqlite3_column_int64(Stmt, c));
+            if (type == ftUnknown) type = ftInteger;
+            break;
+          case SQLITE_FLOAT:
+            cell = FloatText(sqlite3_column_double(Stmt, c));
+            if (type == ftUnknown) type = ftFloat;
+            break;
+          default: {
+            auto text = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, c));
+            cell = std::string(text, static_cast<size_t>(sqlite3_column_bytes(Stmt, c)));
+            if (type == ftUnknown) type = ftString;
+          }
+        }
+      }
+      result.Rows.push_back(std::move(row));
+    }
+    std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(FDb);
+    sqlite3_reset(Stmt);
+    if (rc != SQLITE_DONE) throw EDAError(error);
+    for (auto& t : result.Types)
+      if (t == ftUnknown) t = ftString;
+    return result;
+  }
+
+  sqlite3* FDb;
+  std::map<std::string, std::vector<TProcParamDesc>> FDescs;
+  std::map<std::string, std::unique_ptr<TStatement>> FStatements;
+};
+
+}  // namespace
+
+std::unique_ptr<IBackend> OpenSQLite(const std::string& Path) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    throw EDAError(message);
+  }
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_extended_result_codes(db, 1);
+  return std::make_unique<TSQLiteBackend>(db);
+}
+
+}  // namespace platform::dac

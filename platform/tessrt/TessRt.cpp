@@ -1,0 +1,109 @@
+#include "platform/tessrt/TessRt.h"
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace platform::tessrt {
+
+namespace {
+
+void TrimRightEol(std::string& S) {
+  while (!S.empty() && (S.back() == '\r' || S.back() == '\n')) S.pop_back();
+}
+
+std::string TrimBlanks(const std::string& S) {
+  size_t b = S.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  size_t e = S.find_last_not_of(" \t");
+  return S.substr(b, e - b + 1);
+}
+
+void WriteShortString(unsigned char* Buffer, int MaxLen, const std::string& Text) {
+  if (Buffer == nullptr) return;
+  int limit = std::clamp(MaxLen, 0, 255);
+  size_t n = std::min(Text.size(), static_cast<size_t>(limit));
+  Buffer[0] = static_cast<unsigned char>(n);
+  if (n > 0) std::memcpy(Buffer + 1, Text.data(), n);
+}
+
+}  // namespace
+
+std::string ConfigPath() {
+  if (const char* env = std::getenv("TESSRT_CONFIG"); env != nullptr && *env != '\0') return env;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "tessrt.conf";
+  std::string path(exe, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "tessrt.conf";
+}
+
+TTessRtConfig LoadConfig() {
+  TTessRtConfig config;
+  std::ifstream in(ConfigPath());
+  std::string line;
+  while (std::getline(in, line)) {
+    TrimRightEol(line);
+    if (line.empty() || line[0] == '#') continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = TrimBlanks(line.substr(0, eq));
+    std::string value = line.substr(eq + 1);
+    if (key == "Engine")
+      config.Engine = value;
+    else if (key == "ConnectionString")
+      config.ConnectionString = value;
+    else if (key == "Language")
+      config.Language = value;
+    else if (key == "HashKey")
+      config.HashKey = value;
+  }
+  return config;
+}
+
+std::string HashPassword(const std::string& Key, const std::string& Password) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  HMAC(EVP_sha256(), Key.data(), static_cast<int>(Key.size()),
+       reinterpret_cast<const unsigned char*>(Password.data()), Password.size(), digest, &length);
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex.push_back(kHex[digest[i] >> 4]);
+    hex.push_back(kHex[digest[i] & 0x0F]);
+  }
+  return hex;
+}
+
+}  // namespace platform::tessrt
+
+using platform::tessrt::LoadConfig;
+using platform::tessrt::WriteShortString;
+
+extern "C" {
+
+void _LoadEngine(unsigned char* Buffer, int MaxLen) {
+  WriteShortString(Buffer, MaxLen, LoadConfig().Engine);
+}
+
+void _LoadDirectConnection(unsigned char* Buffer, int MaxLen) {
+  WriteShortString(Buffer, MaxLen, LoadConfig().ConnectionString);
+}
+
+void _LoadIdioma(unsigned char* Buffer, int MaxLen) {
+  WriteShortString(Buffer, MaxLen, LoadConfig().Language);
+}
+
+void _EncryptDB(const unsigned char* Input, unsigned char* Output, int MaxLen) {
+  std::string password;
+  if (Input != nullptr) password.assign(reinterpret_cast<const char*>(Input + 1), Input[0]);
+  WriteShortString(Output, MaxLen, platform::tessrt::HashPassword(LoadConfig().HashKey, password));
+}
+}
