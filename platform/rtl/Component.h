@@ -1,0 +1,48 @@
+// The class library's component: an object with a name that owns the components created
+// with it as their owner and frees them when it is freed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+
+namespace platform::rtl {
+
+class TComponent : public TPersistent {
+ public:
+  // Owner, when given, takes ownership at once: it frees this component when it is freed.
+  explicit TComponent(TComponent* AOwner);
+  // Frees the owned components, the last created first, then leaves the owner.
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return FOwner; }
+  const std::string& Name() const { return FName; }
+  virtual void SetName(const std::string& NewName);
+
+  // The owned components in the order they were inserted.
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int Index) const;  // EListError "List index out of bounds (%d)"
+  // The owned component of that name (a-z case ignored); none for an empty name.
+  TComponent* FindComponent(std::string_view AName) const;
+
+  // Takes ownership of AComponent, taking it from its previous owner.
+  void InsertComponent(TComponent* AComponent);
+  // Gives up ownership; the component then belongs to whoever holds it.
+  void RemoveComponent(TComponent* AComponent);
+
+ protected:
+  // Frees every owned component now; descendants whose parts must go before their own
+  // state call it first in their destructor.
+  void DestroyComponents();
+
+ private:
+  TComponent* FOwner = nullptr;
+  std::string FName;
+  std::vector<TComponent*> FComponents;
+};
+
+}  // namespace platform::rtl
