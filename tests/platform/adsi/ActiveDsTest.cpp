@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/adsi/ActiveDs.h"
+#include "platform/adsi/LdapSession.h"
+#include "platform/adsi/LdapTestServer.h"
+#include "platform/com/ComObj.h"
+
+using namespace platform::adsi;
+using namespace platform::com;
+using ldaptest::TLdapTestServer;
+
+TEST(ParseADsPath, SplitsHostPortAndDn) {
+  struct Case {
+    const char* Path;
+    const char* Host;
+    int Port;
+    const char* Dn;
+  };
+  const Case kCases[] = {
+      {"LDAP://dir.example.com/dc=example,dc=com", "dir.example.com", 0, "dc=example,dc=com"},
+      {"LDAP://127.0.0.1:3890/ou=people,dc=x", "127.0.0.1", 3890, "ou=people,dc=x"},
+      {"LDAP://host", "host", 0, ""},
+      {"LDAP://host:1/", "host", 1, ""},
+      {"LDAP://[::1]:389/dc=x", "[::1]", 389, "dc=x"},
+      {"LDAP://host/cn=a/b,dc=x", "host", 0, "cn=a/b,dc=x"},
+  };
+  for (const auto& C : kCases) {
+    TADsPath P;
+    ASSERT_TRUE(ParseADsPath(C.Path, P)) << C.Path;
+    EXPECT_EQ(P.Host, C.Host) << C.Path;
+    EXPECT_EQ(P.Port, C.Port) << C.Path;
+    EXPECT_EQ(P.Dn, C.Dn) << C.Path;
+  }
+}
+
+TEST(ParseADsPath, RefusesMalformedPaths) {
+  const char* kBad[] = {
+      "",
+      "ldap://host/dc=x",
+      "LDAP:/host",
+      "LDAP:///dc=x",
+      "LDAP://host:0/",
+      "LDAP://host:70000/",
+      "LDAP://host:/",
+      "LDAP://host:12a/",
+      "LDAP://ho st/",
+      "LDAP://user@host/",
+      "LDAP://h?x/",
+      "GC://host/dc=x",
+  };
+  for (const char* Path : kBad) {
+    TADsPath P;
+    EXPECT_FALSE(ParseADsPath(Path, P)) << Path;
+  }
+}
+
+TEST(EscapeFilterValue, EscapesTheFilterSpecials) {
+  EXPECT_EQ(EscapeFilterValue("alice"), "alice");
+  EXPECT_EQ(EscapeFilterValue("*"), "\\2a");
+  EXPECT_EQ(EscapeFilterValue("a)(uid=*"), "a\\29\\28uid=\\2a");
+  EXPECT_EQ(EscapeFilterValue("o,brien (x)*\\"), "o,brien \\28x\\29\\2a\\5c");
+  EXPECT_EQ(EscapeFilterValue(std::string("a\0b", 3)), "a\\00b");
+}
+
+namespace {
+
+class ADsOpenObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_LDAP_SERVER(S);
+    setenv(LdapCaCertVariable, S.CaCert.c_str(), 1);
+  }
+  void TearDown() override { unsetenv(LdapCaCertVariable); }
+
+  HRESULT Open(const std::string& Path, const std::string& User, const std::string& Password,
+               uint32_t Flags, IADs** Object = nullptr) {
+    IADs* Obj = nullptr;
+    const HRESULT Hr = ADsOpenObject(StringToWide(Path).c_str(), StringToWide(User).c_str(),
+                                     StringToWide(Password).c_str(), Flags, IID_IADs,
+                                     reinterpret_cast<void**>(&Obj));
+    if (Failed(Hr)) {
+      EXPECT_EQ(Obj, nullptr);
+    }
+    if (Object)
+      *Object = Obj;
+    else if (Obj)
+      Obj->Release();
+    return Hr;
+  }
+  std::string BasePath() const { return "LDAP://" + S.HostPort + "/" + S.Base; }
+  TLdapTestServer S;
+};
+
+}  // namespace
+
+TEST_F(ADsOpenObjectTest, BindsWithTheRightPasswordOnEitherRoad) {
+  struct Case {
+    const char* Name;
+    std::string User;
+    const char* Password;
+    uint32_t Flags;
+    HRESULT Expected;
+  };
+  const std::string Alice = ldaptest::UserDn(S, "alice");
+  const Case kCases[] = {
+      {"fast bind", Alice, ldaptest::kAlicePassword, ADS_FAST_BIND, S_OK},
+      {"secure", Alice, ldaptest::kAlicePassword, ADS_SECURE_AUTHENTICATION, S_OK},
+      {"no flags is a plain bind", Alice, ldaptest::kAlicePassword, 0, S_OK},
+      {"special characters in the DN",
+       std::string(ldaptest::kOBrienRdn) + "," + ldaptest::PeopleDn(S), ldaptest::kOBrienPassword,
+       ADS_SECURE_AUTHENTICATION, S_OK},
+      {"wrong password", Alice, "alice-pw-2", ADS_FAST_BIND, ADS_LOGON_FAILURE},
+      {"wrong password, secure", Alice, "nope", ADS_SECURE_AUTHENTICATION, ADS_LOGON_FAILURE},
+      {"another user's password", Alice, ldaptest::kBobPassword, ADS_FAST_BIND, ADS_LOGON_FAILURE},
+      {"unknown user", ldaptest::UserDn(S, "nobody"), "x", ADS_FAST_BIND, ADS_LOGON_FAILURE},
+  };
+  for (const auto& C : kCases)
+    EXPECT_EQ(Open(BasePath(), C.User, C.Password, C.Flags), C.Expected) << C.Name;
+}
+
+TEST_F(ADsOpenObjectTest, AnswersTheObjectOfThePathUntilItsLastRelease) {
+  IADs* Obj = nullptr;
+  const std::string Path = "LDAP://" + S.HostPort + "/" + ldaptest::PeopleDn(S);
+  ASSERT_EQ(Open(Path, ldaptest::UserDn(S, "bob"), ldaptest::kBobPassword, ADS_FAST_BIND, &Obj),
+            S_OK);
+  std::u16string Text;
+  EXPECT_EQ(Obj->get_ADsPath(&Text), S_OK);
+  EXPECT_EQ(WideToString(Text), Path);
+  EXPECT_EQ(Obj->get_Name(&Text), S_OK);
+  EXPECT_EQ(WideToString(Text), "ou=people");
+  EXPECT_EQ(Obj->AddRef(), 2u);
+  EXPECT_EQ(Obj->Release(), 1u);
+  EXPECT_EQ(Obj->Release(), 0u);
+
+  EXPECT_EQ(Open("LDAP://" + S.HostPort + "/ou=nowhere," + S.Base, ldaptest::UserDn(S, "bob"),
+                 ldaptest::kBobPassword, ADS_FAST_BIND),
+            ADS_NO_SUCH_OBJECT);
+}
+
+TEST_F(ADsOpenObjectTest, EmptyPasswordFailsWithoutContactingTheServer) {
+  ldaptest::TProbeListener Probe;
+  const std::string Path = "LDAP://" + Probe.HostPort() + "/" + S.Base;
+  for (uint32_t Flags : {ADS_FAST_BIND, ADS_SECURE_AUTHENTICATION}) {
+    EXPECT_EQ(Open(Path, ldaptest::UserDn(S, "alice"), "", Flags), ADS_LOGON_FAILURE);
+    EXPECT_EQ(Open(Path, "", "", Flags), ADS_LOGON_FAILURE);
+  }
+  EXPECT_EQ(Probe.Connections(), 0);
+  // The real server would have taken the name without password as anonymous.
+  EXPECT_EQ(Open(BasePath(), ldaptest::UserDn(S, "alice"), "", ADS_FAST_BIND), ADS_LOGON_FAILURE);
+}
+
+TEST_F(ADsOpenObjectTest, UnreachableOrUntrustedServersFail) {
+  const std::string Closed =
+      "LDAP://127.0.0.1:" + std::to_string(ldaptest::ClosedPort()) + "/" + S.Base;
+  EXPECT_EQ(Open(Closed, ldaptest::UserDn(S, "alice"), ldaptest::kAlicePassword, ADS_FAST_BIND),
+            ADS_SERVER_DOWN);
+  EXPECT_EQ(Open(Closed, ldaptest::UserDn(S, "alice"), ldaptest::kAlicePassword,
+                 ADS_SECURE_AUTHENTICATION),
+            ADS_SERVER_DOWN);
+  // Secure authentication with a CA that did not sign the server's certificate.
+  setenv(LdapCaCertVariable, "/etc/ssl/certs/ca-certificates.crt", 1);
+  EXPECT_EQ(Open(BasePath(), ldaptest::UserDn(S, "alice"), ldaptest::kAlicePassword,
+                 ADS_SECURE_AUTHENTICATION),
+            ADS_UNTRUSTED_ROOT);
+  // TLS from the first byte to a server that only speaks plain LDAP.
+  setenv(LdapCaCertVariable, S.CaCert.c_str(), 1);
+  EXPECT_TRUE(Failed(Open(BasePath(), ldaptest::UserDn(S, "alice"), ldaptest::kAlicePassword,
+                          ADS_SECURE_AUTHENTICATION | ADS_USE_SSL)));
+}
+
+TEST_F(ADsOpenObjectTest, BadPathsAndInterfacesFailBeforeAnyBind) {
+  EXPECT_EQ(Open("ldap:/" + S.HostPort, ldaptest::UserDn(S, "alice"), ldaptest::kAlicePassword,
+                 ADS_FAST_BIND),
+            E_ADS_BAD_PATHNAME);
+  void* Obj = reinterpret_cast<void*>(1);
+  EXPECT_EQ(ADsOpenObject(StringToWide(BasePath()).c_str(), u"", u"x", ADS_FAST_BIND,
+                          IID_IClassFactory, &Obj),
+            E_NOINTERFACE);
+  EXPECT_EQ(Obj, nullptr);
+  EXPECT_EQ(ADsOpenObject(nullptr, nullptr, nullptr, ADS_FAST_BIND, IID_IADs, &Obj),
+            E_ADS_BAD_PATHNAME);
+}
+
+TEST_F(ADsOpenObjectTest, FailureTextsNeverHoldThePassword) {
+  const std::string Secret = "s3cret-Pa55";
+  EXPECT_EQ(Open(BasePath(), ldaptest::UserDn(S, "alice"), Secret, ADS_SECURE_AUTHENTICATION),
+            ADS_LOGON_FAILURE);
+  int Error = 0;
+  std::string Text;
+  ADsGetLastError(Error, Text);
+  EXPECT_EQ(Error, 49);
+  EXPECT_NE(Text, "");
+  EXPECT_EQ(Text.find(Secret), std::string::npos) << Text;
+}
