@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+#include "translator/DataType.h"
+#include "translator/TranslatorInterfaces.h"
+
 namespace translator {
 
 namespace {
@@ -19,7 +22,8 @@ struct UnitEntry {
 // standard views, the image loader, translator fields, translator.
 // Finalizations run in the reverse of this order.
 const UnitEntry Units[] = {
-    {nullptr, nullptr},  // placeholder until the first unit with shared objects exists
+    {nullptr, FinalizeMessages},         // message table
+    {InitDataTypes, FinalizeDataTypes},  // data types
 };
 }  // namespace
 

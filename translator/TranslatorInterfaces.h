@@ -75,7 +75,7 @@ std::string FormatText(const std::string& Text, const std::vector<std::string>& 
 int PosFrom(int Start, std::string_view Part, std::string_view Text);
 
 // The built-in table, in its order.
-const std::vector<TDoubleStringArray>& MessageTable();
+std::vector<TDoubleStringArray> MessageTable();
 
 // The translator over the built-in table, made on first use.
 IStringTranslator* DefaultMessages();

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "translator/TranslatorInterfaces.h"
+
+namespace translator {
+namespace {
+
+TEST(MessageTable, HoldsTheThirtyOnePairsInOrder) {
+  const std::vector<TDoubleStringArray> Table = MessageTable();
+  ASSERT_EQ(Table.size(), 31u);
+  EXPECT_EQ(Table.front()[0], "E_ValueInvalidType");
+  EXPECT_EQ(Table.front()[1], "The given value '<$>' is not valid!");
+  EXPECT_EQ(Table[13][1], "An error occured while freeing objects!");
+  EXPECT_EQ(Table[29][0], "Q_OverwriteOld");
+  EXPECT_EQ(Table[29][1], "Do you want to owerwrite the old row?");
+  EXPECT_EQ(Table.back()[0], "Q_SaveChanges");
+  EXPECT_EQ(Table.back()[1], "Save changes to");
+}
+
+struct TranslateCase {
+  const char* Key;
+  const char* Expected;
+};
+const TranslateCase kTranslateCases[] = {
+    {"E_ValueInvalidPercent", "The given value '<$>' is not a valid percent value!"},
+    {"E_IndexOutOfBounds", "Index out of bounds"},
+    {"E_FieldReadOnly", "Field is ReadOnly!"},
+    {"E_OnlyTKeyFieldCanHaveCombo", "Only fields of type TKeyField can have combos!"},
+    {"I_CanNotDeleteRowsContainingLocked", "You can not delete rows containing locked months"},
+    {"I_YouCanNotLockMoreColsThanSpace",
+     "You can not lock more columns than there is space on the screen!"},
+    {"I_KeyCombinationExists", "This key combination already exists for a row."},
+    {"Q_DeleteSelectedRows", "Do you want to delete the selected rows?"},
+    // Unknown keys fall back to the invalid-value text, placeholder kept.
+    {"e_fieldreadonly", "The given value '<$>' is not valid!"},
+    {"NoSuchKey", "The given value '<$>' is not valid!"},
+};
+
+TEST(TranslateMessage, AnswersTableTextsAndFallsBackForUnknownKeys) {
+  for (const auto& c : kTranslateCases) EXPECT_EQ(TranslateMessage(c.Key), c.Expected) << c.Key;
+}
+
+TEST(TranslateMessageFmt, FormatsFoundAndFallbackTexts) {
+  EXPECT_EQ(TranslateMessageFmt("E_ValueInvalidDate", {"31.02.2024"}),
+            "The given value '31.02.2024' is not a valid date!");
+  EXPECT_EQ(TranslateMessageFmt("Unknown", {"x"}), "The given value 'x' is not valid!");
+  EXPECT_EQ(TranslateMessageFmt("E_CouldntSetValue", {}), "Could not set the value to ''!");
+}
+
+TEST(TDefaultTranslator, LooksUpKeysCaseSensitively) {
+  TDefaultTranslator Translator({{"A", "first <$>"}, {"A", "second"}, {"b", "bee"}});
+  std::string Text;
+  EXPECT_TRUE(Translator.TryTranslate("A", Text));
+  EXPECT_EQ(Text, "first <$>");
+  EXPECT_FALSE(Translator.TryTranslate("a", Text));
+  EXPECT_EQ(Text, "a");
+  EXPECT_EQ(Translator.Translate("B"), "B");
+  EXPECT_EQ(Translator.TranslateFmt("A", {"1"}), "first 1");
+  EXPECT_EQ(Translator.TranslateFmt("<$>", {"1"}), "<$>");  // unknown key stays unformatted
+  EXPECT_FALSE(Translator.TryTranslateFmt("zz", {"1"}, Text));
+  EXPECT_EQ(Text, "zz");
+}
+
+TEST(TDefaultTranslator, CountsNoReferencesAndAnswersItsInterfacesOnly) {
+  TDefaultTranslator Translator(std::vector<TDoubleStringArray>{});
+  EXPECT_EQ(Translator._AddRef(), -1);
+  EXPECT_EQ(Translator._Release(), -1);
+  void* Obj = &Translator;
+  EXPECT_EQ(Translator.QueryInterface(IStringTranslator::IID, &Obj), S_OK);
+  EXPECT_EQ(Obj, static_cast<IStringTranslator*>(&Translator));
+  EXPECT_EQ(Translator.QueryInterface("{11111111-2222-3333-4444-555555555555}", &Obj),
+            E_NOINTERFACE);
+  EXPECT_EQ(Obj, nullptr);
+}
+
+TEST(CurrentTranslator, PrefersTheInstalledTranslatorAndFallsBackToTheTable) {
+  TDefaultTranslator Spanish(
+      std::vector<TDoubleStringArray>{{"E_FieldReadOnly", "Campo de solo lectura"}});
+  SetInstalledTranslator(&Spanish);
+  EXPECT_EQ(CurrentTranslator(), &Spanish);
+  EXPECT_EQ(TranslateMessage("E_FieldReadOnly"), "Campo de solo lectura");
+  EXPECT_EQ(TranslateMessage("E_NegativeIndex"), "Negative index");
+  EXPECT_EQ(TranslateMessageFmt("E_ValueInvalidTime", {"25:00"}),
+            "The given value '25:00' is not a valid time!");
+  SetInstalledTranslator(nullptr);
+  EXPECT_EQ(CurrentTranslator(), DefaultMessages());
+}
+
+TEST(PosFrom, FindsFromAStartCountingFromOne) {
+  EXPECT_EQ(PosFrom(1, "<$", "a<$b<$"), 2);
+  EXPECT_EQ(PosFrom(3, "<$", "a<$b<$"), 5);
+  EXPECT_EQ(PosFrom(-4, "a", "xa"), 2);
+  EXPECT_EQ(PosFrom(3, "a", "xa"), 0);
+  EXPECT_EQ(PosFrom(1, "q", "xa"), 0);
+}
+
+struct FormatCase {
+  const char* Text;
+  std::vector<std::string> Arguments;
+  const char* Expected;
+};
+const FormatCase kFormatCases[] = {
+    {"plain", {"A"}, "plain"},
+    {"<$> and <$>", {"A", "B"}, "A and B"},
+    {"<$2> before <$>", {"A", "B"}, "B before B"},  // the numbered one raises the counter
+    {"<$> <$> <$>", {"A", "B"}, "A B "},            // no third argument: removed
+    {"<$x> <$>", {"A"}, "<$x> A"},                  // no integer: kept, counter unchanged
+    {"<$0>|<$3>|<$-1>", {"A", "B"}, "||"},          // out of range: removed
+    {"open <$ never closed", {"A"}, "open <$ never closed"},
+    {"<$>", {"<$2>", "B"}, "B"},       // placeholders in an argument are handled too
+    {"<$2>", {"A", "<$>"}, ""},        // the inner "<$>" takes 2, then 3: removed
+    {"<$2>", {"A", "<$>", "C"}, "C"},  // an argument met again inside itself still ends
+    {"<$>", {"x<$>y", "Q"}, "xQy"},    // the inserted text is scanned from its start
+};
+
+TEST(FormatText, SubstitutesPlaceholders) {
+  for (const auto& c : kFormatCases)
+    EXPECT_EQ(FormatText(c.Text, c.Arguments), c.Expected) << c.Text;
+}
+
+TEST(FormatText, BoundsArgumentsThatNameThemselves) {
+  // Insertions nest at most twice the number of arguments deep; deeper ones stay as text.
+  EXPECT_EQ(FormatText("<$1>", {"<$1>"}), "<$1>");
+  EXPECT_EQ(FormatText("[<$1>]", {"a<$2>", "b<$1>"}), "[ababa<$2>]");
+  std::string Expected;
+  for (int i = 0; i < 64; ++i) Expected += "<$1>";
+  EXPECT_EQ(FormatText("<$1>", {"<$1><$1><$1><$1>"}), Expected);
+  // Wide branching is capped by size.
+  const std::string Wide(4000, 'x');
+  EXPECT_LT(FormatText("<$1><$1><$1><$1><$1>", {Wide + "<$1><$1><$1><$1><$1><$1><$1><$1>"}).size(),
+            70000u);
+}
+
+}  // namespace
+}  // namespace translator
