@@ -38,6 +38,7 @@ constexpr TMessage kMessages[] = {
     {0x80004002, "No such interface supported"},
     {0x80004003, "Invalid pointer"},
     {0x80004005, "Unspecified error"},
+    {0x80070005, "Access is denied."},
     {0x8007000E, "Not enough storage is available to complete this operation."},
     {0x80070057, "The parameter is incorrect."},
     {0x8007007E, "The specified module could not be found."},

@@ -1,0 +1,241 @@
+// The server LdapGate: class factory and AuthenticationClasss, which looks the user up in
+// the directory configured for the domain and binds as the entry it finds.
+#include <dlfcn.h>
+#include <ldap.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "platform/adsi/ActiveDs.h"
+#include "platform/adsi/LdapSession.h"
+#include "platform/com/ComObj.h"
+#include "platform/ldapgate/LdapGate_TLB.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace platform::ldapgate {
+
+using namespace com;
+
+namespace {
+
+std::atomic<int> LiveObjects{0};
+
+struct TDomainConfig {
+  std::string Uri;
+  std::string Base;
+  std::string Attribute = "uid";
+  std::string BindDn;
+  std::string BindPassword;
+  adsi::TLdapTransport Transport = adsi::TLdapTransport::StartTls;
+  std::string CaCert;
+  bool Valid = true;
+};
+
+std::string ConfigPath() {
+  if (const char* Env = std::getenv(LdapGateConfigVariable); Env && *Env) return Env;
+  Dl_info Info{};
+  if (dladdr(reinterpret_cast<void*>(&ConfigPath), &Info) && Info.dli_fname) {
+    std::string Lib = Info.dli_fname;
+    const size_t Slash = Lib.rfind('/');
+    if (Slash != std::string::npos) return Lib.substr(0, Slash) + "/ldapgate.conf";
+  }
+  return "ldapgate.conf";
+}
+
+// An attribute description only: it goes into the filter unescaped.
+bool ValidAttribute(const std::string& Name) {
+  if (Name.empty()) return false;
+  for (const char C : Name)
+    if (!(std::isalnum(static_cast<unsigned char>(C)) || C == '-' || C == ';' || C == '.'))
+      return false;
+  return true;
+}
+
+// The section of Domain in the configuration file; false when there is none.
+bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
+  std::ifstream In(ConfigPath());
+  std::string Line;
+  bool InSection = false, Found = false;
+  while (std::getline(In, Line)) {
+    const std::string Text = rtl::Trim(Line);
+    if (Text.empty() || Text[0] == '#' || Text[0] == ';') continue;
+    if (Text.front() == '[' && Text.back() == ']') {
+      InSection = rtl::SameText(rtl::Trim(Text.substr(1, Text.size() - 2)), Domain);
+      Found = Found || InSection;
+      continue;
+    }
+    if (!InSection) continue;
+    const size_t Eq = Text.find('=');
+    if (Eq == std::string::npos) continue;
+    const std::string Key = rtl::LowerCase(rtl::Trim(Text.substr(0, Eq)));
+    const std::string Value = rtl::Trim(Text.substr(Eq + 1));
+    if (Key == "uri") {
+      Config.Uri = Value;
+    } else if (Key == "base") {
+      Config.Base = Value;
+    } else if (Key == "attribute") {
+      Config.Attribute = Value;
+    } else if (Key == "bind_dn") {
+      Config.BindDn = Value;
+    } else if (Key == "bind_password") {
+      Config.BindPassword = Value;
+    } else if (Key == "cacert") {
+      Config.CaCert = Value;
+    } else if (Key == "tls") {
+      const std::string Mode = rtl::LowerCase(Value);
+      if (Mode == "starttls")
+        Config.Transport = adsi::TLdapTransport::StartTls;
+      else if (Mode == "ldaps")
+        Config.Transport = adsi::TLdapTransport::Ldaps;
+      else if (Mode == "none")
+        Config.Transport = adsi::TLdapTransport::Plain;
+      else
+        Config.Valid = false;
+    }
+  }
+  if (Config.Uri.empty() || !ValidAttribute(Config.Attribute)) Config.Valid = false;
+  // A service name without its password would search anonymously under that name.
+  if (!Config.BindDn.empty() && Config.BindPassword.empty()) Config.Valid = false;
+  return Found;
+}
+
+HRESULT DirectoryFailure(const adsi::TLdapSession& Session) {
+  return Session.TlsFailed() ? adsi::ADS_UNTRUSTED_ROOT : adsi::ADS_SERVER_DOWN;
+}
+
+bool Unreachable(int Rc) {
+  return Rc == LDAP_SERVER_DOWN || Rc == LDAP_CONNECT_ERROR || Rc == LDAP_TIMEOUT;
+}
+
+HRESULT Check(const std::string& Domain, const std::string& User, const std::string& Password,
+              bool& Accepted) {
+  Accepted = false;
+  // An empty password would be an unauthenticated bind, which servers accept.
+  if (User.empty() || Password.empty()) return S_OK;
+  TDomainConfig Config;
+  if (!ReadDomainConfig(Domain, Config)) return S_OK;
+  if (!Config.Valid) return E_INVALIDARG;
+
+  adsi::TLdapSession Session;
+  int Rc = Session.Open(Config.Uri, Config.Transport, Config.CaCert);
+  if (Rc != LDAP_SUCCESS) return DirectoryFailure(Session);
+  if (!Config.BindDn.empty()) {
+    Rc = Session.SimpleBind(Config.BindDn, Config.BindPassword);
+    if (Unreachable(Rc)) return DirectoryFailure(Session);
+    if (Rc != LDAP_SUCCESS) return E_ACCESSDENIED;
+  }
+  std::vector<std::string> Dns;
+  const std::string Filter = "(" + Config.Attribute + "=" + adsi::EscapeFilterValue(User) + ")";
+  Rc = Session.Search(Config.Base, LDAP_SCOPE_SUBTREE, Filter, Dns, 2);
+  if (Unreachable(Rc)) return DirectoryFailure(Session);
+  // Nobody, or a name that does not tell one entry from another.
+  if (Rc == LDAP_SIZELIMIT_EXCEEDED || Rc == LDAP_NO_SUCH_OBJECT || Dns.size() != 1) return S_OK;
+  if (Rc != LDAP_SUCCESS) return E_FAIL;
+
+  Rc = Session.SimpleBind(Dns.front(), Password);
+  if (Unreachable(Rc)) return DirectoryFailure(Session);
+  Accepted = Rc == LDAP_SUCCESS;
+  return S_OK;
+}
+
+class TAuthenticationClasss final : public IAuthenticationClasss {
+ public:
+  TAuthenticationClasss() { ++LiveObjects; }
+
+  HRESULT QueryInterface(const IID& Iid, void** Object) override {
+    if (!Object) return E_POINTER;
+    if (Iid == IID_IUnknown || Iid == IID_IDispatch || Iid == IID_IAuthenticationClasss) {
+      *Object = static_cast<IAuthenticationClasss*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *Object = nullptr;
+    return E_NOINTERFACE;
+  }
+  uint32_t AddRef() override { return ++FRefs; }
+  uint32_t Release() override {
+    const uint32_t N = --FRefs;
+    if (N == 0) delete this;
+    return N;
+  }
+  HRESULT GetTypeInfoCount(uint32_t* Count) override {
+    if (Count) *Count = 0;
+    return E_NOTIMPL;
+  }
+  HRESULT GetTypeInfo(uint32_t, uint32_t, void**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const IID&, const char16_t**, uint32_t, uint32_t, int32_t*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT Invoke(int32_t, const IID&, uint32_t, uint16_t, void*, void*, void*, uint32_t*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT Unused1() override { return E_NOTIMPL; }
+  HRESULT Unused2() override { return E_NOTIMPL; }
+  HRESULT Authenticate(const char16_t* Domain, const char16_t* User, const char16_t* Password,
+                       VARIANT_BOOL* Result) override {
+    if (!Result) return E_POINTER;
+    *Result = VARIANT_FALSE;
+    try {
+      bool Accepted = false;
+      const HRESULT Hr =
+          Check(WideToString(Domain), WideToString(User), WideToString(Password), Accepted);
+      if (Succeeded(Hr) && Accepted) *Result = VARIANT_TRUE;
+      return Hr;
+    } catch (...) {
+      return E_UNEXPECTED;
+    }
+  }
+
+ private:
+  ~TAuthenticationClasss() { --LiveObjects; }
+  std::atomic<uint32_t> FRefs{0};
+};
+
+class TClassFactory final : public IClassFactory {
+ public:
+  HRESULT QueryInterface(const IID& Iid, void** Object) override {
+    if (!Object) return E_POINTER;
+    if (Iid == IID_IUnknown || Iid == IID_IClassFactory) {
+      *Object = static_cast<IClassFactory*>(this);
+      return S_OK;
+    }
+    *Object = nullptr;
+    return E_NOINTERFACE;
+  }
+  // One factory for the life of the library.
+  uint32_t AddRef() override { return 2; }
+  uint32_t Release() override { return 1; }
+  HRESULT CreateInstance(IUnknown* Outer, const IID& Iid, void** Object) override {
+    if (!Object) return E_POINTER;
+    *Object = nullptr;
+    if (Outer) return CLASS_E_NOAGGREGATION;
+    auto* Obj = new (std::nothrow) TAuthenticationClasss;
+    if (!Obj) return E_OUTOFMEMORY;
+    Obj->AddRef();
+    const HRESULT Hr = Obj->QueryInterface(Iid, Object);
+    Obj->Release();
+    return Hr;
+  }
+  HRESULT LockServer(int32_t) override { return S_OK; }
+};
+
+TClassFactory Factory;
+
+}  // namespace
+
+}  // namespace platform::ldapgate
+
+using namespace platform::ldapgate;
+
+extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(
+    const platform::com::CLSID* Clsid, const platform::com::IID* Iid, void** Object) {
+  if (!Object || !Clsid || !Iid) return platform::com::E_POINTER;
+  *Object = nullptr;
+  if (!(*Clsid == CLASS_AuthenticationClasss)) return platform::com::CLASS_E_CLASSNOTAVAILABLE;
+  return Factory.QueryInterface(*Iid, Object);
+}
+
+extern "C" __attribute__((visibility("default"))) int LdapGateLiveObjects() { return LiveObjects; }
