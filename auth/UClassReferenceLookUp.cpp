@@ -1,0 +1,1 @@
+#include "auth/UClassReferenceLookUp.h"
