@@ -1,0 +1,107 @@
+#include "platform/gui/StdCtrls.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+
+#include "platform/gui/QtBridge.h"
+
+namespace platform::gui {
+
+namespace {
+
+// The toolkit masks passwords with its own character; this asks it for ours.
+class TPasswordStyle : public QProxyStyle {
+ public:
+  explicit TPasswordStyle(char Mask) : FMask(Mask) {}
+  int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                QStyleHintReturn* Return) const override {
+    if (Hint == SH_LineEdit_PasswordCharacter) return static_cast<unsigned char>(FMask);
+    return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+  }
+
+ private:
+  char FMask;
+};
+
+QLabel* LabelOf(const TControl& C) { return static_cast<QLabel*>(WidgetOf(C)); }
+QLineEdit* EditOf(const TControl& C) { return static_cast<QLineEdit*>(WidgetOf(C)); }
+QAbstractButton* ButtonOf(const TControl& C) { return static_cast<QAbstractButton*>(WidgetOf(C)); }
+
+}  // namespace
+
+// ---- TLabel -----------------------------------------------------------------------------
+
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, new QLabel) {
+  LabelOf(*this)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+std::string TLabel::Caption() const { return FromQString(LabelOf(*this)->text()); }
+
+void TLabel::SetCaption(const std::string& Value) {
+  // Plain text always: a caption is never read as markup.
+  LabelOf(*this)->setTextFormat(Qt::PlainText);
+  LabelOf(*this)->setText(ToQString(Value));
+}
+
+// ---- TEdit ------------------------------------------------------------------------------
+
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, new QLineEdit) {}
+
+std::string TEdit::Text() const { return FromQString(EditOf(*this)->text()); }
+
+void TEdit::SetText(const std::string& Value) { EditOf(*this)->setText(ToQString(Value)); }
+
+void TEdit::SetPasswordChar(char Value) {
+  if (Value == FPasswordChar) return;
+  FPasswordChar = Value;
+  QLineEdit* edit = EditOf(*this);
+  QStyle* previous = edit->style();
+  if (Value == '\0') {
+    edit->setEchoMode(QLineEdit::Normal);
+    edit->setStyle(nullptr);
+  } else {
+    auto* style = new TPasswordStyle(Value);
+    style->setParent(edit);  // freed with the edit
+    edit->setStyle(style);
+    edit->setEchoMode(QLineEdit::Password);
+  }
+  if (dynamic_cast<TPasswordStyle*>(previous) != nullptr) delete previous;
+}
+
+std::string TEdit::DisplayText() const { return FromQString(EditOf(*this)->displayText()); }
+
+// ---- TButton ----------------------------------------------------------------------------
+
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, new QPushButton) {
+  QObject::connect(ButtonOf(*this), &QAbstractButton::clicked,
+                   [this] { Dispatch(this, [this] { Click(); }); });
+}
+
+std::string TButton::Caption() const { return FromQString(ButtonOf(*this)->text()); }
+
+void TButton::SetCaption(const std::string& Value) { ButtonOf(*this)->setText(ToQString(Value)); }
+
+void TButton::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TButton::SimulateClick() { ButtonOf(*this)->click(); }
+
+// ---- TCheckBox --------------------------------------------------------------------------
+
+TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, new QCheckBox) {}
+
+std::string TCheckBox::Caption() const { return FromQString(ButtonOf(*this)->text()); }
+
+void TCheckBox::SetCaption(const std::string& Value) { ButtonOf(*this)->setText(ToQString(Value)); }
+
+bool TCheckBox::Checked() const { return ButtonOf(*this)->isChecked(); }
+
+void TCheckBox::SetChecked(bool Value) { ButtonOf(*this)->setChecked(Value); }
+
+void TCheckBox::SimulateClick() { ButtonOf(*this)->click(); }
+
+}  // namespace platform::gui

@@ -1,0 +1,61 @@
+// The standard controls: label, edit, push button and check box.
+#pragma once
+
+#include <string>
+
+#include "platform/gui/Controls.h"
+
+namespace platform::gui {
+
+// A text on the form; it takes no focus.
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TComponent* AOwner);
+  std::string Caption() const;
+  void SetCaption(const std::string& Value);
+};
+
+// A one-line text box.
+class TEdit : public TWinControl {
+ public:
+  explicit TEdit(TComponent* AOwner);
+  std::string Text() const;
+  void SetText(const std::string& Value);
+  // The character shown for each typed character; '\0' shows the text itself.
+  char PasswordChar() const { return FPasswordChar; }
+  void SetPasswordChar(char Value);
+  // What the box shows on screen: the text, or one password character per character.
+  std::string DisplayText() const;
+
+ private:
+  char FPasswordChar = '\0';
+};
+
+// A push button.
+class TButton : public TWinControl {
+ public:
+  explicit TButton(TComponent* AOwner);
+  std::string Caption() const;
+  void SetCaption(const std::string& Value);
+  // Runs OnClick; an exception passes to the caller.
+  virtual void Click();
+  // Clicks as the user does, through the toolkit: an exception of OnClick goes to the
+  // application's default handler and the program goes on.
+  void SimulateClick();
+
+  TNotifyEvent OnClick;
+};
+
+// A check box with a caption.
+class TCheckBox : public TWinControl {
+ public:
+  explicit TCheckBox(TComponent* AOwner);
+  std::string Caption() const;
+  void SetCaption(const std::string& Value);
+  bool Checked() const;
+  void SetChecked(bool Value);
+  // Toggles the box as a user's click does.
+  void SimulateClick();
+};
+
+}  // namespace platform::gui

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "GuiTestApplication.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/QtBridge.h"
+#include "platform/gui/StdCtrls.h"
+
+using namespace platform::gui;
+
+namespace {
+
+TEST(Edit, TextCrossesTheToolkitAsUtf8) {
+  TEdit edit(nullptr);
+  EXPECT_EQ(edit.Text(), "");
+  for (const std::string text : {"usuario", "Jos\xC3\xA9 N\xC3\xBA\xC3\xB1\x65z", " a b ", ""}) {
+    edit.SetText(text);
+    EXPECT_EQ(edit.Text(), text);
+    EXPECT_EQ(edit.DisplayText(), text);
+  }
+}
+
+TEST(Edit, PasswordCharShowsOneMaskPerTypedCharacter) {
+  TEdit edit(nullptr);
+  edit.SetPasswordChar('*');
+  QTest::keyClicks(static_cast<QLineEdit*>(WidgetOf(edit)), "s3cret");
+  EXPECT_EQ(edit.Text(), "s3cret");
+  EXPECT_EQ(edit.DisplayText(), "******");
+  // One mask per character, not per byte of its UTF-8 form.
+  edit.SetText("cl\xC3\xA1ve");
+  EXPECT_EQ(edit.DisplayText(), "*****");
+  edit.SetText("");
+  EXPECT_EQ(edit.DisplayText(), "");
+
+  edit.SetText("abc");
+  edit.SetPasswordChar('#');
+  EXPECT_EQ(edit.DisplayText(), "###");
+  edit.SetPasswordChar('\0');
+  EXPECT_EQ(edit.DisplayText(), "abc");
+}
+
+TEST(Label, CaptionIsPlainTextNeverMarkup) {
+  TLabel label(nullptr);
+  label.SetCaption("<b>Nombre</b>");
+  EXPECT_EQ(label.Caption(), "<b>Nombre</b>");
+  EXPECT_EQ(static_cast<QLabel*>(WidgetOf(label))->textFormat(), Qt::PlainText);
+}
+
+TEST(CheckBox, StartsUncheckedAndAClickToggles) {
+  TCheckBox box(nullptr);
+  box.SetCaption("SSL");
+  EXPECT_EQ(box.Caption(), "SSL");
+  EXPECT_FALSE(box.Checked());
+  box.SimulateClick();
+  EXPECT_TRUE(box.Checked());
+  box.SetChecked(false);
+  EXPECT_FALSE(box.Checked());
+}
+
+struct Button : ::testing::Test {
+  TButton Control{nullptr};
+  int Clicks = 0;
+  TObject* LastSender = nullptr;
+};
+
+TEST_F(Button, AUserClickRunsOnClickWithTheButtonAsSender) {
+  Control.SetCaption("Autenticar");
+  Control.OnClick = [this](TObject* Sender) {
+    ++Clicks;
+    LastSender = Sender;
+  };
+  TMessageLog log;
+  Control.SimulateClick();
+  Control.Click();
+  EXPECT_EQ(Clicks, 2);
+  EXPECT_EQ(LastSender, &Control);
+  EXPECT_TRUE(log.Boxes().empty());
+}
+
+TEST_F(Button, ExceptionOfAUserClickGoesToTheDefaultHandler) {
+  Control.OnClick = [](TObject*) { throw platform::rtl::EConvertError("'x' is not valid"); };
+  TMessageLog log;
+  Control.SimulateClick();  // returns: the command ends, the program goes on
+  ASSERT_EQ(log.Boxes().size(), 1u);
+  EXPECT_EQ(log.Boxes()[0].Text, "'x' is not valid");
+  EXPECT_EQ(log.Boxes()[0].Type, TMsgDlgType::mtError);
+
+  // Called from code, the click raises to its caller like any other call.
+  EXPECT_THROW(Control.Click(), platform::rtl::EConvertError);
+  EXPECT_EQ(log.Boxes().size(), 1u);
+}
+
+TEST_F(Button, DisabledButtonIgnoresAUserClick) {
+  Control.OnClick = [this](TObject*) { ++Clicks; };
+  Control.SetEnabled(false);
+  Control.SimulateClick();
+  EXPECT_EQ(Clicks, 0);
+}
+
+}  // namespace
