@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "translator/DataType.h"
+#include "translator/DerivedDataType.h"
 #include "translator/TranslatorInterfaces.h"
 
 namespace translator {
@@ -22,8 +23,9 @@ struct UnitEntry {
 // standard views, the image loader, translator fields, translator.
 // Finalizations run in the reverse of this order.
 const UnitEntry Units[] = {
-    {nullptr, FinalizeMessages},         // message table
-    {InitDataTypes, FinalizeDataTypes},  // data types
+    {nullptr, FinalizeMessages},                       // message table
+    {InitDataTypes, FinalizeDataTypes},                // data types
+    {InitDerivedDataTypes, FinalizeDerivedDataTypes},  // derived data types
 };
 }  // namespace
 
