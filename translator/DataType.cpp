@@ -5,17 +5,11 @@
 
 #include "platform/rtl/Locale.h"
 #include "translator/BooleanType.h"
+#include "translator/DateTimeType.h"
+#include "translator/NumericType.h"
 #include "translator/PointerType.h"
 #include "translator/StringType.h"
 #include "translator/TranslatorInterfaces.h"
-#if __has_include("translator/NumericType.h")
-#include "translator/NumericType.h"
-#define VELMORA_HAVE_NUMERIC_TYPES 1
-#endif
-#if __has_include("translator/DateTimeType.h")
-#include "translator/DateTimeType.h"
-#define VELMORA_HAVE_DATE_TYPES 1
-#endif
 
 namespace translator {
 
@@ -235,21 +229,15 @@ void InitDataTypes() {
   if (!AllDataTypes) AllDataTypes = new platform::rtl::TList;
 
   ObjectType = new TObjectType;
-#ifdef VELMORA_HAVE_NUMERIC_TYPES
   IntegerType = new TIntegerType;
-#endif
   BooleanType = new TBooleanType;
-#ifdef VELMORA_HAVE_DATE_TYPES
   DateTimeType = new TDateTimeType;
   DateType = new TDateType;
   TimeType = new TTimeType;
-#endif
   PointerType = new TPointerType;
-#ifdef VELMORA_HAVE_NUMERIC_TYPES
   DoubleType = new TDoubleType;
   CurrencyType = new TCurrencyType;
   PercentType = new TPercentType;
-#endif
   MemoType = new TMemoType(false);
   CaseSensitiveMemoType = new TMemoType(true);
   AnyStringType = MemoType;
@@ -257,28 +245,22 @@ void InitDataTypes() {
   EmptyStringValue = NewConstant(StringValue(""));
   TrueValue = NewConstant(BooleanValue(true));
   FalseValue = NewConstant(BooleanValue(false));
-#ifdef VELMORA_HAVE_NUMERIC_TYPES
   ZeroValue = NewConstant(IntegerValue(0));
   OneValue = NewConstant(IntegerValue(1));
-#endif
   NilValue = NewConstant(PointerValue(nullptr));
 }
 
 void FinalizeDataTypes() {
   FreeAndNil(BooleanType);
-#ifdef VELMORA_HAVE_DATE_TYPES
   FreeAndNil(DateTimeType);
   FreeAndNil(DateType);
   FreeAndNil(TimeType);
-#endif
   FreeAndNil(PointerType);
   FreeAndNil(ObjectType);
-#ifdef VELMORA_HAVE_NUMERIC_TYPES
   FreeAndNil(IntegerType);
   FreeAndNil(DoubleType);
   FreeAndNil(CurrencyType);
   FreeAndNil(PercentType);
-#endif
   FreeAndNil(CaseSensitiveMemoType);
   FreeAndNil(MemoType);
   AnyStringType = nullptr;
@@ -335,22 +317,11 @@ TValue StringValue(const std::string& S) {
 TValue BooleanValue(bool B) { return Instance(BooleanType).MakeValue(B); }
 TValue PointerValue(void* P) { return Instance(PointerType).MakeValue(P); }
 TValue ObjectValue(platform::rtl::TObject* O) { return Instance(ObjectType).MakeValue(O); }
-#ifdef VELMORA_HAVE_DATE_TYPES
 TValue DateValue(TDateTime D) { return Instance(DateType).MakeValue(D); }
-#else
-TValue DateValue(TDateTime) { throw Exception(TranslateMessage("E_NoSuchType")); }
-#endif
-#ifdef VELMORA_HAVE_NUMERIC_TYPES
 TValue DoubleValue(double D) { return Instance(DoubleType).MakeValue(D); }
 TValue IntegerValue(int32_t I) { return Instance(IntegerType).MakeValue(I); }
 TValue CurrencyValue(Currency C) { return Instance(CurrencyType).MakeValue(C); }
 TValue PercentValue(double P) { return Instance(PercentType).MakeValue(P); }
-#else
-TValue DoubleValue(double) { throw Exception(TranslateMessage("E_NoSuchType")); }
-TValue IntegerValue(int32_t) { throw Exception(TranslateMessage("E_NoSuchType")); }
-TValue CurrencyValue(Currency) { throw Exception(TranslateMessage("E_NoSuchType")); }
-TValue PercentValue(double) { throw Exception(TranslateMessage("E_NoSuchType")); }
-#endif
 
 // ---- Rounding and text helpers -----------------------------------------------------------
 

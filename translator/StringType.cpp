@@ -1,14 +1,8 @@
 #include "translator/StringType.h"
 
 #include "translator/BooleanType.h"
-#if __has_include("translator/NumericType.h")
-#include "translator/NumericType.h"
-#define VELMORA_HAVE_NUMERIC_TYPES 1
-#endif
-#if __has_include("translator/DateTimeType.h")
 #include "translator/DateTimeType.h"
-#define VELMORA_HAVE_DATE_TYPES 1
-#endif
+#include "translator/NumericType.h"
 #include "translator/TranslatorInterfaces.h"
 
 namespace translator {
@@ -64,29 +58,17 @@ std::string TStringType::GetAsString(const TValue& Value) const {
 
 TDateTime TStringType::GetAsDateTime(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsDateTime(Value);
-#ifdef VELMORA_HAVE_DATE_TYPES
   return Shared(DateTimeType).TextToDateTime(Value.Str);
-#else
-  throw Exception(TranslateMessage("E_NoSuchType"));
-#endif
 }
 
 TDateTime TStringType::GetAsDate(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsDate(Value);
-#ifdef VELMORA_HAVE_DATE_TYPES
   return Shared(DateType).TextToDateTime(Value.Str);
-#else
-  throw Exception(TranslateMessage("E_NoSuchType"));
-#endif
 }
 
 TDateTime TStringType::GetAsTime(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsTime(Value);
-#ifdef VELMORA_HAVE_DATE_TYPES
   return Shared(TimeType).TextToDateTime(Value.Str);
-#else
-  throw Exception(TranslateMessage("E_NoSuchType"));
-#endif
 }
 
 void* TStringType::GetAsPointer(const TValue& Value) const {
@@ -94,7 +76,6 @@ void* TStringType::GetAsPointer(const TValue& Value) const {
   return nullptr;
 }
 
-#ifdef VELMORA_HAVE_NUMERIC_TYPES
 double TStringType::GetAsDouble(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsDouble(Value);
   return Shared(DoubleType).TextToDouble(Value.Str);
@@ -114,24 +95,6 @@ double TStringType::GetAsPercent(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsPercent(Value);
   return Shared(PercentType).TextToPercent(Value.Str);
 }
-#else
-double TStringType::GetAsDouble(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsDouble(Value);
-  throw Exception(TranslateMessage("E_NoSuchType"));
-}
-int32_t TStringType::GetAsInteger(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsInteger(Value);
-  throw Exception(TranslateMessage("E_NoSuchType"));
-}
-Currency TStringType::GetAsCurrency(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsCurrency(Value);
-  throw Exception(TranslateMessage("E_NoSuchType"));
-}
-double TStringType::GetAsPercent(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsPercent(Value);
-  throw Exception(TranslateMessage("E_NoSuchType"));
-}
-#endif
 
 TValue TStringType::Convert(const TValue& Value) const {
   if (IsOwn(Value)) return Value;
