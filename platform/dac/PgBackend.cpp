@@ -53,9 +53,11 @@ class TPgBackend : public IBackend {
   std::vector<TProcParamDesc> DescribeProc(const std::string& Name) override {
     std::string key = Upper(Name);
     if (auto it = FProcs.find(key); it != FProcs.end()) return it->second.Params;
-    // The cast raises the server's own error for a missing or ambiguous function.
     TResultSet head = ExecSQL(
-        "SELECT quote_ident($1)::regproc::oid::text, quote_ident($1)::regproc::text", {Name});
+        "SELECT to_regproc(quote_ident($1))::oid::text, to_regproc(quote_ident($1))::text", {Name});
+    // The server's own wording for a function it cannot find.
+    if (head.Rows.empty() || !head.Rows[0][0])
+      throw EDAError("function \"" + Name + "\" does not exist");
     std::string oid = VariantAsString(head.Rows.at(0)[0]);
     TResultSet args = ExecSQL(
         "SELECT a.name, a.mode, a.typ::text FROM pg_proc p, LATERAL unnest("

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "auth/DBManagerClass.h"
+#include "auth/MyOracleStoredProc.h"
+#include "auth/MySqlStoredProc.h"
+#include "platform/dac/MSAccess.h"
+#include "platform/dac/Ora.h"
+#include "support/AppDatabase.h"
+
+using namespace auth;
+using platform::dac::EDAError;
+using platform::dac::EDatabaseError;
+using platform::dac::TMSConnection;
+using platform::dac::TOraSession;
+
+namespace {
+
+struct SplitCase {
+  const char* text;
+  const char* user;
+  const char* password;
+  const char* source;
+  const char* catalog;
+};
+
+const SplitCase kSplitCases[] = {
+    {"User ID=sa;Data Source=HOST\\INST;Initial Catalog=APP;Password=pw", "sa", "pw", "HOST\\INST",
+     "APP"},
+    {"Initial Catalog=APP;Password=pw;Data Source=srv;User ID=sa", "sa", "pw", "srv", "APP"},
+    {"Password=ab=cd", "", "ab", "", ""},
+    {"Password=*ab=cd*", "", "*ab=cd*", "", ""},
+    {"Password=*a=b*=c", "", "*a=b*", "", ""},
+    {"Password==pw", "", "pw", "", ""},
+    {";;User ID=sa;;", "sa", "", "", ""},
+    {"User ID=a;User ID=b", "b", "", "", ""},
+    {"User ID=a;User ID=", "a", "", "", ""},
+    {"Data Source=srv; Initial Catalog = APP", "", "", "srv", " APP"},
+    {"User ID Password=x", "x", "x", "", ""},
+    {"", "", "", "", ""},
+};
+
+TEST(SqlConnectionString, SplitsKeysAsTheManagerReadsThem) {
+  for (const auto& c : kSplitCases) {
+    TSqlConnectionSettings s = SplitSqlConnectionString(c.text);
+    EXPECT_EQ(s.UserID, c.user) << c.text;
+    EXPECT_EQ(s.Password, c.password) << c.text;
+    EXPECT_EQ(s.DataSource, c.source) << c.text;
+    EXPECT_EQ(s.InitialCatalog, c.catalog) << c.text;
+  }
+}
+
+TEST(SplitItems, SkipsEmptyItemsBetweenAndAroundSeparators) {
+  EXPECT_EQ(SplitItems("/a//b@c/", "/@"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(SplitItems(";;;", ";").empty());
+}
+
+TEST(LanguageCodeToId, MapsTheThreeCodesExactlyAndDefaultsToSpanish) {
+  const std::pair<const char*, int> cases[] = {{"Esp", 1}, {"Ing", 2}, {"Por", 3}, {"esp", 1},
+                                               {"ING", 1}, {"", 1},    {"Fra", 1}};
+  for (const auto& [code, id] : cases) EXPECT_EQ(LanguageCodeToId(code), id) << code;
+}
+
+// A manager fresh for each test, with a run-time configuration that gives the language.
+class DBManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TDBManager::ResetInstance();
+    char dir[] = "/tmp/velmora-dbm.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    Dir = dir;
+    std::ofstream(Dir + "/tessrt.conf") << "Language=Ing\n";
+    setenv("TESSRT_CONFIG", (Dir + "/tessrt.conf").c_str(), 1);
+  }
+  void TearDown() override {
+    TDBManager::ResetInstance();
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  }
+
+  // The message of the exception Connect raises, or "" when it raises nothing.
+  std::string ConnectError(const std::string& ConnectionString, const std::string& Engine) {
+    try {
+      TDBManager::GetInstance()->Connect(ConnectionString, Engine);
+    } catch (const platform::rtl::Exception& e) {
+      return e.Message();
+    }
+    return "";
+  }
+
+  std::string Dir;
+};
+
+TEST_F(DBManagerTest, GetInstanceReturnsOneManager) {
+  EXPECT_EQ(TDBManager::GetInstance(), TDBManager::GetInstance());
+  EXPECT_EQ(TDBManager::GetInstance()->Connection, nullptr);
+}
+
+TEST_F(DBManagerTest, OtherEnginesOpenNothingAndRaiseNothing) {
+  for (const char* engine : {"sql", "Oracle", "", "MYSQL"}) {
+    TDBManager::ResetInstance();
+    TDBManager* m = TDBManager::GetInstance();
+    EXPECT_EQ(ConnectError("Data Source=/no/such.db", engine), "") << engine;
+    EXPECT_EQ(m->Engine, engine);
+    EXPECT_EQ(m->GetLanguage(), "Ing");
+    EXPECT_EQ(m->Connection, nullptr);
+    // Wrappers are then the Oracle kind, without a session.
+    auto proc = m->CreateStoredProc("PRC_USERS");
+    EXPECT_NE(dynamic_cast<TMyOracleStoredProc*>(proc.get()), nullptr) << engine;
+    try {
+      proc->OpenProc();
+      ADD_FAILURE() << "opened without a session";
+    } catch (const EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), "Session is not defined");
+    }
+  }
+}
+
+TEST_F(DBManagerTest, OracleStringWithTooFewPartsRaisesTheListIndexError) {
+  EXPECT_EQ(ConnectError("scott/tiger", "ORACLE"), "List index out of bounds (2)");
+  // The session exists with what could be set before the error.
+  auto* session = dynamic_cast<TOraSession*>(TDBManager::GetInstance()->Connection.get());
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->Username(), "scott");
+  EXPECT_EQ(session->Password(), "tiger");
+  EXPECT_FALSE(session->Connected());
+  EXPECT_EQ(ConnectError("scott", "ORACLE"), "List index out of bounds (1)");
+}
+
+TEST_F(DBManagerTest, OracleDirectModeFollowsTheServerForm) {
+  const std::pair<const char*, bool> cases[] = {{"u/p@127.0.0.1:1:db", true},
+                                                {"u/p@host:port:svc:extra", true},
+                                                {"u/p@alias_velmora_missing", false},
+                                                {"u/p@host:1521", false}};
+  for (const auto& [text, direct] : cases) {
+    TDBManager::ResetInstance();
+    EXPECT_NE(ConnectError(text, "ORACLE"), "") << text;  // nothing listens there
+    auto* session = dynamic_cast<TOraSession*>(TDBManager::GetInstance()->Connection.get());
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->Options.Direct, direct) << text;
+    EXPECT_TRUE(session->AutoCommit());
+    EXPECT_FALSE(session->LoginPrompt());
+  }
+}
+
+TEST_F(DBManagerTest, SqlStringSetsTheConnectionAndKeepsItWhenOpeningFails) {
+  std::string message = ConnectError(
+      "User ID=sa;Password=Pa=ss;Data Source=/no/such/dir/app.db;Initial Catalog=APP", "SQL");
+  EXPECT_EQ(message, "unable to open database file");
+  auto* c = dynamic_cast<TMSConnection*>(TDBManager::GetInstance()->Connection.get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Server(), "/no/such/dir/app.db");
+  EXPECT_EQ(c->Username(), "sa");
+  EXPECT_EQ(c->Password(), "Pa");  // used as split, never scrambled
+  EXPECT_EQ(c->Database(), "APP");
+  EXPECT_FALSE(c->LoginPrompt());
+  EXPECT_FALSE(c->Connected());
+}
+
+TEST_F(DBManagerTest, ServerErrorsReachTheCallerWithoutThePassword) {
+  const char* kPassword = "Sup3r-Secret";
+  struct Case {
+    const char* server;
+    const char* fragment;  // a part of the backend's own message
+  };
+  const Case cases[] = {
+      {"127.0.0.1,1", "Connection refused"},
+      {"no-such-host.invalid", "no-such-host.invalid"},
+  };
+  for (const auto& c : cases) {
+    TDBManager::ResetInstance();
+    std::string message = ConnectError(std::string("User ID=sa;Password=") + kPassword +
+                                           ";Data Source=" + c.server + ";Initial Catalog=app",
+                                       "SQL");
+    EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+    EXPECT_EQ(message.find(kPassword), std::string::npos) << message;
+  }
+}
+
+TEST_F(DBManagerTest, RefusedLoginReachesTheCallerWithoutThePassword) {
+  auto db = testsupport::TAppDatabase::Create(testsupport::TBackend::PostgreSQL);
+  if (!db) GTEST_SKIP() << testsupport::TAppDatabase::SkipReason();
+  std::string cs = db->SqlConnectionString();
+  cs.replace(cs.find("User ID=") + 8, std::string(std::getenv("VELMORA_TEST_PGUSER")).size(),
+             "no_such_role_x");
+  std::string message = ConnectError(cs + ";Password=Hidden#Pw1", "SQL");
+  EXPECT_NE(message.find("no_such_role_x"), std::string::npos) << message;
+  EXPECT_EQ(message.find("Hidden#Pw1"), std::string::npos) << message;
+}
+
+TEST_F(DBManagerTest, SqlEngineMakesSqlWrappersOnTheOpenConnection) {
+  auto db = testsupport::TAppDatabase::Create(testsupport::TBackend::SQLite);
+  ASSERT_NE(db, nullptr);
+  EXPECT_EQ(ConnectError(db->SqlConnectionString(), "SQL"), "");
+  TDBManager* m = TDBManager::GetInstance();
+  ASSERT_NE(m->Connection, nullptr);
+  EXPECT_TRUE(m->Connection->Connected());
+  auto proc = m->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+  EXPECT_NE(dynamic_cast<TMySqlStoredProc*>(proc.get()), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "auth/DBManagerClass.h"
+#include "auth/MyOracleStoredProc.h"
+#include "auth/MySqlStoredProc.h"
+#include "auth/MyStoredProc.h"
+#include "auth/TessRt.h"
+#include "support/AppDatabase.h"
+
+using namespace auth;
+using platform::dac::EDAError;
+using platform::dac::EDatabaseError;
+using testsupport::TAppDatabase;
+using testsupport::TBackend;
+
+namespace {
+
+using TParamTuple = std::tuple<TBackend, const char*>;
+
+class StoredProcTest : public ::testing::TestWithParam<TParamTuple> {
+ protected:
+  void SetUp() override {
+    auto [backend, engine] = GetParam();
+    Db = TAppDatabase::Create(backend);
+    if (!Db) GTEST_SKIP() << TAppDatabase::SkipReason();
+    TDBManager::ResetInstance();
+    std::string cs =
+        engine == std::string("SQL") ? Db->SqlConnectionString() : Db->OracleConnectionString();
+    Db->WriteTessRtConfig(engine, cs, "Esp");
+    TDBManager::GetInstance()->Connect(cs, engine);
+  }
+  void TearDown() override { TDBManager::ResetInstance(); }
+
+  bool IsSqlite() const { return std::get<0>(GetParam()) == TBackend::SQLite; }
+  bool IsSqlEngine() const { return std::get<1>(GetParam()) == std::string("SQL"); }
+  std::string MissingProcMessage() const {
+    return IsSqlite() ? "no such procedure: PRC_NOPE" : "function \"PRC_NOPE\" does not exist";
+  }
+
+  // A procedure with no parameters and one with an output parameter, in the backend's form.
+  void AddHelperProcedures() {
+    if (IsSqlite()) {
+      Db->Exec("INSERT INTO dac_procedures VALUES ('PRC_ANSWER', 'SELECT 42 AS answer')");
+      Db->Exec(
+          "INSERT INTO dac_procedures VALUES ('PRC_TWICE', 'SELECT :i_value * 2 AS o_double')");
+      Db->Exec(
+          "INSERT INTO dac_procedure_params VALUES ('PRC_TWICE', 1, 'i_value', 'INTEGER', 'IN'), "
+          "('PRC_TWICE', 2, 'o_double', 'INTEGER', 'OUT')");
+    } else {
+      Db->Exec(
+          "CREATE FUNCTION \"PRC_ANSWER\"() RETURNS TABLE(answer integer) LANGUAGE sql AS "
+          "'SELECT 42'");
+      Db->Exec(
+          "CREATE FUNCTION \"PRC_TWICE\"(i_value integer, OUT o_double integer) LANGUAGE sql AS "
+          "'SELECT i_value * 2'");
+    }
+  }
+
+  std::unique_ptr<TAppDatabase> Db;
+};
+
+// One call of "PRC_QDR_AUTHENTICATION" and what must come back.
+struct AuthCase {
+  const char* name;
+  const char* operation;
+  const char* option;
+  std::optional<int> id;
+  const char* user;
+  const char* password;  // plain; the case scrambles it as the login does
+  bool row;
+  std::optional<int> code;  // CodUsuario
+  std::optional<std::string> path;
+  std::optional<std::string> userString;
+  std::optional<int> security;
+};
+
+const AuthCase kAuthCases[] = {
+    {"SettingsOn",
+     "S",
+     "E",
+     2,
+     nullptr,
+     nullptr,
+     true,
+     {},
+     "LDAP://127.0.0.1:389/dc=velmora",
+     "uid={0},dc=velmora",
+     {}},
+    {"SettingsOff", "S", "E", 3, nullptr, nullptr, true, {}, {}, {}, {}},
+    {"NoSettingsRow", "S", "E", 7, nullptr, nullptr, false, {}, {}, {}, {}},
+    {"RightPassword", "S", "B", {}, "admin", "Admin.2024", true, 1, {}, {}, {}},
+    {"InactiveRightPassword", "S", "B", {}, "inactivo", "Inact1", true, 3, {}, {}, {}},
+    {"WrongPassword", "S", "B", {}, "admin", "admin.2024", false, {}, {}, {}, {}},
+    {"EmptyPassword", "S", "B", {}, "admin", "", false, {}, {}, {}, {}},
+    {"UnknownUser", "S", "B", {}, "nadie", "Admin.2024", false, {}, {}, {}, {}},
+    {"InjectedUser", "S", "B", {}, "admin' OR '1'='1", "x' OR '1'='1", false, {}, {}, {}, {}},
+    {"UserLookup", "S", "C", {}, "jperez", nullptr, true, 2, {}, {}, {}},
+    {"UserNameIsExact", "S", "C", {}, "JPEREZ", nullptr, false, {}, {}, {}, {}},
+    {"UnknownLookup", "S", "C", {}, "nadie", nullptr, false, {}, {}, {}, {}},
+    {"OtherOperation", "U", "C", {}, "jperez", nullptr, false, {}, {}, {}, {}},
+};
+
+TEST_P(StoredProcTest, AuthenticationProcedureAnswersEveryOption) {
+  Db->SetDirectorySettings(2, "LDAP://127.0.0.1:389/dc=velmora", "uid={0},dc=velmora", {});
+  Db->SetDirectorySettings(3, {}, {}, {});
+  for (const auto& c : kAuthCases) {
+    auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+    TParams* p = proc->GetParams();
+    p->ParamByName("i_operation")->SetAsString(c.operation);
+    p->ParamByName("i_option")->SetAsString(c.option);
+    if (c.id) p->ParamByName("i_id")->SetAsInteger(*c.id);
+    if (c.user) p->ParamByName("i_user")->SetAsString(c.user);
+    if (c.password) p->ParamByName("i_password")->SetAsString(EncryptDB(c.password));
+    TCustomDADataSet* r = proc->OpenProc();
+    EXPECT_EQ(!r->IsEmpty(), c.row) << c.name;
+    auto field = [&](const char* Name) { return r->FieldByName(Name); };
+    EXPECT_EQ(field("CodUsuario")->IsNull(), !c.code) << c.name;
+    if (c.code) {
+      EXPECT_EQ(field("CodUsuario")->AsInteger(), *c.code) << c.name;
+    }
+    EXPECT_EQ(field("PATH")->IsNull(), !c.path) << c.name;
+    EXPECT_EQ(field("PATH")->AsString(), c.path.value_or("")) << c.name;
+    EXPECT_EQ(field("USER_STRING")->AsString(), c.userString.value_or("")) << c.name;
+    EXPECT_EQ(field("SECURITY")->IsNull(), !c.security) << c.name;
+  }
+}
+
+TEST_P(StoredProcTest, ParameterListMirrorsTheProcedure) {
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+  TParams* p = proc->GetParams();
+  ASSERT_EQ(p->Count(), 5);
+  const char* names[] = {"i_operation", "i_option", "i_id", "i_user", "i_password"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(p->Items(i)->Name(), names[i]);
+  EXPECT_EQ(p->ParamByName("i_id")->DataType(), platform::dac::ftInteger);
+  EXPECT_EQ(p->ParamByName("i_user")->DataType(), platform::dac::ftString);
+  EXPECT_TRUE(p->ParamByName("I_USER")->IsNull());
+}
+
+TEST_P(StoredProcTest, UnknownParameterNameRaisesBeforeAnythingRuns) {
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+  try {
+    proc->GetParams()->ParamByName("i_usuario");
+    FAIL() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Parameter 'i_usuario' not found");
+  }
+}
+
+TEST_P(StoredProcTest, MissingProcedureRaisesOnCreateForSqlAndOnOpenForOracle) {
+  if (IsSqlEngine()) {
+    try {
+      TDBManager::GetInstance()->CreateStoredProc("PRC_NOPE");
+      FAIL() << "no error";
+    } catch (const EDAError& e) {
+      EXPECT_EQ(e.Message(), MissingProcMessage());
+    }
+    return;
+  }
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_NOPE");
+  EXPECT_EQ(proc->GetParams()->Count(), 0);
+  try {
+    proc->OpenProc();
+    FAIL() << "no error";
+  } catch (const EDAError& e) {
+    EXPECT_EQ(e.Message(), MissingProcMessage());
+  }
+}
+
+TEST_P(StoredProcTest, ProcedureWithoutParametersStillOpens) {
+  AddHelperProcedures();
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_ANSWER");
+  EXPECT_EQ(proc->GetParams()->Count(), 0);
+  EXPECT_EQ(proc->OpenProc()->FieldByName("answer")->AsInteger(), 42);
+}
+
+TEST_P(StoredProcTest, OutputParametersComeBackIntoTheList) {
+  AddHelperProcedures();
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_TWICE");
+  proc->GetParams()->ParamByName("i_value")->SetAsInteger(21);
+  proc->OpenProc();
+  EXPECT_EQ(proc->GetParams()->ParamByName("o_double")->AsInteger(), 42);
+  EXPECT_EQ(proc->getParamValue("o_double"), "42");
+  proc->GetParams()->ParamByName("i_value")->SetAsInteger(5);
+  proc->Close();
+  proc->executeProc();
+  EXPECT_EQ(proc->GetParams()->ParamByName("o_double")->AsInteger(), 10);
+}
+
+TEST_P(StoredProcTest, ResultIsTheWrappersOwnDatasetUntilClosed) {
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_USERS");
+  proc->GetParams()->ParamByName("i_operation")->SetAsString("S");
+  proc->GetParams()->ParamByName("i_option")->SetAsString("C");
+  proc->GetParams()->ParamByName("i_codusuario")->SetAsInteger(1);
+  proc->GetParams()->ParamByName("i_language")->SetAsInteger(1);
+  TCustomDADataSet* r = proc->OpenProc();
+  EXPECT_TRUE(r->LocalUpdate());
+  EXPECT_EQ(r->FieldByName("UserName")->AsString(), "admin");
+  EXPECT_EQ(r->FieldCount(), 50);
+  try {
+    r->FieldByName("NoSuchColumn");
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Field 'NoSuchColumn' not found");
+  }
+  proc->Close();
+  EXPECT_FALSE(r->Active());
+  // A null value clears the parameter on the next run.
+  proc->GetParams()->ParamByName("i_codusuario")->Clear();
+  EXPECT_TRUE(proc->OpenProcWidthOutClone()->IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoredProcTest,
+                         ::testing::Values(std::make_tuple(TBackend::SQLite, "SQL"),
+                                           std::make_tuple(TBackend::PostgreSQL, "SQL"),
+                                           std::make_tuple(TBackend::PostgreSQL, "ORACLE")),
+                         [](const auto& Info) {
+                           return std::string(testsupport::BackendName(std::get<0>(Info.param))) +
+                                  std::get<1>(Info.param);
+                         });
+
+TEST(StoredProcWithoutConnection, SqlWrapperRaisesAtOnceOracleWrapperOnOpen) {
+  try {
+    TMySqlStoredProc proc("PRC_USERS", nullptr);
+    FAIL() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Connection is not defined");
+  }
+  auto proc = TMyOracleStoredProc::CreateDebug("PRC_USERS", nullptr);
+  EXPECT_TRUE(proc->oraStoredProc->Debug());
+  EXPECT_THROW(proc->executeProc(), EDatabaseError);
+}
+
+TEST(StoredProcBase, EveryOperationIsAbstract) {
+  struct Bare : TMyStoredProc {};
+  Bare bare;
+  EXPECT_THROW(bare.OpenProc(), platform::rtl::EAbstractError);
+  EXPECT_THROW(bare.GetParams(), platform::rtl::EAbstractError);
+  EXPECT_THROW(bare.LoadAllParams(), platform::rtl::EAbstractError);
+  try {
+    bare.Clone();
+  } catch (const platform::rtl::EAbstractError& e) {
+    EXPECT_STREQ(e.what(), "Abstract Error");
+  }
+}
+
+}  // namespace

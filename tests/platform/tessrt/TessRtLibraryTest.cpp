@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/tessrt/TessRt.h"
+
+using namespace platform::tessrt;
+
+namespace {
+
+class TessRtLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/velmora-tessrtlib.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    Dir = dir;
+    setenv("TESSRT_CONFIG", (Dir + "/tessrt.conf").c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  }
+  void Write(const std::string& Text) { std::ofstream(Dir + "/tessrt.conf") << Text; }
+
+  static std::string Read(const unsigned char* Buffer) {
+    return std::string(reinterpret_cast<const char*>(Buffer + 1), Buffer[0]);
+  }
+
+  std::string Dir;
+};
+
+TEST_F(TessRtLibraryTest, HashIsHmacSha256InLowerCaseHex) {
+  // RFC 4231, test case 2.
+  EXPECT_EQ(HashPassword("Jefe", "what do ya want for nothing?"),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST_F(TessRtLibraryTest, ConfigurationLinesKeepTheirValuesAsWritten) {
+  Write(
+      "# a comment\r\n"
+      "Engine=ORACLE\r\n"
+      "no equals sign here\n"
+      " ConnectionString =u/p=w@host:1:db ; x\n"
+      "Language=Ing\n"
+      "Language=Por\n");
+  TTessRtConfig c = LoadConfig();
+  EXPECT_EQ(c.Engine, "ORACLE");
+  EXPECT_EQ(c.ConnectionString, "u/p=w@host:1:db ; x");
+  EXPECT_EQ(c.Language, "Por");  // the later line wins
+  EXPECT_EQ(c.HashKey, kDefaultHashKey);
+}
+
+TEST_F(TessRtLibraryTest, OutputBuffersAlwaysGetTheirLengthAndNeverOverrun) {
+  Write("Engine=SQL\nConnectionString=" + std::string(300, 'x') + "\n");
+  unsigned char buffer[300];
+  std::memset(buffer, 0xEE, sizeof buffer);
+  _LoadDirectConnection(buffer, 255);
+  EXPECT_EQ(buffer[0], 255);
+  EXPECT_EQ(buffer[256], 0xEE);  // nothing written past the 256-byte buffer
+  _LoadDirectConnection(buffer, 1000);
+  EXPECT_EQ(buffer[0], 255);
+  _LoadEngine(buffer, 2);
+  EXPECT_EQ(Read(buffer), "SQ");
+  _LoadIdioma(buffer, 255);
+  EXPECT_EQ(buffer[0], 0);
+}
+
+TEST_F(TessRtLibraryTest, EncryptDBReadsTheLengthPrefixedInput) {
+  Write("HashKey=Jefe\n");
+  unsigned char input[256];
+  unsigned char output[256];
+  const char* text = "what do ya want for nothing?";
+  input[0] = static_cast<unsigned char>(std::strlen(text));
+  std::memcpy(input + 1, text, input[0]);
+  std::memset(input + 1 + input[0], 'Z', 10);  // bytes past the length do not count
+  _EncryptDB(input, output, 255);
+  EXPECT_EQ(Read(output), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST_F(TessRtLibraryTest, WithoutTheVariableTheFileIsLookedForBesideTheExecutable) {
+  unsetenv("TESSRT_CONFIG");
+  std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(ConfigPath(), exe.substr(0, exe.rfind('/') + 1) + "tessrt.conf");
+}
+
+}  // namespace
