@@ -1,0 +1,172 @@
+#include "auth/ULoginVelmora.h"
+
+#include <functional>
+
+#include "auth/DBManagerClass.h"
+#include "auth/TessRt.h"
+#include "auth/UCatalogueUsers.h"
+#include "platform/adsi/ActiveDs.h"
+#include "platform/com/ActiveX.h"
+#include "platform/com/ComObj.h"
+
+namespace auth {
+
+namespace {
+
+constexpr const char* kAuthenticationProc = "PRC_QDR_AUTHENTICATION";
+
+TLoginState*& StatePointer() {
+  static TLoginState* State = nullptr;
+  return State;
+}
+
+// Runs the authentication procedure with option Option; the parameters the caller sets in
+// Fill. The result stays in the unit state until the next call or the end of Login.
+TCustomDADataSet* RunAuthentication(const char* Option, const std::function<void(TParams&)>& Fill) {
+  TLoginState& State = LoginState();
+  std::unique_ptr<TMyStoredProc> Proc =
+      TDBManager::GetInstance()->CreateStoredProc(kAuthenticationProc);
+  TParams& Params = *Proc->GetParams();
+  Params.ParamByName("i_operation")->SetAsString("S");
+  Params.ParamByName("i_option")->SetAsString(Option);
+  Fill(Params);
+  TCustomDADataSet* Result = Proc->OpenProc();
+  State.ResultSet = nullptr;
+  State.ResultProc = std::move(Proc);
+  State.ResultSet = Result;
+  return Result;
+}
+
+void ReleaseResultSet() {
+  TLoginState& State = LoginState();
+  State.ResultSet = nullptr;
+  State.ResultProc.reset();
+}
+
+}  // namespace
+
+TLoginState& LoginState() {
+  TLoginState*& State = StatePointer();
+  if (!State) State = new TLoginState;
+  return *State;
+}
+
+void InitializeULoginVelmora() { LoginState() = TLoginState(); }
+
+void FinalizeULoginVelmora() {
+  delete StatePointer();
+  StatePointer() = nullptr;
+}
+
+std::string ReplaceUserPlaceholder(const std::string& Text, const std::string& Value) {
+  static constexpr std::string_view kPlaceholder = "{0}";
+  std::string Out;
+  size_t From = 0;
+  for (size_t At; (At = Text.find(kPlaceholder, From)) != std::string::npos;
+       From = At + kPlaceholder.size())
+    Out.append(Text, From, At - From).append(Value);
+  return Out.append(Text, From, std::string::npos);
+}
+
+std::unique_ptr<TUser> Login(const std::string& UserName, const std::string& Password, int, int,
+                             int, int& Code, int SettingsId) {
+  TLoginState& State = LoginState();
+  // The last result goes with the login, also when an error ends it.
+  struct TRelease {
+    ~TRelease() { ReleaseResultSet(); }
+  } Release;
+
+  State.DirectoryUser = UserName;
+  ReadDirectorySettings(State.DirectoryUser, State.DirectoryPath, State.DirectorySecurity,
+                        SettingsId);
+  if (State.DirectoryUser.empty() && State.DirectoryPath.empty() && State.DirectorySecurity == -1)
+    LoginDataBase(UserName, Password, Code);
+  else
+    LoginDirectory(UserName, Password, State.DirectoryPath, Code);
+
+  std::unique_ptr<TUser> User;
+  if (Code == LoginAuthenticated) {
+    User = TUsersCatalogue::GetInstance()->GetUser(State.UserCode);
+    // Authenticated but without a record: nothing to answer and nothing to read Active
+    // from; the login fails as for an unknown user.
+    if (!User)
+      Code = LoginFailed;
+    else if (User->GetActive() == 0)
+      Code = LoginInactive;
+  }
+  return User;
+}
+
+void ReadDirectorySettings(std::string& User, std::string& Path, int& Security, int SettingsId) {
+  try {
+    TCustomDADataSet* Result = RunAuthentication(
+        "E", [&](TParams& Params) { Params.ParamByName("i_id")->SetAsInteger(SettingsId); });
+    const platform::dac::TField* PathField = Result->FieldByName("PATH");
+    const platform::dac::TField* UserField = Result->FieldByName("USER_STRING");
+    const platform::dac::TField* SecurityField = Result->FieldByName("SECURITY");
+    std::string NewUser, NewPath;
+    int NewSecurity = -1;
+    if (!(PathField->IsNull() && UserField->IsNull() && SecurityField->IsNull())) {
+      NewUser = ReplaceUserPlaceholder(UserField->AsString(), User);
+      NewPath = PathField->AsString();
+      NewSecurity = SecurityField->AsInteger();
+    }
+    User = std::move(NewUser);
+    Path = std::move(NewPath);
+    Security = NewSecurity;
+  } catch (...) {
+    // A failed read leaves the previous settings, which takes the directory road.
+  }
+}
+
+void LoginDataBase(const std::string& UserName, const std::string& Password, int& Code) {
+  const std::string Scrambled = EncryptDB(Password);
+  TCustomDADataSet* Result = RunAuthentication("B", [&](TParams& Params) {
+    Params.ParamByName("i_user")->SetAsString(UserName);
+    Params.ParamByName("i_password")->SetAsString(Scrambled);
+  });
+  if (Result->IsEmpty()) {
+    Code = LoginFailed;
+    return;
+  }
+  Code = LoginAuthenticated;
+  LoginState().UserCode = Result->FieldByName("CodUsuario")->AsInteger();
+}
+
+void LoginDirectory(const std::string& UserName, const std::string& Password,
+                    const std::string& Path, int& Code) {
+  TCustomDADataSet* Result = RunAuthentication(
+      "C", [&](TParams& Params) { Params.ParamByName("i_user")->SetAsString(UserName); });
+  if (Result->IsEmpty()) {
+    Code = LoginFailed;
+    return;
+  }
+  TLoginState& State = LoginState();
+  State.UserCode = Result->FieldByName("CodUsuario")->AsInteger();
+  Code = BindDirectory(State.DirectoryUser, Password, Path, State.DirectorySecurity)
+             ? LoginAuthenticated
+             : LoginFailed;
+}
+
+bool BindDirectory(const std::string& UserString, const std::string& Password,
+                   const std::string& Path, int Security) noexcept {
+  using namespace platform;
+  bool Bound = false;
+  com::CoInitialize(nullptr);
+  try {
+    adsi::IADs* Object = nullptr;
+    const com::HRESULT Hr =
+        adsi::ADsOpenObject(com::StringToWide(Path).c_str(), com::StringToWide(UserString).c_str(),
+                            com::StringToWide(Password).c_str(),
+                            Security == 1 ? adsi::ADS_SECURE_AUTHENTICATION : adsi::ADS_FAST_BIND,
+                            adsi::IID_IADs, reinterpret_cast<void**>(&Object));
+    Bound = com::Succeeded(Hr);
+    if (Object) Object->Release();
+  } catch (...) {
+    Bound = false;
+  }
+  com::CoUninitialize();
+  return Bound;
+}
+
+}  // namespace auth
