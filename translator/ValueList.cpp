@@ -33,27 +33,27 @@ void TValueList::Grow() { SetCapacity(FCapacity < 16 ? 16 : FCapacity * 2); }
 
 std::string TValueList::Get(int Index) const {
   CheckIndex(Index);
-  return FItems[static_cast<size_t>(Index)].Text;
+  return At(Index).Text;
 }
 
 void TValueList::Put(int Index, const std::string& S) {
   CheckIndex(Index);
-  FItems[static_cast<size_t>(Index)].Text = S;
+  At(Index).Text = S;
 }
 
 TObject* TValueList::GetObject(int Index) const {
   CheckIndex(Index);
-  return FItems[static_cast<size_t>(Index)].Object;
+  return At(Index).Object;
 }
 
 void TValueList::PutObject(int Index, TObject* AObject) {
   CheckIndex(Index);
-  FItems[static_cast<size_t>(Index)].Object = AObject;
+  At(Index).Object = AObject;
 }
 
 void TValueList::InsertItem(int Index, Item&& NewItem) {
   if (Count() == FCapacity) Grow();
-  FItems.insert(FItems.begin() + Index, std::move(NewItem));
+  FItems.insert(FItems.begin() + Index, std::make_unique<Item>(std::move(NewItem)));
 }
 
 int TValueList::PlaceFor(const TValue& Search, int& Existing) const {
@@ -134,7 +134,7 @@ void TValueList::Move(int CurIndex, int NewIndex) {
   if (FSorted) throw EStringListError(kSortedListError);
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
-  Item item = std::move(FItems[static_cast<size_t>(CurIndex)]);
+  std::unique_ptr<Item> item = std::move(FItems[static_cast<size_t>(CurIndex)]);
   FItems.erase(FItems.begin() + CurIndex);
   FItems.insert(FItems.begin() + NewIndex, std::move(item));
 }
@@ -153,7 +153,7 @@ void TValueList::Assign(const platform::rtl::TPersistent* Source) {
   BeginUpdate();
   try {
     Clear();
-    for (const Item& item : source->FItems) AddValueObject(item.Text, item.Value, item.Object);
+    for (const auto& item : source->FItems) AddValueObject(item->Text, item->Value, item->Object);
   } catch (...) {
     EndUpdate();
     throw;
@@ -163,13 +163,13 @@ void TValueList::Assign(const platform::rtl::TPersistent* Source) {
 
 TValue TValueList::GetValue(int Index) const {
   CheckIndex(Index);
-  return FItems[static_cast<size_t>(Index)].Value;
+  return At(Index).Value;
 }
 
 void TValueList::PutValue(int Index, const TValue& Value) {
   if (FSorted) throw EStringListError(kSortedListError);
   CheckIndex(Index);
-  FItems[static_cast<size_t>(Index)].Value = TDataType::ConvertValue(FDataType, Value);
+  At(Index).Value = TDataType::ConvertValue(FDataType, Value);
 }
 
 int TValueList::IndexOfValue(const TValue& Value) const {
@@ -182,7 +182,7 @@ int TValueList::IndexOfValue(const TValue& Value) const {
 int TValueList::LinearIndexOf(const TValue& Value) const {
   const TDataType& type = FDataType ? *FDataType : TDataType::TypeOf(Value);
   for (size_t i = 0; i < FItems.size(); ++i)
-    if (type.Compare(FItems[i].Value, Value) == 0) return static_cast<int>(i);
+    if (type.Compare(FItems[i]->Value, Value) == 0) return static_cast<int>(i);
   return -1;
 }
 
@@ -193,7 +193,7 @@ bool TValueList::Find(const TValue& Value, int& Index) const {
   bool result = false;
   while (l <= h) {
     const int i = l + (h - l) / 2;
-    const int c = FDataType->Compare(FItems[static_cast<size_t>(i)].Value, Value);
+    const int c = FDataType->Compare(At(i).Value, Value);
     if (c < 0) {
       l = i + 1;
     } else {
@@ -212,11 +212,11 @@ void TValueList::QuickSort(int L, int R) {
   for (;;) {
     int i = L;
     int j = R;
-    const TValue pivot = FItems[static_cast<size_t>(L + (R - L) / 2)].Value;
+    const TValue pivot = At(L + (R - L) / 2).Value;
     do {
       // The bounds only matter for a type whose Compare is not a consistent order.
-      while (i <= R && FDataType->Compare(FItems[static_cast<size_t>(i)].Value, pivot) < 0) ++i;
-      while (j >= L && FDataType->Compare(FItems[static_cast<size_t>(j)].Value, pivot) > 0) --j;
+      while (i <= R && FDataType->Compare(At(i).Value, pivot) < 0) ++i;
+      while (j >= L && FDataType->Compare(At(j).Value, pivot) > 0) --j;
       if (i <= j) {
         if (i != j) std::swap(FItems[static_cast<size_t>(i)], FItems[static_cast<size_t>(j)]);
         ++i;

@@ -2,6 +2,7 @@
 // on the way in), sortable by value and searchable by binary search.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ class TValueList : public platform::rtl::TStrings {
     TValue Value;
   };
 
+  Item& At(int Index) { return *FItems[static_cast<size_t>(Index)]; }
+  const Item& At(int Index) const { return *FItems[static_cast<size_t>(Index)]; }
   void CheckIndex(int Index) const;
   // Where a new item with value Search goes (raising or answering -1 through Existing for an
   // equal value the duplicates rule refuses or ignores).
@@ -88,7 +91,9 @@ class TValueList : public platform::rtl::TStrings {
   void Grow();
   void QuickSort(int L, int R);
 
-  std::vector<Item> FItems;
+  // Items live apart from the array, so that shifting them on an insert or a delete moves
+  // only pointers, as the original's block moves of whole records did.
+  std::vector<std::unique_ptr<Item>> FItems;
   int FCapacity = 0;
   bool FSorted = false;
   TDuplicates FDuplicates = TDuplicates::dupIgnore;
