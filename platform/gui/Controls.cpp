@@ -1,6 +1,7 @@
 #include "platform/gui/Controls.h"
 
 #include <QFont>
+#include <QStringList>
 #include <algorithm>
 
 #include "platform/gui/QtBridge.h"
@@ -9,7 +10,20 @@ namespace platform::gui {
 
 namespace {
 
+// The Windows dialog faces are not installed here: the narrowest sans faces at hand come
+// closest to their widths, so captions fit the sizes forms were laid out for.
+void SubstituteWindowsFaces() {
+  static const bool done = [] {
+    const QStringList narrowSans{"DejaVu Sans Condensed", "Liberation Sans", "DejaVu Sans"};
+    for (const char* face : {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Tahoma"})
+      QFont::insertSubstitutions(face, narrowSans);
+    return true;
+  }();
+  (void)done;
+}
+
 QFont ToQFont(const TFont& Font) {
+  SubstituteWindowsFaces();
   QFont result(ToQString(Font.Name()));
   // Windows face names are not installed here; the hint lets the font matcher pick a
   // sans face of the same size instead of a serif default.

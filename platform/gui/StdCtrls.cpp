@@ -1,6 +1,7 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -44,6 +45,23 @@ void TLabel::SetCaption(const std::string& Value) {
   // Plain text always: a caption is never read as markup.
   LabelOf(*this)->setTextFormat(Qt::PlainText);
   LabelOf(*this)->setText(ToQString(Value));
+  AdjustBounds();
+}
+
+void TLabel::SetAutoSize(bool Value) {
+  FAutoSize = Value;
+  AdjustBounds();
+}
+
+void TLabel::FontChanged() {
+  TControl::FontChanged();
+  AdjustBounds();
+}
+
+void TLabel::AdjustBounds() {
+  if (!FAutoSize) return;
+  const QFontMetrics metrics(LabelOf(*this)->font());
+  SetBounds(Left(), Top(), metrics.horizontalAdvance(LabelOf(*this)->text()), metrics.height());
 }
 
 // ---- TEdit ------------------------------------------------------------------------------

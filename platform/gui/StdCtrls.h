@@ -7,12 +7,22 @@
 
 namespace platform::gui {
 
-// A text on the form; it takes no focus.
+// A text on the form; it takes no focus. With AutoSize (the default) its width and height
+// follow its caption in its font whenever either changes, so the text is never cut.
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* AOwner);
   std::string Caption() const;
   void SetCaption(const std::string& Value);
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value);
+
+ protected:
+  void FontChanged() override;
+
+ private:
+  void AdjustBounds();
+  bool FAutoSize = true;
 };
 
 // A one-line text box.

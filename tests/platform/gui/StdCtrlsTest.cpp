@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -50,6 +52,36 @@ TEST(Label, CaptionIsPlainTextNeverMarkup) {
   label.SetCaption("<b>Nombre</b>");
   EXPECT_EQ(label.Caption(), "<b>Nombre</b>");
   EXPECT_EQ(static_cast<QLabel*>(WidgetOf(label))->textFormat(), Qt::PlainText);
+}
+
+TEST(Label, AutoSizeFollowsCaptionAndFont) {
+  TLabel label(nullptr);
+  label.SetBounds(24, 48, 37, 13);
+  label.SetCaption("Nombre");
+  const QFontMetrics metrics(WidgetOf(label)->font());
+  EXPECT_EQ(label.Left(), 24);
+  EXPECT_EQ(label.Top(), 48);
+  EXPECT_EQ(label.Width(), metrics.horizontalAdvance("Nombre"));
+  EXPECT_EQ(label.Height(), metrics.height());
+  EXPECT_EQ(WidgetOf(label)->width(), label.Width());
+
+  const int width = label.Width();
+  label.Font().SetSize(16);
+  EXPECT_GT(label.Width(), width);
+
+  label.SetAutoSize(false);
+  label.SetBounds(24, 48, 37, 13);
+  label.SetCaption("Seguridad");
+  EXPECT_EQ(label.Width(), 37);
+}
+
+TEST(Label, WindowsDialogFaceIsShownInASansFace) {
+  TLabel label(nullptr);
+  ASSERT_EQ(label.Font().Name(), "MS Sans Serif");
+  const QString family = QFontInfo(WidgetOf(label)->font()).family();
+  EXPECT_TRUE(family.contains("Sans")) << family.toStdString();
+  EXPECT_FALSE(family.contains("Serif") && !family.contains("Sans")) << family.toStdString();
+  EXPECT_EQ(QFontInfo(WidgetOf(label)->font()).pixelSize(), 11);
 }
 
 TEST(CheckBox, StartsUncheckedAndAClickToggles) {

@@ -1,0 +1,237 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "auth/DBManagerClass.h"
+#include "auth/Unit1.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/GuiTestApplication.h"
+
+using namespace auth;
+using platform::gui::TMessageLog;
+using platform::gui::TMsgDlgType;
+
+namespace {
+
+// A loopback port nobody listens on: bound once to get a free number, then released.
+int RefusingPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+// Points the run-time library at a settings file of the test's own and gives every test
+// a fresh database manager.
+class PorteroTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = std::filesystem::temp_directory_path() /
+          ("velmora-unit1-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(Dir);
+    setenv("TESSRT_CONFIG", (Dir / "tessrt.conf").c_str(), 1);
+    Configure("NONE", "");
+    TDBManager::ResetInstance();
+  }
+  void TearDown() override {
+    TDBManager::ResetInstance();
+    unsetenv("TESSRT_CONFIG");
+    std::filesystem::remove_all(Dir);
+  }
+
+  void Configure(const std::string& Engine, const std::string& ConnectionString) {
+    std::ofstream(Dir / "tessrt.conf")
+        << "Engine=" << Engine << "\nConnectionString=" << ConnectionString << "\nLanguage=Esp\n";
+  }
+
+  // The window as the application makes it: constructed, then FormCreate.
+  std::unique_ptr<TFRMPortero> Open() {
+    return std::unique_ptr<TFRMPortero>(platform::gui::CreateForm<TFRMPortero>(nullptr));
+  }
+
+  std::filesystem::path Dir;
+  TMessageLog Log;
+};
+
+TEST_F(PorteroTest, WindowHasTheLayoutOfTheOriginal) {
+  auto form = Open();
+  EXPECT_EQ(form->Caption(), "FRMPortero");
+  EXPECT_EQ(form->Name(), "FRMPortero");
+  EXPECT_EQ((std::vector<int>{form->Left(), form->Top(), form->Width(), form->Height()}),
+            (std::vector<int>{496, 249, 342, 254}));
+  EXPECT_EQ(form->Color(), platform::gui::clBtnFace);
+  EXPECT_EQ(form->Font().Name(), "MS Sans Serif");
+  EXPECT_EQ(form->Font().Height(), -11);
+  EXPECT_EQ(form->Font().Size(), 8);
+
+  struct Case {
+    platform::gui::TWinControl* control;
+    const char* name;
+    std::string caption;
+    int left, top, width, height, tab;
+  };
+  const Case cases[] = {
+      {form->Autenticar, "Autenticar", form->Autenticar->Caption(), 248, 112, 75, 25, 0},
+      {form->EditName, "EditName", form->EditName->Text(), 80, 40, 241, 21, 1},
+      {form->EditDomain, "EditDomain", form->EditDomain->Text(), 80, 64, 241, 21, 2},
+      {form->EditPassword, "EditPassword", form->EditPassword->Text(), 80, 88, 241, 21, 3},
+      {form->Button1, "Button1", form->Button1->Caption(), 248, 144, 75, 25, 4},
+      {form->CheckBoxSSL, "CheckBoxSSL", form->CheckBoxSSL->Caption(), 24, 120, 97, 17, 5},
+      {form->EditSecurity, "EditSecurity", form->EditSecurity->Text(), 80, 144, 161, 21, 6},
+      {form->Button2, "Button2", form->Button2->Caption(), 232, 176, 75, 25, 7},
+  };
+  const std::vector<std::string> captions{"Autenticar",    "",    "", "",
+                                          "Autenticar DB", "SSL", "", "Button2"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(c.control->Name(), c.name);
+    EXPECT_EQ(c.caption, captions[i]) << c.name;
+    EXPECT_EQ((std::vector<int>{c.control->Left(), c.control->Top(), c.control->Width(),
+                                c.control->Height(), c.control->TabOrder()}),
+              (std::vector<int>{c.left, c.top, c.width, c.height, c.tab}))
+        << c.name;
+    EXPECT_EQ(c.control->Parent(), form.get()) << c.name;
+  }
+  EXPECT_EQ(form->TabList().size(), 8u);
+  EXPECT_EQ(form->EditPassword->PasswordChar(), '*');
+  for (TEdit* edit : {form->EditName, form->EditDomain, form->EditSecurity})
+    EXPECT_EQ(edit->PasswordChar(), '\0') << edit->Name();
+  EXPECT_FALSE(form->CheckBoxSSL->Checked());
+
+  // Labels size themselves to their text in the font at hand; they keep their place and
+  // never run under the edits beside them.
+  struct LabelCase {
+    TLabel* label;
+    const char* caption;
+    int left, top, besideLeft;
+  };
+  const LabelCase labels[] = {
+      {form->Label1, "Nombre", 24, 48, 80},
+      {form->Label2, "Dominio", 24, 72, 80},
+      {form->Label3, "Clave", 24, 96, 80},
+      {form->Label4, "Seguridad", 24, 144, 80},
+  };
+  for (const LabelCase& l : labels) {
+    EXPECT_EQ(l.label->Caption(), l.caption);
+    EXPECT_EQ(l.label->Left(), l.left) << l.caption;
+    EXPECT_EQ(l.label->Top(), l.top) << l.caption;
+    EXPECT_GT(l.label->Width(), 0) << l.caption;
+    EXPECT_LE(l.label->Left() + l.label->Width(), l.besideLeft) << l.caption;
+  }
+
+  // The form declares its twelve controls in this order.
+  std::vector<std::string> names;
+  for (int i = 0; i < form->ComponentCount(); ++i) names.push_back(form->Components(i)->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Autenticar", "EditName", "EditDomain", "EditPassword",
+                                             "Label1", "Label2", "Label3", "Button1", "Label4",
+                                             "CheckBoxSSL", "EditSecurity", "Button2"}));
+}
+
+TEST_F(PorteroTest, AutenticarChecksOnlyThatTheSecurityValueIsAnInteger) {
+  struct Case {
+    const char* security;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"12", {}},
+      {" -7", {}},
+      {"abc", {"'abc' is not a valid integer value"}},
+      {"", {"'' is not a valid integer value"}},
+      {"12.5", {"'12.5' is not a valid integer value"}},
+  };
+  auto form = Open();
+  form->EditName->SetText("ana");
+  form->EditPassword->SetText("pw");
+  for (bool ssl : {false, true}) {
+    for (const Case& c : cases) {
+      Log.Clear();
+      form->CheckBoxSSL->SetChecked(ssl);
+      form->EditSecurity->SetText(c.security);
+      form->Autenticar->SimulateClick();
+      EXPECT_EQ(Log.Texts(), c.messages) << "'" << c.security << "' ssl " << ssl;
+      for (const auto& box : Log.Boxes()) EXPECT_EQ(box.Type, TMsgDlgType::mtError);
+      // Nothing else changes: the command reads the controls and leaves them as they are.
+      EXPECT_EQ(form->EditSecurity->Text(), c.security);
+      EXPECT_EQ(form->CheckBoxSSL->Checked(), ssl);
+      EXPECT_EQ(form->EditName->Text(), "ana");
+      EXPECT_EQ(form->EditPassword->Text(), "pw");
+    }
+  }
+}
+
+TEST_F(PorteroTest, PasswordEditShowsOneStarPerCharacter) {
+  auto form = Open();
+  for (const std::string text : {"", "x", "s3cr3t pw"}) {
+    form->EditPassword->SetText(text);
+    EXPECT_EQ(form->EditPassword->DisplayText(), std::string(text.size(), '*'));
+    EXPECT_EQ(form->EditPassword->Text(), text);
+  }
+  form->EditName->SetText("ana");
+  EXPECT_EQ(form->EditName->DisplayText(), "ana");
+}
+
+TEST_F(PorteroTest, RefusedConnectionIsShownAndTheWindowStillOpens) {
+  const int port = RefusingPort();
+  Configure("SQL", "User ID=sa;Password=pw;Data Source=127.0.0.1," + std::to_string(port) +
+                       ";Initial Catalog=app");
+  auto form = Open();
+  ASSERT_EQ(Log.Boxes().size(), 1u);
+  EXPECT_EQ(Log.Boxes()[0].Type, TMsgDlgType::mtError);
+  EXPECT_FALSE(Log.Boxes()[0].Text.empty());
+  // The password of the connection string never reaches the user's screen.
+  EXPECT_EQ(Log.Boxes()[0].Text.find("pw;"), std::string::npos);
+
+  // The manager keeps the unopened connection with the settings it was given.
+  TDBManager* manager = TDBManager::GetInstance();
+  EXPECT_EQ(manager->Engine, "SQL");
+  ASSERT_NE(manager->Connection, nullptr);
+  EXPECT_FALSE(manager->Connection->Connected());
+  EXPECT_EQ(manager->Connection->Server(), "127.0.0.1," + std::to_string(port));
+
+  form->Show();
+  EXPECT_TRUE(form->Visible());
+  form->EditSecurity->SetText("12");
+  form->Autenticar->SimulateClick();
+  EXPECT_EQ(Log.Boxes().size(), 1u);
+}
+
+TEST_F(PorteroTest, UnknownEngineOpensTheWindowWithoutAnyMessage) {
+  for (const char* engine : {"NONE", "sql", ""}) {
+    TDBManager::ResetInstance();
+    Configure(engine, "Data Source=" + (Dir / "app.db").string());
+    auto form = Open();
+    EXPECT_TRUE(Log.Boxes().empty()) << engine;
+    EXPECT_EQ(TDBManager::GetInstance()->Engine, engine);
+    EXPECT_EQ(TDBManager::GetInstance()->Connection, nullptr) << engine;
+  }
+}
+
+TEST_F(PorteroTest, FormCreateHandsTheConnectionStringFirstAndTheEngineSecond) {
+  // An embedded database file opens without a server: a clean start shows nothing.
+  std::ofstream(Dir / "app.db").close();  // an empty file is an empty database
+  Configure("SQL", "Data Source=" + (Dir / "app.db").string());
+  auto form = Open();
+  EXPECT_EQ(Log.Texts(), std::vector<std::string>{});
+  TDBManager* manager = TDBManager::GetInstance();
+  EXPECT_EQ(manager->Engine, "SQL");
+  EXPECT_EQ(manager->Language, "Esp");
+  ASSERT_NE(manager->Connection, nullptr);
+  EXPECT_TRUE(manager->Connection->Connected());
+}
+
+}  // namespace
