@@ -1,14 +1,16 @@
 // The process entry: unit start-up, the application object, the main window, the message
 // loop, and the shut-down in reverse.
+#include "auth/ULoginVelmora.h"
 #include "auth/Unit1.h"
 #include "platform/com/ActiveX.h"
 #include "platform/gui/Forms.h"
 #include "translator/Framework.h"
 
 int main(int argc, char** argv) {
-  // The framework's units first, then the tool's; the tool's database manager and users
-  // catalogue are made on first use, so its units have nothing to build here.
+  // The framework's units first, then the tool's. Of the tool's units only the login unit
+  // keeps state; the database manager and the users catalogue are made on first use.
   translator::InitializeFramework();
+  auth::InitializeULoginVelmora();
 
   int status = 0;
   bool comInitialized = false;
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     auth::FRMPortero = nullptr;  // freed with the application
   }
   if (comInitialized) platform::com::CoUninitialize();
+  auth::FinalizeULoginVelmora();
   translator::FinalizeFramework();
   return status;
 }
