@@ -1,9 +1,55 @@
 #include "auth/Commands.h"
 
+#include "auth/ULoginVelmora.h"
+#include "auth/Unit1.h"
+#include "platform/com/ActiveX.h"
+#include "platform/com/ComObj.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/ldapgate/LdapGate_TLB.h"
+
 namespace auth {
 
-// The login commands are wired once the login units exist; until then they do nothing.
-void Button1Click(TFRMPortero&) {}
-void Button2Click(TFRMPortero&) {}
+namespace {
+
+constexpr const char* kAuthenticated = "autenticado con exito";
+constexpr const char* kFailed = "autenticacion fallida";
+
+// Holds the one reference the command gets and gives it back when the command ends, on
+// every path.
+class TInterfaceReference {
+ public:
+  ~TInterfaceReference() {
+    if (FObject) FObject->Release();
+  }
+  platform::ldapgate::IAuthenticationClasss* operator->() const { return FObject; }
+  void** Out() { return reinterpret_cast<void**>(&FObject); }
+
+ private:
+  platform::ldapgate::IAuthenticationClasss* FObject = nullptr;
+};
+
+}  // namespace
+
+void Button1Click(TFRMPortero& Form) {
+  int Code = 0;
+  // The three integers are the callers' and not read by Login; 2 names the settings row.
+  std::unique_ptr<TUser> User =
+      Login(Form.EditName->Text(), Form.EditPassword->Text(), 0, 13, 1, Code, 2);
+  platform::gui::ShowMessage(User ? kAuthenticated : kFailed);
+}
+
+void Button2Click(TFRMPortero& Form) {
+  using namespace platform::com;
+  TInterfaceReference Gate;
+  OleCheck(CoCreateInstance(platform::ldapgate::CLASS_AuthenticationClasss, nullptr,
+                            CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                            platform::ldapgate::IID_IAuthenticationClasss, Gate.Out()));
+  const WideString Domain = StringToWide(Form.EditDomain->Text());
+  const WideString Name = StringToWide(Form.EditName->Text());
+  const WideString Password = StringToWide(Form.EditPassword->Text());
+  VARIANT_BOOL Result = VARIANT_FALSE;
+  OleCheck(Gate->Authenticate(Domain.c_str(), Name.c_str(), Password.c_str(), &Result));
+  platform::gui::ShowMessage(Result != VARIANT_FALSE ? kAuthenticated : kFailed);
+}
 
 }  // namespace auth
