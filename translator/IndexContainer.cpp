@@ -11,23 +11,58 @@ using platform::rtl::Exception;
 TIndexContainer::TIndexContainer(int HashSize, bool WithData)
     : FHashSize(HashSize), FHasData(WithData) {
   RTL_ASSERT(HashSize > 0, "TIndexContainer.Create: HashSize > 0");
-  FOverflowPerIndex.assign(static_cast<size_t>(HashSize), 0);
+  FOverflowByIndex.resize(static_cast<size_t>(HashSize));
 }
 
 int TIndexContainer::HashIndex(const TObject* Key) const {
   return static_cast<int>(Key->SerialNumber() % static_cast<uint64_t>(FHashSize));
 }
 
-int TIndexContainer::OverflowIndexOf(const TObject* Key) const {
-  const auto it = std::find(FOverflow.begin(), FOverflow.end(), Key);
-  return it == FOverflow.end() ? -1 : static_cast<int>(it - FOverflow.begin());
+void TIndexContainer::AddOverflow(TObject* Key, TObject* Data) {
+  const size_t holes = FOverflow.size() - FOverflowCount;
+  if (holes >= 16 && holes > FOverflowCount) PackOverflow();
+  const size_t position = FOverflow.size();
+  FOverflow.push_back(Key);
+  FOverflowData.push_back(Data);
+  FOverflowPosition.emplace(Key, position);
+  FOverflowByIndex[static_cast<size_t>(HashIndex(Key))].push_back(position);
+  ++FOverflowCount;
 }
 
-void TIndexContainer::DeleteOverflow(int Index) {
-  TObject* key = FOverflow[static_cast<size_t>(Index)];
-  --FOverflowPerIndex[static_cast<size_t>(HashIndex(key))];
-  FOverflowData.erase(key);
-  FOverflow.erase(FOverflow.begin() + Index);
+void TIndexContainer::DeleteOverflow(size_t Position) {
+  FOverflowPosition.erase(FOverflow[Position]);
+  FOverflow[Position] = nullptr;
+  FOverflowData[Position] = nullptr;
+  if (--FOverflowCount == 0) {
+    FOverflow.clear();
+    FOverflowData.clear();
+    for (auto& positions : FOverflowByIndex) positions.clear();
+  }
+}
+
+int64_t TIndexContainer::FirstOverflowOf(size_t H) {
+  // Positions are never reused before a pack rebuilds these lists, so a position that holds
+  // a key still holds the key that was entered there.
+  std::deque<size_t>& positions = FOverflowByIndex[H];
+  while (!positions.empty() && FOverflow[positions.front()] == nullptr) positions.pop_front();
+  return positions.empty() ? -1 : static_cast<int64_t>(positions.front());
+}
+
+void TIndexContainer::PackOverflow() {
+  std::vector<TObject*> keys, data;
+  keys.reserve(FOverflowCount);
+  data.reserve(FOverflowCount);
+  for (auto& positions : FOverflowByIndex) positions.clear();
+  for (size_t i = 0; i < FOverflow.size(); ++i) {
+    TObject* key = FOverflow[i];
+    if (key == nullptr) continue;
+    FOverflowPosition[key] = keys.size();
+    FOverflowByIndex[static_cast<size_t>(HashIndex(key))].push_back(keys.size());
+    keys.push_back(key);
+    data.push_back(FOverflowData[i]);
+  }
+  FOverflow = std::move(keys);
+  FOverflowData = std::move(data);
 }
 
 void TIndexContainer::Add(TObject* Key, TObject* Data, bool ReplaceData) {
@@ -43,14 +78,10 @@ void TIndexContainer::Add(TObject* Key, TObject* Data, bool ReplaceData) {
     if (FHasData) FBucketData[h] = Data;
   } else if (FBuckets[h] == Key) {
     if (ReplaceData && FHasData) FBucketData[h] = Data;
+  } else if (const auto it = FOverflowPosition.find(Key); it != FOverflowPosition.end()) {
+    if (ReplaceData && FHasData) FOverflowData[it->second] = Data;
   } else {
-    const auto [it, added] = FOverflowData.try_emplace(Key, Data);
-    if (added) {
-      FOverflow.push_back(Key);
-      ++FOverflowPerIndex[h];
-    } else if (ReplaceData && FHasData) {
-      it->second = Data;
-    }
+    AddOverflow(Key, Data);
   }
 }
 
@@ -68,9 +99,9 @@ bool TIndexContainer::Find(const TObject* Key, TObject*& Data) const {
     if (FHasData) Data = FBucketData[h];
     return true;
   }
-  const auto it = FOverflowData.find(Key);
-  if (it == FOverflowData.end()) return false;
-  Data = it->second;
+  const auto it = FOverflowPosition.find(Key);
+  if (it == FOverflowPosition.end()) return false;
+  Data = FOverflowData[it->second];
   return true;
 }
 
@@ -90,23 +121,19 @@ bool TIndexContainer::Extract(const TObject* Key, TObject*& Data) {
       FBucketData[h] = nullptr;
     }
     FBuckets[h] = nullptr;
-    if (FOverflowPerIndex[h] > 0) {
-      // The first overflow key of this index, in list order, takes over the bucket.
-      for (size_t i = 0; i < FOverflow.size(); ++i) {
-        TObject* candidate = FOverflow[i];
-        if (static_cast<size_t>(HashIndex(candidate)) != h) continue;
-        FBuckets[h] = candidate;
-        if (FHasData) FBucketData[h] = FOverflowData[candidate];
-        DeleteOverflow(static_cast<int>(i));
-        break;
-      }
+    // The first overflow key of this index, in list order, takes over the bucket.
+    if (const int64_t first = FirstOverflowOf(h); first >= 0) {
+      const size_t position = static_cast<size_t>(first);
+      FBuckets[h] = FOverflow[position];
+      if (FHasData) FBucketData[h] = FOverflowData[position];
+      DeleteOverflow(position);
     }
     return true;
   }
-  const auto it = FOverflowData.find(Key);
-  if (it == FOverflowData.end()) return false;
-  Data = it->second;
-  DeleteOverflow(OverflowIndexOf(Key));
+  const auto it = FOverflowPosition.find(Key);
+  if (it == FOverflowPosition.end()) return false;
+  Data = FOverflowData[it->second];
+  DeleteOverflow(it->second);
   return true;
 }
 
@@ -123,25 +150,28 @@ void TIndexContainer::Clear() {
   FOverflow.clear();
   FOverflow.shrink_to_fit();
   FOverflowData.clear();
-  std::fill(FOverflowPerIndex.begin(), FOverflowPerIndex.end(), 0);
+  FOverflowData.shrink_to_fit();
+  FOverflowCount = 0;
+  FOverflowPosition.clear();
+  for (auto& positions : FOverflowByIndex) positions.clear();
 }
 
 void TIndexContainer::FreeDataAndClear() {
   if (FHasData) {
     // Taken out first: a data object's destructor may remove its own key from this container.
     std::vector<TObject*> data;
-    data.reserve(FBucketData.size() + FOverflow.size());
+    data.reserve(FBucketData.size() + FOverflowCount);
     for (TObject* d : FBucketData)
       if (d) data.push_back(d);
-    for (TObject* key : FOverflow)
-      if (TObject* d = FOverflowData[key]) data.push_back(d);
+    for (TObject* d : FOverflowData)
+      if (d) data.push_back(d);
     for (TObject* d : data) delete d;
   }
   Clear();
 }
 
 bool TIndexContainer::IsEmpty() const {
-  return FOverflow.empty() &&
+  return FOverflowCount == 0 &&
          std::all_of(FBuckets.begin(), FBuckets.end(), [](TObject* k) { return k == nullptr; });
 }
 
@@ -164,8 +194,8 @@ void TIndexContainerIterator::Load() {
   if (FEof) return;
   FKey = EntryAtPosition();
   if (FKey && FContainer->FHasData) {
-    FData = FInBuckets ? FContainer->FBucketData[static_cast<size_t>(FPosition)]
-                       : FContainer->FOverflowData.at(FKey);
+    const auto& data = FInBuckets ? FContainer->FBucketData : FContainer->FOverflowData;
+    FData = data[static_cast<size_t>(FPosition)];
   }
 }
 
@@ -184,8 +214,8 @@ void TIndexContainerIterator::First() {
 void TIndexContainerIterator::Next() {
   if (FEof) return;
   if (FKey != nullptr) {
-    // The current key was removed and another took its place (a promoted overflow key, or
-    // the overflow list closing up): that one has not been visited yet.
+    // The current key was extracted and an overflow key moved into its bucket: that one has
+    // not been visited yet.
     TObject* entry = EntryAtPosition();
     if (entry != nullptr && entry != FKey) {
       Load();
@@ -198,17 +228,19 @@ void TIndexContainerIterator::Next() {
     while (static_cast<size_t>(FPosition) < buckets.size() &&
            buckets[static_cast<size_t>(FPosition)] == nullptr)
       ++FPosition;
-    if (static_cast<size_t>(FPosition) >= buckets.size()) {
-      if (FContainer->FOverflow.empty()) {
-        FEof = true;
-      } else {
-        FInBuckets = false;
-        FPosition = 0;
-      }
+    if (static_cast<size_t>(FPosition) < buckets.size()) {
+      Load();
+      return;
     }
-  } else if (static_cast<size_t>(FPosition) >= FContainer->FOverflow.size()) {
-    FEof = true;
+    FInBuckets = false;
+    FPosition = 0;
   }
+  // In the overflow list the holes that removed keys left are skipped.
+  const auto& overflow = FContainer->FOverflow;
+  while (static_cast<size_t>(FPosition) < overflow.size() &&
+         overflow[static_cast<size_t>(FPosition)] == nullptr)
+    ++FPosition;
+  if (static_cast<size_t>(FPosition) >= overflow.size()) FEof = true;
   Load();
 }
 

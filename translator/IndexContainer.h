@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -47,19 +48,28 @@ class TIndexContainer : public TObject {
  private:
   friend class TIndexContainerIterator;
 
-  // The overflow position of Key, or -1.
-  int OverflowIndexOf(const TObject* Key) const;
-  void DeleteOverflow(int Index);
+  void AddOverflow(TObject* Key, TObject* Data);
+  // Takes the overflow key at Position out, leaving a hole.
+  void DeleteOverflow(size_t Position);
+  // The first overflow key of hash index H in list order, or -1.
+  int64_t FirstOverflowOf(size_t H);
+  // Closes the holes; only adding calls it, since a walk tolerates removal but not adding.
+  void PackOverflow();
 
   std::vector<TObject*> FBuckets;
-  // Keys whose bucket was taken, in insertion order: the order iteration walks them in.
-  std::vector<TObject*> FOverflow;
   std::vector<TObject*> FBucketData;
-  // Key to data of every overflow key: spares the linear scan of the overflow list on look-ups,
-  // which would otherwise dominate a container with many more keys than buckets.
-  std::unordered_map<const TObject*, TObject*> FOverflowData;
-  // How many overflow keys each hash index has: an extract promotes only when one exists.
-  std::vector<int> FOverflowPerIndex;
+  // Keys whose bucket was taken, in insertion order: the order iteration walks them in. A
+  // removed key leaves a hole (nil) until the next add closes them all, so removal costs no
+  // shift of the list and keeps every other key at its position.
+  std::vector<TObject*> FOverflow;
+  std::vector<TObject*> FOverflowData;  // beside FOverflow, nil without data
+  size_t FOverflowCount = 0;            // keys in FOverflow, holes not counted
+  // Position of every overflow key: look-ups without a scan of the overflow list, which would
+  // otherwise dominate a container with many more keys than buckets.
+  std::unordered_map<const TObject*, size_t> FOverflowPosition;
+  // Per hash index, the overflow positions of its keys in list order (stale ones are skipped):
+  // the key an extract promotes without a scan.
+  std::vector<std::deque<size_t>> FOverflowByIndex;
   int FHashSize;
   bool FHasData;
 };

@@ -220,6 +220,46 @@ TEST(IndexContainer, RemovingTheCurrentEntryDuringAWalkVisitsEveryKeyOnce) {
   }
 }
 
+// Many removals followed by adds: the remaining keys keep their order ahead of the new ones,
+// and promotion still takes the first remaining overflow key of the index.
+TEST(IndexContainer, OverflowOrderSurvivesManyRemovalsAndAdds) {
+  TIndexContainer c(kHashSize, true);
+  KeyPool pool(c);
+  std::vector<TObject*> overflow;
+  for (int n = 0; n < 10; ++n)
+    for (int index = 0; index < kHashSize; ++index) {
+      c.AddIndexData(pool.At(index, n), pool.At(index, n));
+      if (n > 0) overflow.push_back(pool.At(index, n));
+    }
+  // Take out the overflow keys of generations 1 to 7: more holes than keys, so the adds
+  // below close them up.
+  std::vector<TObject*> kept;
+  for (size_t i = 0; i < overflow.size(); ++i) {
+    if (i < 7 * kHashSize)
+      c.Remove(overflow[i]);
+    else
+      kept.push_back(overflow[i]);
+  }
+  for (int index = 0; index < kHashSize; ++index) {
+    c.AddIndexData(pool.At(index, 10), nullptr);
+    kept.push_back(pool.At(index, 10));
+  }
+  std::vector<TObject*> expected;
+  for (int index = 0; index < kHashSize; ++index) expected.push_back(pool.At(index, 0));
+  expected.insert(expected.end(), kept.begin(), kept.end());
+  EXPECT_EQ(Walk(c), expected);
+  for (TObject* key : kept) EXPECT_TRUE(c.Contains(key));
+  for (size_t i = 0; i < 7 * kHashSize; ++i) EXPECT_FALSE(c.Contains(overflow[i]));
+
+  TObject* data = nullptr;
+  ASSERT_TRUE(c.Extract(pool.At(17, 0), data));
+  EXPECT_EQ(data, pool.At(17, 0));
+  ASSERT_TRUE(c.Find(pool.At(17, 8), data));  // generations 1 to 7 of index 17 are gone
+  EXPECT_EQ(Walk(c)[17], pool.At(17, 8));
+  ASSERT_TRUE(c.Find(pool.At(17, 10), data));
+  EXPECT_EQ(data, nullptr);
+}
+
 TEST(IndexContainer, NextAfterExtractingTheCurrentKeyVisitsThePromotedKeyFirst) {
   TIndexContainer c(kHashSize, true);
   KeyPool pool(c);
