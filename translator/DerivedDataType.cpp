@@ -32,9 +32,13 @@ int Digits(const std::string& S, size_t From, size_t To) {
 // ---- TIntegerStringType -----------------------------------------------------------------
 
 // 2147483647 has 10 digits.
-TIntegerStringType::TIntegerStringType() : TStringType(10, false) {}
+TIntegerStringType::TIntegerStringType() : TStringType(10, false) {
+  RegisterClass("TIntegerStringType", &TStringType::FromParams);
+}
 
 // ---- TPictureType -----------------------------------------------------------------------
+
+TPictureType::TPictureType() { RegisterClass("TPictureType", &TObjectType::FromParams); }
 
 TPicture* TPictureType::GetAsPicture(const TValue& Value) const {
   platform::rtl::TObject* object = ValueAsObject(Value);
@@ -53,6 +57,10 @@ TValue TPictureType::MakeValue(TPicture* Pic) const {
 TValue PictureValue(TPicture* Pic) { return PictureType->MakeValue(Pic); }
 
 // ---- TStringDateTimeType ----------------------------------------------------------------
+
+TStringDateTimeType::TStringDateTimeType() {
+  RegisterClass("TStringDateTimeType", &TDateTimeType::FromParams);
+}
 
 std::string TStringDateTimeType::GetAsString(const TValue& Value) const {
   if (!IsOwn(Value)) return ValueAsString(Value);

@@ -25,7 +25,7 @@ class TIntegerStringType : public TStringType {
 // Object values whose objects are pictures (or nil); the type never owns them.
 class TPictureType : public TObjectType {
  public:
-  TPictureType() = default;
+  TPictureType();
   // The value's picture; nil stays nil, another object raises.
   virtual TPicture* GetAsPicture(const TValue& Value) const;
   TValue MakeValue(TPicture* Pic) const;
@@ -36,7 +36,7 @@ class TPictureType : public TObjectType {
 // separator; reading looks only at the digit places.
 class TStringDateTimeType : public TDateTimeType {
  public:
-  TStringDateTimeType() = default;
+  TStringDateTimeType();
   std::string GetAsString(const TValue& Value) const override;
   // The empty text is 0; any other text must have the fixed layout.
   TDateTime TextToDateTime(const std::string& S) const override;

@@ -26,6 +26,9 @@ TEST(DerivedDataType, StartUpMakesTheSharedInstances) {
   EXPECT_EQ(IntegerStringType->ClassName(), "TIntegerStringType");
   EXPECT_EQ(PictureType->ClassName(), "TPictureType");
   EXPECT_EQ(StringDateTimeType->ClassName(), "TStringDateTimeType");
+  // Registered for the bookkeeping every data type class gets.
+  for (const char* name : {"TIntegerStringType", "TPictureType", "TStringDateTimeType"})
+    EXPECT_NE(DataTypeFactory()->Find(name), nullptr) << name;
 }
 
 TEST(IntegerStringType, IsARightAlignedCaseInsensitiveTextOfTen) {
