@@ -1,5 +1,8 @@
 #include "translator/StringType.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "translator/BooleanType.h"
 #include "translator/DateTimeType.h"
 #include "translator/NumericType.h"
@@ -18,17 +21,32 @@ const T& Shared(const T* Type) {
 }
 
 // Byte order of unsigned characters; the difference of the first differing characters, or
-// of the lengths when one text begins the other.
+// of the lengths when one text begins the other. Equal stretches are skipped eight bytes at a
+// time, since texts that are compared often share long prefixes.
 int CompareBytes(std::string_view A, std::string_view B, bool FoldCase) {
   const size_t Common = std::min(A.size(), B.size());
-  for (size_t i = 0; i < Common; ++i) {
-    int a = static_cast<unsigned char>(A[i]);
-    int b = static_cast<unsigned char>(B[i]);
-    if (FoldCase) {
-      if (a >= 'a' && a <= 'z') a -= 'a' - 'A';
-      if (b >= 'a' && b <= 'z') b -= 'a' - 'A';
+  size_t i = 0;
+  while (i < Common) {
+    if (i + 8 <= Common) {
+      uint64_t WordA, WordB;
+      std::memcpy(&WordA, A.data() + i, 8);
+      std::memcpy(&WordB, B.data() + i, 8);
+      if (WordA == WordB) {
+        i += 8;
+        continue;
+      }
     }
-    if (a != b) return a - b;
+    const size_t Stop = std::min(Common, i + 8);
+    for (; i < Stop; ++i) {
+      int a = static_cast<unsigned char>(A[i]);
+      int b = static_cast<unsigned char>(B[i]);
+      if (a == b) continue;
+      if (FoldCase) {
+        if (a >= 'a' && a <= 'z') a -= 'a' - 'A';
+        if (b >= 'a' && b <= 'z') b -= 'a' - 'A';
+      }
+      if (a != b) return a - b;
+    }
   }
   return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
 }
@@ -205,7 +223,8 @@ bool TStringType::ParseText(const std::string& Text, TValue& Value, const TDispl
 void TStringType::WriteToBuffer(void* Buffer, const TValue& Value, int,
                                 const TWriteLongTextEvent&) const {
   GetDataSize();  // refuses a size the count cannot hold
-  const std::string S = ValueAsString(Value);
+  std::string Buffered;
+  const std::string_view S = TextOf(Value, Buffered);
   const size_t Count = std::min(S.size(), static_cast<size_t>(FSize));
   auto* Bytes = static_cast<uint8_t*>(Buffer);
   if (FSize <= 255) {
@@ -270,14 +289,15 @@ TValue TMemoType::Quota(const TValue&, const TValue&) const { NotSupported("TMem
 
 void TMemoType::WriteToBuffer(void* Buffer, const TValue& Value, int Context,
                               const TWriteLongTextEvent& OnLongText) const {
-  const std::string S = ValueAsText(Value);
+  std::string Buffered;
+  const std::string_view S = TextOf(Value, Buffered);
   auto* Bytes = static_cast<uint8_t*>(Buffer);
   if (S.size() <= 254) {
     Bytes[0] = static_cast<uint8_t>(S.size() + 1);
     std::memcpy(Bytes + 1, S.data(), S.size());
   } else {
     Bytes[0] = 0;
-    if (OnLongText) OnLongText(Context, S);
+    if (OnLongText) OnLongText(Context, IsOwn(Value) ? Value.Str : Buffered);
   }
 }
 

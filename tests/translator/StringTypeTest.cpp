@@ -97,18 +97,26 @@ struct CompareCase {
   int Sign;
 };
 const CompareCase kCompareCases[] = {
-    {"abc", "ABC", true, 1},      {"abc", "ABC", false, 0}, {"a", "b", true, -1},
-    {"abc", "abcd", false, -1},   {"abcd", "abc", true, 1}, {"", "", true, 0},
+    {"abc", "ABC", true, 1},
+    {"abc", "ABC", false, 0},
+    {"a", "b", true, -1},
+    {"abc", "abcd", false, -1},
+    {"abcd", "abc", true, 1},
+    {"", "", true, 0},
     {"\xE9", "z", true, 1},      // bytes are unsigned
     {"\xE9", "\xC9", false, 1},  // only a-z fold
     {"[", "a", true, -1},        // '[' sorts before 'a'...
     {"[", "a", false, 1},        // ...but after 'A'
     {"Zebra", "apple", false, 1},
+    {"abcdefghijklmnopQ", "ABCDEFGHIJKLMNOPq", false, 0},  // past the first eight bytes
+    {"abcdefghijklmnopQ", "abcdefghijklmnopq", true, -1},
+    {"abcdefgh12345678x", "abcdefgh12345678", true, 1},
+    {"abcdefgh\xFF", "abcdefgh\x01", true, 1},
 };
 
 TEST(TStringType, ComparesBytesFoldingOnlyAsciiLetters) {
   for (const auto& c : kCompareCases) {
-    const TStringType* Type = GetStringType(10, c.CaseSensitive);
+    const TStringType* Type = GetStringType(64, c.CaseSensitive);
     const int Result = Type->Compare(Type->MakeValue(c.A), Type->MakeValue(c.B));
     EXPECT_EQ((Result > 0) - (Result < 0), c.Sign) << c.A << " " << c.B << " " << c.CaseSensitive;
   }
