@@ -179,6 +179,7 @@ bool TIndexContainer::IsEmpty() const {
 
 TIndexContainerIterator::TIndexContainerIterator(const TIndexContainer* Container)
     : FContainer(Container) {
+  RTL_ASSERT(Container != nullptr, "TIndexContainerIterator.Create: Container <> nil");
   First();
 }
 
