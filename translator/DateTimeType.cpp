@@ -107,11 +107,16 @@ TValue TDateTimeType::GetDefaultValue() const { return MakeValue(rtl::Now()); }
 
 std::string TDateTimeType::GetSQLValue(const TValue& Value) const {
   try {
-    const std::string date = SQLDateText(ValueAsDate(Value));
+    const TDateTime time = ValueAsTime(Value);
+    TDateTime date = ValueAsDate(Value);
+    // A time that rounds up to the next midnight belongs to the next day; the date alone
+    // would put it at the start of its own.
+    const long double fraction = std::fabs(time - std::trunc(time));
+    if (std::llround(fraction * rtl::MSecsPerDay) >= rtl::MSecsPerDay) date += 1;
     int hour, min, sec, msec;
-    rtl::DecodeTime(ValueAsTime(Value), hour, min, sec, msec);
+    rtl::DecodeTime(time, hour, min, sec, msec);
     // Three digits of milliseconds: a fourth would make 250 ms read back as 25 ms.
-    return "'" + date + " " + PadString(std::to_string(hour), '0', 2, true) + ":" +
+    return "'" + SQLDateText(date) + " " + PadString(std::to_string(hour), '0', 2, true) + ":" +
            PadString(std::to_string(min), '0', 2, true) + ":" +
            PadString(std::to_string(sec), '0', 2, true) + "." +
            PadString(std::to_string(msec), '0', 3, true) + "'";

@@ -91,8 +91,19 @@ TEST_F(DateTimeTypes, DescribeThemselves) {
   EXPECT_EQ(TDateTimeType::FromParams(params), DateTimeType);
   EXPECT_EQ(TDateType::FromParams(params), DateType);
   EXPECT_EQ(TTimeType::FromParams(params), TimeType);
-  for (const char* name : {"TDateTimeType", "TDateType", "TTimeType"})
-    EXPECT_NE(DataTypeFactory()->Find(name), nullptr) << name;
+}
+
+TEST_F(DateTimeTypes, ParamsRoundTripThroughTheFactoryToTheSharedInstance) {
+  for (const TDataType* type :
+       {static_cast<const TDataType*>(DateTimeType), static_cast<const TDataType*>(DateType),
+        static_cast<const TDataType*>(TimeType)}) {
+    platform::rtl::TStringList params;
+    type->GetParams(params);
+    EXPECT_EQ(params.Count(), 0);
+    const TDataTypeClass* cls = DataTypeFactory()->Find(type->ClassName());
+    ASSERT_NE(cls, nullptr) << type->ClassName();
+    EXPECT_EQ(cls->FromParams(params), type);
+  }
 }
 
 TEST_F(DateTimeTypes, DateMakeValueTruncatesTowardZero) {
@@ -210,6 +221,10 @@ TEST_F(DateTimeTypes, SQLLiterals) {
       {DateTimeType, DateTimeValue(EncodeDate(2024, 1, 5) + EncodeTime(0, 0, 0, 7)),
        "'2024-01-05 00:00:00.007'"},
       {DateTimeType, DateValue(EncodeDate(2024, 1, 5)), "'2024-01-05 00:00:00.000'"},
+      // Rounding to the millisecond carries into the next day.
+      {DateTimeType, DateTimeValue(EncodeDate(2024, 1, 5) + 0.9999999999),
+       "'2024-01-06 00:00:00.000'"},
+      {DateTimeType, DateTimeValue(-1.9999999999), "'1899-12-30 00:00:00.000'"},
       {TimeType, TimeValue(0.5), "0.5"},
       {TimeType, TimeValue(kDay + 0.25), "45296.25"},
   };

@@ -107,9 +107,16 @@ TEST_F(NumericTypes, FromParamsGivesTheSharedInstanceAndGetParamsAddsNothing) {
   EXPECT_EQ(TPercentType::FromParams(params), PercentType);
 }
 
-TEST_F(NumericTypes, AreRegisteredWithTheFactoryByClassName) {
-  for (const char* name : {"TIntegerType", "TDoubleType", "TCurrencyType", "TPercentType"})
-    EXPECT_NE(DataTypeFactory()->Find(name), nullptr) << name;
+TEST_F(NumericTypes, ParamsRoundTripThroughTheFactoryToTheSharedInstance) {
+  for (const TDataType* type :
+       {static_cast<const TDataType*>(IntegerType), static_cast<const TDataType*>(DoubleType),
+        static_cast<const TDataType*>(CurrencyType), static_cast<const TDataType*>(PercentType)}) {
+    platform::rtl::TStringList params;
+    type->GetParams(params);
+    const TDataTypeClass* cls = DataTypeFactory()->Find(type->ClassName());
+    ASSERT_NE(cls, nullptr) << type->ClassName();
+    EXPECT_EQ(cls->FromParams(params), type);
+  }
 }
 
 TEST_F(NumericTypes, MakeValueKeepsTheNumberAndNoText) {
