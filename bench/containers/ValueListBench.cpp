@@ -55,6 +55,18 @@ void BM_ValueListSortedAdd(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Values().size()));
 }
 
+// Unsorted adds, then one sort by the list's own quicksort.
+void BM_ValueListAddThenSort(benchmark::State& State) {
+  Values();
+  for (auto _ : State) {
+    TValueList list(Type());
+    for (const TValue& value : Values()) list.AddValue(value);
+    list.SetSorted(true);
+    benchmark::DoNotOptimize(list.Count());
+  }
+  State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Values().size()));
+}
+
 void BM_ValueListFind(benchmark::State& State) {
   TValueList list(Type());
   FillSorted(list);
@@ -96,6 +108,7 @@ void BM_VectorBinarySearch(benchmark::State& State) {
 }
 
 BENCHMARK(BM_ValueListSortedAdd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValueListAddThenSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValueListFind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorSortedInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorAppendThenSort)->Unit(benchmark::kMillisecond);
