@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "auth/DBManagerClass.h"
+#include "auth/ULoginVelmora.h"
 #include "auth/Unit1.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/GuiTestApplication.h"
@@ -47,8 +48,10 @@ class PorteroTest : public ::testing::Test {
     setenv("TESSRT_CONFIG", (Dir / "tessrt.conf").c_str(), 1);
     Configure("NONE", "");
     TDBManager::ResetInstance();
+    InitializeULoginVelmora();
   }
   void TearDown() override {
+    FinalizeULoginVelmora();
     TDBManager::ResetInstance();
     unsetenv("TESSRT_CONFIG");
     std::filesystem::remove_all(Dir);
@@ -218,6 +221,16 @@ TEST_F(PorteroTest, UnknownEngineOpensTheWindowWithoutAnyMessage) {
     EXPECT_TRUE(Log.Boxes().empty()) << engine;
     EXPECT_EQ(TDBManager::GetInstance()->Engine, engine);
     EXPECT_EQ(TDBManager::GetInstance()->Connection, nullptr) << engine;
+
+    // Without a connection the database command fails with the data-access error, shown
+    // by the default handler instead of a result message.
+    form->EditName->SetText("ana");
+    form->Button1->SimulateClick();
+    ASSERT_EQ(Log.Boxes().size(), 1u) << engine;
+    EXPECT_EQ(Log.Boxes()[0].Type, TMsgDlgType::mtError);
+    EXPECT_NE(Log.Boxes()[0].Text, "autenticacion fallida");
+    EXPECT_NE(Log.Boxes()[0].Text, "autenticado con exito");
+    Log.Clear();
   }
 }
 
