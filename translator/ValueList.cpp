@@ -74,18 +74,10 @@ int TValueList::PlaceFor(const TValue& Search, int& Existing) const {
   return index;
 }
 
-int TValueList::AddItem(const std::string& S, const TValue& Search, const TValue& Stored,
-                        TObject* AObject) {
-  int existing;
-  const int place = PlaceFor(Search, existing);
-  if (existing >= 0) return existing;
-  InsertItem(place, Item{S, AObject, Stored});
-  return place;
-}
-
 int TValueList::Add(const std::string& S) { return AddObject(S, nullptr); }
 
 int TValueList::AddObject(const std::string& S, TObject* AObject) {
+  // Searched with the string value itself; converted only when the item is stored.
   const TValue value = StringValue(S);
   int existing;
   const int place = PlaceFor(value, existing);
@@ -99,8 +91,12 @@ int TValueList::AddValue(const TValue& Value) {
 }
 
 int TValueList::AddValueObject(const std::string& S, const TValue& Value, TObject* AObject) {
-  const TValue converted = TDataType::ConvertValue(FDataType, Value);
-  return AddItem(S, converted, converted, AObject);
+  TValue converted = TDataType::ConvertValue(FDataType, Value);
+  int existing;
+  const int place = PlaceFor(converted, existing);
+  if (existing >= 0) return existing;
+  InsertItem(place, Item{S, AObject, std::move(converted)});
+  return place;
 }
 
 void TValueList::Insert(int Index, const std::string& S) {

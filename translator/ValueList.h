@@ -81,12 +81,10 @@ class TValueList : public platform::rtl::TStrings {
   Item& At(int Index) { return *FItems[static_cast<size_t>(Index)]; }
   const Item& At(int Index) const { return *FItems[static_cast<size_t>(Index)]; }
   void CheckIndex(int Index) const;
-  // Where a new item with value Search goes (raising or answering -1 through Existing for an
-  // equal value the duplicates rule refuses or ignores).
+  // The place for a new item of value Search: the end of an unsorted list, else where Find
+  // puts it. An equal value that the duplicates rule refuses raises; one that it ignores comes
+  // back in Existing (else -1).
   int PlaceFor(const TValue& Search, int& Existing) const;
-  // Adds (S, Stored) at the place Search finds; an ignored duplicate keeps its object.
-  int AddItem(const std::string& S, const TValue& Search, const TValue& Stored,
-              platform::rtl::TObject* AObject);
   void InsertItem(int Index, Item&& NewItem);
   void Grow();
   void QuickSort(int L, int R);
