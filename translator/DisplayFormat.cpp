@@ -464,7 +464,12 @@ bool TCurrencyType::ParseText(const std::string& Text, TValue& Value,
       c = RoundCount(static_cast<long double>(c) * Format.Scale);
     if (Format.ParseRounding >= 0) {
       const Currency whole = c / 10000 * 10000;
-      c = whole + RoundCountToFactor(c - whole, Format.RoundFactor);
+      // The fraction may round up to a whole unit, past the largest count.
+      const __int128 sum =
+          static_cast<__int128>(whole) + RoundCountToFactor(c - whole, Format.RoundFactor);
+      if (sum > std::numeric_limits<Currency>::max() || sum < std::numeric_limits<Currency>::min())
+        throw rtl::EIntOverflow(rtl::SIntOverflow);
+      c = static_cast<Currency>(sum);
     }
     Value = MakeValue(c);
     return true;

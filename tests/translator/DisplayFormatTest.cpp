@@ -353,6 +353,11 @@ TEST_F(DisplayFormats, ParseTextPassesOtherFailuresOn) {
   EXPECT_EQ(MessageOf<platform::rtl::EInvalidOp>(
                 [&] { CurrencyType->ParseText("900000000000000", v, Fmt("", 1000)); }),
             "Invalid floating point operation");
+  // The largest amount whose fraction rounds up to a whole unit.
+  EXPECT_EQ(MessageOf<platform::rtl::EIntOverflow>([&] {
+              CurrencyType->ParseText("922337203685477.5807", v, Fmt("", 1, 1, false, 0));
+            }),
+            "Integer overflow");
 }
 
 TEST_F(DisplayFormats, FormatAndParseAreInverse) {
