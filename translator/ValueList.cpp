@@ -176,6 +176,7 @@ int TValueList::IndexOfValue(const TValue& Value) const {
 }
 
 int TValueList::LinearIndexOf(const TValue& Value) const {
+  if (FItems.empty()) return -1;  // an untyped value is only an error when compared
   const TDataType& type = FDataType ? *FDataType : TDataType::TypeOf(Value);
   for (size_t i = 0; i < FItems.size(); ++i)
     if (type.Compare(FItems[i]->Value, Value) == 0) return static_cast<int>(i);

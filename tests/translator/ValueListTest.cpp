@@ -186,6 +186,10 @@ TEST(ValueList, LinearIndexOfUsesTheValuesOwnTypeInAnUntypedList) {
   EXPECT_EQ(list.LinearIndexOf(StringValue("a")), 2);
   EXPECT_EQ(list.LinearIndexOf(StringValue("z")), -1);
   EXPECT_EQ(list.IndexOfValue(StringValue("b")), 0);
+  // A value without a type cannot be compared, which matters only when there is something to
+  // compare it with.
+  EXPECT_THROW(list.LinearIndexOf(TValue()), Exception);
+  EXPECT_EQ(TValueList().LinearIndexOf(TValue()), -1);
 }
 
 TEST(ValueList, SortingNeedsADataType) {
