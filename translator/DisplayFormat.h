@@ -20,7 +20,8 @@ struct TDisplayFormat {
   // Number mask: "0" and "#" digits, one ".", "," thousands, "E+00" exponents, quoted
   // literals, up to three ";" sections (positive, negative, zero).
   std::string Mask;
-  // Editing text: no scaling, and the mask loses its thousand separators.
+  // Editing text: no scaling (integers excepted, whose text ignores the mode), and the mask
+  // loses its thousand separators. ParseText reads such a text back unscaled as well.
   bool EditMode = false;
 };
 

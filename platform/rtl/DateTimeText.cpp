@@ -52,7 +52,7 @@ struct TParts {
 
 class TPictureWriter {
  public:
-  TPictureWriter(TDateTime DateTime) {
+  explicit TPictureWriter(TDateTime DateTime) {
     DecodeDate(DateTime, P.Year, P.Month, P.Day);
     DecodeTime(DateTime, P.Hour, P.Min, P.Sec, P.MSec);
     P.WeekDay = DayOfWeek(DateTime);
