@@ -175,7 +175,9 @@ HRESULT ADsOpenObject(const char16_t* Path, const char16_t* User, const char16_t
     auto Session = std::make_unique<TLdapSession>();
     int Rc = Session->Open(Uri, Transport);
     if (Rc == LDAP_SUCCESS) Rc = Session->SimpleBind(WideToString(User), Pass);
-    if (Rc == LDAP_SUCCESS && !Parts.Dn.empty()) Rc = Session->EntryExists(Parts.Dn);
+    // A fast bind takes the object on trust, as ADSI does when it skips reading objectClass.
+    if (Rc == LDAP_SUCCESS && !Parts.Dn.empty() && !(Flags & ADS_FAST_BIND))
+      Rc = Session->EntryExists(Parts.Dn);
     if (Rc != LDAP_SUCCESS)
       return Answer(FromLdap(Rc, Session->TlsFailed()), Rc, Session->ErrorText());
 

@@ -15,7 +15,7 @@ using com::HRESULT;
 inline constexpr uint32_t ADS_SECURE_AUTHENTICATION = 1;  // the password never in the clear
 inline constexpr uint32_t ADS_USE_ENCRYPTION = 2;         // TLS from the first byte (ldaps)
 inline constexpr uint32_t ADS_USE_SSL = 2;
-inline constexpr uint32_t ADS_FAST_BIND = 32;  // a plain simple bind
+inline constexpr uint32_t ADS_FAST_BIND = 32;  // a plain simple bind; the object is not read
 
 // {FD8256D0-FD15-11CE-ABC4-02608C9E7553}
 inline constexpr com::IID IID_IADs{

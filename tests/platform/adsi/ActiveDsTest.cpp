@@ -123,7 +123,8 @@ TEST_F(ADsOpenObjectTest, BindsWithTheRightPasswordOnEitherRoad) {
 TEST_F(ADsOpenObjectTest, AnswersTheObjectOfThePathUntilItsLastRelease) {
   IADs* Obj = nullptr;
   const std::string Path = "LDAP://" + S.HostPort + "/" + ldaptest::PeopleDn(S);
-  ASSERT_EQ(Open(Path, ldaptest::UserDn(S, "bob"), ldaptest::kBobPassword, ADS_FAST_BIND, &Obj),
+  ASSERT_EQ(Open(Path, ldaptest::UserDn(S, "bob"), ldaptest::kBobPassword,
+                 ADS_SECURE_AUTHENTICATION, &Obj),
             S_OK);
   std::u16string Text;
   EXPECT_EQ(Obj->get_ADsPath(&Text), S_OK);
@@ -134,9 +135,12 @@ TEST_F(ADsOpenObjectTest, AnswersTheObjectOfThePathUntilItsLastRelease) {
   EXPECT_EQ(Obj->Release(), 1u);
   EXPECT_EQ(Obj->Release(), 0u);
 
-  EXPECT_EQ(Open("LDAP://" + S.HostPort + "/ou=nowhere," + S.Base, ldaptest::UserDn(S, "bob"),
-                 ldaptest::kBobPassword, ADS_FAST_BIND),
-            ADS_NO_SUCH_OBJECT);
+  const std::string Nowhere = "LDAP://" + S.HostPort + "/ou=nowhere," + S.Base;
+  EXPECT_EQ(
+      Open(Nowhere, ldaptest::UserDn(S, "bob"), ldaptest::kBobPassword, ADS_SECURE_AUTHENTICATION),
+      ADS_NO_SUCH_OBJECT);
+  // A fast bind does not read the object, so only the bind itself decides.
+  EXPECT_EQ(Open(Nowhere, ldaptest::UserDn(S, "bob"), ldaptest::kBobPassword, ADS_FAST_BIND), S_OK);
 }
 
 TEST_F(ADsOpenObjectTest, EmptyPasswordFailsWithoutContactingTheServer) {
