@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
+#include "platform/rtl/SysUtils.h"
 #include "translator/TranslatorInterfaces.h"
 
 namespace translator {
@@ -129,6 +133,60 @@ TEST(FormatText, BoundsArgumentsThatNameThemselves) {
   const std::string Wide(4000, 'x');
   EXPECT_LT(FormatText("<$1><$1><$1><$1><$1>", {Wide + "<$1><$1><$1><$1><$1><$1><$1><$1>"}).size(),
             70000u);
+}
+
+// The substitution exactly as described, without bounds, given up after MaxSteps.
+std::optional<std::string> UnboundedFormatText(const std::string& Text,
+                                               const std::vector<std::string>& Arguments,
+                                               int MaxSteps) {
+  std::string Result = Text;
+  int Counter = 1, Position = 1;
+  for (int Step = 0; Step < MaxSteps; ++Step) {
+    Position = PosFrom(Position, "<$", Result);
+    if (Position == 0) return Result;
+    const int Close = PosFrom(Position, ">", Result);
+    if (Close == 0) return Result;
+    int Number = Counter;
+    if (Close - Position > 2 &&
+        !platform::rtl::TryStrToInt(Result.substr(Position + 1, Close - Position - 2), Number)) {
+      Position = Close;
+      continue;
+    }
+    const size_t Start = static_cast<size_t>(Position) - 1, Length = Close - Position + 1;
+    if (Number >= 1 && static_cast<size_t>(Number) <= Arguments.size())
+      Result.replace(Start, Length, Arguments[static_cast<size_t>(Number) - 1]);
+    else
+      Result.erase(Start, Length);
+    ++Counter;
+  }
+  return std::nullopt;
+}
+
+TEST(FormatText, AgreesWithTheUnboundedRuleWheneverThatEnds) {
+  const char* const Pieces[] = {"<$",   ">",    "1",    "2", "3", "<$>",
+                                "<$1>", "<$2>", "<$3>", "x", " ", "<"};
+  std::mt19937 Random(20240229);
+  auto Piece = [&] { return std::string(Pieces[Random() % std::size(Pieces)]); };
+  auto Sequence = [&](size_t MaxPieces) {
+    std::string S;
+    for (size_t n = Random() % (MaxPieces + 1); n > 0; --n) S += Piece();
+    return S;
+  };
+  const int CaseCount = 4000;
+  int Compared = 0;
+  for (int Case = 0; Case < CaseCount; ++Case) {
+    const std::string Text = Sequence(6);
+    std::vector<std::string> Arguments(Random() % 4);
+    for (std::string& Argument : Arguments) Argument = Sequence(4);
+    const std::string Bounded = FormatText(Text, Arguments);  // must end on every input
+    if (auto Expected = UnboundedFormatText(Text, Arguments, 5000)) {
+      ++Compared;
+      std::string Shown = Text;
+      for (const std::string& Argument : Arguments) Shown += " | " + Argument;
+      ASSERT_EQ(Bounded, *Expected) << Shown;
+    }
+  }
+  EXPECT_GT(Compared, CaseCount * 3 / 4);
 }
 
 }  // namespace
