@@ -128,7 +128,7 @@ TParam* TParams::CreateParam(TFieldType DataType, const std::string& Name, TPara
 
 TParam* TParams::FindParam(const std::string& Name) const {
   for (const auto& p : FItems)
-    if (CompareText(p->Name(), Name) == 0) return p.get();
+    if (p->Name().size() == Name.size() && CompareText(p->Name(), Name) == 0) return p.get();
   return nullptr;
 }
 
@@ -138,8 +138,8 @@ TParam* TParams::ParamByName(const std::string& Name) const {
   return p;
 }
 
-TField::TField(TDataSet* DataSet, int Index, std::string FieldName, TFieldType DataType)
-    : FDataSet(DataSet), FIndex(Index), FFieldName(std::move(FieldName)), FDataType(DataType) {}
+TField::TField(TDataSet* DataSet, int Index, const std::string& FieldName, TFieldType DataType)
+    : FDataSet(DataSet), FIndex(Index), FFieldName(&FieldName), FDataType(DataType) {}
 
 const TVariant& TField::Value() const { return FDataSet->CurrentValue(FIndex); }
 
@@ -151,9 +151,12 @@ void TDataSet::Open() {
 void TDataSet::SetResult(TResultSet Result) {
   FResult = std::move(Result);
   FFields.clear();
+  // Reserved once, so the fields' addresses stay put while the dataset is open.
+  FFields.reserve(FResult.Names.size());
   for (size_t i = 0; i < FResult.Names.size(); ++i) {
     TFieldType type = i < FResult.Types.size() ? FResult.Types[i] : ftString;
-    FFields.push_back(std::make_unique<TField>(this, static_cast<int>(i), FResult.Names[i], type));
+    FFields.emplace_back(this, static_cast<int>(i), FResult.Names[i],
+                         type);  // names stay in FResult
   }
   FRecNo = 0;
   FActive = true;
@@ -173,12 +176,16 @@ void TDataSet::Next() {
 TField* TDataSet::Fields(int Index) const {
   if (Index < 0 || Index >= FieldCount())
     throw platform::rtl::EListError(Format(platform::rtl::SListIndexError, Index));
-  return FFields[static_cast<size_t>(Index)].get();
+  return &FFields[static_cast<size_t>(Index)];
 }
 
 TField* TDataSet::FindField(const std::string& FieldName) const {
-  for (const auto& f : FFields)
-    if (CompareText(f->FieldName(), FieldName) == 0) return f.get();
+  // Callers nearly always spell the name as the backend does: try that before folding case.
+  for (auto& f : FFields)
+    if (f.FieldName() == FieldName) return &f;
+  for (auto& f : FFields)
+    if (f.FieldName().size() == FieldName.size() && CompareText(f.FieldName(), FieldName) == 0)
+      return &f;
   return nullptr;
 }
 

@@ -101,8 +101,9 @@ class TDataSet;
 // One column of a dataset, reading the current record.
 class TField : public TObject {
  public:
-  TField(TDataSet* DataSet, int Index, std::string FieldName, TFieldType DataType);
-  const std::string& FieldName() const { return FFieldName; }
+  // FieldName is the dataset's own copy and lives as long as the field.
+  TField(TDataSet* DataSet, int Index, const std::string& FieldName, TFieldType DataType);
+  const std::string& FieldName() const { return *FFieldName; }
   TFieldType DataType() const { return FDataType; }
   // Null also when the dataset has no current record.
   const TVariant& Value() const;
@@ -115,7 +116,7 @@ class TField : public TObject {
  private:
   TDataSet* FDataSet;
   int FIndex;
-  std::string FFieldName;
+  const std::string* FFieldName;
   TFieldType FDataType;
 };
 
@@ -161,7 +162,7 @@ class TDataSet : public TObject {
   bool FActive = false;
   int FRecNo = 0;
   TResultSet FResult;
-  std::vector<std::unique_ptr<TField>> FFields;
+  mutable std::vector<TField> FFields;  // handed out as TField* by const look-ups
 };
 
 }  // namespace platform::dac

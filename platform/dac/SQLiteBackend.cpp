@@ -44,13 +44,13 @@ class TSQLiteBackend : public IBackend {
  public:
   explicit TSQLiteBackend(sqlite3* Db) : FDb(Db) {}
   ~TSQLiteBackend() override {
-    FStatements.clear();
+    FProcs.clear();
     sqlite3_close_v2(FDb);
   }
 
   std::vector<TProcParamDesc> DescribeProc(const std::string& Name) override {
     std::string key = Upper(Name);
-    if (auto it = FDescs.find(key); it != FDescs.end()) return it->second;
+    if (auto it = FProcs.find(key); it != FProcs.end()) return it->second.Params;
     TResultSet body =
         ExecSQL("SELECT body FROM dac_procedures WHERE name = $1 COLLATE NOCASE", {Name});
     if (body.Rows.empty() || !body.Rows[0][0]) throw EDAError("no such procedure: " + Name);
@@ -67,38 +67,49 @@ class TSQLiteBackend : public IBackend {
       d.ParamType = dir == "OUT" ? ptOutput : dir == "INOUT" ? ptInputOutput : ptInput;
       descs.push_back(d);
     }
-    auto stmt = std::make_unique<TStatement>();
-    Prepare(*body.Rows[0][0], *stmt);
-    FStatements[key] = std::move(stmt);
-    FDescs[key] = descs;
+    TProc proc;
+    proc.Stmt = std::make_unique<TStatement>();
+    Prepare(*body.Rows[0][0], *proc.Stmt);
+    sqlite3_stmt* stmt = proc.Stmt->get();
+    // Where each declared parameter binds, and the result's columns, are fixed per statement.
+    for (const auto& d : descs) {
+      int index = 0;
+      for (const char* prefix : {":", "@", "$"})
+        if (index == 0) index = sqlite3_bind_parameter_index(stmt, (prefix + d.Name).c_str());
+      proc.Indexes.push_back(index);
+    }
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+      proc.Header.Names.emplace_back(sqlite3_column_name(stmt, c));
+      proc.Header.Types.push_back(TypeFromDecl(sqlite3_column_decltype(stmt, c)));
+    }
+    proc.Params = descs;
+    FProcs[key] = std::move(proc);
     return descs;
   }
 
   TResultSet ExecProc(const std::string& Name, const std::vector<TProcParamDesc>& Params,
                       const std::vector<TVariant>& Values) override {
     std::string key = Upper(Name);
-    if (FStatements.find(key) == FStatements.end()) DescribeProc(Name);
-    sqlite3_stmt* stmt = FStatements[key]->get();
+    if (FProcs.find(key) == FProcs.end()) DescribeProc(Name);
+    const TProc& proc = FProcs[key];
+    sqlite3_stmt* stmt = proc.Stmt->get();
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    for (size_t i = 0; i < Params.size() && i < Values.size(); ++i) {
-      for (const char* prefix : {":", "@", "$"}) {
-        int index = sqlite3_bind_parameter_index(stmt, (prefix + Params[i].Name).c_str());
-        if (index > 0) Bind(stmt, index, Params[i].DataType, Values[i]);
-      }
-    }
-    return Fetch(stmt);
+    for (size_t i = 0; i < Params.size() && i < Values.size() && i < proc.Indexes.size(); ++i)
+      if (proc.Indexes[i] > 0) Bind(stmt, proc.Indexes[i], Params[i].DataType, Values[i]);
+    return Fetch(stmt, &proc.Header);
   }
 
   TResultSet ExecSQL(const std::string& Sql, const std::vector<TVariant>& Params) override {
     TStatement stmt;
     Prepare(Sql, stmt);
     for (size_t i = 0; i < Params.size(); ++i) {
-      std::string name = "$" + std::to_string(i + 1);
+      std::string name = "$";
+      name += std::to_string(i + 1);
       int index = sqlite3_bind_parameter_index(stmt.get(), name.c_str());
       if (index > 0) Bind(stmt.get(), index, ftUnknown, Params[i]);
     }
-    return Fetch(stmt.get());
+    return Fetch(stmt.get(), nullptr);
   }
 
   void ExecScript(const std::string& Script) override {
@@ -138,12 +149,17 @@ class TSQLiteBackend : public IBackend {
                       SQLITE_TRANSIENT);
   }
 
-  TResultSet Fetch(sqlite3_stmt* Stmt) {
+  TResultSet Fetch(sqlite3_stmt* Stmt, const TResultSet* Header) {
     TResultSet result;
     int columns = sqlite3_column_count(Stmt);
-    for (int c = 0; c < columns; ++c) {
-      result.Names.emplace_back(sqlite3_column_name(Stmt, c));
-      result.Types.push_back(TypeFromDecl(sqlite3_column_decltype(Stmt, c)));
+    if (Header != nullptr) {
+      result.Names = Header->Names;
+      result.Types = Header->Types;
+    } else {
+      for (int c = 0; c < columns; ++c) {
+        result.Names.emplace_back(sqlite3_column_name(Stmt, c));
+        result.Types.push_back(TypeFromDecl(sqlite3_column_decltype(Stmt, c)));
+      }
     }
     int rc;
     while ((rc = sqlite3_step(Stmt)) == SQLITE_ROW) {
@@ -179,9 +195,15 @@ class TSQLiteBackend : public IBackend {
     return result;
   }
 
+  struct TProc {
+    std::vector<TProcParamDesc> Params;
+    std::unique_ptr<TStatement> Stmt;
+    std::vector<int> Indexes;  // bind position of each parameter, 0 when the body omits it
+    TResultSet Header;         // column names and declared types
+  };
+
   sqlite3* FDb;
-  std::map<std::string, std::vector<TProcParamDesc>> FDescs;
-  std::map<std::string, std::unique_ptr<TStatement>> FStatements;
+  std::map<std::string, TProc> FProcs;
 };
 
 }  // namespace
