@@ -109,8 +109,9 @@ struct TApplication::TToolkit {
   std::unique_ptr<QApplication> Owned;
 };
 
-TApplication::TApplication(int& Argc, char** Argv) : TComponent(nullptr), FToolkit(new TToolkit) {
+TApplication::TApplication(int& Argc, char** Argv) : TComponent(nullptr) {
   RTL_ASSERT(gApplication == nullptr, "TApplication.Create: Application = nil");
+  FToolkit = std::make_unique<TToolkit>();
   // A toolkit application made by the host (a test program) is shared, not replaced.
   if (QApplication::instance() == nullptr)
     FToolkit->Owned = std::make_unique<QApplication>(Argc, Argv);
@@ -123,7 +124,7 @@ TApplication::~TApplication() {
   DestroyComponents();
   FMainForm = nullptr;
   gApplication = nullptr;
-  delete FToolkit;
+  FToolkit.reset();
 }
 
 void TApplication::Initialize() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "platform/gui/Controls.h"
@@ -98,7 +99,7 @@ class TApplication : public TComponent {
   void FormClosed(TForm* Form);
 
   struct TToolkit;
-  TToolkit* FToolkit;
+  std::unique_ptr<TToolkit> FToolkit;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
   std::string FTitle;

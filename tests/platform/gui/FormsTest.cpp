@@ -105,6 +105,14 @@ TEST_F(Forms, RunShowsTheMainFormAndEndsWhenItIsClosed) {
   EXPECT_EQ(app.MainForm(), nullptr);
 }
 
+TEST(Application, OnlyOneLivesAtATime) {
+  int argc = 1;
+  char name[] = "second";
+  char* argv[] = {name, nullptr};
+  EXPECT_THROW(TApplication(argc, argv), platform::rtl::EAssertionFailed);
+  EXPECT_NE(Application(), nullptr);
+}
+
 struct NotAnException {};
 
 TEST_F(Forms, HandleExceptionShowsEveryKindAndNeverRaises) {
