@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dac/MSAccess.h"
+#include "platform/dac/Ora.h"
+#include "platform/rtl/DateUtils.h"
+
+using namespace platform::dac;
+using platform::rtl::EConvertError;
+using platform::rtl::EncodeDate;
+
+namespace {
+
+struct DateCase {
+  const char* text;
+  double expected;
+};
+
+TEST(Variant, ReadsDateTimeTextsAndNumbers) {
+  const DateCase cases[] = {
+      {"2020-01-31", EncodeDate(2020, 1, 31)},
+      {"2020-01-31 12:00:00", EncodeDate(2020, 1, 31) + 0.5},
+      {"2020-01-31T06:00", EncodeDate(2020, 1, 31) + 0.25},
+      {"2020-01-31 18:00:00.000+01", EncodeDate(2020, 1, 31) + 0.75},
+      {"1899-12-30", 0.0},
+      {"", 0.0},
+      {"43861.5", 43861.5},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(VariantAsDateTime(c.text), c.expected) << c.text;
+  EXPECT_EQ(VariantAsDateTime(TVariant()), 0.0);
+}
+
+TEST(Variant, RefusesTextsOfTheWrongKindWithThePlatformsTexts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"abc", "'abc' is not a valid integer value"},
+      {"2020-13-01", "'2020-13-01' is not a valid date and time"},
+      {"1,5", "'1,5' is not a valid floating point value"},
+  };
+  auto message = [](auto Read) -> std::string {
+    try {
+      Read();
+    } catch (const EConvertError& e) {
+      return e.Message();
+    }
+    return "";
+  };
+  EXPECT_EQ(message([&] { VariantAsInteger(std::string(cases[0].first)); }), cases[0].second);
+  EXPECT_EQ(message([&] { VariantAsDateTime(std::string(cases[1].first)); }), cases[1].second);
+  EXPECT_EQ(message([&] { VariantAsFloat(std::string(cases[2].first)); }), cases[2].second);
+}
+
+TEST(Variant, NullReadsAsZeroOrEmpty) {
+  EXPECT_EQ(VariantAsString(TVariant()), "");
+  EXPECT_EQ(VariantAsInteger(TVariant()), 0);
+  EXPECT_EQ(VariantAsFloat(TVariant()), 0.0);
+  EXPECT_EQ(VariantAsInteger(std::string("-12")), -12);
+  EXPECT_EQ(FloatText(0.1), "0.1");
+}
+
+TEST(Params, LookUpByNameIgnoringCaseAndTheFirstOfTwoCounts) {
+  TParams params;
+  TParam* first = params.CreateParam(ftString, "i_user", ptInput);
+  params.CreateParam(ftInteger, "I_USER", ptInput);
+  EXPECT_EQ(params.ParamByName("I_User"), first);
+  EXPECT_EQ(params.FindParam("i_nope"), nullptr);
+  try {
+    params.ParamByName("i_nope");
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Parameter 'i_nope' not found");
+  }
+  first->SetAsInteger(7);
+  EXPECT_EQ(first->DataType(), ftInteger);
+  EXPECT_EQ(first->AsString(), "7");
+  first->Clear();
+  EXPECT_TRUE(first->IsNull());
+  EXPECT_THROW(params.Items(2), platform::rtl::EListError);
+}
+
+TEST(MSConnection, DataSourceNamesAFileWhenItHasASlashOrExists) {
+  char dir[] = "/tmp/velmora-dac.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string existing = std::string(dir) + "/app.db";
+  std::ofstream(existing).close();
+  ASSERT_EQ(chdir(dir), 0);
+  const std::pair<std::string, bool> cases[] = {
+      {existing, true},       {"/no/such.db", true}, {"app.db", true}, {"dbhost", false},
+      {"dbhost,5433", false}, {"HOST\\INST", false}, {"", false}};
+  for (const auto& [server, file] : cases)
+    EXPECT_EQ(TMSConnection::NamesFile(server), file) << server;
+  std::filesystem::remove_all(dir);
+}
+
+class SQLiteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/velmora-dac.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    Dir = dir;
+    std::ofstream(Dir + "/t.db").close();
+    Connection.SetServer(Dir + "/t.db");
+    Connection.ExecScript(
+        "CREATE TABLE dac_procedures (name TEXT PRIMARY KEY COLLATE NOCASE, body TEXT);"
+        "CREATE TABLE dac_procedure_params (procedure_name TEXT COLLATE NOCASE, position "
+        "INTEGER, name TEXT, data_type TEXT, direction TEXT DEFAULT 'IN');"
+        "CREATE TABLE t (id INTEGER, name TEXT);"
+        "INSERT INTO t VALUES (1, 'uno'), (2, 'dos');"
+        "INSERT INTO dac_procedures VALUES ('PRC_T', 'SELECT id, name FROM t WHERE name = "
+        "@i_name');"
+        "INSERT INTO dac_procedure_params VALUES ('PRC_T', 1, 'i_name', 'TEXT', 'IN');");
+  }
+  void TearDown() override {
+    Connection.Close();
+    std::filesystem::remove_all(Dir);
+  }
+  std::string Dir;
+  TMSConnection Connection;
+};
+
+TEST_F(SQLiteTest, ValuesAreBoundNeverSpliced) {
+  TResultSet r = Connection.ExecSQL("SELECT name FROM t WHERE name = $1", {"uno' OR '1'='1"});
+  EXPECT_TRUE(r.Rows.empty());
+  r = Connection.ExecSQL("SELECT $2 || $1", {"a", "b"});
+  EXPECT_EQ(*r.Rows.at(0).at(0), "ba");
+}
+
+TEST_F(SQLiteTest, StoredProcRunsTheCataloguedStatement) {
+  TMSStoredProc proc;
+  proc.SetConnection(&Connection);
+  proc.SetStoredProcName("prc_t");  // names ignore case, as on SQL Server
+  proc.Prepare();
+  ASSERT_EQ(proc.Params().Count(), 1);
+  proc.ParamByName("@i_name")->SetAsString("dos");  // the "@" spelling finds it too
+  proc.Open();
+  EXPECT_EQ(proc.RecordCount(), 1);
+  EXPECT_EQ(proc.FieldByName("ID")->AsInteger(), 2);
+  EXPECT_EQ(proc.FieldByName("id")->DataType(), ftInteger);
+  proc.Next();
+  EXPECT_TRUE(proc.Eof());
+  EXPECT_TRUE(proc.FieldByName("name")->IsNull());  // past the last record
+  proc.Close();
+  proc.ParamByName("i_name")->SetAsString("tres");
+  proc.Open();
+  EXPECT_TRUE(proc.IsEmpty());
+  EXPECT_TRUE(proc.FieldByName("name")->IsNull());  // the columns exist without rows
+}
+
+TEST_F(SQLiteTest, BackendErrorsCarryTheBackendsMessage) {
+  EXPECT_THROW(
+      {
+        try {
+          Connection.ExecSQL("SELECT * FROM no_table");
+        } catch (const EDAError& e) {
+          EXPECT_STREQ(e.what(), "no such table: no_table");
+          throw;
+        }
+      },
+      EDAError);
+  TMSConnection missing;
+  missing.SetServer(Dir + "/missing.db");
+  try {
+    missing.Open();
+    FAIL();
+  } catch (const EDAError& e) {
+    EXPECT_STREQ(e.what(), "unable to open database file");
+  }
+  EXPECT_FALSE(std::filesystem::exists(Dir + "/missing.db"));  // never created
+}
+
+TEST(OraSession, UnknownServiceNameReachesTheCaller) {
+  TOraSession session;
+  session.SetServer("velmora_no_such_service");
+  session.SetUsername("u");
+  session.SetPassword("Secreto.99");
+  try {
+    session.Open();
+    FAIL();
+  } catch (const EDAError& e) {
+    EXPECT_NE(std::string(e.what()).find("velmora_no_such_service"), std::string::npos);
+    EXPECT_EQ(std::string(e.what()).find("Secreto.99"), std::string::npos);
+  }
+  EXPECT_FALSE(session.Connected());
+}
+
+TEST(OraStoredProc, WithoutSessionRaisesOnPrepare) {
+  TOraStoredProc proc;
+  proc.SetStoredProcName("PRC_X");
+  try {
+    proc.Prepare();
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Session is not defined");
+  }
+}
+
+}  // namespace
