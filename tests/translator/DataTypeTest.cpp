@@ -296,6 +296,8 @@ TEST(TDataType, DefaultsReadThroughTheTypesOwnAnswers) {
   EXPECT_TRUE(Type.IsComplex(Text));
   EXPECT_FALSE(Type.IsNull(Text));
   EXPECT_EQ(Type.GetInvalidValueText("abc"), "The given value 'abc' is not valid!");
+  // Typed text that names a placeholder is shown, not expanded without end.
+  EXPECT_EQ(Type.GetInvalidValueText("<$1>"), "The given value '<$1>' is not valid!");
 }
 
 TEST(TDataType, DefaultCurrencyRefusesNumbersItCannotCount) {
