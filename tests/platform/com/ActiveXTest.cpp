@@ -138,3 +138,11 @@ TEST_F(CoCreateInstanceTest, NeedsCoInitializeOnTheCallingThread) {
                              comtest::IID_IDoubler, nullptr),
             E_POINTER);
 }
+
+TEST(ComRegistryPath, IsNamedByTheEnvironmentOrLiesBesideTheExecutable) {
+  setenv(ComRegistryVariable, "/etc/velmora/com-registry", 1);
+  EXPECT_EQ(ComRegistryPath(), "/etc/velmora/com-registry");
+  unsetenv(ComRegistryVariable);
+  const fs::path Exe = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(ComRegistryPath(), (Exe.parent_path() / "com-registry").string());
+}
