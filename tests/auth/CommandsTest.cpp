@@ -277,6 +277,17 @@ TEST_P(ComCommandTest, CreationAndCallFailuresGoToTheDefaultHandler) {
                           << "=" << Registry << "\n";
   EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{"Error in the DLL"});
 
+  // A server registered for the class that lacks the interface.
+  const std::string Impostor =
+      std::string(std::getenv("VELMORA_BINARY_DIR")) + "/tests/platform/com/libcom_test_server.so";
+  if (fs::exists(Impostor)) {
+    std::ofstream(Registry) << platform::com::GUIDToString(
+                                   platform::ldapgate::CLASS_AuthenticationClasss)
+                            << "=" << Impostor << "\n";
+    EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword),
+              Texts{"No such interface supported"});
+  }
+
   ASSERT_EQ(std::system(Register.c_str()), 0);
   EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{kOk});
 }

@@ -74,7 +74,9 @@ TFactory Factory;
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID* Clsid,
                                                                             const IID* Iid,
                                                                             void** Object) {
-  if (!(*Clsid == CLASS_Doubler)) return CLASS_E_CLASSNOTAVAILABLE;
+  // Serves its doubler for any class it is registered under, so that tests can register
+  // it in place of a server whose interface it lacks.
+  (void)Clsid;
   return Factory.QueryInterface(*Iid, Object);
 }
 
