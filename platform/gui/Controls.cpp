@@ -14,9 +14,9 @@ namespace {
 // closest to their widths, so captions fit the sizes forms were laid out for.
 void SubstituteWindowsFaces() {
   static const bool done = [] {
-    const QStringList narrowSans{"DejaVu Sans Condensed", "Liberation Sans", "DejaVu Sans"};
+    const QStringList closest{"DejaVu Sans Condensed", "Liberation Sans", "DejaVu Sans"};
     for (const char* face : {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Tahoma"})
-      QFont::insertSubstitutions(face, narrowSans);
+      QFont::insertSubstitutions(face, closest);
     return true;
   }();
   (void)done;
@@ -25,8 +25,7 @@ void SubstituteWindowsFaces() {
 QFont ToQFont(const TFont& Font) {
   SubstituteWindowsFaces();
   QFont result(ToQString(Font.Name()));
-  // Windows face names are not installed here; the hint lets the font matcher pick a
-  // sans face of the same size instead of a serif default.
+  // Any other face that is missing falls back to a sans face rather than a serif default.
   result.setStyleHint(QFont::SansSerif);
   result.setPixelSize(std::max(1, std::abs(Font.Height())));
   return result;
@@ -49,30 +48,25 @@ TControl::TControl(TComponent* AOwner, QWidget* AWidget) : TComponent(AOwner), F
 TControl::~TControl() {
   // The widget leaves its parent widget when it is freed; only our own list needs telling.
   if (FParent != nullptr) FParent->RemoveControl(this);
-  DestroyWidget();
-}
-
-void TControl::DestroyWidget() {
   delete FWidget;
-  FWidget = nullptr;
 }
 
 void TControl::SetName(const std::string& NewName) {
   TComponent::SetName(NewName);
-  if (FWidget) FWidget->setObjectName(ToQString(NewName));
+  FWidget->setObjectName(ToQString(NewName));
 }
 
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == FParent) return;
   if (FParent != nullptr) FParent->RemoveControl(this);
-  if (FWidget) FWidget->setParent(AParent ? AParent->FWidget : nullptr);
+  FWidget->setParent(AParent ? AParent->FWidget : nullptr);
   FParent = nullptr;
   if (AParent != nullptr) {
     AParent->InsertControl(this);
     if (FParentFont) ParentFontChanged(AParent->Font());
     ApplyBounds();
     // A widget given a parent stays hidden until shown; it then shows with its parent.
-    if (FVisible && FWidget) FWidget->show();
+    if (FVisible) FWidget->show();
   }
 }
 
@@ -84,21 +78,18 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   ApplyBounds();
 }
 
-void TControl::ApplyBounds() {
-  if (FWidget) FWidget->setGeometry(FLeft, FTop, FWidth, FHeight);
-}
+void TControl::ApplyBounds() { FWidget->setGeometry(FLeft, FTop, FWidth, FHeight); }
 
 void TControl::SetVisible(bool Value) {
   FVisible = Value;
   // Without a parent only a window may appear on screen.
-  if (FWidget && (FParent != nullptr || FWidget->isWindow())) FWidget->setVisible(Value);
+  if (FParent != nullptr || FWidget->isWindow()) FWidget->setVisible(Value);
 }
 
-bool TControl::Enabled() const { return FWidget && FWidget->isEnabled(); }
+// The control's own setting, not whether a disabled parent greys it out.
+bool TControl::Enabled() const { return !FWidget->testAttribute(Qt::WA_ForceDisabled); }
 
-void TControl::SetEnabled(bool Value) {
-  if (FWidget) FWidget->setEnabled(Value);
-}
+void TControl::SetEnabled(bool Value) { FWidget->setEnabled(Value); }
 
 void TControl::SetParentFont(bool Value) {
   FParentFont = Value;
@@ -111,9 +102,7 @@ void TControl::ParentFontChanged(const TFont& ParentFontValue) {
   FTakingParentFont = false;
 }
 
-void TControl::FontChanged() {
-  if (FWidget) FWidget->setFont(ToQFont(FFont));
-}
+void TControl::FontChanged() { FWidget->setFont(ToQFont(FFont)); }
 
 // ---- TWinControl ------------------------------------------------------------------------
 

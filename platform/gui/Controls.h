@@ -66,8 +66,6 @@ class TControl : public TComponent {
   virtual void ApplyBounds();
   // The font changed, or the parent's font reached this control.
   virtual void FontChanged();
-  // Frees the widget now, for descendants whose widget must go before their own parts.
-  void DestroyWidget();
 
  private:
   friend class TWinControl;
@@ -75,7 +73,7 @@ class TControl : public TComponent {
 
   void ParentFontChanged(const TFont& ParentFontValue);
 
-  QWidget* FWidget;
+  QWidget* const FWidget;
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   bool FVisible = true;

@@ -100,6 +100,16 @@ TEST_F(Controls, TabOrderMovesTheControlAndTheToolkitFollows) {
   }
 }
 
+TEST_F(Controls, EnabledIsTheControlsOwnSetting) {
+  TEdit* edit = Add<TEdit>("Edit");
+  Form->SetEnabled(false);
+  EXPECT_TRUE(edit->Enabled());
+  EXPECT_FALSE(WidgetOf(*edit)->isEnabled());  // greyed out with its form
+  Form->SetEnabled(true);
+  edit->SetEnabled(false);
+  EXPECT_FALSE(edit->Enabled());
+}
+
 TEST_F(Controls, FreedControlLeavesParentAndTabOrder) {
   TEdit* a = Add<TEdit>("A");
   TEdit* b = Add<TEdit>("B");

@@ -133,6 +133,7 @@ TEST_F(Button, DisabledButtonIgnoresAUserClick) {
   Control.SetEnabled(false);
   Control.SimulateClick();
   EXPECT_EQ(Clicks, 0);
+  EXPECT_FALSE(Control.Enabled());
 }
 
 }  // namespace
