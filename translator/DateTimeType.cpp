@@ -116,10 +116,12 @@ std::string TDateTimeType::GetSQLValue(const TValue& Value) const {
     int hour, min, sec, msec;
     rtl::DecodeTime(time, hour, min, sec, msec);
     // Three digits of milliseconds: a fourth would make 250 ms read back as 25 ms.
-    return "'" + SQLDateText(date) + " " + PadString(std::to_string(hour), '0', 2, true) + ":" +
-           PadString(std::to_string(min), '0', 2, true) + ":" +
-           PadString(std::to_string(sec), '0', 2, true) + "." +
-           PadString(std::to_string(msec), '0', 3, true) + "'";
+    std::string text = "'";
+    text += SQLDateText(date) + " " + PadString(std::to_string(hour), '0', 2, true) + ":" +
+            PadString(std::to_string(min), '0', 2, true) + ":" +
+            PadString(std::to_string(sec), '0', 2, true) + "." +
+            PadString(std::to_string(msec), '0', 3, true) + "'";
+    return text;
   } catch (...) {
     return QuotedValueText(Value);
   }
@@ -166,7 +168,9 @@ TDataType* TDateType::FromParams(const rtl::TStrings&) { return DateType; }
 
 std::string TDateType::GetSQLValue(const TValue& Value) const {
   try {
-    return "'" + SQLDateText(ValueAsDate(Value)) + "'";
+    std::string text = "'";
+    text += SQLDateText(ValueAsDate(Value)) + "'";
+    return text;
   } catch (...) {
     return QuotedValueText(Value);
   }

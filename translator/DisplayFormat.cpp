@@ -277,7 +277,9 @@ std::string FormatMask(const std::string& Mask, bool Negative, const TDecimal& N
     section = Analyze(sections[index]);
     d = TDecimal();
   }
-  return (sign ? "-" : "") + Apply(section, d, Dec, Thou);
+  std::string text = sign ? "-" : "";
+  text += Apply(section, d, Dec, Thou);
+  return text;
 }
 
 // ---- Values -------------------------------------------------------------------------------

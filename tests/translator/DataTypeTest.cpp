@@ -249,10 +249,12 @@ TEST(AllDataTypes, EntersEveryInstanceWhileItLives) {
   EXPECT_GE(AllDataTypes->IndexOf(BooleanType), 0);
   EXPECT_GE(AllDataTypes->IndexOf(MemoType), 0);
   EXPECT_GE(AllDataTypes->IndexOf(GetStringType(3, true)), 0);
+  const int Before = AllDataTypes->Count();
   auto* Own = new TFixtureType;
   EXPECT_GE(AllDataTypes->IndexOf(Own), 0);
+  EXPECT_EQ(AllDataTypes->Count(), Before + 1);
   delete Own;
-  EXPECT_LT(AllDataTypes->IndexOf(Own), 0);
+  EXPECT_EQ(AllDataTypes->Count(), Before);
 }
 
 TEST(DataTypeFactory, RegistersEachClassOnceByName) {
