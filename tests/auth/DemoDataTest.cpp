@@ -1,0 +1,82 @@
+// The demo that scripts/demo prepares: its users sign in with the passwords the README gives.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "auth/DBManagerClass.h"
+#include "auth/TessRt.h"
+#include "auth/UCatalogueUsers.h"
+#include "support/AppDatabase.h"
+
+using namespace auth;
+
+namespace {
+
+class DemoDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/velmora-demo.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    Dir = dir;
+    std::string command = "VELMORA_DEMO_DIR=" + Dir + " " + testsupport::SourceDir() +
+                          "/scripts/demo --prepare-only >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    setenv("TESSRT_CONFIG", (Dir + "/tessrt.conf").c_str(), 1);
+    TDBManager::ResetInstance();
+    TDBManager::GetInstance()->Connect(LoadDirectConnection(), LoadEngine());
+  }
+  void TearDown() override {
+    TDBManager::ResetInstance();
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  }
+
+  // CodUsuario of a database login, or -1 when no row comes back.
+  int Login(const std::string& User, const std::string& Password) {
+    auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+    proc->GetParams()->ParamByName("i_operation")->SetAsString("S");
+    proc->GetParams()->ParamByName("i_option")->SetAsString("B");
+    proc->GetParams()->ParamByName("i_user")->SetAsString(User);
+    proc->GetParams()->ParamByName("i_password")->SetAsString(EncryptDB(Password));
+    TCustomDADataSet* r = proc->OpenProc();
+    return r->IsEmpty() ? -1 : r->FieldByName("CodUsuario")->AsInteger();
+  }
+
+  std::string Dir;
+};
+
+TEST_F(DemoDataTest, DemoUsersSignInWithTheirPasswords) {
+  EXPECT_EQ(TDBManager::GetInstance()->Engine, "SQL");
+  EXPECT_EQ(TDBManager::GetInstance()->GetLanguage(), "Esp");
+  EXPECT_EQ(Login("admin", "Admin.2024"), 1);
+  EXPECT_EQ(Login("jperez", "Clave123"), 2);
+  EXPECT_EQ(Login("inactivo", "Inact1"), 3);
+  EXPECT_EQ(Login("admin", "Clave123"), -1);
+}
+
+TEST_F(DemoDataTest, DirectoryRowExistsButIsSwitchedOff) {
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+  proc->GetParams()->ParamByName("i_operation")->SetAsString("S");
+  proc->GetParams()->ParamByName("i_option")->SetAsString("E");
+  proc->GetParams()->ParamByName("i_id")->SetAsInteger(2);
+  TCustomDADataSet* r = proc->OpenProc();
+  ASSERT_FALSE(r->IsEmpty());
+  EXPECT_TRUE(r->FieldByName("PATH")->IsNull());
+  EXPECT_TRUE(r->FieldByName("USER_STRING")->IsNull());
+  EXPECT_TRUE(r->FieldByName("SECURITY")->IsNull());
+}
+
+TEST_F(DemoDataTest, RecordsCarrySuperiorLookupsAndActiveFlag) {
+  auto juan = TUsersCatalogue::GetInstance()->GetUser(2);
+  ASSERT_NE(juan, nullptr);
+  EXPECT_EQ(juan->Boss->Name, "Administrador General");
+  EXPECT_EQ(juan->City->Description, "Santiago");
+  EXPECT_EQ(juan->Status->Code, "19");
+  auto inactive = TUsersCatalogue::GetInstance()->GetUser(3);
+  ASSERT_NE(inactive, nullptr);
+  EXPECT_EQ(inactive->GetActive(), 0);
+}
+
+}  // namespace
