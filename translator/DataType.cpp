@@ -95,15 +95,32 @@ platform::rtl::TObject* TDataType::GetAsObject(const TValue& Value) const {
 }
 
 int32_t TDataType::GetAsInteger(const TValue& Value) const {
+  const double D = GetAsDouble(Value);
+  // NaN, infinities and numbers without a 64-bit whole part are refused, never cast.
+  if (!(std::fabs(D) < 9223372036854775807.0)) CannotConvertValue(Value, "Integer");
   // Integer wrap-around: the low 32 bits of the rounded number.
-  return static_cast<int32_t>(static_cast<uint32_t>(RoundHalfAway(GetAsDouble(Value))));
+  return static_cast<int32_t>(static_cast<uint32_t>(RoundHalfAway(D)));
 }
 
 Currency TDataType::GetAsCurrency(const TValue& Value) const {
-  long double Count = std::nearbyintl(static_cast<long double>(GetAsDouble(Value)) * 10000.0L);
-  if (std::isnan(Count) || Count < -9223372036854775808.0L || Count >= 9223372036854775808.0L)
-    throw platform::rtl::EInvalidOp(platform::rtl::SInvalidOp);
+  return FloatToCount(GetAsDouble(Value), Value);
+}
+
+Currency TDataType::FloatToCount(long double X, const TValue& Value) {
+  const long double Count = std::nearbyintl(X * 10000.0L);
+  // NaN fails both comparisons.
+  if (!(Count >= -9223372036854775808.0L && Count < 9223372036854775808.0L))
+    CannotConvertValue(Value, "Currency");
   return static_cast<Currency>(Count);
+}
+
+void TDataType::CannotConvertValue(const TValue& Value, const char* Kind) {
+  // Messages name a type as its class does, without the "T" and the "Type".
+  std::string Name = TypeOf(Value).ClassName();
+  if (Name.size() > 1 && Name[0] == 'T') Name.erase(0, 1);
+  if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, "Type") == 0)
+    Name.resize(Name.size() - 4);
+  CannotConvert(Name.c_str(), Kind);
 }
 
 double TDataType::GetAsPercent(const TValue& Value) const { return GetAsDouble(Value); }

@@ -126,6 +126,11 @@ class TDataType : public platform::rtl::TPersistent {
   [[noreturn]] static void NotSupported(const char* ClassName, const char* Operation);
   // Raises ETypeConversionError "Cannot convert <Type> to <Kind>!".
   [[noreturn]] static void CannotConvert(const char* TypeName, const char* Kind);
+  // Raises ETypeConversionError naming the class of Value's own type ("Double" for TDoubleType).
+  [[noreturn]] static void CannotConvertValue(const TValue& Value, const char* Kind);
+  // A float amount as a currency count, ties to even; a count past the 64-bit range (or NaN)
+  // is refused as a conversion of Value to "Currency".
+  static Currency FloatToCount(long double X, const TValue& Value);
   // The type of Value, raising when it has none.
   static const TDataType& TypeOf(const TValue& Value);
 

@@ -525,7 +525,7 @@ int32_t TPercentType::GetAsInteger(const TValue& Value) const {
 
 Currency TPercentType::GetAsCurrency(const TValue& Value) const {
   if (!IsOwn(Value)) return ValueAsCurrency(Value);
-  return FloatToCurrency(ReadData<double>(Value));
+  return FloatToCount(ReadData<double>(Value), Value);
 }
 
 double TPercentType::GetAsPercent(const TValue& Value) const {

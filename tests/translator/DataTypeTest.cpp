@@ -305,7 +305,7 @@ TEST(TDataType, DefaultsReadThroughTheTypesOwnAnswers) {
 TEST(TDataType, DefaultCurrencyRefusesNumbersItCannotCount) {
   TFixtureType Type;
   for (double X : {std::nan(""), 1e300, -1e300})
-    EXPECT_THROW(Type.GetAsCurrency(Type.Make(X)), platform::rtl::EInvalidOp) << X;
+    EXPECT_THROW(Type.GetAsCurrency(Type.Make(X)), platform::rtl::ETypeConversionError) << X;
 }
 
 TEST(TDataType, DefaultReadFromBufferCopiesTheDataBytes) {

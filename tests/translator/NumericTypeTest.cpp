@@ -438,16 +438,25 @@ TEST_F(NumericTypes, CurrencyOverflowRaises) {
 }
 
 TEST_F(NumericTypes, FloatsThatNoCountHoldsRaiseInsteadOfBeingCast) {
-  for (double d : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e15, -1e15})
-    EXPECT_EQ(MessageOf<platform::rtl::EInvalidOp>([&] { CurrencyType->Convert(DoubleValue(d)); }),
-              "Invalid floating point operation")
+  for (double d : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e15, -1e15}) {
+    EXPECT_EQ(MessageOf<platform::rtl::ETypeConversionError>(
+                  [&] { CurrencyType->Convert(DoubleValue(d)); }),
+              "Cannot convert Double to Currency!")
         << d;
+    EXPECT_EQ(
+        MessageOf<platform::rtl::ETypeConversionError>([&] { ValueAsCurrency(PercentValue(d)); }),
+        "Cannot convert Percent to Currency!")
+        << d;
+  }
+  for (double d : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e30, -1e30})
+    EXPECT_EQ(
+        MessageOf<platform::rtl::ETypeConversionError>([&] { ValueAsInteger(DoubleValue(d)); }),
+        "Cannot convert Double to Integer!")
+        << d;
+  // Beyond 32 bits but inside 64 the integer reading wraps as it always has.
+  EXPECT_EQ(ValueAsInteger(DoubleValue(4294967296.0 + 7)), 7);
+  // The bare helper is arithmetic, not a value's conversion: it keeps the floating-point error.
   EXPECT_EQ(MessageOf<platform::rtl::EInvalidOp>([] { FloatToCurrency(std::nanl("")); }),
-            "Invalid floating point operation");
-  EXPECT_EQ(MessageOf<platform::rtl::EInvalidOp>(
-                [] { ValueAsCurrency(PercentValue(std::numeric_limits<double>::infinity())); }),
-            "Invalid floating point operation");
-  EXPECT_EQ(MessageOf<platform::rtl::EInvalidOp>([] { ValueAsInteger(DoubleValue(1e30)); }),
             "Invalid floating point operation");
 }
 
