@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -13,7 +14,7 @@ class TProfile : public platform::rtl::TObject {
   std::string Description;
 
   void SetId(int Value) { Id = Value; }
-  void SetDescription(const std::string& Value) { Description = Value; }
+  void SetDescription(std::string Value) { Description = std::move(Value); }
 };
 
 }  // namespace auth

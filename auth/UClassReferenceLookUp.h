@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -12,8 +13,8 @@ class TReferenceLookup : public platform::rtl::TObject {
   std::string Code;
   std::string Description;
 
-  void SetCode(const std::string& Value) { Code = Value; }
-  void SetDescription(const std::string& Value) { Description = Value; }
+  void SetCode(std::string Value) { Code = std::move(Value); }
+  void SetDescription(std::string Value) { Description = std::move(Value); }
 };
 
 }  // namespace auth

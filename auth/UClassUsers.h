@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "auth/UClassProfile.h"
 #include "auth/UClassReferenceLookUp.h"
@@ -43,31 +44,31 @@ class TUser : public platform::rtl::TObject {
 
   // Setters store their argument; the object ones take ownership.
   void SetId(int Value) { Id = Value; }
-  void SetName(const std::string& Value) { Name = Value; }
-  void SetUserName(const std::string& Value) { UserName = Value; }
+  void SetName(std::string Value) { Name = std::move(Value); }
+  void SetUserName(std::string Value) { UserName = std::move(Value); }
   void SetProfile(std::unique_ptr<TProfile> Value) { Profile = std::move(Value); }
-  void SetPassword(const std::string& Value) { Password = Value; }
+  void SetPassword(std::string Value) { Password = std::move(Value); }
   void SetExpirationDate(double Value) { ExpirationDate = Value; }
-  void SetAddress1(const std::string& Value) { Address1 = Value; }
-  void SetAddress2(const std::string& Value) { Address2 = Value; }
-  void SetAddress3(const std::string& Value) { Address3 = Value; }
-  void SetPhone1(const std::string& Value) { Phone1 = Value; }
-  void SetPhone2(const std::string& Value) { Phone2 = Value; }
-  void SetPhone3(const std::string& Value) { Phone3 = Value; }
-  void SetExt(const std::string& Value) { Ext = Value; }
-  void SetFax(const std::string& Value) { Fax = Value; }
-  void SetMobil(const std::string& Value) { Mobil = Value; }
-  void SetEMail(const std::string& Value) { EMail = Value; }
+  void SetAddress1(std::string Value) { Address1 = std::move(Value); }
+  void SetAddress2(std::string Value) { Address2 = std::move(Value); }
+  void SetAddress3(std::string Value) { Address3 = std::move(Value); }
+  void SetPhone1(std::string Value) { Phone1 = std::move(Value); }
+  void SetPhone2(std::string Value) { Phone2 = std::move(Value); }
+  void SetPhone3(std::string Value) { Phone3 = std::move(Value); }
+  void SetExt(std::string Value) { Ext = std::move(Value); }
+  void SetFax(std::string Value) { Fax = std::move(Value); }
+  void SetMobil(std::string Value) { Mobil = std::move(Value); }
+  void SetEMail(std::string Value) { EMail = std::move(Value); }
   void SetBoss(std::unique_ptr<TUser> Value) { Boss = std::move(Value); }
-  void SetComments(const std::string& Value) { Comments = Value; }
+  void SetComments(std::string Value) { Comments = std::move(Value); }
   void SetULA(int Value) { ULA = Value; }
   void SetLevel(int Value) { Level = Value; }
   void SetActive(int Value) { Active = Value; }
   void SetBirthDate(double Value) { BirthDate = Value; }
-  void SetImage(const std::string& Value) { Image = Value; }
-  void SetLanguage(const std::string& Value) { Language = Value; }
+  void SetImage(std::string Value) { Image = std::move(Value); }
+  void SetLanguage(std::string Value) { Language = std::move(Value); }
   void SetProfileId(int Value) { ProfileId = Value; }
-  void SetIdentityType(const std::string& Value) { IdentityType = Value; }
+  void SetIdentityType(std::string Value) { IdentityType = std::move(Value); }
   void SetRol1(int Value) { Rol1 = Value; }
   void SetRol2(int Value) { Rol2 = Value; }
   void SetDepartment(std::unique_ptr<TReferenceLookup> Value) { Department = std::move(Value); }

@@ -23,25 +23,36 @@ bool ParseDouble(const std::string& Text, double& Value) {
   return ec == std::errc() && end == t.data() + t.size();
 }
 
+// Reads exactly Count digits at Text[At].
+bool Digits(const std::string& Text, size_t At, size_t Count, int& Value) {
+  if (At + Count > Text.size()) return false;
+  Value = 0;
+  for (size_t i = At; i < At + Count; ++i) {
+    if (Text[i] < '0' || Text[i] > '9') return false;
+    Value = Value * 10 + (Text[i] - '0');
+  }
+  return true;
+}
+
 // "YYYY-MM-DD", optionally followed by " " or "T" and "HH:MM[:SS[.fff]]"; a zone suffix
 // is ignored (the value is the wall-clock time the server wrote).
 bool ParseDateTime(const std::string& Text, double& Value) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, n = 0;
-  if (std::sscanf(Text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &n) != 3 || n != 10) return false;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  if (!Digits(Text, 0, 4, y) || Text.size() < 10 || Text[4] != '-' || !Digits(Text, 5, 2, mo) ||
+      Text[7] != '-' || !Digits(Text, 8, 2, d))
+    return false;
   double date = 0;
   if (!platform::rtl::TryEncodeDate(y, mo, d, date)) return false;
   double seconds = 0;
   if (Text.size() > 10) {
-    if (Text[10] != ' ' && Text[10] != 'T') return false;
-    int m = 0;
-    if (std::sscanf(Text.c_str() + 11, "%2d:%2d%n", &h, &mi, &m) != 2) return false;
-    size_t pos = 11 + static_cast<size_t>(m);
-    if (pos < Text.size() && Text[pos] == ':') {
-      size_t end = pos + 1;
-      while (end < Text.size() &&
-             (std::isdigit(static_cast<unsigned char>(Text[end])) || Text[end] == '.'))
+    if ((Text[10] != ' ' && Text[10] != 'T') || !Digits(Text, 11, 2, h) || Text.size() < 16 ||
+        Text[13] != ':' || !Digits(Text, 14, 2, mi))
+      return false;
+    if (Text.size() > 16 && Text[16] == ':') {
+      size_t end = 17;
+      while (end < Text.size() && ((Text[end] >= '0' && Text[end] <= '9') || Text[end] == '.'))
         ++end;
-      if (!ParseDouble(Text.substr(pos + 1, end - pos - 1), seconds)) return false;
+      if (!ParseDouble(Text.substr(17, end - 17), seconds)) return false;
     }
     if (h > 23 || mi > 59 || seconds < 0 || seconds >= 61) return false;
   }
@@ -152,13 +163,14 @@ void TDataSet::SetResult(TResultSet Result) {
   FResult = std::move(Result);
   FFields.clear();
   // Reserved once, so the fields' addresses stay put while the dataset is open.
-  FFields.reserve(FResult.Names.size());
-  for (size_t i = 0; i < FResult.Names.size(); ++i) {
+  FFields.reserve(FResult.ColumnCount());
+  for (size_t i = 0; i < FResult.ColumnCount(); ++i) {
     TFieldType type = i < FResult.Types.size() ? FResult.Types[i] : ftString;
-    FFields.emplace_back(this, static_cast<int>(i), FResult.Names[i],
+    FFields.emplace_back(this, static_cast<int>(i), FResult.Name(i),
                          type);  // names stay in FResult
   }
   FRecNo = 0;
+  FLastFound = 0;
   FActive = true;
 }
 
@@ -180,9 +192,16 @@ TField* TDataSet::Fields(int Index) const {
 }
 
 TField* TDataSet::FindField(const std::string& FieldName) const {
-  // Callers nearly always spell the name as the backend does: try that before folding case.
-  for (auto& f : FFields)
-    if (f.FieldName() == FieldName) return &f;
+  // Callers nearly always spell the name as the backend does and read the columns in order:
+  // look for the exact name from the last hit on before folding case.
+  size_t n = FFields.size();
+  for (size_t k = 0; k < n; ++k) {
+    size_t i = (FLastFound + 1 + k) % n;
+    if (FFields[i].FieldName() == FieldName) {
+      FLastFound = i;
+      return &FFields[i];
+    }
+  }
   for (auto& f : FFields)
     if (f.FieldName().size() == FieldName.size() && CompareText(f.FieldName(), FieldName) == 0)
       return &f;

@@ -121,10 +121,14 @@ class TField : public TObject {
 };
 
 // What a backend hands back: the columns, their types and every row.
+// The column names are shared between the results of one prepared statement.
 struct TResultSet {
-  std::vector<std::string> Names;
+  std::shared_ptr<const std::vector<std::string>> Names;
   std::vector<TFieldType> Types;
   std::vector<std::vector<TVariant>> Rows;
+
+  size_t ColumnCount() const { return Names ? Names->size() : 0; }
+  const std::string& Name(size_t Column) const { return (*Names)[Column]; }
 };
 
 // A dataset that fetches all its records when opened and walks them in memory.
@@ -162,7 +166,9 @@ class TDataSet : public TObject {
   bool FActive = false;
   int FRecNo = 0;
   TResultSet FResult;
-  mutable std::vector<TField> FFields;  // handed out as TField* by const look-ups
+  mutable std::vector<TField> FFields;
+  mutable size_t FLastFound =
+      0;  // where FindField starts looking  // handed out as TField* by const look-ups
 };
 
 }  // namespace platform::dac

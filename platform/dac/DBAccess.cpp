@@ -58,16 +58,15 @@ void TCustomDADataSet::Prepare() {
   if (FPrepared) return;
   FDescs = DAConnection().Backend().DescribeProc(FStoredProcName);
   // Values set before preparing survive, as long as the procedure declares the name.
-  TParams fresh;
+  std::vector<TVariant> kept;
+  kept.reserve(FDescs.size());
   for (const auto& d : FDescs) {
-    TParam* p = fresh.CreateParam(d.DataType, d.Name, d.ParamType);
-    if (TParam* old = FParams.FindParam(d.Name)) p->SetValue(old->Value());
+    TParam* old = FParams.FindParam(d.Name);
+    kept.push_back(old ? old->Value() : TVariant());
   }
   FParams.Clear();
-  for (int i = 0; i < fresh.Count(); ++i) {
-    TParam* src = fresh.Items(i);
-    FParams.CreateParam(src->DataType(), src->Name(), src->ParamType())->SetValue(src->Value());
-  }
+  for (size_t i = 0; i < FDescs.size(); ++i)
+    FParams.CreateParam(FDescs[i].DataType, FDescs[i].Name, FDescs[i].ParamType)->SetValue(kept[i]);
   FPrepared = true;
 }
 
@@ -84,8 +83,8 @@ TResultSet TCustomDADataSet::Run() {
   for (int i = 0; i < FParams.Count(); ++i) {
     TParam* p = FParams.Items(i);
     if (p->ParamType() != ptOutput && p->ParamType() != ptInputOutput) continue;
-    for (size_t c = 0; c < result.Names.size(); ++c) {
-      if (platform::rtl::CompareText(result.Names[c], p->Name()) != 0) continue;
+    for (size_t c = 0; c < result.ColumnCount(); ++c) {
+      if (platform::rtl::CompareText(result.Name(c), p->Name()) != 0) continue;
       p->SetValue(result.Rows.empty() ? TVariant() : result.Rows[0][c]);
       break;
     }

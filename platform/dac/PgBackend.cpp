@@ -140,10 +140,12 @@ class TPgBackend : public IBackend {
     Check(Result);
     TResultSet out;
     int columns = PQnfields(Result);
+    auto names = std::make_shared<std::vector<std::string>>();
     for (int c = 0; c < columns; ++c) {
-      out.Names.emplace_back(PQfname(Result, c));
+      names->emplace_back(PQfname(Result, c));
       out.Types.push_back(TypeFromOid(PQftype(Result, c)));
     }
+    out.Names = std::move(names);
     int rows = PQntuples(Result);
     out.Rows.reserve(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {

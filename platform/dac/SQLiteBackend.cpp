@@ -78,10 +78,7 @@ class TSQLiteBackend : public IBackend {
         if (index == 0) index = sqlite3_bind_parameter_index(stmt, (prefix + d.Name).c_str());
       proc.Indexes.push_back(index);
     }
-    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-      proc.Header.Names.emplace_back(sqlite3_column_name(stmt, c));
-      proc.Header.Types.push_back(TypeFromDecl(sqlite3_column_decltype(stmt, c)));
-    }
+    proc.Header = Header(stmt);
     proc.Params = descs;
     FProcs[key] = std::move(proc);
     return descs;
@@ -149,18 +146,22 @@ class TSQLiteBackend : public IBackend {
                       SQLITE_TRANSIENT);
   }
 
+  // The columns of a statement, without rows.
+  static TResultSet Header(sqlite3_stmt* Stmt) {
+    TResultSet header;
+    auto names = std::make_shared<std::vector<std::string>>();
+    for (int c = 0; c < sqlite3_column_count(Stmt); ++c) {
+      names->emplace_back(sqlite3_column_name(Stmt, c));
+      header.Types.push_back(TypeFromDecl(sqlite3_column_decltype(Stmt, c)));
+    }
+    header.Names = std::move(names);
+    return header;
+  }
+
   TResultSet Fetch(sqlite3_stmt* Stmt, const TResultSet* Header) {
     TResultSet result;
     int columns = sqlite3_column_count(Stmt);
-    if (Header != nullptr) {
-      result.Names = Header->Names;
-      result.Types = Header->Types;
-    } else {
-      for (int c = 0; c < columns; ++c) {
-        result.Names.emplace_back(sqlite3_column_name(Stmt, c));
-        result.Types.push_back(TypeFromDecl(sqlite3_column_decltype(Stmt, c)));
-      }
-    }
+    result = Header != nullptr ? *Header : this->Header(Stmt);
     int rc;
     while ((rc = sqlite3_step(Stmt)) == SQLITE_ROW) {
       std::vector<TVariant> row(static_cast<size_t>(columns));
