@@ -14,7 +14,8 @@ std::unique_ptr<IBackend> OpenSQLite(const std::string& Path);
 struct TPgSettings {
   std::string Host, Port, Database, User, Password, Service;
 };
-// Connects to PostgreSQL; the settings travel as separate keywords, never as one text.
+// Connects to PostgreSQL; the settings travel as separate keywords, never as one text, so
+// no value can add options of its own. An unreachable host gives up after 10 seconds.
 std::unique_ptr<IBackend> OpenPostgres(const TPgSettings& Settings);
 
 }  // namespace platform::dac

@@ -1,7 +1,9 @@
 // The vendors' common connection and dataset classes, on two real backends: SQLite (a
 // stored procedure is a named, parameterised statement kept in the database's own catalogue
 // tables "dac_procedures" and "dac_procedure_params") and PostgreSQL through libpq (a stored
-// procedure is a SQL function; its parameters come from the server's catalogue).
+// procedure is a SQL function; its parameters come from the server's catalogue). A
+// connection describes and prepares each procedure once and keeps that for its life, so a
+// procedure redefined while the tool runs is seen after reconnecting.
 #pragma once
 
 #include <memory>
