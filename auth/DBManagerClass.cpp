@@ -51,8 +51,10 @@ bool SecondWord(const std::string& Item, std::string& Word) {
   std::vector<std::string> words;
   std::string current;
   bool quoted = false;
-  for (char c : Item) {
-    if (c == '*') quoted = !quoted;
+  for (size_t i = 0; i < Item.size(); ++i) {
+    char c = Item[i];
+    // A "*" opens a protected run only when a closing "*" follows.
+    if (c == '*' && (quoted || Item.find('*', i + 1) != std::string::npos)) quoted = !quoted;
     if (c == '=' && !quoted) {
       if (!current.empty()) words.push_back(current);
       current.clear();

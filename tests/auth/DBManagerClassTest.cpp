@@ -34,6 +34,8 @@ const SplitCase kSplitCases[] = {
     {"Password=ab=cd", "", "ab", "", ""},
     {"Password=*ab=cd*", "", "*ab=cd*", "", ""},
     {"Password=*a=b*=c", "", "*a=b*", "", ""},
+    {"Password=*ab=cd", "", "*ab", "", ""},
+    {"Password=*a*b=c*d*", "", "*a*b", "", ""},
     {"Password==pw", "", "pw", "", ""},
     {";;User ID=sa;;", "sa", "", "", ""},
     {"User ID=a;User ID=b", "b", "", "", ""},
