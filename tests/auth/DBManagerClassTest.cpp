@@ -193,6 +193,27 @@ TEST_F(DBManagerTest, RefusedLoginReachesTheCallerWithoutThePassword) {
   EXPECT_EQ(message.find("Hidden#Pw1"), std::string::npos) << message;
 }
 
+TEST_F(DBManagerTest, OracleAliasIsAPostgreSQLServiceName) {
+  auto db = testsupport::TAppDatabase::Create(testsupport::TBackend::PostgreSQL);
+  if (!db) GTEST_SKIP() << testsupport::TAppDatabase::SkipReason();
+  // "user/unused@host:port:database" gives the parts of the service entry.
+  std::string direct = db->OracleConnectionString();
+  std::string server = direct.substr(direct.find('@') + 1);
+  std::string host = server.substr(0, server.find(':'));
+  std::string rest = server.substr(server.find(':') + 1);
+  std::ofstream(Dir + "/pg_service.conf")
+      << "[velmora_app]\nhost=" << host << "\nport=" << rest.substr(0, rest.find(':'))
+      << "\ndbname=" << rest.substr(rest.find(':') + 1) << "\n";
+  setenv("PGSERVICEFILE", (Dir + "/pg_service.conf").c_str(), 1);
+  std::string user = direct.substr(0, direct.find('/'));
+  EXPECT_EQ(ConnectError(user + "/unused@velmora_app", "ORACLE"), "");
+  unsetenv("PGSERVICEFILE");
+  auto* session = dynamic_cast<TOraSession*>(TDBManager::GetInstance()->Connection.get());
+  ASSERT_NE(session, nullptr);
+  EXPECT_FALSE(session->Options.Direct);
+  EXPECT_TRUE(session->Connected());
+}
+
 TEST_F(DBManagerTest, SqlEngineMakesSqlWrappersOnTheOpenConnection) {
   auto db = testsupport::TAppDatabase::Create(testsupport::TBackend::SQLite);
   ASSERT_NE(db, nullptr);
