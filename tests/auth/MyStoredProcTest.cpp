@@ -211,6 +211,17 @@ TEST_P(StoredProcTest, ResultIsTheWrappersOwnDatasetUntilClosed) {
   EXPECT_TRUE(proc->OpenProcWidthOutClone()->IsEmpty());
 }
 
+TEST_P(StoredProcTest, OracleWrapperReloadsItsProcedureWithoutPreparingTheList) {
+  if (IsSqlEngine()) GTEST_SKIP() << "the SQL Server wrapper leaves it abstract";
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+  TCustomDADataSet* inner =
+      proc->LoadWithOutPrepare("PRC_USERS", TDBManager::GetInstance()->Connection.get());
+  EXPECT_EQ(inner->Params().Count(), 4);
+  EXPECT_EQ(proc->GetParams()->Count(), 5);  // the list is left as it was
+  EXPECT_THROW(proc->LoadWithOutPrepare("PRC_NOPE", TDBManager::GetInstance()->Connection.get()),
+               EDAError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoredProcTest,
                          ::testing::Values(std::make_tuple(TBackend::SQLite, "SQL"),
                                            std::make_tuple(TBackend::PostgreSQL, "SQL"),
