@@ -8,6 +8,7 @@
 
 #include "platform/adsi/LdapSession.h"
 #include "platform/com/ComObj.h"
+#include "platform/com/ComServ.h"
 
 namespace platform::adsi {
 
@@ -65,38 +66,11 @@ HRESULT FromLdap(int Rc, bool TlsFailed) {
   }
 }
 
-class TADsObject final : public IADs {
+class TADsObject final : public TDispatchObject<IADs, IID_IADs> {
  public:
   TADsObject(std::unique_ptr<TLdapSession> Session, std::string Path, std::string Dn)
       : FSession(std::move(Session)), FPath(std::move(Path)), FDn(std::move(Dn)) {}
 
-  HRESULT QueryInterface(const IID& Iid, void** Object) override {
-    if (!Object) return E_POINTER;
-    if (Iid == IID_IUnknown || Iid == IID_IDispatch || Iid == IID_IADs) {
-      *Object = static_cast<IADs*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *Object = nullptr;
-    return E_NOINTERFACE;
-  }
-  uint32_t AddRef() override { return ++FRefs; }
-  uint32_t Release() override {
-    const uint32_t N = --FRefs;
-    if (N == 0) delete this;
-    return N;
-  }
-  HRESULT GetTypeInfoCount(uint32_t* Count) override {
-    if (Count) *Count = 0;
-    return E_NOTIMPL;
-  }
-  HRESULT GetTypeInfo(uint32_t, uint32_t, void**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t**, uint32_t, uint32_t, int32_t*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT Invoke(int32_t, const IID&, uint32_t, uint16_t, void*, void*, void*, uint32_t*) override {
-    return E_NOTIMPL;
-  }
   HRESULT get_Name(std::u16string* Value) override {
     if (!Value) return E_POINTER;
     *Value = StringToWide(FDn.substr(0, FDn.find(',')));
@@ -113,8 +87,7 @@ class TADsObject final : public IADs {
   HRESULT get_Schema(std::u16string*) override { return E_NOTIMPL; }
 
  private:
-  ~TADsObject() = default;
-  std::atomic<uint32_t> FRefs{0};
+  ~TADsObject() override = default;
   std::unique_ptr<TLdapSession> FSession;
   std::string FPath;
   std::string FDn;

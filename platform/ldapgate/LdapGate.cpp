@@ -12,6 +12,7 @@
 #include "platform/adsi/ActiveDs.h"
 #include "platform/adsi/LdapSession.h"
 #include "platform/com/ComObj.h"
+#include "platform/com/ComServ.h"
 #include "platform/ldapgate/LdapGate_TLB.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -141,37 +142,11 @@ HRESULT Check(const std::string& Domain, const std::string& User, const std::str
   return S_OK;
 }
 
-class TAuthenticationClasss final : public IAuthenticationClasss {
+class TAuthenticationClasss final
+    : public TDispatchObject<IAuthenticationClasss, IID_IAuthenticationClasss> {
  public:
   TAuthenticationClasss() { ++LiveObjects; }
 
-  HRESULT QueryInterface(const IID& Iid, void** Object) override {
-    if (!Object) return E_POINTER;
-    if (Iid == IID_IUnknown || Iid == IID_IDispatch || Iid == IID_IAuthenticationClasss) {
-      *Object = static_cast<IAuthenticationClasss*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *Object = nullptr;
-    return E_NOINTERFACE;
-  }
-  uint32_t AddRef() override { return ++FRefs; }
-  uint32_t Release() override {
-    const uint32_t N = --FRefs;
-    if (N == 0) delete this;
-    return N;
-  }
-  HRESULT GetTypeInfoCount(uint32_t* Count) override {
-    if (Count) *Count = 0;
-    return E_NOTIMPL;
-  }
-  HRESULT GetTypeInfo(uint32_t, uint32_t, void**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(const IID&, const char16_t**, uint32_t, uint32_t, int32_t*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT Invoke(int32_t, const IID&, uint32_t, uint16_t, void*, void*, void*, uint32_t*) override {
-    return E_NOTIMPL;
-  }
   HRESULT Unused1() override { return E_NOTIMPL; }
   HRESULT Unused2() override { return E_NOTIMPL; }
   HRESULT Authenticate(const char16_t* Domain, const char16_t* User, const char16_t* Password,
@@ -190,39 +165,10 @@ class TAuthenticationClasss final : public IAuthenticationClasss {
   }
 
  private:
-  ~TAuthenticationClasss() { --LiveObjects; }
-  std::atomic<uint32_t> FRefs{0};
+  ~TAuthenticationClasss() override { --LiveObjects; }
 };
 
-class TClassFactory final : public IClassFactory {
- public:
-  HRESULT QueryInterface(const IID& Iid, void** Object) override {
-    if (!Object) return E_POINTER;
-    if (Iid == IID_IUnknown || Iid == IID_IClassFactory) {
-      *Object = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *Object = nullptr;
-    return E_NOINTERFACE;
-  }
-  // One factory for the life of the library.
-  uint32_t AddRef() override { return 2; }
-  uint32_t Release() override { return 1; }
-  HRESULT CreateInstance(IUnknown* Outer, const IID& Iid, void** Object) override {
-    if (!Object) return E_POINTER;
-    *Object = nullptr;
-    if (Outer) return CLASS_E_NOAGGREGATION;
-    auto* Obj = new (std::nothrow) TAuthenticationClasss;
-    if (!Obj) return E_OUTOFMEMORY;
-    Obj->AddRef();
-    const HRESULT Hr = Obj->QueryInterface(Iid, Object);
-    Obj->Release();
-    return Hr;
-  }
-  HRESULT LockServer(int32_t) override { return S_OK; }
-};
-
-TClassFactory Factory;
+TClassFactoryOf<TAuthenticationClasss> Factory;
 
 }  // namespace
 
