@@ -6,6 +6,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Locale.h"
+#include "support/MessageOf.h"
 #include "translator/DateTimeType.h"
 #include "translator/DisplayFormat.h"
 #include "translator/NumericType.h"
@@ -16,6 +17,8 @@ using platform::rtl::EncodeDate;
 using platform::rtl::EncodeTime;
 using platform::rtl::TFormatSettings;
 using platform::rtl::TFormatSettingsGuard;
+
+using testsupport::MessageOf;
 
 namespace {
 
@@ -37,16 +40,6 @@ TFormatSettings GermanLocale() {
   s.ShortDateFormat = "dd.mm.yyyy";
   s.LongTimeFormat = "hh:nn:ss";
   return s;
-}
-
-template <class E, class F>
-std::string MessageOf(F f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "";
 }
 
 TValue DateTimeValue(TDateTime D) { return DateTimeType->MakeValue(D); }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/rtl/Locale.h"
+#include "support/MessageOf.h"
 #include "translator/DisplayFormat.h"
 #include "translator/NumericType.h"
 #include "translator/StringType.h"
@@ -11,6 +12,8 @@
 using namespace translator;
 using platform::rtl::TFormatSettings;
 using platform::rtl::TFormatSettingsGuard;
+
+using testsupport::MessageOf;
 
 namespace {
 
@@ -27,16 +30,6 @@ TFormatSettings CommaLocale() {
   s.DecimalSeparator = ',';
   s.ThousandSeparator = '.';
   return s;
-}
-
-template <class E, class F>
-std::string MessageOf(F f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "";
 }
 
 TDisplayFormat Fmt(const char* Mask, long double Scale = 1, int RoundFactor = 0,

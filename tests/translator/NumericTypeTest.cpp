@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Locale.h"
+#include "support/MessageOf.h"
 #include "translator/BooleanType.h"
 #include "translator/DateTimeType.h"
 #include "translator/NumericType.h"
@@ -14,6 +15,8 @@
 using namespace translator;
 using platform::rtl::TFormatSettings;
 using platform::rtl::TFormatSettingsGuard;
+
+using testsupport::MessageOf;
 
 namespace {
 
@@ -31,17 +34,6 @@ TFormatSettings CommaLocale() {
   s.DateSeparator = '.';
   s.ShortDateFormat = "dd.mm.yyyy";
   return s;
-}
-
-// Runs F and gives the message of the exception of type E it raises ("" when none).
-template <class E, class F>
-std::string MessageOf(F f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "";
 }
 
 Currency Count(double Amount) { return static_cast<Currency>(std::llround(Amount * 10000)); }
