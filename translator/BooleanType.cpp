@@ -77,12 +77,7 @@ TValue TBooleanType::GetDefaultValue() const { return MakeValue(false); }
 
 std::string TBooleanType::GetSQLValue(const TValue& Value) const {
   // A foreign value's text may hold quotes: they are doubled so the literal stays one literal.
-  std::string Result = "'";
-  for (char Ch : ValueAsString(Value)) {
-    if (Ch == '\'') Result += '\'';
-    Result += Ch;
-  }
-  return Result + "'";
+  return QuotedSQLText(ValueAsString(Value));
 }
 
 TValue TBooleanType::FormatValue(const TValue& Value, const TDisplayFormat&) const {

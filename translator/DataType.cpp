@@ -115,8 +115,11 @@ Currency TDataType::FloatToCount(long double X, const TValue& Value) {
 }
 
 void TDataType::CannotConvertValue(const TValue& Value, const char* Kind) {
-  // Messages name a type as its class does, without the "T" and the "Type".
-  std::string Name = TypeOf(Value).ClassName();
+  const TDataType& Type = TypeOf(Value);
+  // The date and time types share the conversions of the date-time type and its messages.
+  if (dynamic_cast<const TDateTimeType*>(&Type)) CannotConvert("DateTime", Kind);
+  // Other messages name a type as its class does, without the "T" and the "Type".
+  std::string Name = Type.ClassName();
   if (Name.size() > 1 && Name[0] == 'T') Name.erase(0, 1);
   if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, "Type") == 0)
     Name.resize(Name.size() - 4);
@@ -359,6 +362,15 @@ std::string PadString(const std::string& S, char Ch, int Width, bool AtLeft) {
   if (Width <= 0 || S.size() >= static_cast<size_t>(Width)) return S;
   std::string Fill(static_cast<size_t>(Width) - S.size(), Ch);
   return AtLeft ? Fill + S : S + Fill;
+}
+
+std::string QuotedSQLText(std::string_view Text) {
+  std::string Result = "'";
+  for (char Ch : Text) {
+    if (Ch == '\'') Result += '\'';
+    Result += Ch;
+  }
+  return Result + "'";
 }
 
 std::string DeleteAll(const std::string& S, const std::string& Sub) {

@@ -247,6 +247,8 @@ int64_t RoundHalfAway(long double X);
 long double RoundToFactor(int Factor, long double X);
 // S filled with Ch up to Width characters, before S when AtLeft.
 std::string PadString(const std::string& S, char Ch, int Width, bool AtLeft);
+// Text as an SQL string literal: in single quotes, each embedded single quote doubled.
+std::string QuotedSQLText(std::string_view Text);
 // S without blanks and the locale's thousand separator.
 std::string StripNumberText(const std::string& S);
 // Deletes the first character of each occurrence of Sub until none is left.

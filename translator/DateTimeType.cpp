@@ -21,15 +21,8 @@ std::string SQLDateText(TDateTime D) {
          PadString(std::to_string(day), '0', 2, true);
 }
 
-// The value's own text as a quoted SQL string, embedded quotes doubled.
-std::string QuotedValueText(const TValue& Value) {
-  std::string quoted = "'";
-  for (char c : ValueAsString(Value)) {
-    if (c == '\'') quoted += '\'';
-    quoted += c;
-  }
-  return quoted + "'";
-}
+// The value's own text as a quoted SQL string.
+std::string QuotedValueText(const TValue& Value) { return QuotedSQLText(ValueAsString(Value)); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "translator/StringType.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "translator/BooleanType.h"
@@ -48,7 +49,9 @@ int CompareBytes(std::string_view A, std::string_view B, bool FoldCase) {
       if (a != b) return a - b;
     }
   }
-  return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
+  // The difference of the lengths, kept within an int that can be negated (descending orders).
+  const int64_t Difference = static_cast<int64_t>(A.size()) - static_cast<int64_t>(B.size());
+  return static_cast<int>(std::clamp<int64_t>(Difference, INT32_MIN + 1, INT32_MAX));
 }
 }  // namespace
 
@@ -197,18 +200,9 @@ bool TStringType::IsNull(const TValue& Value) const {
 
 TValue TStringType::GetDefaultValue() const { return MakeValue(std::string()); }
 
-std::string TStringType::QuotedText(const std::string& Text, size_t MaxLength) const {
-  std::string Result = "'";
-  const size_t Length = std::min(Text.size(), MaxLength);
-  for (size_t i = 0; i < Length; ++i) {
-    if (Text[i] == '\'') Result += '\'';
-    Result += Text[i];
-  }
-  return Result + "'";
-}
-
 std::string TStringType::GetSQLValue(const TValue& Value) const {
-  return QuotedText(ValueAsString(Value), static_cast<size_t>(FSize));
+  const std::string Text = ValueAsString(Value);
+  return QuotedSQLText(std::string_view(Text).substr(0, static_cast<size_t>(FSize)));
 }
 
 TValue TStringType::FormatValue(const TValue& Value, const TDisplayFormat&) const {

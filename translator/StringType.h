@@ -69,8 +69,6 @@ class TStringType : public TDataType {
   TStringType(int Size, bool CaseSensitive, bool AComplex);
   // The text of Value read through its own type; an own value's text is not copied.
   std::string_view TextOf(const TValue& Value, std::string& Buffer) const;
-  // The text cut to Size characters and quoted for SQL with embedded quotes doubled.
-  std::string QuotedText(const std::string& Text, size_t MaxLength) const;
 
  private:
   int FSize;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -144,6 +145,22 @@ TEST_F(DateTimeTypes, RefuseBooleanAndPointerNamingDateTime) {
               "Cannot convert DateTime to Pointer!");
     EXPECT_EQ(MessageOf<platform::rtl::ETypeConversionError>([&] { ValueAsObject(v); }),
               "Cannot convert DateTime to Pointer!");
+  }
+}
+
+TEST_F(DateTimeTypes, NumbersNoIntegerOrCountHoldsAreRefusedNamingDateTime) {
+  for (const TDateTimeType* type :
+       {static_cast<const TDateTimeType*>(DateTimeType),
+        static_cast<const TDateTimeType*>(DateType), static_cast<const TDateTimeType*>(TimeType)}) {
+    for (TDateTime d : {1e300, std::nan("")}) {
+      const TValue v = type->MakeValue(d);
+      EXPECT_EQ(MessageOf<platform::rtl::ETypeConversionError>([&] { ValueAsInteger(v); }),
+                "Cannot convert DateTime to Integer!")
+          << type->GetTypeName() << " " << d;
+      EXPECT_EQ(MessageOf<platform::rtl::ETypeConversionError>([&] { ValueAsCurrency(v); }),
+                "Cannot convert DateTime to Currency!")
+          << type->GetTypeName() << " " << d;
+    }
   }
 }
 

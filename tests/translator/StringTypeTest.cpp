@@ -120,8 +120,10 @@ TEST(TStringType, ComparesBytesFoldingOnlyAsciiLetters) {
     const int Result = Type->Compare(Type->MakeValue(c.A), Type->MakeValue(c.B));
     EXPECT_EQ((Result > 0) - (Result < 0), c.Sign) << c.A << " " << c.B << " " << c.CaseSensitive;
   }
-  // The difference of the first differing characters.
+  // The difference of the first differing characters, or of the lengths.
   EXPECT_EQ(GetStringType(5, true)->Compare(StringValue("ad"), StringValue("aa")), 3);
+  EXPECT_EQ(GetStringType(5, false)->Compare(StringValue("abcd"), StringValue("A")), 3);
+  EXPECT_EQ(MemoType->Compare(StringValue(""), StringValue(std::string(300, 'x'))), -300);
   // Foreign values are read by their own type.
   EXPECT_EQ(GetStringType(5, true)->Compare(*TrueValue, StringValue("T")), 0);
 }
