@@ -13,14 +13,13 @@
 #include "auth/DBManagerClass.h"
 #include "auth/ULoginVelmora.h"
 #include "auth/Unit1.h"
-#include "platform/adsi/LdapSession.h"
-#include "platform/adsi/LdapTestServer.h"
 #include "platform/com/ActiveX.h"
 #include "platform/com/ComObj.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/GuiTestApplication.h"
 #include "platform/ldapgate/LdapGate_TLB.h"
 #include "support/AppDatabase.h"
+#include "support/DirectoryUsers.h"
 
 using namespace auth;
 using testsupport::TAppDatabase;
@@ -125,21 +124,14 @@ class DirectoryCommandsTest : public CommandsTest {
     REQUIRE_LDAP_SERVER(S);
     CommandsTest::SetUp();
     if (IsSkipped()) return;
-    setenv(platform::adsi::LdapCaCertVariable, S.CaCert.c_str(), 1);
-    Db->AddUser("alice", "db-password", true);
-    Db->AddUser("ines", "db-password", false);
-  }
-  void TearDown() override {
-    unsetenv(platform::adsi::LdapCaCertVariable);
-    CommandsTest::TearDown();
+    Directory.Start(S, *Db);
   }
   void Configure(const std::string& HostPort, std::optional<int> Security,
                  const std::string& UserString = "") {
-    Db->SetDirectorySettings(kSettingsId, "LDAP://" + HostPort + "/" + S.Base,
-                             UserString.empty() ? "uid={0},ou=people," + S.Base : UserString,
-                             Security);
+    Directory.Configure(kSettingsId, HostPort, Security, UserString);
   }
   ldaptest::TLdapTestServer S;
+  testsupport::TDirectoryUsers Directory;
 };
 
 TEST_P(DirectoryCommandsTest, KnownUsersAreCheckedByTheDirectory) {

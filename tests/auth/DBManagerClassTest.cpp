@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #include "auth/DBManagerClass.h"
@@ -10,6 +9,7 @@
 #include "platform/dac/MSAccess.h"
 #include "platform/dac/Ora.h"
 #include "support/AppDatabase.h"
+#include "support/TessRtConfigDir.h"
 
 using namespace auth;
 using platform::dac::EDAError;
@@ -71,17 +71,9 @@ class DBManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TDBManager::ResetInstance();
-    char dir[] = "/tmp/velmora-dbm.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    Dir = dir;
-    std::ofstream(Dir + "/tessrt.conf") << "Language=Ing\n";
-    setenv("TESSRT_CONFIG", (Dir + "/tessrt.conf").c_str(), 1);
+    Config.Write("Language=Ing\n");
   }
-  void TearDown() override {
-    TDBManager::ResetInstance();
-    std::error_code ec;
-    std::filesystem::remove_all(Dir, ec);
-  }
+  void TearDown() override { TDBManager::ResetInstance(); }
 
   // The message of the exception Connect raises, or "" when it raises nothing.
   std::string ConnectError(const std::string& ConnectionString, const std::string& Engine) {
@@ -93,7 +85,7 @@ class DBManagerTest : public ::testing::Test {
     return "";
   }
 
-  std::string Dir;
+  testsupport::TTessRtConfigDir Config;
 };
 
 TEST_F(DBManagerTest, GetInstanceReturnsOneManager) {
@@ -201,10 +193,10 @@ TEST_F(DBManagerTest, OracleAliasIsAPostgreSQLServiceName) {
   std::string server = direct.substr(direct.find('@') + 1);
   std::string host = server.substr(0, server.find(':'));
   std::string rest = server.substr(server.find(':') + 1);
-  std::ofstream(Dir + "/pg_service.conf")
+  std::ofstream(Config.Dir() + "/pg_service.conf")
       << "[velmora_app]\nhost=" << host << "\nport=" << rest.substr(0, rest.find(':'))
       << "\ndbname=" << rest.substr(rest.find(':') + 1) << "\n";
-  setenv("PGSERVICEFILE", (Dir + "/pg_service.conf").c_str(), 1);
+  setenv("PGSERVICEFILE", (Config.Dir() + "/pg_service.conf").c_str(), 1);
   std::string user = direct.substr(0, direct.find('/'));
   EXPECT_EQ(ConnectError(user + "/unused@velmora_app", "ORACLE"), "");
   unsetenv("PGSERVICEFILE");

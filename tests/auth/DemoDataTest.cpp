@@ -1,14 +1,13 @@
 // The demo that scripts/demo prepares: its users sign in with the passwords the README gives.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "auth/DBManagerClass.h"
 #include "auth/TessRt.h"
 #include "auth/UCatalogueUsers.h"
 #include "support/AppDatabase.h"
+#include "support/TessRtConfigDir.h"
 
 using namespace auth;
 
@@ -16,22 +15,15 @@ namespace {
 
 class DemoDataTest : public ::testing::Test {
  protected:
+  // The demo writes its run-time configuration, tessrt.conf, into the folder it is given.
   void SetUp() override {
-    char dir[] = "/tmp/velmora-demo.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    Dir = dir;
-    std::string command = "VELMORA_DEMO_DIR=" + Dir + " " + testsupport::SourceDir() +
+    std::string command = "VELMORA_DEMO_DIR=" + Config.Dir() + " " + testsupport::SourceDir() +
                           "/scripts/demo --prepare-only >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    setenv("TESSRT_CONFIG", (Dir + "/tessrt.conf").c_str(), 1);
     TDBManager::ResetInstance();
     TDBManager::GetInstance()->Connect(LoadDirectConnection(), LoadEngine());
   }
-  void TearDown() override {
-    TDBManager::ResetInstance();
-    std::error_code ec;
-    std::filesystem::remove_all(Dir, ec);
-  }
+  void TearDown() override { TDBManager::ResetInstance(); }
 
   // CodUsuario of a database login, or -1 when no row comes back.
   int Login(const std::string& User, const std::string& Password) {
@@ -44,7 +36,7 @@ class DemoDataTest : public ::testing::Test {
     return r->IsEmpty() ? -1 : r->FieldByName("CodUsuario")->AsInteger();
   }
 
-  std::string Dir;
+  testsupport::TTessRtConfigDir Config;
 };
 
 TEST_F(DemoDataTest, DemoUsersSignInWithTheirPasswords) {

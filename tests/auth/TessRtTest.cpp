@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "auth/TessRt.h"
 #include "platform/tessrt/TessRt.h"
+#include "support/TessRtConfigDir.h"
 
 using namespace auth;
 
@@ -14,19 +12,9 @@ namespace {
 
 class TessRtWrappersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/velmora-tessrt.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    Dir = dir;
-    setenv("TESSRT_CONFIG", (Dir + "/tessrt.conf").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(Dir, ec);
-  }
-  void Write(const std::string& Text) { std::ofstream(Dir + "/tessrt.conf") << Text; }
+  void Write(const std::string& Text) { Config.Write(Text); }
 
-  std::string Dir;
+  testsupport::TTessRtConfigDir Config;
 };
 
 TEST_F(TessRtWrappersTest, ReturnTheLibrarysTextsAndAskAnewEachTime) {
@@ -43,7 +31,7 @@ TEST_F(TessRtWrappersTest, EmptyResultBecomesAnEmptyString) {
   Write("Engine=\n");
   EXPECT_EQ(LoadEngine(), "");
   EXPECT_EQ(LoadDirectConnection(), "");  // not in the file
-  std::filesystem::remove(Dir + "/tessrt.conf");
+  std::filesystem::remove(Config.Path());
   EXPECT_EQ(LoadIdioma(), "");  // no file at all
 }
 

@@ -4,10 +4,9 @@
 
 #include "auth/DBManagerClass.h"
 #include "auth/ULoginVelmora.h"
-#include "platform/adsi/LdapSession.h"
-#include "platform/adsi/LdapTestServer.h"
 #include "platform/com/ActiveX.h"
 #include "support/AppDatabase.h"
+#include "support/DirectoryUsers.h"
 
 using namespace auth;
 using testsupport::TAppDatabase;
@@ -184,22 +183,14 @@ class DirectoryLoginTest : public LoginTest {
     REQUIRE_LDAP_SERVER(S);
     LoginTest::SetUp();
     if (IsSkipped()) return;
-    setenv(platform::adsi::LdapCaCertVariable, S.CaCert.c_str(), 1);
-    AliceId = Db->AddUser("alice", "db-password", true);
-    InesId = Db->AddUser("ines", "db-password", false);
-  }
-  void TearDown() override {
-    unsetenv(platform::adsi::LdapCaCertVariable);
-    LoginTest::TearDown();
+    Directory.Start(S, *Db);
   }
   void Configure(const std::string& HostPort, std::optional<int> Security,
                  const std::string& UserString = "") {
-    Db->SetDirectorySettings(kSettingsId, "LDAP://" + HostPort + "/" + S.Base,
-                             UserString.empty() ? "uid={0},ou=people," + S.Base : UserString,
-                             Security);
+    Directory.Configure(kSettingsId, HostPort, Security, UserString);
   }
   ldaptest::TLdapTestServer S;
-  int AliceId = 0, InesId = 0;
+  testsupport::TDirectoryUsers Directory;
 };
 
 TEST_P(DirectoryLoginTest, TheDirectoryDecidesForUsersTheDatabaseKnows) {
@@ -237,7 +228,7 @@ TEST_P(DirectoryLoginTest, UserStringWithoutPlaceholderIsTheBindNameAsItStands) 
   auto User = DoLogin("alice", ldaptest::kBobPassword, Code);
   EXPECT_EQ(Code, 1);
   ASSERT_NE(User, nullptr);
-  EXPECT_EQ(User->Id, AliceId);
+  EXPECT_EQ(User->Id, Directory.AliceId);
   EXPECT_EQ(LoginState().DirectoryUser, "uid=bob,ou=people," + S.Base);
   DoLogin("alice", ldaptest::kAlicePassword, Code);
   EXPECT_EQ(Code, 3);
@@ -252,7 +243,7 @@ TEST_P(DirectoryLoginTest, NoBindForUnknownUsersOrEmptyPasswords) {
   EXPECT_EQ(DoLogin("alice", "", Code), nullptr);
   EXPECT_EQ(Code, 3);
   EXPECT_EQ(Probe.Connections(), 0);
-  EXPECT_EQ(LoginState().UserCode, AliceId) << "the lookup itself ran";
+  EXPECT_EQ(LoginState().UserCode, Directory.AliceId) << "the lookup itself ran";
 }
 
 TEST_P(DirectoryLoginTest, UnreachableOrMalformedDirectoriesFailWithoutRaising) {

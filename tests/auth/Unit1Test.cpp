@@ -16,6 +16,7 @@
 #include "auth/Unit1.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/GuiTestApplication.h"
+#include "support/TessRtConfigDir.h"
 
 using namespace auth;
 using platform::gui::TMessageLog;
@@ -41,11 +42,6 @@ int RefusingPort() {
 class PorteroTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = std::filesystem::temp_directory_path() /
-          ("velmora-unit1-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(Dir);
-    setenv("TESSRT_CONFIG", (Dir / "tessrt.conf").c_str(), 1);
     Configure("NONE", "");
     TDBManager::ResetInstance();
     InitializeULoginVelmora();
@@ -53,13 +49,11 @@ class PorteroTest : public ::testing::Test {
   void TearDown() override {
     FinalizeULoginVelmora();
     TDBManager::ResetInstance();
-    unsetenv("TESSRT_CONFIG");
-    std::filesystem::remove_all(Dir);
   }
 
   void Configure(const std::string& Engine, const std::string& ConnectionString) {
-    std::ofstream(Dir / "tessrt.conf")
-        << "Engine=" << Engine << "\nConnectionString=" << ConnectionString << "\nLanguage=Esp\n";
+    Config.Write("Engine=" + Engine + "\nConnectionString=" + ConnectionString +
+                 "\nLanguage=Esp\n");
   }
 
   // The window as the application makes it: constructed, then FormCreate.
@@ -67,7 +61,8 @@ class PorteroTest : public ::testing::Test {
     return std::unique_ptr<TFRMPortero>(platform::gui::CreateForm<TFRMPortero>(nullptr));
   }
 
-  std::filesystem::path Dir;
+  testsupport::TTessRtConfigDir Config;
+  const std::filesystem::path Dir{Config.Dir()};
   TMessageLog Log;
 };
 

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/tessrt/TessRt.h"
+#include "support/TessRtConfigDir.h"
 
 using namespace platform::tessrt;
 
@@ -14,23 +13,13 @@ namespace {
 
 class TessRtLibraryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/velmora-tessrtlib.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    Dir = dir;
-    setenv("TESSRT_CONFIG", (Dir + "/tessrt.conf").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(Dir, ec);
-  }
-  void Write(const std::string& Text) { std::ofstream(Dir + "/tessrt.conf") << Text; }
+  void Write(const std::string& Text) { Config.Write(Text); }
 
   static std::string Read(const unsigned char* Buffer) {
     return std::string(reinterpret_cast<const char*>(Buffer + 1), Buffer[0]);
   }
 
-  std::string Dir;
+  testsupport::TTessRtConfigDir Config;
 };
 
 TEST_F(TessRtLibraryTest, HashIsHmacSha256InLowerCaseHex) {
