@@ -146,15 +146,10 @@ void TValueList::Assign(const platform::rtl::TPersistent* Source) {
     TStrings::Assign(Source);
     return;
   }
-  BeginUpdate();
-  try {
+  WithinUpdate([&] {
     Clear();
     for (const auto& item : source->FItems) AddValueObject(item->Text, item->Value, item->Object);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  });
 }
 
 TValue TValueList::GetValue(int Index) const {

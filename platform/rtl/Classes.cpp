@@ -149,24 +149,24 @@ void TStrings::InsertObject(int Index, const std::string& S, TObject* Object) {
 }
 
 void TStrings::Exchange(int Index1, int Index2) {
-  BeginUpdate();
-  const std::string s = Get(Index1);
-  TObject* o = GetObject(Index1);
-  Put(Index1, Get(Index2));
-  PutObject(Index1, GetObject(Index2));
-  Put(Index2, s);
-  PutObject(Index2, o);
-  EndUpdate();
+  WithinUpdate([&] {
+    const std::string s = Get(Index1);
+    TObject* o = GetObject(Index1);
+    Put(Index1, Get(Index2));
+    PutObject(Index1, GetObject(Index2));
+    Put(Index2, s);
+    PutObject(Index2, o);
+  });
 }
 
 void TStrings::Move(int CurIndex, int NewIndex) {
   if (CurIndex == NewIndex) return;
-  BeginUpdate();
-  const std::string s = Get(CurIndex);
-  TObject* o = GetObject(CurIndex);
-  Delete(CurIndex);
-  InsertObject(NewIndex, s, o);
-  EndUpdate();
+  WithinUpdate([&] {
+    const std::string s = Get(CurIndex);
+    TObject* o = GetObject(CurIndex);
+    Delete(CurIndex);
+    InsertObject(NewIndex, s, o);
+  });
 }
 
 int TStrings::CompareStrings(const std::string& S1, const std::string& S2) const {
@@ -195,9 +195,11 @@ int TStrings::IndexOfObject(const TObject* Object) const {
 }
 
 void TStrings::AddStrings(const TStrings& Strings) {
-  BeginUpdate();
-  for (int i = 0; i < Strings.Count(); ++i) AddObject(Strings.Get(i), Strings.GetObject(i));
-  EndUpdate();
+  // Counted once: adding a list to itself doubles it instead of chasing its own growth.
+  const int count = Strings.Count();
+  WithinUpdate([&] {
+    for (int i = 0; i < count; ++i) AddObject(Strings.Get(i), Strings.GetObject(i));
+  });
 }
 
 std::string TStrings::Names(int Index) const {
@@ -236,16 +238,27 @@ std::string TStrings::Text() const {
 }
 
 void TStrings::SetText(const std::string& Text) {
+  WithinUpdate([&] {
+    Clear();
+    size_t start = 0;
+    while (start < Text.size()) {
+      size_t end = Text.find_first_of("\r\n", start);
+      if (end == std::string::npos) end = Text.size();
+      Add(Text.substr(start, end - start));
+      if (end < Text.size() && Text[end] == '\r') ++end;
+      if (end < Text.size() && Text[end] == '\n') ++end;
+      start = end;
+    }
+  });
+}
+
+void TStrings::WithinUpdate(const std::function<void()>& Change) {
   BeginUpdate();
-  Clear();
-  size_t start = 0;
-  while (start < Text.size()) {
-    size_t end = Text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = Text.size();
-    Add(Text.substr(start, end - start));
-    if (end < Text.size() && Text[end] == '\r') ++end;
-    if (end < Text.size() && Text[end] == '\n') ++end;
-    start = end;
+  try {
+    Change();
+  } catch (...) {
+    EndUpdate();
+    throw;
   }
   EndUpdate();
 }
@@ -263,15 +276,12 @@ void TStrings::EndUpdate() {
 
 void TStrings::Assign(const TPersistent* Source) {
   if (const auto* strings = dynamic_cast<const TStrings*>(Source)) {
-    BeginUpdate();
-    try {
+    // Clearing first would leave nothing to copy from the list itself.
+    if (strings == this) return;
+    WithinUpdate([&] {
       Clear();
       AddStrings(*strings);
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
+    });
     return;
   }
   TPersistent::Assign(Source);
@@ -409,14 +419,20 @@ bool TStringList::Find(const std::string& S, int& Index) const {
   return found;
 }
 
-void TStringList::Sort() {
-  CustomSort([](TStringList& list, int a, int b) {
-    return list.CompareStrings(list.FItems[static_cast<size_t>(a)].String,
-                               list.FItems[static_cast<size_t>(b)].String);
-  });
+void TStringList::Sort() { CustomSort(CompareItems); }
+
+int TStringList::CompareItems(TStringList& List, int Index1, int Index2) {
+  return List.CompareStrings(List.FItems[static_cast<size_t>(Index1)].String,
+                             List.FItems[static_cast<size_t>(Index2)].String);
 }
 
 void TStringList::CustomSort(const std::function<int(TStringList&, int, int)>& Compare) {
+  // A sorted list keeps its own order: another one would break its binary search.
+  if (FSorted) return;
+  SortItems(Compare);
+}
+
+void TStringList::SortItems(const std::function<int(TStringList&, int, int)>& Compare) {
   if (Count() < 2) return;
   Changing();
   // Sort a permutation, so the comparison sees the list's own indexes as it stands.
@@ -440,7 +456,7 @@ void TStringList::SetSorted(bool Value) {
 void TStringList::SetCaseSensitive(bool Value) {
   if (FCaseSensitive == Value) return;
   FCaseSensitive = Value;
-  if (FSorted) Sort();
+  if (FSorted) SortItems(CompareItems);
 }
 
 int TStringList::CompareStrings(const std::string& S1, const std::string& S2) const {

@@ -81,6 +81,7 @@ class TStrings : public TPersistent {
   virtual int IndexOf(const std::string& S) const;
   int IndexOfName(const std::string& Name) const;
   int IndexOfObject(const TObject* Object) const;
+  // Adds every line of Strings with its object; a list added to itself is doubled.
   void AddStrings(const TStrings& Strings);
 
   std::string operator[](int Index) const { return Get(Index); }
@@ -98,12 +99,16 @@ class TStrings : public TPersistent {
   void EndUpdate();
   int UpdateCount() const { return FUpdateCount; }
 
+  // From other strings: Clear, then their lines and objects; from the list itself: nothing.
   void Assign(const TPersistent* Source) override;
   bool Equals(const TStrings& Other) const;
 
  protected:
   virtual void SetUpdateState(bool /*Updating*/) {}
   virtual int CompareStrings(const std::string& S1, const std::string& S2) const;
+  // Runs Change inside an update bracket that is closed also when Change raises, so the
+  // list still tells its change events afterwards.
+  void WithinUpdate(const std::function<void()>& Change);
 
  private:
   int FUpdateCount = 0;
@@ -134,6 +139,7 @@ class TStringList : public TStrings {
   // Binary search of a sorted list: true with the index of an equal string, else false with
   // the index where it would be inserted.
   bool Find(const std::string& S, int& Index) const;
+  // Both leave a sorted list as it is.
   virtual void Sort();
   void CustomSort(const std::function<int(TStringList& List, int Index1, int Index2)>& Compare);
 
@@ -156,6 +162,9 @@ class TStringList : public TStrings {
   void InsertItem(int Index, const std::string& S, TObject* Object);
 
  private:
+  static int CompareItems(TStringList& List, int Index1, int Index2);
+  void SortItems(const std::function<int(TStringList& List, int Index1, int Index2)>& Compare);
+
   struct Item {
     std::string String;
     TObject* Object;

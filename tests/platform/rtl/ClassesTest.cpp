@@ -73,6 +73,20 @@ TEST(TStringList, SortsCaseInsensitivelyByDefault) {
   EXPECT_EQ(list.Get(1), "Zoo");  // "Z" < "_" < "a" in byte order
 }
 
+TEST(TStringList, CustomSortLeavesASortedListInItsOrder) {
+  const auto reversed = [](TStringList& l, int a, int b) { return CompareText(l[b], l[a]); };
+  TStringList list;
+  for (const char* s : {"b", "c", "a"}) list.Add(s);
+  list.CustomSort(reversed);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"c", "b", "a"}));
+  list.SetSorted(true);
+  list.CustomSort(reversed);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b", "c"}));
+  int index;
+  EXPECT_TRUE(list.Find("c", index));
+  EXPECT_EQ(index, 2);
+}
+
 TEST(TStringList, AppliesTheDuplicatesPolicyWhenSorted) {
   struct Case {
     TDuplicates policy;
@@ -143,6 +157,46 @@ TEST(TStringList, UpdateBracketsNotifyOnceAtTheOutermostEnd) {
   list.EndUpdate();  // unbalanced: ignored
   EXPECT_EQ(list.UpdateCount(), 0);
   EXPECT_EQ(changes, 2);
+}
+
+// A bulk change that raises half-way still closes its update bracket: the list goes on
+// telling its changes.
+TEST(TStrings, BulkChangesCloseTheirUpdateBracketWhenTheyRaise) {
+  TStringList refusing;
+  refusing.Add("b");
+  refusing.Add("B");  // unsorted: both kept
+  const struct {
+    const char* what;
+    std::function<void(TStringList&)> action;
+  } cases[] = {
+      {"SetText", [](TStringList& l) { l.SetText("a\r\nA"); }},
+      {"AddStrings", [&](TStringList& l) { l.AddStrings(refusing); }},
+      {"Assign", [&](TStringList& l) { l.Assign(&refusing); }},
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    list.SetSorted(true);
+    list.SetDuplicates(TDuplicates::dupError);
+    int changes = 0;
+    list.OnChange = [&](TObject*) { ++changes; };
+    EXPECT_THROW(c.action(list), EStringListError) << c.what;
+    EXPECT_EQ(list.UpdateCount(), 0) << c.what;
+    changes = 0;
+    list.Add("z");
+    EXPECT_EQ(changes, 1) << c.what;
+  }
+}
+
+TEST(TStrings, AddingOrAssigningAListToItself) {
+  TStringList list;
+  TObject marker;
+  list.AddObject("a", &marker);
+  list.Add("b");
+  list.Assign(&list);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b"}));
+  list.AddStrings(list);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b", "a", "b"}));
+  EXPECT_EQ(list.GetObject(2), &marker);
 }
 
 TEST(TStrings, ReadsNamesAndValuesIgnoringCase) {
