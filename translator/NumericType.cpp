@@ -176,7 +176,10 @@ bool TryStrToCurrency(std::string_view Text, Currency& Value, char DecimalSepara
 
 TNumericType::TNumericType(bool AComplex) : TDataType(AComplex) {}
 
-bool TNumericType::GetAsBoolean(const TValue& Value) const { return GetAsDouble(Value) != 0.0; }
+bool TNumericType::GetAsBoolean(const TValue& Value) const {
+  if (!IsOwn(Value)) return TypeOf(Value).GetAsBoolean(Value);
+  return GetAsDouble(Value) != 0.0;
+}
 
 bool TNumericType::IsNegative(const TValue& Value) const {
   try {

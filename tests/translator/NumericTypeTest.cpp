@@ -197,6 +197,17 @@ TEST_F(NumericTypes, RefuseTheKindsTheyCannotBe) {
 TEST_F(NumericTypes, PassForeignValuesToTheirOwnType) {
   // The percent type asked about a double value answers what the double type answers.
   EXPECT_TRUE(PercentType->GetAsBoolean(DoubleValue(0.5)));
+  // So do the double and currency types, whose Boolean rule is their base's: a text is read
+  // by the word list, not parsed as a number, and a percent value refuses in its own name.
+  for (const TDataType* Type :
+       {static_cast<const TDataType*>(DoubleType), static_cast<const TDataType*>(CurrencyType)}) {
+    EXPECT_TRUE(Type->GetAsBoolean(StringValue("T"))) << Type->GetTypeName();
+    EXPECT_FALSE(Type->GetAsBoolean(StringValue("yes"))) << Type->GetTypeName();
+    EXPECT_EQ(MessageOf<platform::rtl::ETypeConversionError>(
+                  [&] { Type->GetAsBoolean(PercentValue(1)); }),
+              "Cannot convert Percent to Boolean!")
+        << Type->GetTypeName();
+  }
   EXPECT_EQ(PercentType->GetAsInteger(DoubleValue(2.5)), 3);
   // and a refusal always names the value's own type.
   EXPECT_EQ(MessageOf<platform::rtl::ETypeConversionError>(
