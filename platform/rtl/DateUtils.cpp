@@ -55,9 +55,12 @@ TDateTime ComposeDateTime(TDateTime Date, TDateTime Time) {
 }
 
 namespace {
-// Milliseconds since the origin, rounded; the day part truncates toward zero.
+// Milliseconds since the origin, rounded; the day part truncates toward zero. A count that
+// is no number or lies outside 64 bits raises, as the original's rounding did.
 void Split(TDateTime DateTime, int64_t& Days, int64_t& MSecs) {
-  const int64_t total = std::llround(DateTime * static_cast<double>(MSecsPerDay));
+  const double msecs = DateTime * static_cast<double>(MSecsPerDay);
+  if (!(std::fabs(msecs) < 0x1p63)) throw EInvalidOp(SInvalidOp);
+  const int64_t total = std::llround(msecs);
   Days = total / MSecsPerDay;
   MSecs = std::llabs(total) % MSecsPerDay;
 }

@@ -31,7 +31,8 @@ TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);
 TDateTime ComposeDateTime(TDateTime Date, TDateTime Time);
 
 // Decoding rounds to the millisecond; the time of a negative date-time is read from the
-// absolute fraction (-1.25 is 29 December 1899, 06:00).
+// absolute fraction (-1.25 is 29 December 1899, 06:00). NaN, an infinity or a count of
+// milliseconds beyond 64 bits raises EInvalidOp "Invalid floating point operation".
 void DecodeDate(TDateTime DateTime, int& Year, int& Month, int& Day);
 void DecodeTime(TDateTime DateTime, int& Hour, int& Min, int& Sec, int& MSec);
 // 1 = Sunday .. 7 = Saturday.

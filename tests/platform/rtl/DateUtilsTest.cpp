@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -87,6 +90,33 @@ TEST(DecodeTime, ReadsNegativeDateTimesFromTheAbsoluteFraction) {
   }
   EXPECT_EQ(ComposeDateTime(EncodeDate(1899, 12, 29), EncodeTime(6, 0, 0, 0)), -1.25);
   EXPECT_EQ(ComposeDateTime(EncodeDate(1900, 1, 1), EncodeTime(18, 0, 0, 0)), 2.75);
+}
+
+// Date-times whose count of milliseconds is no 64-bit integer cannot be decoded.
+TEST(DecodeDate, RefusesDateTimesWithoutAMillisecondCount) {
+  const double refused[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1.1e11};
+  for (const double value : refused) {
+    int a, b, c, d;
+    const struct {
+      const char* what;
+      std::function<void()> action;
+    } operations[] = {
+        {"DecodeDate", [&] { DecodeDate(value, a, b, c); }},
+        {"DecodeTime", [&] { DecodeTime(value, a, b, c, d); }},
+        {"DayOfWeek", [&] { DayOfWeek(value); }},
+    };
+    for (const auto& op : operations) {
+      try {
+        op.action();
+        ADD_FAILURE() << op.what << " " << value << ": no exception";
+      } catch (const EInvalidOp& e) {
+        EXPECT_EQ(e.Message(), "Invalid floating point operation") << op.what << " " << value;
+      }
+    }
+  }
+  int y, m, d;
+  DecodeDate(1e10, y, m, d);  // far beyond year 9999, but still a count
+  EXPECT_GT(y, 9999);
 }
 
 TEST(DayOfWeek, StartsOnSunday) {
