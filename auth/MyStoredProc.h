@@ -34,7 +34,9 @@ class TMyStoredProc : public TCustomDADataSet {
   virtual void setParams(TParams* Params);
   // The inner procedure's parameter value as text.
   virtual std::string getParamValue(const std::string& Name);
-  // Prepares the inner procedure and copies its parameters into the list.
+  // Prepares the inner procedure and copies its parameters into the list. The wrappers'
+  // own LoadAllParams fills this slot: C++ cannot hide a virtual of the same signature,
+  // so a call through the base reaches the wrapper's copy instead of an abstract error.
   virtual void LoadAllParams();
   // The list that callers fill by name.
   virtual TParams* GetParams();

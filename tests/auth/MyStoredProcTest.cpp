@@ -212,14 +212,90 @@ TEST_P(StoredProcTest, ResultIsTheWrappersOwnDatasetUntilClosed) {
 }
 
 TEST_P(StoredProcTest, OracleWrapperReloadsItsProcedureWithoutPreparingTheList) {
-  if (IsSqlEngine()) GTEST_SKIP() << "the SQL Server wrapper leaves it abstract";
   auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+  if (IsSqlEngine()) {
+    // The SQL Server wrapper leaves the slot abstract.
+    EXPECT_THROW(proc->LoadWithOutPrepare("PRC_USERS", TDBManager::GetInstance()->Connection.get()),
+                 platform::rtl::EAbstractError);
+    return;
+  }
   TCustomDADataSet* inner =
       proc->LoadWithOutPrepare("PRC_USERS", TDBManager::GetInstance()->Connection.get());
   EXPECT_EQ(inner->Params().Count(), 4);
   EXPECT_EQ(proc->GetParams()->Count(), 5);  // the list is left as it was
   EXPECT_THROW(proc->LoadWithOutPrepare("PRC_NOPE", TDBManager::GetInstance()->Connection.get()),
                EDAError);
+}
+
+// What differs between the two wrappers beyond the preparation errors.
+TEST_P(StoredProcTest, WrappersDifferInReopeningClosingAndParameterTypes) {
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+  TCustomDADataSet* inner = nullptr;
+  if (auto* sql = dynamic_cast<TMySqlStoredProc*>(proc.get()))
+    inner = sql->msStoredProc.get();
+  else
+    inner = dynamic_cast<TMyOracleStoredProc&>(*proc).oraStoredProc.get();
+  const bool oracle = !IsSqlEngine();
+
+  // Oracle opens its procedure again as it stands; SQL Server does nothing.
+  proc->retrieveParams();
+  EXPECT_EQ(inner->Active(), oracle);
+  // Closing: Oracle also drops the preparation; SQL Server keeps it.
+  proc->Close();
+  EXPECT_FALSE(inner->Active());
+  EXPECT_EQ(inner->Prepared(), !oracle);
+
+  // A text given for an integer parameter: Oracle takes the list's type, SQL Server keeps
+  // the procedure's.
+  proc->GetParams()->ParamByName("i_id")->SetAsString("2");
+  proc->setParams(proc->GetParams());
+  EXPECT_EQ(inner->ParamByName("i_id")->DataType(),
+            oracle ? platform::dac::ftString : platform::dac::ftInteger);
+  EXPECT_EQ(inner->ParamByName("i_id")->AsString(), "2");
+}
+
+TEST_P(StoredProcTest, ListParameterOfOneNameTwiceCountsOnceAsTheFirst) {
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+  TParams* p = proc->GetParams();
+  p->ParamByName("i_operation")->SetAsString("S");
+  p->ParamByName("i_option")->SetAsString("C");
+  p->ParamByName("i_user")->SetAsString(testsupport::kJuan.UserName);
+  p->CreateParam(platform::dac::ftString, "i_option", platform::dac::ptInput)->SetAsString("B");
+  EXPECT_EQ(proc->OpenProc()->FieldByName("CodUsuario")->AsInteger(), testsupport::kJuan.Id);
+  EXPECT_EQ(proc->getParamValue("i_option"), "C");
+}
+
+TEST_P(StoredProcTest, ListParameterTheProcedureLacksFailsTheRun) {
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+  proc->GetParams()->CreateParam(platform::dac::ftString, "i_extra", platform::dac::ptInput);
+  for (auto run : {&TMyStoredProc::OpenProc, &TMyStoredProc::OpenProcWidthOutClone}) {
+    try {
+      (proc.get()->*run)();
+      ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), "Parameter 'i_extra' not found");
+    }
+  }
+  EXPECT_THROW(proc->executeProc(), EDatabaseError);
+}
+
+TEST_P(StoredProcTest, OracleCharacterLargeObjectKeepsItsTypeAndTakesTheText) {
+  if (IsSqlEngine()) GTEST_SKIP() << "Oracle only";
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
+  auto& inner = *dynamic_cast<TMyOracleStoredProc&>(*proc).oraStoredProc;
+  inner.ParamByName("i_user")->SetDataType(platform::dac::ftOraClob);
+  TParams* p = proc->GetParams();
+  p->ParamByName("i_operation")->SetAsString("S");
+  p->ParamByName("i_option")->SetAsString("C");
+  p->ParamByName("i_user")->SetAsString(testsupport::kJuan.UserName);
+  EXPECT_EQ(proc->OpenProc()->FieldByName("CodUsuario")->AsInteger(), testsupport::kJuan.Id);
+  EXPECT_EQ(inner.ParamByName("i_user")->DataType(), platform::dac::ftOraClob);
+  EXPECT_EQ(inner.ParamByName("i_user")->AsString(), testsupport::kJuan.UserName);
+  // A null list value clears the object's value as any other.
+  proc->Close();
+  p->ParamByName("i_user")->Clear();
+  EXPECT_TRUE(proc->OpenProc()->IsEmpty());
+  EXPECT_TRUE(inner.ParamByName("i_user")->IsNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoredProcTest,
@@ -241,6 +317,12 @@ TEST(StoredProcWithoutConnection, SqlWrapperRaisesAtOnceOracleWrapperOnOpen) {
   auto proc = TMyOracleStoredProc::CreateDebug("PRC_USERS", nullptr);
   EXPECT_TRUE(proc->oraStoredProc->Debug());
   EXPECT_THROW(proc->executeProc(), EDatabaseError);
+}
+
+TEST(StoredProcWithoutConnection, SlotsTheWrappersLeaveAbstractRaiseThroughTheBase) {
+  std::unique_ptr<TMyStoredProc> oracle = std::make_unique<TMyOracleStoredProc>("PRC_X", nullptr);
+  // The Oracle wrapper's Clone takes a dataset and hides the slot rather than filling it.
+  EXPECT_THROW(oracle->Clone(), platform::rtl::EAbstractError);
 }
 
 TEST(StoredProcBase, EveryOperationIsAbstract) {
