@@ -220,6 +220,8 @@ TEST(ValueAs, AsksTheValuesOwnType) {
   EXPECT_EQ(ValueAsText(*FalseValue), "F");
   EXPECT_EQ(ValueAsInteger(DoubleValue(2.5)), 3);
   EXPECT_EQ(ValueAsInteger(DoubleValue(-2.5)), -3);
+  EXPECT_EQ(ValueAsInteger(DoubleValue(0.49)), 0);
+  EXPECT_EQ(ValueAsInteger(DoubleValue(0.49999999999999994)), 0);  // no double rounding up
   EXPECT_EQ(ValueAsInteger(*TrueValue), 1);
   EXPECT_DOUBLE_EQ(ValueAsDouble(*FalseValue), 0.0);
   EXPECT_TRUE(ValueAsBoolean(IntegerValue(5)));
