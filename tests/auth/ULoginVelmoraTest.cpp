@@ -170,6 +170,24 @@ TEST_P(LoginTest, AuthenticatedUserWithoutRecordFailsInsteadOfReadingIt) {
   EXPECT_EQ(LoginState().UserCode, testsupport::kJuan.Id);
 }
 
+TEST_P(LoginTest, FailedSettingsReadKeepsTheTypedNameAndTakesTheDirectoryRoad) {
+  if (Db->Backend() != TBackend::SQLite) GTEST_SKIP() << "only SQLite stores a text there";
+  Db->SetDirectorySettings(kSettingsId, std::nullopt, std::nullopt, std::nullopt);
+  int Code;
+  EXPECT_NE(DoLogin(testsupport::kJuan.UserName, testsupport::kJuan.Password, Code), nullptr);
+  EXPECT_EQ(LoginState().DirectorySecurity, -1);
+  // A security value that reads as no integer fails the read: the outputs keep the typed
+  // name and the previous path and security, which is no longer the database road.
+  Db->Exec("UPDATE DIRECTORY_SETTINGS SET SECURITY = 'alto' WHERE ID = $1",
+           {std::to_string(kSettingsId)});
+  EXPECT_EQ(DoLogin(testsupport::kJuan.UserName, testsupport::kJuan.Password, Code), nullptr);
+  EXPECT_EQ(Code, 3);
+  EXPECT_EQ(LoginState().DirectoryUser, testsupport::kJuan.UserName);
+  EXPECT_EQ(LoginState().DirectoryPath, "");
+  EXPECT_EQ(LoginState().DirectorySecurity, -1);
+  EXPECT_EQ(LoginState().UserCode, testsupport::kJuan.Id) << "the directory lookup ran";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, LoginTest,
                          ::testing::Values(std::make_tuple(TBackend::SQLite, "SQL"),
                                            std::make_tuple(TBackend::PostgreSQL, "SQL"),
