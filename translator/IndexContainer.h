@@ -44,6 +44,8 @@ class TIndexContainer : public TObject {
   bool HasData() const { return FHasData; }
   bool IsEmpty() const;
   int HashSize() const { return FHashSize; }
+  // Length of the bucket table: one past the highest index used so far; only Clear shrinks it.
+  int BucketCount() const { return static_cast<int>(FBuckets.size()); }
 
  private:
   friend class TIndexContainerIterator;

@@ -297,6 +297,20 @@ TEST(IndexContainer, AWalkSurvivesTheContainerBeingClearedUnderIt) {
   EXPECT_TRUE(TIndexContainerIterator(&empty).Eof());
 }
 
+TEST(IndexContainer, BucketsGrowToOnePastTheHighestIndexUsed) {
+  TIndexContainer c(kHashSize, true);
+  KeyPool pool(c);
+  EXPECT_EQ(c.BucketCount(), 0);
+  c.AddIndex(pool.At(40, 0));
+  EXPECT_EQ(c.BucketCount(), 41);
+  c.AddIndex(pool.At(100, 0));
+  EXPECT_EQ(c.BucketCount(), kHashSize);
+  c.AddIndex(pool.At(3, 0));
+  EXPECT_EQ(c.BucketCount(), kHashSize);
+  c.Clear();
+  EXPECT_EQ(c.BucketCount(), 0);
+}
+
 TEST(IndexContainer, IsEmptyAfterExtractingEveryKey) {
   TIndexContainer c(kHashSize, false);
   KeyPool pool(c);
@@ -308,6 +322,7 @@ TEST(IndexContainer, IsEmptyAfterExtractingEveryKey) {
   EXPECT_FALSE(c.IsEmpty());
   c.Remove(pool.At(100, 1));
   EXPECT_TRUE(c.IsEmpty());
+  EXPECT_EQ(c.BucketCount(), kHashSize);  // the table keeps its length
   EXPECT_TRUE(Walk(c).empty());
 }
 
