@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "translator/LangArray.h"
 
 namespace translator {
@@ -54,15 +56,30 @@ TEST(LangArray, CurrentLanguageIsAskedOnEveryCall) {
   EXPECT_EQ(asked, 4);
 }
 
+// Texts and objects alike, with entries and without (no fallback to the default).
 TEST(LangArray, NegativeLanguageRaisesTheListIndexError) {
   for (const bool withEntries : {false, true}) {
-    TLangArray array("Name");
-    if (withEntries) array.AddText("Customer");
-    try {
-      array.GetText(-1);
-      ADD_FAILURE() << "no exception, entries " << withEntries;
-    } catch (const EStringListError& e) {
-      EXPECT_EQ(e.Message(), "List index out of bounds (-1)");
+    TLangArray texts("Name");
+    TLangFieldArray objects;
+    objects.OnGetDefaultObject = [&](TObject*, TObject*& AObject) { AObject = &texts; };
+    if (withEntries) {
+      texts.AddText("Customer");
+      objects.AddObject(&texts);
+    }
+    const struct {
+      const char* what;
+      std::function<void()> action;
+    } cases[] = {
+        {"GetText", [&] { texts.GetText(-1); }},
+        {"GetObject", [&] { objects.GetObject(-1); }},
+    };
+    for (const auto& c : cases) {
+      try {
+        c.action();
+        ADD_FAILURE() << c.what << ": no exception, entries " << withEntries;
+      } catch (const EStringListError& e) {
+        EXPECT_EQ(e.Message(), "List index out of bounds (-1)") << c.what;
+      }
     }
   }
 }

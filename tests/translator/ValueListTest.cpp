@@ -67,6 +67,29 @@ TEST(ValueList, AddConvertsTheTextToTheListsType) {
   EXPECT_EQ(ValueAsString(untyped.GetValue(0)), "abc");
 }
 
+// A text that is not a number fails in the integer type's conversion before anything is
+// stored, in sorted and unsorted lists alike.
+TEST(ValueList, ConversionErrorsLeaveTheListUnchanged) {
+  for (const bool sorted : {false, true}) {
+    TValueList list(Int());
+    Fill(list, {1, 3}, TDuplicates::dupAccept, sorted);
+    const struct {
+      const char* what;
+      std::function<void()> action;
+    } cases[] = {
+        {"Add", [&] { list.Add("abc"); }},
+        {"AddObject", [&] { list.AddObject("abc", nullptr); }},
+        {"AddValue", [&] { list.AddValue(StringValue("abc")); }},
+        {"AddValueObject", [&] { list.AddValueObject("x", StringValue("abc"), nullptr); }},
+        {"IndexOfValue", [&] { list.IndexOfValue(StringValue("abc")); }},
+    };
+    for (const auto& c : cases) {
+      EXPECT_THROW(c.action(), EConvertError) << c.what << (sorted ? " sorted" : " unsorted");
+      EXPECT_EQ(Ints(list), (std::vector<int>{1, 3})) << c.what;
+    }
+  }
+}
+
 // Adding 3 or 4 to the sorted list 1, 3, 5 under each duplicates rule.
 TEST(ValueList, SortedAddFollowsTheDuplicatesRule) {
   struct Case {
