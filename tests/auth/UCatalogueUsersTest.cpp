@@ -63,6 +63,69 @@ TEST_P(UsersCatalogueTest, FillsEveryFieldOfAFullRecord) {
   EXPECT_NE(user->Password, testsupport::kJuan.Password);
 }
 
+// Each column the seed leaves empty gets a value of its own, so a column read into the
+// wrong field shows.
+TEST_P(UsersCatalogueTest, EveryColumnLandsInItsOwnField) {
+  using TRead = std::string (*)(const TUser&);
+  struct Case {
+    const char* Column;
+    const char* Value;
+    TRead Field;
+  };
+  auto n = [](int Value) { return std::to_string(Value); };
+  static const Case kCases[] = {
+      {"Address1", "Calle 1", [](const TUser& U) { return U.Address1; }},
+      {"Address2", "Piso 2", [](const TUser& U) { return U.Address2; }},
+      {"Address3", "Ciudad 3", [](const TUser& U) { return U.Address3; }},
+      {"Phone1", "555-0101", [](const TUser& U) { return U.Phone1; }},
+      {"Phone2", "555-0102", [](const TUser& U) { return U.Phone2; }},
+      {"Phone3", "555-0103", [](const TUser& U) { return U.Phone3; }},
+      {"Ext", "204", [](const TUser& U) { return U.Ext; }},
+      {"Fax", "555-0199", [](const TUser& U) { return U.Fax; }},
+      {"Mobil", "555-0177", [](const TUser& U) { return U.Mobil; }},
+      {"UsuaComments", "sin notas", [](const TUser& U) { return U.Comments; }},
+      {"ULA", "41", [](const TUser& U) { return std::to_string(U.ULA); }},
+      {"USER_IMAGE", "admin.png", [](const TUser& U) { return U.Image; }},
+      {"USER_LANGUAGE", "Ing", [](const TUser& U) { return U.Language; }},
+      {"PROFILEID", "43", [](const TUser& U) { return std::to_string(U.ProfileId); }},
+      {"identity_type", "RUT", [](const TUser& U) { return U.IdentityType; }},
+      {"ROL1", "44", [](const TUser& U) { return std::to_string(U.Rol1); }},
+      {"ROL2", "45", [](const TUser& U) { return std::to_string(U.Rol2); }},
+  };
+  for (const Case& c : kCases)
+    Db->Exec(
+        std::string("UPDATE \"USERS\" SET \"") + c.Column + "\" = $1 WHERE \"CodUsuario\" = $2",
+        {c.Value, n(testsupport::kAdmin.Id)});
+  auto user = TUsersCatalogue::GetInstance()->GetUser(testsupport::kAdmin.Id);
+  ASSERT_NE(user, nullptr);
+  for (const Case& c : kCases) EXPECT_EQ(c.Field(*user), c.Value) << c.Column;
+  EXPECT_EQ(user->Level, 9);
+  EXPECT_EQ(user->UserName, testsupport::kAdmin.UserName);
+
+  // The ten lookups, codes 10 to 19 in this order, each described in the manager's language.
+  struct Lookup {
+    const char* Table;
+    const TReferenceLookup* Value;
+  };
+  const Lookup kLookups[] = {
+      {"DEPARTMENTS", user->Department.get()},
+      {"NUMBERDEPS", user->NumberDep.get()},
+      {"COUNTRIES", user->Country.get()},
+      {"CITIES", user->City.get()},
+      {"SITES", user->Site.get()},
+      {"BUILDINGS", user->Building.get()},
+      {"FLOORS", user->Floor.get()},
+      {"COMPANIES", user->Company.get()},
+      {"CARGOS", user->Cargo.get()},
+      {"USER_STATUSES", user->Status.get()},
+  };
+  for (size_t i = 0; i < std::size(kLookups); ++i) {
+    ASSERT_NE(kLookups[i].Value, nullptr) << kLookups[i].Table;
+    EXPECT_EQ(kLookups[i].Value->Code, n(10 + static_cast<int>(i))) << kLookups[i].Table;
+    EXPECT_EQ(kLookups[i].Value->Description, std::string(kLookups[i].Table) + " Esp");
+  }
+}
+
 TEST_P(UsersCatalogueTest, NullColumnsGiveZerosAndEmptyTexts) {
   auto user = TUsersCatalogue::GetInstance()->GetUser(testsupport::kNulls.Id);
   ASSERT_NE(user, nullptr);
