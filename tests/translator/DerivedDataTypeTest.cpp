@@ -3,6 +3,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Locale.h"
 #include "translator/DerivedDataType.h"
+#include "translator/DisplayFormat.h"
+#include "translator/StringType.h"
 
 namespace translator {
 namespace {
@@ -143,6 +145,25 @@ TEST(StringDateTimeType, GetAsStringWritesTheFixedLayoutWithTheLocalesDateSepara
       StringDateTimeType->MakeValue(EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 9, 0));
   EXPECT_EQ(StringDateTimeType->GetAsString(value), "2024-02-29 13.05.09");
   EXPECT_EQ(StringDateTimeType->GetAsString(IntegerValue(5)), "5");
+}
+
+// Conversion and parsing are the date-time type's: they read the locale's texts, and only a
+// direct call of TextToDateTime reads the fixed layout.
+TEST(StringDateTimeType, ConvertAndParseTextReadTheLocalesText) {
+  TFormatSettings settings;
+  settings.ShortDateFormat = "m/d/yyyy";
+  settings.DateSeparator = '/';
+  TFormatSettingsGuard guard(settings);
+  const TDateTime expected = EncodeDate(2024, 1, 5) + EncodeTime(18, 0, 0, 0);
+
+  const TValue converted = StringDateTimeType->ConvertValue(StringValue("1/5/2024 18:00:00"));
+  EXPECT_EQ(converted.DataType, StringDateTimeType);
+  EXPECT_DOUBLE_EQ(ValueAsDateTime(converted), expected);
+  TValue parsed;
+  ASSERT_TRUE(StringDateTimeType->ParseText("1/5/2024 18:00:00", parsed, TDisplayFormat()));
+  EXPECT_DOUBLE_EQ(ValueAsDateTime(parsed), expected);
+
+  EXPECT_THROW(StringDateTimeType->TextToDateTime("1/5/2024 18:00:00"), Exception);
 }
 
 TEST(StringDateTimeType, DescribesItselfAsADateTimeStoredAsText) {
