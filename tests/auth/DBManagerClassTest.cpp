@@ -124,17 +124,33 @@ TEST_F(DBManagerTest, OracleStringWithTooFewPartsRaisesTheListIndexError) {
   EXPECT_EQ(ConnectError("scott", "ORACLE"), "List index out of bounds (1)");
 }
 
-TEST_F(DBManagerTest, OracleDirectModeFollowsTheServerForm) {
-  const std::pair<const char*, bool> cases[] = {{"u/p@127.0.0.1:1:db", true},
-                                                {"u/p@host:port:svc:extra", true},
-                                                {"u/p@alias_velmora_missing", false},
-                                                {"u/p@host:1521", false}};
-  for (const auto& [text, direct] : cases) {
+TEST_F(DBManagerTest, OracleStringGivesUserPasswordAndServerAndDirectModeFollowsTheServer) {
+  struct Case {
+    const char* text;
+    const char* user;
+    const char* password;
+    const char* server;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"u/p@127.0.0.1:1:db", "u", "p", "127.0.0.1:1:db", true},
+      {"u/p@host:port:svc:extra", "u", "p", "host:port:svc:extra", true},
+      {"u/p@alias_velmora_missing", "u", "p", "alias_velmora_missing", false},
+      {"u/p@host:1521", "u", "p", "host:1521", false},
+      // Either separator anywhere; empty items are skipped and items past the third ignored.
+      {"@scott//tiger/alias_velmora_missing@more", "scott", "tiger", "alias_velmora_missing",
+       false},
+      {"scott@ti ger@127.0.0.1:1:db", "scott", "ti ger", "127.0.0.1:1:db", true},
+  };
+  for (const auto& c : cases) {
     TDBManager::ResetInstance();
-    EXPECT_NE(ConnectError(text, "ORACLE"), "") << text;  // nothing listens there
+    EXPECT_NE(ConnectError(c.text, "ORACLE"), "") << c.text;  // nothing listens there
     auto* session = dynamic_cast<TOraSession*>(TDBManager::GetInstance()->Connection.get());
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(session->Options.Direct, direct) << text;
+    EXPECT_EQ(session->Username(), c.user) << c.text;
+    EXPECT_EQ(session->Password(), c.password) << c.text;
+    EXPECT_EQ(session->Server(), c.server) << c.text;
+    EXPECT_EQ(session->Options.Direct, c.direct) << c.text;
     EXPECT_TRUE(session->AutoCommit());
     EXPECT_FALSE(session->LoginPrompt());
   }
