@@ -25,11 +25,17 @@ int TCommonLangArray::GetCurrentLangIndex() {
   return index;
 }
 
+std::optional<int> TCommonLangArray::EntryFor(int LangIndex) const {
+  // Only a missing entry falls back; an empty text or a nil object is an answer of its own.
+  // A negative number is below the count and reaches the entry list, which refuses it.
+  if (LangIndex < GetCount()) return LangIndex;
+  if (GetCount() > 0) return 0;
+  return std::nullopt;
+}
+
 std::string TCommonLangArray::GetText(int LangIndex) const {
-  // Only a missing entry falls back; an empty text is an answer of its own.
-  if (LangIndex < GetCount()) return FEntries->Get(LangIndex);
-  if (GetCount() > 0) return FEntries->Get(0);
-  return GetDefaultText();
+  const std::optional<int> entry = EntryFor(LangIndex);
+  return entry ? FEntries->Get(*entry) : GetDefaultText();
 }
 
 std::string TCommonLangArray::GetCurrentText() { return GetText(GetCurrentLangIndex()); }
@@ -62,9 +68,8 @@ TObject* TLangFieldArray::GetDefaultObject() {
 }
 
 TObject* TLangFieldArray::GetObject(int LangIndex) {
-  if (LangIndex < GetCount()) return Entries().GetObject(LangIndex);
-  if (GetCount() > 0) return Entries().GetObject(0);
-  return GetDefaultObject();
+  const std::optional<int> entry = EntryFor(LangIndex);
+  return entry ? Entries().GetObject(*entry) : GetDefaultObject();
 }
 
 TObject* TLangFieldArray::GetCurrentObject() { return GetObject(GetCurrentLangIndex()); }

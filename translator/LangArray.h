@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class TCommonLangArray : public TObject {
 
  protected:
   platform::rtl::TStringList& Entries() const { return *FEntries; }
+  // The entry that answers for LangIndex: its own, else entry 0; none without entries.
+  std::optional<int> EntryFor(int LangIndex) const;
 
  private:
   std::unique_ptr<platform::rtl::TStringList> FEntries;
