@@ -71,8 +71,11 @@ int32_t VariantAsInteger(const TVariant& Value) {
   int32_t result = 0;
   if (platform::rtl::TryStrToInt(*Value, result)) return result;
   double d = 0;
-  if (ParseDouble(*Value, d) && std::isfinite(d) && std::fabs(d) < 2147483648.0)
-    return static_cast<int32_t>(std::nearbyint(d));
+  // Range-checked after rounding: 2147483647.6 rounds out of range.
+  if (ParseDouble(*Value, d) && std::isfinite(d)) {
+    const double rounded = std::nearbyint(d);
+    if (rounded >= -2147483648.0 && rounded <= 2147483647.0) return static_cast<int32_t>(rounded);
+  }
   throw EConvertError(Format(platform::rtl::SInvalidInteger, Value->c_str()));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -50,6 +51,22 @@ TEST(Variant, RefusesTextsOfTheWrongKindWithThePlatformsTexts) {
   EXPECT_EQ(message([&] { VariantAsInteger(std::string(cases[0].first)); }), cases[0].second);
   EXPECT_EQ(message([&] { VariantAsDateTime(std::string(cases[1].first)); }), cases[1].second);
   EXPECT_EQ(message([&] { VariantAsFloat(std::string(cases[2].first)); }), cases[2].second);
+}
+
+TEST(Variant, ReadsNumbersAsIntegersRoundedToEvenWithinRange) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"2147483647", 2147483647},
+      {"2147483647.4", 2147483647},
+      {"-2147483648.4", INT32_MIN},
+      {"2.5", 2},
+      {"3.5", 4},
+      {"-2.5", -2},
+      {"1e3", 1000},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(VariantAsInteger(std::string(text)), expected) << text;
+  for (const char* text : {"2147483647.6", "-2147483648.6", "2147483648", "1e10", "inf", "nan"})
+    EXPECT_THROW(VariantAsInteger(std::string(text)), EConvertError) << text;
 }
 
 TEST(Variant, NullReadsAsZeroOrEmpty) {
