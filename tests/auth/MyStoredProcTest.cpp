@@ -8,6 +8,7 @@
 #include "auth/MyStoredProc.h"
 #include "auth/TessRt.h"
 #include "support/AppDatabase.h"
+#include "support/ConnectedDatabase.h"
 
 using namespace auth;
 using platform::dac::EDAError;
@@ -17,24 +18,8 @@ using testsupport::TBackend;
 
 namespace {
 
-using TParamTuple = std::tuple<TBackend, const char*>;
-
-class StoredProcTest : public ::testing::TestWithParam<TParamTuple> {
+class StoredProcTest : public testsupport::TConnectedDatabaseTest {
  protected:
-  void SetUp() override {
-    auto [backend, engine] = GetParam();
-    Db = TAppDatabase::Create(backend);
-    if (!Db) GTEST_SKIP() << TAppDatabase::SkipReason();
-    TDBManager::ResetInstance();
-    std::string cs =
-        engine == std::string("SQL") ? Db->SqlConnectionString() : Db->OracleConnectionString();
-    Db->WriteTessRtConfig(engine, cs, "Esp");
-    TDBManager::GetInstance()->Connect(cs, engine);
-  }
-  void TearDown() override { TDBManager::ResetInstance(); }
-
-  bool IsSqlite() const { return std::get<0>(GetParam()) == TBackend::SQLite; }
-  bool IsSqlEngine() const { return std::get<1>(GetParam()) == std::string("SQL"); }
   std::string MissingProcMessage() const {
     return IsSqlite() ? "no such procedure: PRC_NOPE" : "function \"PRC_NOPE\" does not exist";
   }
@@ -57,8 +42,6 @@ class StoredProcTest : public ::testing::TestWithParam<TParamTuple> {
           "'SELECT i_value * 2'");
     }
   }
-
-  std::unique_ptr<TAppDatabase> Db;
 };
 
 // One call of "PRC_QDR_AUTHENTICATION" and what must come back.
@@ -298,14 +281,8 @@ TEST_P(StoredProcTest, OracleCharacterLargeObjectKeepsItsTypeAndTakesTheText) {
   EXPECT_TRUE(inner.ParamByName("i_user")->IsNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StoredProcTest,
-                         ::testing::Values(std::make_tuple(TBackend::SQLite, "SQL"),
-                                           std::make_tuple(TBackend::PostgreSQL, "SQL"),
-                                           std::make_tuple(TBackend::PostgreSQL, "ORACLE")),
-                         [](const auto& Info) {
-                           return std::string(testsupport::BackendName(std::get<0>(Info.param))) +
-                                  std::get<1>(Info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, StoredProcTest, testsupport::BackendEngines(),
+                         testsupport::BackendEngineName);
 
 TEST(StoredProcWithoutConnection, SqlWrapperRaisesAtOnceOracleWrapperOnOpen) {
   try {

@@ -4,6 +4,7 @@
 #include "auth/UCatalogueUsers.h"
 #include "platform/rtl/DateUtils.h"
 #include "support/AppDatabase.h"
+#include "support/ConnectedDatabase.h"
 
 using namespace auth;
 using testsupport::TAppDatabase;
@@ -11,26 +12,7 @@ using testsupport::TBackend;
 
 namespace {
 
-class UsersCatalogueTest : public ::testing::TestWithParam<std::tuple<TBackend, const char*>> {
- protected:
-  void SetUp() override {
-    auto [backend, engine] = GetParam();
-    Db = TAppDatabase::Create(backend);
-    if (!Db) GTEST_SKIP() << TAppDatabase::SkipReason();
-    Connect(engine, "Esp");
-  }
-  void TearDown() override { TDBManager::ResetInstance(); }
-
-  void Connect(const std::string& Engine, const std::string& Language) {
-    TDBManager::ResetInstance();
-    std::string cs =
-        Engine == std::string("SQL") ? Db->SqlConnectionString() : Db->OracleConnectionString();
-    Db->WriteTessRtConfig(Engine, cs, Language);
-    TDBManager::GetInstance()->Connect(cs, Engine);
-  }
-
-  std::unique_ptr<TAppDatabase> Db;
-};
+class UsersCatalogueTest : public testsupport::TConnectedDatabaseTest {};
 
 TEST_P(UsersCatalogueTest, FillsEveryFieldOfAFullRecord) {
   auto user = TUsersCatalogue::GetInstance()->GetUser(testsupport::kJuan.Id);
@@ -168,14 +150,8 @@ TEST_P(UsersCatalogueTest, LookupsFollowTheManagersLanguage) {
   EXPECT_EQ(user->Country->Description, "COUNTRIES Por");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, UsersCatalogueTest,
-                         ::testing::Values(std::make_tuple(TBackend::SQLite, "SQL"),
-                                           std::make_tuple(TBackend::PostgreSQL, "SQL"),
-                                           std::make_tuple(TBackend::PostgreSQL, "ORACLE")),
-                         [](const auto& Info) {
-                           return std::string(testsupport::BackendName(std::get<0>(Info.param))) +
-                                  std::get<1>(Info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Backends, UsersCatalogueTest, testsupport::BackendEngines(),
+                         testsupport::BackendEngineName);
 
 TEST(User, NewUserHasNoDatesAndNoParts) {
   TUser user;

@@ -6,6 +6,7 @@
 #include "auth/ULoginVelmora.h"
 #include "platform/com/ActiveX.h"
 #include "support/AppDatabase.h"
+#include "support/ConnectedDatabase.h"
 #include "support/DirectoryUsers.h"
 
 using namespace auth;
@@ -49,22 +50,16 @@ TEST(LoginState, StartsEmptyWithSecurityZero) {
 
 // A fresh application database per test, the manager connected to it, the unit state as
 // before the first login.
-class LoginTest : public ::testing::TestWithParam<std::tuple<TBackend, const char*>> {
+class LoginTest : public testsupport::TConnectedDatabaseTest {
  protected:
   void SetUp() override {
-    auto [Backend, Engine] = GetParam();
-    Db = TAppDatabase::Create(Backend);
-    if (!Db) GTEST_SKIP() << TAppDatabase::SkipReason();
-    const std::string Cs =
-        Engine == std::string("SQL") ? Db->SqlConnectionString() : Db->OracleConnectionString();
-    Db->WriteTessRtConfig(Engine, Cs, "Esp");
-    TDBManager::ResetInstance();
-    TDBManager::GetInstance()->Connect(Cs, Engine);
+    TConnectedDatabaseTest::SetUp();
+    if (IsSkipped()) return;
     InitializeULoginVelmora();
   }
   void TearDown() override {
     FinalizeULoginVelmora();
-    TDBManager::ResetInstance();
+    TConnectedDatabaseTest::TearDown();
   }
 
   std::unique_ptr<TUser> DoLogin(const std::string& User, const std::string& Password, int& Code) {
@@ -74,8 +69,6 @@ class LoginTest : public ::testing::TestWithParam<std::tuple<TBackend, const cha
     EXPECT_EQ(LoginState().ResultProc, nullptr);
     return Result;
   }
-
-  std::unique_ptr<TAppDatabase> Db;
 };
 
 TEST_P(LoginTest, DatabaseRoadWithoutDirectorySettings) {
@@ -188,10 +181,8 @@ TEST_P(LoginTest, FailedSettingsReadKeepsTheTypedNameAndTakesTheDirectoryRoad) {
   EXPECT_EQ(LoginState().UserCode, testsupport::kJuan.Id) << "the directory lookup ran";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, LoginTest,
-                         ::testing::Values(std::make_tuple(TBackend::SQLite, "SQL"),
-                                           std::make_tuple(TBackend::PostgreSQL, "SQL"),
-                                           std::make_tuple(TBackend::PostgreSQL, "ORACLE")));
+INSTANTIATE_TEST_SUITE_P(Backends, LoginTest, testsupport::BackendEngines(),
+                         testsupport::BackendEngineName);
 
 // The directory road against the test directory, whose people the database knows by the
 // same names (ines inactive). bob is in the directory only.
@@ -284,8 +275,10 @@ TEST_P(DirectoryLoginTest, UnreachableOrMalformedDirectoriesFailWithoutRaising) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DirectoryLoginTest,
-                         ::testing::Values(std::make_tuple(TBackend::SQLite, "SQL"),
-                                           std::make_tuple(TBackend::PostgreSQL, "SQL")));
+                         ::testing::Values(testsupport::TBackendEngine(TBackend::SQLite, "SQL"),
+                                           testsupport::TBackendEngine(TBackend::PostgreSQL,
+                                                                       "SQL")),
+                         testsupport::BackendEngineName);
 
 // Without a connection every procedure call fails in the data access layer.
 class UnconnectedLoginTest : public ::testing::Test {
