@@ -35,6 +35,47 @@ TEST(TList, RaisesTheListIndexErrorOutOfRange) {
   EXPECT_EQ(list.Count(), 1);
 }
 
+// Every indexed operation of the lists names the refused index (or count, or capacity).
+TEST(TList, IndexedOperationsNameTheRefusedNumber) {
+  TList list;
+  int a = 1, b = 2;
+  list.Add(&a);
+  list.Add(&b);
+  TStringList strings;
+  strings.Add("a");
+  strings.Add("b");
+  const struct {
+    const char* what;
+    std::function<void()> action;
+    const char* message;
+  } cases[] = {
+      {"TList.Put", [&] { list.Put(2, &a); }, "List index out of bounds (2)"},
+      {"TList.Insert", [&] { list.Insert(-1, &a); }, "List index out of bounds (-1)"},
+      {"TList.Exchange", [&] { list.Exchange(0, 5); }, "List index out of bounds (5)"},
+      {"TList.Move", [&] { list.Move(3, 0); }, "List index out of bounds (3)"},
+      {"TList.SetCount", [&] { list.SetCount(-1); }, "List count out of bounds (-1)"},
+      {"TList.SetCapacity", [&] { list.SetCapacity(1); }, "List capacity out of bounds (1)"},
+      {"TStringList.Put", [&] { strings.Put(2, "x"); }, "List index out of bounds (2)"},
+      {"TStringList.GetObject", [&] { strings.GetObject(-1); }, "List index out of bounds (-1)"},
+      {"TStringList.PutObject", [&] { strings.PutObject(2, nullptr); },
+       "List index out of bounds (2)"},
+      {"TStringList.InsertObject", [&] { strings.InsertObject(3, "x", nullptr); },
+       "List index out of bounds (3)"},
+      {"TStringList.Exchange", [&] { strings.Exchange(-2, 0); }, "List index out of bounds (-2)"},
+      {"TStringList.Move", [&] { strings.Move(0, 2); }, "List index out of bounds (2)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.action();
+      ADD_FAILURE() << c.what << ": no exception";
+    } catch (const EListError& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.what;
+    }
+  }
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(Lines(strings), (std::vector<std::string>{"a", "b"}));
+}
+
 class TRecordingList : public TList {
  public:
   std::vector<std::pair<void*, TListNotification>> Log;
