@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "auth/DBManagerClass.h"
@@ -9,6 +10,7 @@
 #include "auth/TessRt.h"
 #include "support/AppDatabase.h"
 #include "support/ConnectedDatabase.h"
+#include "support/MessageOf.h"
 
 using namespace auth;
 using platform::dac::EDAError;
@@ -143,12 +145,11 @@ TEST_P(StoredProcTest, MissingProcedureRaisesOnCreateForSqlAndOnOpenForOracle) {
   }
   auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_NOPE");
   EXPECT_EQ(proc->GetParams()->Count(), 0);
-  try {
-    proc->OpenProc();
-    FAIL() << "no error";
-  } catch (const EDAError& e) {
-    EXPECT_EQ(e.Message(), MissingProcMessage());
-  }
+  // Every run prepares again and meets the error it ignored before.
+  for (auto run : {&TMyStoredProc::OpenProc, &TMyStoredProc::OpenProcWidthOutClone})
+    EXPECT_EQ(testsupport::MessageOf<EDAError>([&] { (proc.get()->*run)(); }),
+              MissingProcMessage());
+  EXPECT_EQ(testsupport::MessageOf<EDAError>([&] { proc->executeProc(); }), MissingProcMessage());
 }
 
 TEST_P(StoredProcTest, ProcedureWithoutParametersStillOpens) {
@@ -251,15 +252,11 @@ TEST_P(StoredProcTest, ListParameterOfOneNameTwiceCountsOnceAsTheFirst) {
 TEST_P(StoredProcTest, ListParameterTheProcedureLacksFailsTheRun) {
   auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
   proc->GetParams()->CreateParam(platform::dac::ftString, "i_extra", platform::dac::ptInput);
-  for (auto run : {&TMyStoredProc::OpenProc, &TMyStoredProc::OpenProcWidthOutClone}) {
-    try {
-      (proc.get()->*run)();
-      ADD_FAILURE() << "no error";
-    } catch (const EDatabaseError& e) {
-      EXPECT_STREQ(e.what(), "Parameter 'i_extra' not found");
-    }
-  }
-  EXPECT_THROW(proc->executeProc(), EDatabaseError);
+  const std::function<void()> kRuns[] = {[&] { proc->OpenProc(); },
+                                         [&] { proc->OpenProcWidthOutClone(); },
+                                         [&] { proc->executeProc(); }};
+  for (const auto& run : kRuns)
+    EXPECT_EQ(testsupport::MessageOf<EDatabaseError>(run), "Parameter 'i_extra' not found");
 }
 
 TEST_P(StoredProcTest, OracleCharacterLargeObjectKeepsItsTypeAndTakesTheText) {
