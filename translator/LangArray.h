@@ -29,7 +29,7 @@ class TCommonLangArray : public TObject {
   // What an array without entries answers.
   virtual std::string GetDefaultText() const;
   virtual TObject* GetDefaultObject();
-  // Copies Source's entries (texts and objects) unless Source is this array.
+  // Copies Source's entries (texts and objects) unless Source is this array or missing.
   virtual void Assign(const TCommonLangArray* Source);
 
   int GetCount() const;

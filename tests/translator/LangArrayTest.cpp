@@ -121,7 +121,9 @@ TEST(LangArray, AssignCopiesTheDefaultTextOnlyBetweenLangArrays) {
   EXPECT_EQ(toPlain.GetText(0), "");
 
   source.Assign(&source);
+  source.Assign(nullptr);
   EXPECT_EQ(source.GetCount(), 2);
+  EXPECT_EQ(source.DefaultText(), "Source default");
 }
 
 TEST(LangFieldArray, ObjectFallsBackToTheFirstEntryThenToTheEvent) {
