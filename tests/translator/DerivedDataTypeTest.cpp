@@ -33,6 +33,26 @@ TEST(DerivedDataType, StartUpMakesTheSharedInstances) {
     EXPECT_NE(DataTypeFactory()->Find(name), nullptr) << name;
 }
 
+// Rebuilt from their parameters, the derived types answer the standard shared instances
+// their bases give: they have no factory of their own.
+TEST(DerivedDataType, FromParamsAnswersTheBasesSharedInstance) {
+  const struct {
+    const TDataType* type;
+    const TDataType* expected;
+  } cases[] = {
+      {IntegerStringType, GetStringType(10, false)},
+      {PictureType, ObjectType},
+      {StringDateTimeType, DateTimeType},
+  };
+  for (const auto& c : cases) {
+    platform::rtl::TStringList params;
+    c.type->GetParams(params);
+    const TDataTypeClass* cls = DataTypeFactory()->Find(c.type->ClassName());
+    ASSERT_NE(cls, nullptr) << c.type->ClassName();
+    EXPECT_EQ(cls->FromParams(params), c.expected) << c.type->ClassName();
+  }
+}
+
 TEST(IntegerStringType, IsARightAlignedCaseInsensitiveTextOfTen) {
   const TIntegerStringType& type = *IntegerStringType;
   EXPECT_EQ(type.GetAlignment(), taRightJustify);
