@@ -89,51 +89,49 @@ void TIndexContainer::AddIndex(TObject* Key) { Add(Key, nullptr, false); }
 
 void TIndexContainer::AddIndexData(TObject* Key, TObject* Data) { Add(Key, Data, true); }
 
-bool TIndexContainer::Find(const TObject* Key, TObject*& Data) const {
-  Data = nullptr;
-  if (Key == nullptr) return false;
+std::optional<TIndexContainer::TLocation> TIndexContainer::Locate(const TObject* Key) const {
+  if (Key == nullptr) return std::nullopt;
   const size_t h = static_cast<size_t>(HashIndex(Key));
   // An empty bucket means no key of this index at all: overflow keys always have theirs taken.
-  if (h >= FBuckets.size() || FBuckets[h] == nullptr) return false;
-  if (FBuckets[h] == Key) {
-    if (FHasData) Data = FBucketData[h];
-    return true;
-  }
+  if (h >= FBuckets.size() || FBuckets[h] == nullptr) return std::nullopt;
+  if (FBuckets[h] == Key) return TLocation{true, h};
   const auto it = FOverflowPosition.find(Key);
-  if (it == FOverflowPosition.end()) return false;
-  Data = FOverflowData[it->second];
+  if (it == FOverflowPosition.end()) return std::nullopt;
+  return TLocation{false, it->second};
+}
+
+bool TIndexContainer::Find(const TObject* Key, TObject*& Data) const {
+  Data = nullptr;
+  const std::optional<TLocation> at = Locate(Key);
+  if (!at) return false;
+  if (FHasData) Data = (at->InBucket ? FBucketData : FOverflowData)[at->Position];
   return true;
 }
 
-bool TIndexContainer::Contains(const TObject* Key) const {
-  TObject* data;
-  return Find(Key, data);
-}
+bool TIndexContainer::Contains(const TObject* Key) const { return Locate(Key).has_value(); }
 
 bool TIndexContainer::Extract(const TObject* Key, TObject*& Data) {
   Data = nullptr;
-  if (Key == nullptr) return false;
-  const size_t h = static_cast<size_t>(HashIndex(Key));
-  if (h >= FBuckets.size() || FBuckets[h] == nullptr) return false;
-  if (FBuckets[h] == Key) {
-    if (FHasData) {
-      Data = FBucketData[h];
-      FBucketData[h] = nullptr;
-    }
-    FBuckets[h] = nullptr;
-    // The first overflow key of this index, in list order, takes over the bucket.
-    if (const int64_t first = FirstOverflowOf(h); first >= 0) {
-      const size_t position = static_cast<size_t>(first);
-      FBuckets[h] = FOverflow[position];
-      if (FHasData) FBucketData[h] = FOverflowData[position];
-      DeleteOverflow(position);
-    }
+  const std::optional<TLocation> at = Locate(Key);
+  if (!at) return false;
+  if (!at->InBucket) {
+    Data = FOverflowData[at->Position];
+    DeleteOverflow(at->Position);
     return true;
   }
-  const auto it = FOverflowPosition.find(Key);
-  if (it == FOverflowPosition.end()) return false;
-  Data = FOverflowData[it->second];
-  DeleteOverflow(it->second);
+  const size_t h = at->Position;
+  if (FHasData) {
+    Data = FBucketData[h];
+    FBucketData[h] = nullptr;
+  }
+  FBuckets[h] = nullptr;
+  // The first overflow key of this index, in list order, takes over the bucket.
+  if (const int64_t first = FirstOverflowOf(h); first >= 0) {
+    const size_t position = static_cast<size_t>(first);
+    FBuckets[h] = FOverflow[position];
+    if (FHasData) FBucketData[h] = FOverflowData[position];
+    DeleteOverflow(position);
+  }
   return true;
 }
 

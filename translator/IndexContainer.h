@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -49,6 +50,13 @@ class TIndexContainer : public TObject {
 
  private:
   friend class TIndexContainerIterator;
+
+  // Where a present key sits: its bucket (Position is the hash index) or the overflow list.
+  struct TLocation {
+    bool InBucket;
+    size_t Position;
+  };
+  std::optional<TLocation> Locate(const TObject* Key) const;
 
   void AddOverflow(TObject* Key, TObject* Data);
   // Takes the overflow key at Position out, leaving a hole.
