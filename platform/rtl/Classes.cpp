@@ -380,9 +380,10 @@ void TStringList::Exchange(int Index1, int Index2) {
 }
 
 void TStringList::Move(int CurIndex, int NewIndex) {
-  // Checked before anything is taken out, so a refused move loses no item.
-  if (FSorted) throw EStringListError(SSortedListError);
+  // Checked before anything is taken out, so a refused move loses no item; a move to the
+  // same place is nothing to refuse.
   if (CurIndex == NewIndex) return;
+  if (FSorted) throw EStringListError(SSortedListError);
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
   Changing();

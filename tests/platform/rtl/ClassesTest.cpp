@@ -174,6 +174,7 @@ TEST(TStringList, SortedListRefusesPositionalChangesWithoutLosingItems) {
       EXPECT_EQ(e.Message(), "Operation not allowed on sorted list");
     }
   }
+  list.Move(1, 1);  // no move at all
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b"}));
 }
 
