@@ -98,11 +98,12 @@ std::string TMyOracleStoredProc::getParamValue(const std::string& Name) {
 
 TCustomDADataSet* TMyOracleStoredProc::LoadWithOutPrepare(const std::string& Name,
                                                           TCustomDAConnection* Connection) {
-  auto fresh = std::make_unique<TOraStoredProc>();
-  fresh->SetSession(dynamic_cast<TOraSession*>(Connection));
-  fresh->SetStoredProcName(Name);
-  fresh->Prepare();
-  oraStoredProc = std::move(fresh);
+  // The new procedure takes the old one's place before it is prepared: after a failed
+  // preparation the wrapper names the new procedure and never runs the old one again.
+  oraStoredProc = std::make_unique<TOraStoredProc>();
+  oraStoredProc->SetSession(dynamic_cast<TOraSession*>(Connection));
+  oraStoredProc->SetStoredProcName(Name);
+  oraStoredProc->Prepare();
   return oraStoredProc.get();
 }
 

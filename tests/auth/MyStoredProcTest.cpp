@@ -207,8 +207,17 @@ TEST_P(StoredProcTest, OracleWrapperReloadsItsProcedureWithoutPreparingTheList) 
       proc->LoadWithOutPrepare("PRC_USERS", TDBManager::GetInstance()->Connection.get());
   EXPECT_EQ(inner->Params().Count(), 4);
   EXPECT_EQ(proc->GetParams()->Count(), 5);  // the list is left as it was
-  EXPECT_THROW(proc->LoadWithOutPrepare("PRC_NOPE", TDBManager::GetInstance()->Connection.get()),
-               EDAError);
+  EXPECT_EQ(testsupport::MessageOf<EDAError>([&] {
+              proc->LoadWithOutPrepare("PRC_NOPE", TDBManager::GetInstance()->Connection.get());
+            }),
+            MissingProcMessage());
+  // The failed reload still replaced the procedure: the list names parameters it lacks,
+  // and without them running it meets the same error.
+  EXPECT_EQ(dynamic_cast<TMyOracleStoredProc&>(*proc).oraStoredProc->StoredProcName(), "PRC_NOPE");
+  EXPECT_EQ(testsupport::MessageOf<EDatabaseError>([&] { proc->OpenProc(); }),
+            "Parameter 'i_operation' not found");
+  proc->GetParams()->Clear();
+  EXPECT_EQ(testsupport::MessageOf<EDAError>([&] { proc->OpenProc(); }), MissingProcMessage());
 }
 
 // What differs between the two wrappers beyond the preparation errors.
