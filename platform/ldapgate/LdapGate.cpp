@@ -133,8 +133,10 @@ HRESULT Check(const std::string& Domain, const std::string& User, const std::str
   Rc = Session.Search(Config.Base, LDAP_SCOPE_SUBTREE, Filter, Dns, 2);
   if (Unreachable(Rc)) return DirectoryFailure(Session);
   // Nobody, or a name that does not tell one entry from another.
-  if (Rc == LDAP_SIZELIMIT_EXCEEDED || Rc == LDAP_NO_SUCH_OBJECT || Dns.size() != 1) return S_OK;
+  if (Rc == LDAP_SIZELIMIT_EXCEEDED || Rc == LDAP_NO_SUCH_OBJECT) return S_OK;
+  // Any other refused search is a directory that cannot be asked, not a wrong password.
   if (Rc != LDAP_SUCCESS) return E_FAIL;
+  if (Dns.size() != 1) return S_OK;
 
   Rc = Session.SimpleBind(Dns.front(), Password);
   if (Unreachable(Rc)) return DirectoryFailure(Session);

@@ -58,8 +58,8 @@ class LdapGateTest : public ::testing::Test {
         << Section("PROBE", "ldap://" + Probe.HostPort())
         << Section("BADCA", S.Uri, "cacert = /etc/ssl/certs/ca-certificates.crt")
         << Section("BADSERVICE", S.Uri, "bind_password = not-the-one")
-        << "[ANONYMOUS]\nuri = " << S.Uri << "\nbase = " << S.Base << "\ncacert = " << S.CaCert
-        << "\n";
+        << Section("BADBASE", S.Uri, "base = not a dn") << "[ANONYMOUS]\nuri = " << S.Uri
+        << "\nbase = " << S.Base << "\ncacert = " << S.CaCert << "\n";
   }
 
   IAuthenticationClasss* Create() {
@@ -163,6 +163,7 @@ TEST_F(LdapGateTest, DirectoriesThatCannotBeAskedAnswerFailures) {
       {"DOWN", platform::adsi::ADS_SERVER_DOWN},
       {"BADCA", platform::adsi::ADS_UNTRUSTED_ROOT},
       {"BADSERVICE", E_ACCESSDENIED},
+      {"BADBASE", E_FAIL},  // the search itself is refused
   };
   for (const auto& C : kCases) {
     bool Result = true;
