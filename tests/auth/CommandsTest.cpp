@@ -1,9 +1,7 @@
 // The window's two login commands, end to end: the form offscreen, its database on the
 // test servers, the directory on the test slapd and the COM server registered as it would
 // be on a desktop.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "platform/ldapgate/LdapGate_TLB.h"
 #include "support/AppDatabase.h"
 #include "support/DirectoryUsers.h"
+#include "support/LdapGateRegistration.h"
 
 using namespace auth;
 using testsupport::TAppDatabase;
@@ -182,51 +181,28 @@ class ComCommandTest : public CommandsTest {
     REQUIRE_LDAP_SERVER(S);
     CommandsTest::SetUp();
     if (IsSkipped()) return;
-    const char* Source = std::getenv("VELMORA_SOURCE_DIR");
     const char* Binary = std::getenv("VELMORA_BINARY_DIR");
-    ASSERT_TRUE(Source && Binary);
-    Library = std::string(Binary) + "/platform/ldapgate/libldapgate.so";
+    ASSERT_NE(Binary, nullptr);
+    const std::string Library = std::string(Binary) + "/platform/ldapgate/libldapgate.so";
     ASSERT_TRUE(fs::exists(Library)) << "build the target platform_ldapgate";
-    Dir = fs::temp_directory_path() / ("velmora-commands-" + std::to_string(getpid()) + "-" +
-                                       std::to_string(reinterpret_cast<uintptr_t>(this)));
-    fs::create_directories(Dir);
-    Registry = (Dir / "com-registry").string();
-    Register = std::string(Source) + "/scripts/register-ldapgate " + Library + " " + Registry;
-    ASSERT_EQ(std::system(Register.c_str()), 0);
-    setenv(platform::com::ComRegistryVariable, Registry.c_str(), 1);
-    setenv(platform::ldapgate::LdapGateConfigVariable, (Dir / "ldapgate.conf").c_str(), 1);
+    ASSERT_TRUE(Gate.Start(Library));
     const std::string Service = std::string("bind_dn = ") + ldaptest::kGateDnRdn + "," + S.Base +
                                 "\nbind_password = " + ldaptest::kGatePassword + "\n";
-    std::ofstream(Dir / "ldapgate.conf")
+    std::ofstream(Gate.ConfigPath())
         << "[VELMORA]\nuri = " << S.Uri << "\nbase = " << S.Base << "\ncacert = " << S.CaCert
         << "\n"
         << Service << "[DOWN]\nuri = ldap://127.0.0.1:" << ldaptest::ClosedPort()
         << "\nbase = " << S.Base << "\n"
         << Service;
   }
-  void TearDown() override {
-    unsetenv(platform::com::ComRegistryVariable);
-    unsetenv(platform::ldapgate::LdapGateConfigVariable);
-    CommandsTest::TearDown();
-    if (!Dir.empty()) fs::remove_all(Dir);
-  }
   Texts ComClick(const std::string& Domain, const std::string& Name, const std::string& Password) {
     Texts Shown = Click(Form->Button2, Name, Password, Domain);
-    EXPECT_EQ(LiveObjects(), 0) << "the object is released when the command ends";
+    EXPECT_EQ(Gate.LiveObjects(), 0) << "the object is released when the command ends";
     return Shown;
-  }
-  int LiveObjects() const {
-    void* Lib = dlopen(Library.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!Lib) return 0;
-    auto Fn = reinterpret_cast<platform::ldapgate::TLdapGateLiveObjects>(
-        dlsym(Lib, platform::ldapgate::LdapGateLiveObjectsName));
-    dlclose(Lib);
-    return Fn ? Fn() : -1;
   }
 
   ldaptest::TLdapTestServer S;
-  fs::path Dir;
-  std::string Library, Registry, Register;
+  testsupport::TLdapGateRegistration Gate;
 };
 
 TEST_P(ComCommandTest, ShowsTheServersAnswer) {
@@ -260,27 +236,27 @@ TEST_P(ComCommandTest, CreationAndCallFailuresGoToTheDefaultHandler) {
   EXPECT_EQ(ComClick("DOWN", "alice", ldaptest::kAlicePassword),
             Texts{"The server is not operational."});
 
-  std::ofstream(Registry) << "# nothing registered\n";
+  std::ofstream(Gate.Registry()) << "# nothing registered\n";
   EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{"Class not registered"});
 
   // A registered file that is no server.
-  std::ofstream(Registry) << platform::com::GUIDToString(
-                                 platform::ldapgate::CLASS_AuthenticationClasss)
-                          << "=" << Registry << "\n";
+  std::ofstream(Gate.Registry()) << platform::com::GUIDToString(
+                                        platform::ldapgate::CLASS_AuthenticationClasss)
+                                 << "=" << Gate.Registry() << "\n";
   EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{"Error in the DLL"});
 
   // A server registered for the class that lacks the interface.
   const std::string Impostor =
       std::string(std::getenv("VELMORA_BINARY_DIR")) + "/tests/platform/com/libcom_test_server.so";
   if (fs::exists(Impostor)) {
-    std::ofstream(Registry) << platform::com::GUIDToString(
-                                   platform::ldapgate::CLASS_AuthenticationClasss)
-                            << "=" << Impostor << "\n";
+    std::ofstream(Gate.Registry())
+        << platform::com::GUIDToString(platform::ldapgate::CLASS_AuthenticationClasss) << "="
+        << Impostor << "\n";
     EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword),
               Texts{"No such interface supported"});
   }
 
-  ASSERT_EQ(std::system(Register.c_str()), 0);
+  ASSERT_TRUE(Gate.Register());
   EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{kOk});
 }
 

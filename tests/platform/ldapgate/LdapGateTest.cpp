@@ -1,19 +1,15 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 #include "platform/adsi/ActiveDs.h"
 #include "platform/adsi/LdapTestServer.h"
 #include "platform/com/ComObj.h"
 #include "platform/ldapgate/LdapGate_TLB.h"
+#include "support/LdapGateRegistration.h"
 
 using namespace platform::com;
 using namespace platform::ldapgate;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,26 +18,11 @@ class LdapGateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_LDAP_SERVER(S);
-    Dir = fs::temp_directory_path() /
-          ("velmora-ldapgate-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(Dir);
-    const char* Source = std::getenv("VELMORA_SOURCE_DIR");
-    ASSERT_NE(Source, nullptr);
-    const std::string Cmd = std::string(Source) + "/scripts/register-ldapgate " + LDAPGATE_LIBRARY +
-                            " " + (Dir / "com-registry").string();
-    ASSERT_EQ(std::system(Cmd.c_str()), 0);
-    setenv(ComRegistryVariable, (Dir / "com-registry").c_str(), 1);
-    setenv(LdapGateConfigVariable, (Dir / "ldapgate.conf").c_str(), 1);
+    ASSERT_TRUE(Gate.Start(LDAPGATE_LIBRARY));
     WriteConfig();
     CoInitialize();
   }
-  void TearDown() override {
-    CoUninitialize();
-    unsetenv(ComRegistryVariable);
-    unsetenv(LdapGateConfigVariable);
-    if (!Dir.empty()) fs::remove_all(Dir);
-  }
+  void TearDown() override { CoUninitialize(); }
 
   std::string Section(const std::string& Name, const std::string& Uri,
                       const std::string& Extra = "") const {
@@ -51,7 +32,7 @@ class LdapGateTest : public ::testing::Test {
            Extra + "\n";
   }
   void WriteConfig() {
-    std::ofstream(Dir / "ldapgate.conf")
+    std::ofstream(Gate.ConfigPath())
         << "# test domains\n"
         << Section("VELMORA", S.Uri) << Section("PLAIN", S.Uri, "tls = none")
         << Section("DOWN", "ldap://127.0.0.1:" + std::to_string(ldaptest::ClosedPort()))
@@ -82,17 +63,11 @@ class LdapGateTest : public ::testing::Test {
     Obj->Release();
     return Hr;
   }
-  static int LiveObjects() {
-    void* Lib = dlopen(LDAPGATE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-    if (!Lib) return 0;
-    auto Fn = reinterpret_cast<TLdapGateLiveObjects>(dlsym(Lib, LdapGateLiveObjectsName));
-    dlclose(Lib);
-    return Fn ? Fn() : -1;
-  }
+  int LiveObjects() const { return Gate.LiveObjects(); }
 
   ldaptest::TLdapTestServer S;
   ldaptest::TProbeListener Probe;
-  fs::path Dir;
+  testsupport::TLdapGateRegistration Gate;
 };
 
 }  // namespace
