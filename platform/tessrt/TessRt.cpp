@@ -2,12 +2,15 @@
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <mutex>
 
 namespace platform::tessrt {
 
@@ -36,17 +39,23 @@ void WriteShortString(unsigned char* Buffer, int MaxLen, const std::string& Text
 
 std::string ConfigPath() {
   if (const char* env = std::getenv("TESSRT_CONFIG"); env != nullptr && *env != '\0') return env;
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "tessrt.conf";
-  std::string path(exe, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
-  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "tessrt.conf";
+  // The executable's place is asked once: it does not change while the process runs.
+  static const std::string beside = [] {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return std::string("tessrt.conf");
+    std::string path(exe, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "tessrt.conf";
+  }();
+  return beside;
 }
 
-TTessRtConfig LoadConfig() {
+namespace {
+
+TTessRtConfig ReadConfig(const std::string& Path) {
   TTessRtConfig config;
-  std::ifstream in(ConfigPath());
+  std::ifstream in(Path);
   std::string line;
   while (std::getline(in, line)) {
     TrimRightEol(line);
@@ -65,6 +74,65 @@ TTessRtConfig LoadConfig() {
       config.HashKey = value;
   }
   return config;
+}
+
+bool SameTime(const timespec& A, const timespec& B) {
+  return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+}
+
+// What the file looked like when it was last read.
+struct TFileStamp {
+  std::string Path;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  timespec Modified{}, Changed{};
+
+  bool operator==(const TFileStamp& Other) const {
+    return Path == Other.Path && Device == Other.Device && Inode == Other.Inode &&
+           Size == Other.Size && SameTime(Modified, Other.Modified) &&
+           SameTime(Changed, Other.Changed);
+  }
+};
+
+// File systems stamp times with a coarse clock (a few milliseconds), so a file rewritten
+// within one tick of being read may keep its stamp; such a read is not trusted.
+constexpr long long kStampTickNs = 100'000'000;
+
+long long Ns(const timespec& T) { return T.tv_sec * 1'000'000'000LL + T.tv_nsec; }
+
+struct TConfigCache {
+  std::mutex Lock;
+  bool Trusted = false;
+  TFileStamp Stamp;
+  TTessRtConfig Config;
+};
+
+}  // namespace
+
+TTessRtConfig LoadConfig() {
+  // Every call still looks at the file: a changed, replaced or removed file takes effect on
+  // the next call, only an unchanged one is not parsed again.
+  static TConfigCache cache;
+  std::string path = ConfigPath();
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return TTessRtConfig();
+  TFileStamp stamp;
+  stamp.Path = std::move(path);
+  stamp.Device = st.st_dev;
+  stamp.Inode = st.st_ino;
+  stamp.Size = st.st_size;
+  stamp.Modified = st.st_mtim;
+  stamp.Changed = st.st_ctim;
+  std::lock_guard<std::mutex> guard(cache.Lock);
+  if (cache.Trusted && cache.Stamp == stamp) return cache.Config;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  cache.Config = ReadConfig(stamp.Path);
+  cache.Trusted = S_ISREG(st.st_mode) &&
+                  Ns(now) - std::max(Ns(stamp.Modified), Ns(stamp.Changed)) > kStampTickNs;
+  cache.Stamp = std::move(stamp);
+  return cache.Config;
 }
 
 std::string HashPassword(const std::string& Key, const std::string& Password) {

@@ -8,7 +8,8 @@
 //   ConnectionString=Data Source=/path/app.db
 //   Language=Esp                    "Esp", "Ing" or "Por"
 //   HashKey=...                     key of the password hash; kDefaultHashKey when absent
-// A missing file gives empty texts and the default key. Every call reads the file anew.
+// A missing file gives empty texts and the default key. Every call looks at the file anew:
+// a change takes effect on the next call (an unchanged file is not parsed again).
 #pragma once
 
 #include <string>

@@ -1,8 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/tessrt/TessRt.h"
 #include "support/TessRtConfigDir.h"
@@ -68,6 +76,61 @@ TEST_F(TessRtLibraryTest, EncryptDBReadsTheLengthPrefixedInput) {
   std::memset(input + 1 + input[0], 'Z', 10);  // bytes past the length do not count
   _EncryptDB(input, output, 255);
   EXPECT_EQ(Read(output), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST_F(TessRtLibraryTest, EveryChangeOfTheFileTakesEffectOnTheNextCall) {
+  struct TCase {
+    const char* What;
+    std::function<void(const testsupport::TTessRtConfigDir&)> Change;
+    const char* Language;  // what the call after the change reads
+  };
+  const TCase cases[] = {
+      {"rewritten, same size", [](auto& C) { C.Write("Language=Por\n"); }, "Por"},
+      {"rewritten, longer", [](auto& C) { C.Write("Language=Ing\nEngine=SQL\n"); }, "Ing"},
+      {"rewritten, its time put back",
+       [](auto& C) {
+         struct stat st;
+         stat(C.Path().c_str(), &st);
+         C.Write("Language=Por\n");
+         timespec times[2] = {st.st_atim, st.st_mtim};
+         utimensat(AT_FDCWD, C.Path().c_str(), times, 0);
+       },
+       "Por"},
+      {"replaced by another file of the same size",
+       [](auto& C) { std::filesystem::rename(C.Dir() + "/other.conf", C.Path()); }, "Ing"},
+      {"removed", [](auto& C) { std::filesystem::remove(C.Path()); }, ""},
+      {"untouched", [](auto&) {}, "Esp"},
+  };
+  std::vector<std::unique_ptr<testsupport::TTessRtConfigDir>> dirs;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    dirs.push_back(std::make_unique<testsupport::TTessRtConfigDir>());
+    dirs.back()->Write("Language=Esp\n");
+    std::ofstream(dirs.back()->Dir() + "/other.conf") << "Language=Ing\n";
+  }
+  // Past the file systems' clock tick, so the library may keep what it reads.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].What);
+    setenv("TESSRT_CONFIG", dirs[i]->Path().c_str(), 1);
+    unsigned char buffer[256];
+    for (int call = 0; call < 2; ++call) {  // the second call may answer from what it kept
+      _LoadIdioma(buffer, 255);
+      EXPECT_EQ(Read(buffer), "Esp");
+    }
+    cases[i].Change(*dirs[i]);
+    _LoadIdioma(buffer, 255);
+    EXPECT_EQ(Read(buffer), cases[i].Language);
+  }
+}
+
+TEST_F(TessRtLibraryTest, AFileRewrittenRightAfterAReadIsReadAgain) {
+  // Within the file system's clock tick a rewrite of the same size may keep every stamp.
+  unsigned char buffer[256];
+  for (const char* language : {"Esp", "Ing", "Por", "Esp"}) {
+    Write(std::string("Language=") + language + "\n");
+    _LoadIdioma(buffer, 255);
+    EXPECT_EQ(Read(buffer), language);
+  }
 }
 
 TEST_F(TessRtLibraryTest, WithoutTheVariableTheFileIsLookedForBesideTheExecutable) {
