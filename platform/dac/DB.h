@@ -63,6 +63,7 @@ class TParam : public TObject {
   // The value without its data type.
   const TVariant& Value() const { return FValue; }
   void SetValue(const TVariant& Value) { FValue = Value; }
+  void SetValue(TVariant&& Value) { FValue = std::move(Value); }
 
   // Typed setters also set the data type, as the platform's parameters do.
   std::string AsString() const { return VariantAsString(FValue); }

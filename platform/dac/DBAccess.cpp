@@ -57,28 +57,31 @@ TCustomDAConnection& TCustomDADataSet::DAConnection() const {
 void TCustomDADataSet::Prepare() {
   if (FPrepared) return;
   FDescs = DAConnection().Backend().DescribeProc(FStoredProcName);
+  const auto& descs = *FDescs;
   // Values set before preparing survive, as long as the procedure declares the name.
   std::vector<TVariant> kept;
-  kept.reserve(FDescs.size());
-  for (const auto& d : FDescs) {
+  kept.reserve(descs.size());
+  for (const auto& d : descs) {
     TParam* old = FParams.FindParam(d.Name);
     kept.push_back(old ? old->Value() : TVariant());
   }
   FParams.Clear();
-  for (size_t i = 0; i < FDescs.size(); ++i)
-    FParams.CreateParam(FDescs[i].DataType, FDescs[i].Name, FDescs[i].ParamType)->SetValue(kept[i]);
+  for (size_t i = 0; i < descs.size(); ++i)
+    FParams.CreateParam(descs[i].DataType, descs[i].Name, descs[i].ParamType)
+        ->SetValue(std::move(kept[i]));
   FPrepared = true;
 }
 
 TResultSet TCustomDADataSet::Run() {
   Prepare();
+  const auto& descs = *FDescs;
   std::vector<TVariant> values;
-  values.reserve(FDescs.size());
-  for (size_t i = 0; i < FDescs.size(); ++i) {
+  values.reserve(descs.size());
+  for (size_t i = 0; i < descs.size(); ++i) {
     const TParam* p = FParams.Items(static_cast<int>(i));
     values.push_back(p->ParamType() == ptOutput ? TVariant() : p->Value());
   }
-  TResultSet result = DAConnection().Backend().ExecProc(FStoredProcName, FDescs, values);
+  TResultSet result = DAConnection().Backend().ExecProc(FStoredProcName, descs, values);
   // Output parameters take the same-named column of the first row.
   for (int i = 0; i < FParams.Count(); ++i) {
     TParam* p = FParams.Items(i);

@@ -26,8 +26,10 @@ struct TProcParamDesc {
 class IBackend {
  public:
   virtual ~IBackend() = default;
-  // The declared parameters of a procedure; raises when there is no such procedure.
-  virtual std::vector<TProcParamDesc> DescribeProc(const std::string& Name) = 0;
+  // The declared parameters of a procedure; raises when there is no such procedure. Shared
+  // with the backend's own description, so preparing a dataset copies nothing.
+  virtual std::shared_ptr<const std::vector<TProcParamDesc>> DescribeProc(
+      const std::string& Name) = 0;
   // Runs the procedure with one value per declared parameter (outputs pass null).
   virtual TResultSet ExecProc(const std::string& Name, const std::vector<TProcParamDesc>& Params,
                               const std::vector<TVariant>& Values) = 0;
@@ -112,7 +114,7 @@ class TCustomDADataSet : public TDataSet {
   TCustomDAConnection* FConnection = nullptr;
   std::string FStoredProcName;
   TParams FParams;
-  std::vector<TProcParamDesc> FDescs;
+  std::shared_ptr<const std::vector<TProcParamDesc>> FDescs;
   bool FPrepared = false;
   bool FFetchAll = false;
   bool FDebug = false;

@@ -50,7 +50,8 @@ class TPgBackend : public IBackend {
   explicit TPgBackend(PGconn* Conn) : FConn(Conn) {}
   ~TPgBackend() override { PQfinish(FConn); }
 
-  std::vector<TProcParamDesc> DescribeProc(const std::string& Name) override {
+  std::shared_ptr<const std::vector<TProcParamDesc>> DescribeProc(
+      const std::string& Name) override {
     std::string key = Upper(Name);
     if (auto it = FProcs.find(key); it != FProcs.end()) return it->second.Params;
     TResultSet head = ExecSQL(
@@ -68,6 +69,7 @@ class TPgBackend : public IBackend {
         "WHERE p.oid = $1::oid ORDER BY a.ord",
         {oid});
     TProc proc;
+    std::vector<TProcParamDesc> descs;
     std::string call = "SELECT * FROM " + VariantAsString(head.Rows[0][1]) + "(";
     int inputs = 0;
     for (const auto& row : args.Rows) {
@@ -78,13 +80,14 @@ class TPgBackend : public IBackend {
       d.TypeOid = static_cast<unsigned>(std::stoul(VariantAsString(row[2])));
       d.DataType = TypeFromOid(d.TypeOid);
       d.ParamType = mode == "o" ? ptOutput : mode == "b" ? ptInputOutput : ptInput;
-      proc.Params.push_back(d);
+      descs.push_back(d);
       if (d.ParamType == ptOutput) continue;
       call += (inputs ? ", $" : "$") + std::to_string(inputs + 1);
       proc.InputOids.push_back(d.TypeOid);
       ++inputs;
     }
     call += ")";
+    proc.Params = std::make_shared<const std::vector<TProcParamDesc>>(std::move(descs));
     proc.Statement = "velmora_proc_" + std::to_string(FProcs.size() + 1);
     TPgResult prepared(PQprepare(FConn, proc.Statement.c_str(), call.c_str(), inputs,
                                  reinterpret_cast<const Oid*>(proc.InputOids.data())));
@@ -124,7 +127,7 @@ class TPgBackend : public IBackend {
 
  private:
   struct TProc {
-    std::vector<TProcParamDesc> Params;
+    std::shared_ptr<const std::vector<TProcParamDesc>> Params;
     std::vector<unsigned> InputOids;
     std::string Statement;
   };

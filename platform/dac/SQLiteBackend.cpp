@@ -48,47 +48,14 @@ class TSQLiteBackend : public IBackend {
     sqlite3_close_v2(FDb);
   }
 
-  std::vector<TProcParamDesc> DescribeProc(const std::string& Name) override {
-    std::string key = Upper(Name);
-    if (auto it = FProcs.find(key); it != FProcs.end()) return it->second.Params;
-    TResultSet body =
-        ExecSQL("SELECT body FROM dac_procedures WHERE name = $1 COLLATE NOCASE", {Name});
-    if (body.Rows.empty() || !body.Rows[0][0]) throw EDAError("no such procedure: " + Name);
-    TResultSet params = ExecSQL(
-        "SELECT name, data_type, direction FROM dac_procedure_params "
-        "WHERE procedure_name = $1 COLLATE NOCASE ORDER BY position",
-        {Name});
-    std::vector<TProcParamDesc> descs;
-    for (const auto& row : params.Rows) {
-      TProcParamDesc d;
-      d.Name = VariantAsString(row[0]);
-      d.DataType = TypeFromDecl(VariantAsString(row[1]).c_str());
-      std::string dir = Upper(VariantAsString(row[2]));
-      d.ParamType = dir == "OUT" ? ptOutput : dir == "INOUT" ? ptInputOutput : ptInput;
-      descs.push_back(d);
-    }
-    TProc proc;
-    proc.Stmt = std::make_unique<TStatement>();
-    Prepare(*body.Rows[0][0], *proc.Stmt);
-    sqlite3_stmt* stmt = proc.Stmt->get();
-    // Where each declared parameter binds, and the result's columns, are fixed per statement.
-    for (const auto& d : descs) {
-      int index = 0;
-      for (const char* prefix : {":", "@", "$"})
-        if (index == 0) index = sqlite3_bind_parameter_index(stmt, (prefix + d.Name).c_str());
-      proc.Indexes.push_back(index);
-    }
-    proc.Header = Header(stmt);
-    proc.Params = descs;
-    FProcs[key] = std::move(proc);
-    return descs;
+  std::shared_ptr<const std::vector<TProcParamDesc>> DescribeProc(
+      const std::string& Name) override {
+    return Describe(Name).Params;
   }
 
   TResultSet ExecProc(const std::string& Name, const std::vector<TProcParamDesc>& Params,
                       const std::vector<TVariant>& Values) override {
-    std::string key = Upper(Name);
-    if (FProcs.find(key) == FProcs.end()) DescribeProc(Name);
-    const TProc& proc = FProcs[key];
+    const TProc& proc = Describe(Name);
     sqlite3_stmt* stmt = proc.Stmt->get();
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -119,6 +86,49 @@ class TSQLiteBackend : public IBackend {
   }
 
  private:
+  struct TProc {
+    std::shared_ptr<const std::vector<TProcParamDesc>> Params;
+    std::unique_ptr<TStatement> Stmt;
+    std::vector<int> Indexes;  // bind position of each parameter, 0 when the body omits it
+    TResultSet Header;         // column names and declared types
+  };
+
+  // The procedure's description and prepared statement, made on its first use.
+  const TProc& Describe(const std::string& Name) {
+    std::string key = Upper(Name);
+    if (auto it = FProcs.find(key); it != FProcs.end()) return it->second;
+    TResultSet body =
+        ExecSQL("SELECT body FROM dac_procedures WHERE name = $1 COLLATE NOCASE", {Name});
+    if (body.Rows.empty() || !body.Rows[0][0]) throw EDAError("no such procedure: " + Name);
+    TResultSet params = ExecSQL(
+        "SELECT name, data_type, direction FROM dac_procedure_params "
+        "WHERE procedure_name = $1 COLLATE NOCASE ORDER BY position",
+        {Name});
+    std::vector<TProcParamDesc> descs;
+    for (const auto& row : params.Rows) {
+      TProcParamDesc d;
+      d.Name = VariantAsString(row[0]);
+      d.DataType = TypeFromDecl(VariantAsString(row[1]).c_str());
+      std::string dir = Upper(VariantAsString(row[2]));
+      d.ParamType = dir == "OUT" ? ptOutput : dir == "INOUT" ? ptInputOutput : ptInput;
+      descs.push_back(d);
+    }
+    TProc proc;
+    proc.Stmt = std::make_unique<TStatement>();
+    Prepare(*body.Rows[0][0], *proc.Stmt);
+    sqlite3_stmt* stmt = proc.Stmt->get();
+    // Where each declared parameter binds, and the result's columns, are fixed per statement.
+    for (const auto& d : descs) {
+      int index = 0;
+      for (const char* prefix : {":", "@", "$"})
+        if (index == 0) index = sqlite3_bind_parameter_index(stmt, (prefix + d.Name).c_str());
+      proc.Indexes.push_back(index);
+    }
+    proc.Header = Header(stmt);
+    proc.Params = std::make_shared<const std::vector<TProcParamDesc>>(std::move(descs));
+    return FProcs[key] = std::move(proc);
+  }
+
   void Prepare(const std::string& Sql, TStatement& Stmt) {
     if (sqlite3_prepare_v2(FDb, Sql.c_str(), static_cast<int>(Sql.size()), &Stmt.Handle(),
                            nullptr) != SQLITE_OK)
@@ -196,13 +206,6 @@ class TSQLiteBackend : public IBackend {
     return result;
   }
 
-  struct TProc {
-    std::vector<TProcParamDesc> Params;
-    std::unique_ptr<TStatement> Stmt;
-    std::vector<int> Indexes;  // bind position of each parameter, 0 when the body omits it
-    TResultSet Header;         // column names and declared types
-  };
-
   sqlite3* FDb;
   std::map<std::string, TProc> FProcs;
 };
@@ -211,7 +214,9 @@ class TSQLiteBackend : public IBackend {
 
 std::unique_ptr<IBackend> OpenSQLite(const std::string& Path) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  // One backend serves one thread at a time (nothing in it is guarded), so SQLite's own
+  // per-call connection lock would only cost.
+  int rc = sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
