@@ -8,7 +8,6 @@
 
 namespace platform::dac {
 
-using platform::rtl::CompareText;
 using platform::rtl::EConvertError;
 using platform::rtl::Format;
 
@@ -59,6 +58,19 @@ bool ParseDateTime(const std::string& Text, double& Value) {
   double time = (h * 3600.0 + mi * 60.0 + seconds) / 86400.0;
   // Days before 1899-12-30 keep the platform's form: the time counts away from zero.
   Value = date < 0 ? date - time : date + time;
+  return true;
+}
+
+// CompareText's equality, inline: names are looked up on every parameter and field read.
+bool SameName(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(A[i]), b = static_cast<unsigned char>(B[i]);
+    if (a == b) continue;
+    if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
   return true;
 }
 
@@ -136,13 +148,15 @@ TParam* TParams::Items(int Index) const {
 }
 
 TParam* TParams::CreateParam(TFieldType DataType, const std::string& Name, TParamType ParamType) {
+  // Procedures take a handful of parameters: one allocation instead of growing step by step.
+  if (FItems.capacity() == 0) FItems.reserve(8);
   FItems.push_back(std::make_unique<TParam>(Name, DataType, ParamType));
   return FItems.back().get();
 }
 
 TParam* TParams::FindParam(const std::string& Name) const {
   for (const auto& p : FItems)
-    if (p->Name().size() == Name.size() && CompareText(p->Name(), Name) == 0) return p.get();
+    if (SameName(p->Name(), Name)) return p.get();
   return nullptr;
 }
 
@@ -194,7 +208,7 @@ TField* TDataSet::Fields(int Index) const {
   return &FFields[static_cast<size_t>(Index)];
 }
 
-TField* TDataSet::FindField(const std::string& FieldName) const {
+TField* TDataSet::FindField(std::string_view FieldName) const {
   // Callers nearly always spell the name as the backend does and read the columns in order:
   // look for the exact name from the last hit on before folding case.
   size_t n = FFields.size();
@@ -206,14 +220,14 @@ TField* TDataSet::FindField(const std::string& FieldName) const {
     }
   }
   for (auto& f : FFields)
-    if (f.FieldName().size() == FieldName.size() && CompareText(f.FieldName(), FieldName) == 0)
-      return &f;
+    if (SameName(f.FieldName(), FieldName)) return &f;
   return nullptr;
 }
 
-TField* TDataSet::FieldByName(const std::string& FieldName) const {
+TField* TDataSet::FieldByName(std::string_view FieldName) const {
   TField* f = FindField(FieldName);
-  if (f == nullptr) throw EDatabaseError(Format("Field '%s' not found", FieldName.c_str()));
+  if (f == nullptr)
+    throw EDatabaseError(Format("Field '%s' not found", std::string(FieldName).c_str()));
   return f;
 }
 

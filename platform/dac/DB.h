@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
@@ -152,8 +153,9 @@ class TDataSet : public TObject {
 
   int FieldCount() const { return static_cast<int>(FFields.size()); }
   TField* Fields(int Index) const;
-  TField* FindField(const std::string& FieldName) const;
-  TField* FieldByName(const std::string& FieldName) const;  // EDatabaseError "Field '%s' not found"
+  // Names are views: callers mostly pass literals, which need no string made of them.
+  TField* FindField(std::string_view FieldName) const;
+  TField* FieldByName(std::string_view FieldName) const;  // EDatabaseError "Field '%s' not found"
 
  protected:
   // Runs the query and returns its records; Open keeps them.

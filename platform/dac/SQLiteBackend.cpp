@@ -2,7 +2,9 @@
 // its parameters ":name") with its declared parameters in "dac_procedure_params".
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "platform/dac/Backends.h"
 
@@ -11,6 +13,19 @@ namespace platform::dac {
 namespace {
 
 std::string Upper(const std::string& S) { return platform::rtl::UpperCase(S); }
+
+// Orders procedure names as their upper-case forms would, without making those forms: every
+// call looks its procedure up by the name the caller spelt.
+struct TNameLess {
+  using is_transparent = void;
+  static unsigned char Fold(char C) {
+    return static_cast<unsigned char>(C >= 'a' && C <= 'z' ? C - 'a' + 'A' : C);
+  }
+  bool operator()(std::string_view A, std::string_view B) const {
+    return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(),
+                                        [](char X, char Y) { return Fold(X) < Fold(Y); });
+  }
+};
 
 TFieldType TypeFromDecl(const char* Decl) {
   if (Decl == nullptr) return ftUnknown;
@@ -95,8 +110,7 @@ class TSQLiteBackend : public IBackend {
 
   // The procedure's description and prepared statement, made on its first use.
   const TProc& Describe(const std::string& Name) {
-    std::string key = Upper(Name);
-    if (auto it = FProcs.find(key); it != FProcs.end()) return it->second;
+    if (auto it = FProcs.find(std::string_view(Name)); it != FProcs.end()) return it->second;
     TResultSet body =
         ExecSQL("SELECT body FROM dac_procedures WHERE name = $1 COLLATE NOCASE", {Name});
     if (body.Rows.empty() || !body.Rows[0][0]) throw EDAError("no such procedure: " + Name);
@@ -126,7 +140,7 @@ class TSQLiteBackend : public IBackend {
     }
     proc.Header = Header(stmt);
     proc.Params = std::make_shared<const std::vector<TProcParamDesc>>(std::move(descs));
-    return FProcs[key] = std::move(proc);
+    return FProcs[Upper(Name)] = std::move(proc);
   }
 
   void Prepare(const std::string& Sql, TStatement& Stmt) {
@@ -178,20 +192,23 @@ class TSQLiteBackend : public IBackend {
       for (int c = 0; c < columns; ++c) {
         auto& cell = row[static_cast<size_t>(c)];
         auto& type = result.Types[static_cast<size_t>(c)];
-        switch (sqlite3_column_type(Stmt, c)) {
+        // One look-up of the cell, then plain reads of it: the connection has no lock to
+        // take (see OpenSQLite) and the value lives until the next step.
+        sqlite3_value* value = sqlite3_column_value(Stmt, c);
+        switch (sqlite3_value_type(value)) {
           case SQLITE_NULL:
             break;
           case SQLITE_INTEGER:
-            cell = std::to_string(sqlite3_column_int64(Stmt, c));
+            cell = std::to_string(sqlite3_value_int64(value));
             if (type == ftUnknown) type = ftInteger;
             break;
           case SQLITE_FLOAT:
-            cell = FloatText(sqlite3_column_double(Stmt, c));
+            cell = FloatText(sqlite3_value_double(value));
             if (type == ftUnknown) type = ftFloat;
             break;
           default: {
-            auto text = reinterpret_cast<const char*>(sqlite3_column_text(Stmt, c));
-            cell = std::string(text, static_cast<size_t>(sqlite3_column_bytes(Stmt, c)));
+            auto text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            cell.emplace(text, static_cast<size_t>(sqlite3_value_bytes(value)));
             if (type == ftUnknown) type = ftString;
           }
         }
@@ -207,7 +224,7 @@ class TSQLiteBackend : public IBackend {
   }
 
   sqlite3* FDb;
-  std::map<std::string, TProc> FProcs;
+  std::map<std::string, TProc, TNameLess> FProcs;
 };
 
 }  // namespace
