@@ -36,8 +36,23 @@ void TMySqlStoredProc::LoadAllParams() {
 }
 
 void TMySqlStoredProc::LoadParamsReturn() {
-  stlParams->Clear();
   TParams& inner = msStoredProc->Params();
+  // Usually the list already holds these parameters, in this order: refresh them in place
+  // rather than building the same list again.
+  bool same = stlParams->Count() == inner.Count();
+  for (int i = 0; same && i < inner.Count(); ++i)
+    same = stlParams->Items(i)->Name() == inner.Items(i)->Name();
+  if (same) {
+    for (int i = 0; i < inner.Count(); ++i) {
+      TParam* p = inner.Items(i);
+      TParam* q = stlParams->Items(i);
+      q->SetDataType(p->DataType());
+      q->SetParamType(platform::dac::ptUnknown);
+      q->SetValue(p->Value());
+    }
+    return;
+  }
+  stlParams->Clear();
   for (int i = 0; i < inner.Count(); ++i) {
     TParam* p = inner.Items(i);
     stlParams->CreateParam(p->DataType(), p->Name(), platform::dac::ptUnknown)
