@@ -37,7 +37,10 @@ void WriteShortString(unsigned char* Buffer, int MaxLen, const std::string& Text
 
 }  // namespace
 
-std::string ConfigPath() {
+namespace {
+
+// The configuration file's path, without copying it.
+const char* ConfigPathText() {
   if (const char* env = std::getenv("TESSRT_CONFIG"); env != nullptr && *env != '\0') return env;
   // The executable's place is asked once: it does not change while the process runs.
   static const std::string beside = [] {
@@ -48,8 +51,12 @@ std::string ConfigPath() {
     size_t slash = path.rfind('/');
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "tessrt.conf";
   }();
-  return beside;
+  return beside.c_str();
 }
+
+}  // namespace
+
+std::string ConfigPath() { return ConfigPathText(); }
 
 namespace {
 
@@ -88,10 +95,10 @@ struct TFileStamp {
   off_t Size = 0;
   timespec Modified{}, Changed{};
 
-  bool operator==(const TFileStamp& Other) const {
-    return Path == Other.Path && Device == Other.Device && Inode == Other.Inode &&
-           Size == Other.Size && SameTime(Modified, Other.Modified) &&
-           SameTime(Changed, Other.Changed);
+  // The same file, unchanged (the path aside).
+  bool SameFile(const TFileStamp& Other) const {
+    return Device == Other.Device && Inode == Other.Inode && Size == Other.Size &&
+           SameTime(Modified, Other.Modified) && SameTime(Changed, Other.Changed);
   }
 };
 
@@ -108,31 +115,38 @@ struct TConfigCache {
   TTessRtConfig Config;
 };
 
-}  // namespace
-
-TTessRtConfig LoadConfig() {
-  // Every call still looks at the file: a changed, replaced or removed file takes effect on
-  // the next call, only an unchanged one is not parsed again.
+// Calls Read with the current configuration. Every call still looks at the file: a changed,
+// replaced or removed file takes effect on the next call; only an unchanged one is not
+// parsed again.
+template <class TRead>
+auto WithConfig(TRead Read) {
   static TConfigCache cache;
-  std::string path = ConfigPath();
+  const char* path = ConfigPathText();
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return TTessRtConfig();
+  if (stat(path, &st) != 0) return Read(TTessRtConfig());
   TFileStamp stamp;
-  stamp.Path = std::move(path);
   stamp.Device = st.st_dev;
   stamp.Inode = st.st_ino;
   stamp.Size = st.st_size;
   stamp.Modified = st.st_mtim;
   stamp.Changed = st.st_ctim;
   std::lock_guard<std::mutex> guard(cache.Lock);
-  if (cache.Trusted && cache.Stamp == stamp) return cache.Config;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  cache.Config = ReadConfig(stamp.Path);
-  cache.Trusted = S_ISREG(st.st_mode) &&
-                  Ns(now) - std::max(Ns(stamp.Modified), Ns(stamp.Changed)) > kStampTickNs;
-  cache.Stamp = std::move(stamp);
-  return cache.Config;
+  if (!cache.Trusted || cache.Stamp.Path != path || !cache.Stamp.SameFile(stamp)) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    stamp.Path = path;
+    cache.Config = ReadConfig(stamp.Path);
+    cache.Trusted = S_ISREG(st.st_mode) &&
+                    Ns(now) - std::max(Ns(stamp.Modified), Ns(stamp.Changed)) > kStampTickNs;
+    cache.Stamp = std::move(stamp);
+  }
+  return Read(cache.Config);
+}
+
+}  // namespace
+
+TTessRtConfig LoadConfig() {
+  return WithConfig([](const TTessRtConfig& Config) { return Config; });
 }
 
 std::string HashPassword(const std::string& Key, const std::string& Password) {
@@ -152,26 +166,28 @@ std::string HashPassword(const std::string& Key, const std::string& Password) {
 
 }  // namespace platform::tessrt
 
-using platform::tessrt::LoadConfig;
+using platform::tessrt::TTessRtConfig;
+using platform::tessrt::WithConfig;
 using platform::tessrt::WriteShortString;
 
 extern "C" {
 
 void _LoadEngine(unsigned char* Buffer, int MaxLen) {
-  WriteShortString(Buffer, MaxLen, LoadConfig().Engine);
+  WithConfig([&](const TTessRtConfig& C) { WriteShortString(Buffer, MaxLen, C.Engine); });
 }
 
 void _LoadDirectConnection(unsigned char* Buffer, int MaxLen) {
-  WriteShortString(Buffer, MaxLen, LoadConfig().ConnectionString);
+  WithConfig([&](const TTessRtConfig& C) { WriteShortString(Buffer, MaxLen, C.ConnectionString); });
 }
 
 void _LoadIdioma(unsigned char* Buffer, int MaxLen) {
-  WriteShortString(Buffer, MaxLen, LoadConfig().Language);
+  WithConfig([&](const TTessRtConfig& C) { WriteShortString(Buffer, MaxLen, C.Language); });
 }
 
 void _EncryptDB(const unsigned char* Input, unsigned char* Output, int MaxLen) {
   std::string password;
   if (Input != nullptr) password.assign(reinterpret_cast<const char*>(Input + 1), Input[0]);
-  WriteShortString(Output, MaxLen, platform::tessrt::HashPassword(LoadConfig().HashKey, password));
+  std::string key = WithConfig([](const TTessRtConfig& C) { return C.HashKey; });
+  WriteShortString(Output, MaxLen, platform::tessrt::HashPassword(key, password));
 }
 }
