@@ -2,7 +2,6 @@
 // its parameters ":name") with its declared parameters in "dac_procedure_params".
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -14,16 +13,19 @@ namespace {
 
 std::string Upper(const std::string& S) { return platform::rtl::UpperCase(S); }
 
-// Orders procedure names as their upper-case forms would, without making those forms: every
-// call looks its procedure up by the name the caller spelt.
+// Orders procedure names by length, then by their upper-case letters, without making the
+// upper-case forms: every call looks its procedure up by the name the caller spelt. Names
+// that differ only in case compare equal, as their upper-case keys would.
 struct TNameLess {
   using is_transparent = void;
   static unsigned char Fold(char C) {
     return static_cast<unsigned char>(C >= 'a' && C <= 'z' ? C - 'a' + 'A' : C);
   }
   bool operator()(std::string_view A, std::string_view B) const {
-    return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(),
-                                        [](char X, char Y) { return Fold(X) < Fold(Y); });
+    if (A.size() != B.size()) return A.size() < B.size();
+    for (size_t i = 0; i < A.size(); ++i)
+      if (Fold(A[i]) != Fold(B[i])) return Fold(A[i]) < Fold(B[i]);
+    return false;
   }
 };
 
