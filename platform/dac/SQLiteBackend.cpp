@@ -2,6 +2,7 @@
 // its parameters ":name") with its declared parameters in "dac_procedure_params".
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -75,7 +76,10 @@ class TSQLiteBackend : public IBackend {
     const TProc& proc = Describe(Name);
     sqlite3_stmt* stmt = proc.Stmt->get();
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    // A call that binds every place of the statement anew needs no clearing first.
+    if (!proc.BindsAll || Params.size() < proc.Indexes.size() ||
+        Values.size() < proc.Indexes.size())
+      sqlite3_clear_bindings(stmt);
     for (size_t i = 0; i < Params.size() && i < Values.size() && i < proc.Indexes.size(); ++i)
       if (proc.Indexes[i] > 0) Bind(stmt, proc.Indexes[i], Params[i].DataType, Values[i]);
     return Fetch(stmt, &proc.Header);
@@ -108,6 +112,7 @@ class TSQLiteBackend : public IBackend {
     std::unique_ptr<TStatement> Stmt;
     std::vector<int> Indexes;  // bind position of each parameter, 0 when the body omits it
     TResultSet Header;         // column names and declared types
+    bool BindsAll = false;     // every place of the statement is some parameter's
   };
 
   // The procedure's description and prepared statement, made on its first use.
@@ -140,6 +145,9 @@ class TSQLiteBackend : public IBackend {
         if (index == 0) index = sqlite3_bind_parameter_index(stmt, (prefix + d.Name).c_str());
       proc.Indexes.push_back(index);
     }
+    std::vector<bool> bound(static_cast<size_t>(sqlite3_bind_parameter_count(stmt)) + 1, false);
+    for (int index : proc.Indexes) bound[static_cast<size_t>(index)] = true;
+    proc.BindsAll = std::find(bound.begin() + 1, bound.end(), false) == bound.end();
     proc.Header = Header(stmt);
     proc.Params = std::make_shared<const std::vector<TProcParamDesc>>(std::move(descs));
     return FProcs[Upper(Name)] = std::move(proc);

@@ -165,6 +165,42 @@ TEST_F(SQLiteTest, StoredProcRunsTheCataloguedStatement) {
   EXPECT_TRUE(proc.FieldByName("name")->IsNull());  // the columns exist without rows
 }
 
+TEST_F(SQLiteTest, EachCallOnTheKeptStatementSeesOnlyItsOwnValues) {
+  Connection.ExecScript(
+      "INSERT INTO dac_procedures VALUES ('PRC_ECHO', 'SELECT :a AS a, :b AS b');"
+      "INSERT INTO dac_procedures VALUES ('PRC_ECHX', 'SELECT :a AS a, :other AS b');"
+      "INSERT INTO dac_procedure_params VALUES ('PRC_ECHO', 1, 'a', 'TEXT', 'IN');"
+      "INSERT INTO dac_procedure_params VALUES ('PRC_ECHO', 2, 'b', 'INTEGER', 'IN');"
+      "INSERT INTO dac_procedure_params VALUES ('PRC_ECHX', 1, 'a', 'TEXT', 'IN');");
+  struct TCall {
+    const char* Proc;  // spelt as a caller might
+    TVariant A, B;     // B only where the procedure declares it
+    TVariant WantA, WantB;
+  };
+  const TVariant null;
+  const TCall calls[] = {
+      {"PRC_ECHO", "x", "7", "x", "7"},
+      {"prc_echo", null, "8", null, "8"},  // a value of the last call does not linger
+      {"Prc_Echo", "y", null, "y", null},
+      {"PRC_ECHX", "z", null, "z", null},  // a place no parameter names stays null
+      {"PRC_ECHO", "w", "9", "w", "9"},    // same length, other procedure: its own statement
+      {"prc_echx", null, null, null, null},
+  };
+  for (const auto& c : calls) {
+    SCOPED_TRACE(std::string(c.Proc) + " " + c.A.value_or("null"));
+    TMSStoredProc proc;
+    proc.SetConnection(&Connection);
+    proc.SetStoredProcName(c.Proc);
+    proc.Prepare();
+    proc.ParamByName("a")->SetValue(c.A);
+    if (TParam* b = proc.FindParam("b")) b->SetValue(c.B);
+    proc.Open();
+    ASSERT_EQ(proc.RecordCount(), 1);
+    EXPECT_EQ(proc.FieldByName("a")->Value(), c.WantA);
+    EXPECT_EQ(proc.FieldByName("b")->Value(), c.WantB);
+  }
+}
+
 TEST_F(SQLiteTest, BackendErrorsCarryTheBackendsMessage) {
   EXPECT_THROW(
       {
