@@ -211,13 +211,14 @@ TField* TDataSet::Fields(int Index) const {
 TField* TDataSet::FindField(std::string_view FieldName) const {
   // Callers nearly always spell the name as the backend does and read the columns in order:
   // look for the exact name from the last hit on before folding case.
-  size_t n = FFields.size();
+  const size_t n = FFields.size();
+  size_t i = FLastFound + 1 < n ? FLastFound + 1 : 0;
   for (size_t k = 0; k < n; ++k) {
-    size_t i = (FLastFound + 1 + k) % n;
     if (FFields[i].FieldName() == FieldName) {
       FLastFound = i;
       return &FFields[i];
     }
+    if (++i == n) i = 0;
   }
   for (auto& f : FFields)
     if (SameName(f.FieldName(), FieldName)) return &f;

@@ -25,7 +25,7 @@ struct TNameLess {
   bool operator()(std::string_view A, std::string_view B) const {
     if (A.size() != B.size()) return A.size() < B.size();
     for (size_t i = 0; i < A.size(); ++i)
-      if (Fold(A[i]) != Fold(B[i])) return Fold(A[i]) < Fold(B[i]);
+      if (A[i] != B[i] && Fold(A[i]) != Fold(B[i])) return Fold(A[i]) < Fold(B[i]);
     return false;
   }
 };
