@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "auth/DBManagerClass.h"
 #include "auth/MyOracleStoredProc.h"
@@ -170,6 +171,26 @@ TEST_P(StoredProcTest, OutputParametersComeBackIntoTheList) {
   proc->Close();
   proc->executeProc();
   EXPECT_EQ(proc->GetParams()->ParamByName("o_double")->AsInteger(), 10);
+}
+
+TEST_P(StoredProcTest, SqlWrapperListTakesBackTheProceduresTypesAfterEveryRun) {
+  if (!IsSqlEngine()) GTEST_SKIP() << "SQL Server wrapper only";
+  AddHelperProcedures();
+  auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_TWICE");
+  TParams* p = proc->GetParams();
+  for (const char* value : {"21", "5"}) {  // the second run refreshes the list it left
+    SCOPED_TRACE(value);
+    p->ParamByName("i_value")->SetAsString(value);  // a text, typed as one by the caller
+    p->ParamByName("i_value")->SetParamType(platform::dac::ptInput);
+    proc->OpenProc();
+    ASSERT_EQ(p->Count(), 2);
+    EXPECT_EQ(p->Items(0)->Name(), "i_value");
+    EXPECT_EQ(p->Items(0)->DataType(), platform::dac::ftInteger);
+    EXPECT_EQ(p->Items(0)->ParamType(), platform::dac::ptUnknown);
+    EXPECT_EQ(p->Items(0)->AsString(), value);
+    EXPECT_EQ(p->Items(1)->AsInteger(), 2 * std::stoi(value));
+    proc->Close();
+  }
 }
 
 TEST_P(StoredProcTest, ResultIsTheWrappersOwnDatasetUntilClosed) {
