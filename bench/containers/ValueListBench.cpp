@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
-#include "translator/Framework.h"
 #include "translator/StringType.h"
 #include "translator/ValueList.h"
 
@@ -115,14 +114,3 @@ BENCHMARK(BM_VectorAppendThenSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorBinarySearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The data types are shared objects of the framework: start it as the program does.
-int main(int argc, char** argv) {
-  translator::InitializeFramework();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  translator::FinalizeFramework();
-  return 0;
-}

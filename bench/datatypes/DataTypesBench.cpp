@@ -10,7 +10,6 @@
 
 #include "AllocationCount.h"
 #include "translator/DataType.h"
-#include "translator/Framework.h"
 #include "translator/NumericType.h"
 #include "translator/StringType.h"
 
@@ -235,13 +234,3 @@ BENCHMARK(TypeBufferString);
 BENCHMARK(PlainBufferString);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  translator::InitializeFramework();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  translator::FinalizeFramework();
-  return 0;
-}
