@@ -34,9 +34,4 @@ TParam* TMSStoredProc::ParamByName(const std::string& Name) const {
   return TCustomDADataSet::ParamByName(Name);
 }
 
-TCustomDAConnection& TMSStoredProc::DAConnection() const {
-  if (DAConnectionOrNull() == nullptr) throw EDatabaseError("Connection is not defined");
-  return *DAConnectionOrNull();
-}
-
 }  // namespace platform::dac

@@ -22,9 +22,6 @@ class TMSStoredProc : public TCustomDADataSet {
   void SetConnection(TMSConnection* Value) { SetDAConnection(Value); }
   // SQL Server names parameters with a leading "@"; both spellings find the parameter.
   TParam* ParamByName(const std::string& Name) const;
-
- protected:
-  TCustomDAConnection& DAConnection() const override;  // "Connection is not defined"
 };
 
 }  // namespace platform::dac
