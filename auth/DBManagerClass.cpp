@@ -5,6 +5,7 @@
 #include "auth/TessRt.h"
 #include "platform/dac/MSAccess.h"
 #include "platform/dac/Ora.h"
+#include "platform/rtl/Classes.h"
 
 namespace auth {
 
@@ -98,19 +99,15 @@ void TDBManager::Connect(const std::string& ConnectionString, const std::string&
     connection->Open();
   }
   if (Engine == "ORACLE") {
-    std::vector<std::string> items = SplitItems(ConnectionString, "/@");
-    auto item = [&](size_t Index) -> const std::string& {
-      if (Index >= items.size())
-        throw platform::rtl::EStringListError(
-            platform::rtl::Format(platform::rtl::SListIndexError, static_cast<int>(Index)));
-      return items[Index];
-    };
+    // A string list, so that a string with too few parts raises the list's own index error.
+    platform::rtl::TStringList items;
+    for (const std::string& item : SplitItems(ConnectionString, "/@")) items.Add(item);
     auto* session = new platform::dac::TOraSession();
     Connection.reset(session);
     session->SetLoginPrompt(false);
-    session->SetUsername(item(0));
-    session->SetPassword(item(1));
-    session->SetServer(item(2));
+    session->SetUsername(items[0]);
+    session->SetPassword(items[1]);
+    session->SetServer(items[2]);
     session->SetAutoCommit(true);
     session->Options.Direct = IsDirectServer(session->Server());
     session->Open();
