@@ -8,6 +8,7 @@
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Locale.h"
 #include "support/MessageOf.h"
+#include "support/TestLocales.h"
 #include "translator/DateTimeType.h"
 #include "translator/DisplayFormat.h"
 #include "translator/NumericType.h"
@@ -19,6 +20,7 @@ using platform::rtl::EncodeTime;
 using platform::rtl::TFormatSettings;
 using platform::rtl::TFormatSettingsGuard;
 
+using testsupport::GermanLocale;
 using testsupport::MessageOf;
 
 namespace {
@@ -29,16 +31,6 @@ TFormatSettings UsLocale() {
   s.ThousandSeparator = ',';
   s.DateSeparator = '/';
   s.ShortDateFormat = "m/d/yyyy";
-  s.LongTimeFormat = "hh:nn:ss";
-  return s;
-}
-
-TFormatSettings GermanLocale() {
-  TFormatSettings s;
-  s.DecimalSeparator = ',';
-  s.ThousandSeparator = '.';
-  s.DateSeparator = '.';
-  s.ShortDateFormat = "dd.mm.yyyy";
   s.LongTimeFormat = "hh:nn:ss";
   return s;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Locale.h"
 #include "support/MessageOf.h"
+#include "support/TestLocales.h"
 #include "translator/DisplayFormat.h"
 #include "translator/NumericType.h"
 #include "translator/StringType.h"
@@ -14,15 +15,9 @@ using platform::rtl::TFormatSettings;
 using platform::rtl::TFormatSettingsGuard;
 
 using testsupport::MessageOf;
+using testsupport::PointLocale;
 
 namespace {
-
-TFormatSettings PointLocale() {
-  TFormatSettings s;
-  s.DecimalSeparator = '.';
-  s.ThousandSeparator = ',';
-  return s;
-}
 
 // Comma decimals and full-stop thousands.
 TFormatSettings CommaLocale() {

@@ -7,6 +7,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Locale.h"
 #include "support/MessageOf.h"
+#include "support/TestLocales.h"
 #include "translator/BooleanType.h"
 #include "translator/DateTimeType.h"
 #include "translator/NumericType.h"
@@ -17,15 +18,9 @@ using platform::rtl::TFormatSettings;
 using platform::rtl::TFormatSettingsGuard;
 
 using testsupport::MessageOf;
+using testsupport::PointLocale;
 
 namespace {
-
-TFormatSettings PointLocale() {
-  TFormatSettings s;
-  s.DecimalSeparator = '.';
-  s.ThousandSeparator = ',';
-  return s;
-}
 
 TFormatSettings CommaLocale() {
   TFormatSettings s;

@@ -3,8 +3,10 @@
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Locale.h"
 #include "platform/rtl/SysUtils.h"
+#include "support/TestLocales.h"
 
 using namespace platform::rtl;
+using testsupport::GermanLocale;
 
 namespace {
 
@@ -15,17 +17,6 @@ TFormatSettings UsLocale() {
   s.TimeSeparator = ':';
   s.ShortDateFormat = "m/d/yyyy";
   s.LongTimeFormat = "h:nn:ss";
-  return s;
-}
-
-TFormatSettings GermanLocale() {
-  TFormatSettings s;
-  s.DecimalSeparator = ',';
-  s.ThousandSeparator = '.';
-  s.DateSeparator = '.';
-  s.TimeSeparator = ':';
-  s.ShortDateFormat = "dd.mm.yyyy";
-  s.LongTimeFormat = "hh:nn:ss";
   return s;
 }
 
