@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "support/MessageOf.h"
 #include "translator/BooleanType.h"
 #include "translator/DisplayFormat.h"
 #include "translator/NumericType.h"
@@ -11,15 +12,7 @@ namespace translator {
 namespace {
 
 using platform::rtl::Exception;
-
-std::string Message(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "(no exception)";
-}
+using testsupport::MessageOf;
 
 TEST(TBooleanType, TextToBooleanKnowsExactlySevenWords) {
   for (const char* Word : {"T", "t", "true", "TRUE", "True", "X", "x"})
@@ -48,7 +41,7 @@ TEST(TBooleanType, ReadsItsValuesAsOtherKinds) {
       {[] { ValueAsObject(*TrueValue); }, "Cannot convert Boolean to Pointer!"},
   };
   for (const auto& c : kRefused) {
-    EXPECT_EQ(Message(c.Read), c.Expected);
+    EXPECT_EQ(MessageOf<Exception>(c.Read), c.Expected);
     EXPECT_THROW(c.Read(), platform::rtl::ETypeConversionError);
   }
 }
@@ -102,10 +95,11 @@ TEST(TBooleanType, LogicalOperations) {
 
 TEST(TBooleanType, RefusesArithmetic) {
   const TValue T = *TrueValue;
-  EXPECT_EQ(Message([&] { BooleanType->Sum(T, T); }), "TBooleanType.Sum: Operation not supported!");
-  EXPECT_EQ(Message([&] { BooleanType->Product(T, T); }),
+  EXPECT_EQ(MessageOf<Exception>([&] { BooleanType->Sum(T, T); }),
+            "TBooleanType.Sum: Operation not supported!");
+  EXPECT_EQ(MessageOf<Exception>([&] { BooleanType->Product(T, T); }),
             "TBooleanType.Product: Operation not supported!");
-  EXPECT_EQ(Message([&] { BooleanType->Quota(T, T); }),
+  EXPECT_EQ(MessageOf<Exception>([&] { BooleanType->Quota(T, T); }),
             "TBooleanType.Quota: Operation not supported!");
 }
 

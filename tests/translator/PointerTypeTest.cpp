@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "support/MessageOf.h"
 #include "translator/DisplayFormat.h"
 #include "translator/NumericType.h"
 #include "translator/PointerType.h"
@@ -12,15 +13,7 @@ namespace translator {
 namespace {
 
 using platform::rtl::Exception;
-
-std::string Message(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "(no exception)";
-}
+using testsupport::MessageOf;
 
 void* Address(uintptr_t A) { return reinterpret_cast<void*>(A); }
 
@@ -70,7 +63,7 @@ TEST(TPointerType, RefusesEveryConversionButIntegersAndPointers) {
       {[&] { ValueAsPercent(P); }, "Cannot convert Pointer to Double!"},
   };
   for (const auto& c : kRefused) {
-    EXPECT_EQ(Message(c.Read), c.Expected);
+    EXPECT_EQ(MessageOf<Exception>(c.Read), c.Expected);
     EXPECT_THROW(c.Read(), platform::rtl::ETypeConversionError);
   }
 }
@@ -112,7 +105,7 @@ TEST(TPointerType, RefusesArithmeticAndNegatesToItself) {
       {[&] { ObjectType->Product(O, O); }, "TPointerType.Product: Operation not supported!"},
       {[&] { ObjectType->Quota(O, O); }, "TPointerType.Quota: Operation not supported!"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(Message(c.Operation), c.Expected);
+  for (const auto& c : kCases) EXPECT_EQ(MessageOf<Exception>(c.Operation), c.Expected);
   auto* Object = reinterpret_cast<platform::rtl::TObject*>(0x40);
   TValue Negated = ObjectType->Negation(ObjectValue(Object));
   EXPECT_EQ(Negated.DataType, ObjectType);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/MessageOf.h"
 #include "translator/BooleanType.h"
 #include "translator/DateTimeType.h"
 #include "translator/DisplayFormat.h"
@@ -13,15 +14,7 @@ namespace translator {
 namespace {
 
 using platform::rtl::Exception;
-
-std::string Message(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return "(no exception)";
-}
+using testsupport::MessageOf;
 
 TEST(TStringType, CutsTextsToItsSize) {
   TStringType* Five = GetStringType(5, true);
@@ -82,7 +75,7 @@ TEST(TStringType, RefusesSizesItsCountCannotHold) {
   TValue Value = StringValue(Long);
   EXPECT_EQ(ValueAsString(Value), Long);
   const TDataType& Type = *Value.DataType;
-  EXPECT_EQ(Message([&] { Type.GetDataSize(); }),
+  EXPECT_EQ(MessageOf<Exception>([&] { Type.GetDataSize(); }),
             "TStringType.GetDataSize: Size 70000 does not fit in a row buffer!");
   std::vector<uint8_t> Buffer(70002);
   EXPECT_THROW(Type.WriteToBuffer(Buffer.data(), Value, 0, nullptr), Exception);
@@ -157,7 +150,8 @@ TEST(TStringType, RefusesArithmeticNamingTheImplementingClass) {
        "TStringType.Product: Operation not supported!"},
       {MemoType, [&](auto* T) { T->Quota(A, B); }, "TMemoType.Quota: Operation not supported!"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(Message([&] { c.Operation(c.Type); }), c.Expected);
+  for (const auto& c : kCases)
+    EXPECT_EQ(MessageOf<Exception>([&] { c.Operation(c.Type); }), c.Expected);
 }
 
 TEST(TStringType, NegationNullAndDefaults) {
