@@ -39,44 +39,36 @@ const std::string kTextB = "The quick brown fox jumps over the lazy dog, twice!"
 
 // ---- Compare -------------------------------------------------------------------------------
 
+// Own values of one type; the comparison must not allocate.
+void TypeCompare(benchmark::State& State, const TDataType* Type, const TValue& A, const TValue& B) {
+  AllocationCounter Counter(State, true);
+  for (auto _ : State) benchmark::DoNotOptimize(Type->Compare(A, B));
+}
+
+template <class Plain>
+void PlainCompare(benchmark::State& State, Plain First, Plain Second) {
+  // volatile keeps the compiler from folding the comparison away
+  volatile Plain A = First, B = Second;
+  AllocationCounter Counter(State);
+  for (auto _ : State) benchmark::DoNotOptimize(A < B ? -1 : (A > B ? 1 : 0));
+}
+
 void TypeCompareInteger(benchmark::State& State) {
-  const TValue A = IntegerValue(123456), B = IntegerValue(123457);
-  AllocationCounter Counter(State, true);
-  for (auto _ : State) benchmark::DoNotOptimize(IntegerType->Compare(A, B));
+  TypeCompare(State, IntegerType, IntegerValue(123456), IntegerValue(123457));
 }
-void PlainCompareInteger(benchmark::State& State) {
-  volatile int32_t A = 123456, B = 123457;
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(A < B ? -1 : (A > B ? 1 : 0));
-}
-
+void PlainCompareInteger(benchmark::State& State) { PlainCompare<int32_t>(State, 123456, 123457); }
 void TypeCompareDouble(benchmark::State& State) {
-  const TValue A = DoubleValue(1.25), B = DoubleValue(1.5);
-  AllocationCounter Counter(State, true);
-  for (auto _ : State) benchmark::DoNotOptimize(DoubleType->Compare(A, B));
+  TypeCompare(State, DoubleType, DoubleValue(1.25), DoubleValue(1.5));
 }
-void PlainCompareDouble(benchmark::State& State) {
-  volatile double A = 1.25, B = 1.5;
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(A < B ? -1 : (A > B ? 1 : 0));
-}
-
+void PlainCompareDouble(benchmark::State& State) { PlainCompare<double>(State, 1.25, 1.5); }
 void TypeCompareCurrency(benchmark::State& State) {
-  const TValue A = CurrencyValue(125000), B = CurrencyValue(125001);
-  AllocationCounter Counter(State, true);
-  for (auto _ : State) benchmark::DoNotOptimize(CurrencyType->Compare(A, B));
+  TypeCompare(State, CurrencyType, CurrencyValue(125000), CurrencyValue(125001));
 }
-void PlainCompareCurrency(benchmark::State& State) {
-  volatile int64_t A = 125000, B = 125001;
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(A < B ? -1 : (A > B ? 1 : 0));
-}
+void PlainCompareCurrency(benchmark::State& State) { PlainCompare<int64_t>(State, 125000, 125001); }
 
 void TypeCompareString(benchmark::State& State) {
   const TStringType* Type = GetStringType(64, State.range(0) != 0);
-  const TValue A = Type->MakeValue(kTextA), B = Type->MakeValue(kTextB);
-  AllocationCounter Counter(State, true);
-  for (auto _ : State) benchmark::DoNotOptimize(Type->Compare(A, B));
+  TypeCompare(State, Type, Type->MakeValue(kTextA), Type->MakeValue(kTextB));
 }
 void PlainCompareString(benchmark::State& State) {
   const std::string A = kTextA, B = kTextB;
@@ -86,10 +78,14 @@ void PlainCompareString(benchmark::State& State) {
 
 // ---- ConvertValue --------------------------------------------------------------------------
 
-void TypeConvertIntegerToDouble(benchmark::State& State) {
-  const TValue A = IntegerValue(123456);
+// Converts a value of another type; allocations are reported, not forbidden.
+void TypeConvert(benchmark::State& State, const TDataType* Type, const TValue& A) {
   AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(DoubleType->ConvertValue(A));
+  for (auto _ : State) benchmark::DoNotOptimize(Type->ConvertValue(A));
+}
+
+void TypeConvertIntegerToDouble(benchmark::State& State) {
+  TypeConvert(State, DoubleType, IntegerValue(123456));
 }
 void PlainConvertIntegerToDouble(benchmark::State& State) {
   volatile int32_t A = 123456;
@@ -98,9 +94,7 @@ void PlainConvertIntegerToDouble(benchmark::State& State) {
 }
 
 void TypeConvertDoubleToCurrency(benchmark::State& State) {
-  const TValue A = DoubleValue(1234.5678);
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(CurrencyType->ConvertValue(A));
+  TypeConvert(State, CurrencyType, DoubleValue(1234.5678));
 }
 void PlainConvertDoubleToCurrency(benchmark::State& State) {
   volatile double A = 1234.5678;
@@ -110,9 +104,7 @@ void PlainConvertDoubleToCurrency(benchmark::State& State) {
 }
 
 void TypeConvertCurrencyToInteger(benchmark::State& State) {
-  const TValue A = CurrencyValue(12345678);
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(IntegerType->ConvertValue(A));
+  TypeConvert(State, IntegerType, CurrencyValue(12345678));
 }
 void PlainConvertCurrencyToInteger(benchmark::State& State) {
   volatile int64_t A = 12345678;
@@ -121,9 +113,7 @@ void PlainConvertCurrencyToInteger(benchmark::State& State) {
 }
 
 void TypeConvertStringToInteger(benchmark::State& State) {
-  const TValue A = StringValue("123456");
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(IntegerType->ConvertValue(A));
+  TypeConvert(State, IntegerType, StringValue("123456"));
 }
 void PlainConvertStringToInteger(benchmark::State& State) {
   const std::string A = "123456";
@@ -132,9 +122,7 @@ void PlainConvertStringToInteger(benchmark::State& State) {
 }
 
 void TypeConvertIntegerToString(benchmark::State& State) {
-  const TValue A = IntegerValue(123456);
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(MemoType->ConvertValue(A));
+  TypeConvert(State, MemoType, IntegerValue(123456));
 }
 void PlainConvertIntegerToString(benchmark::State& State) {
   volatile int32_t A = 123456;
