@@ -16,25 +16,20 @@ std::string FromShortString(const TShortString& Buffer) {
   return std::string(reinterpret_cast<const char*>(Buffer + 1), Buffer[0]);
 }
 
+// One reader for the three settings exports, which differ only in the export called.
+std::string Load(void (*Export)(unsigned char* Buffer, int MaxLen)) {
+  TShortString buffer;
+  Export(buffer, kMaxLen);
+  return FromShortString(buffer);
+}
+
 }  // namespace
 
-std::string LoadEngine() {
-  TShortString buffer;
-  _LoadEngine(buffer, kMaxLen);
-  return FromShortString(buffer);
-}
+std::string LoadEngine() { return Load(_LoadEngine); }
 
-std::string LoadDirectConnection() {
-  TShortString buffer;
-  _LoadDirectConnection(buffer, kMaxLen);
-  return FromShortString(buffer);
-}
+std::string LoadDirectConnection() { return Load(_LoadDirectConnection); }
 
-std::string LoadIdioma() {
-  TShortString buffer;
-  _LoadIdioma(buffer, kMaxLen);
-  return FromShortString(buffer);
-}
+std::string LoadIdioma() { return Load(_LoadIdioma); }
 
 std::string EncryptDB(const std::string& Password) {
   TShortString input;
