@@ -38,14 +38,14 @@ std::string TCustomDAConnection::Scrub(const std::string& Message) const {
 void TCustomDADataSet::SetStoredProcName(const std::string& Value) {
   if (Value == FStoredProcName) return;
   Close();
-  FPrepared = false;
+  FDescs.reset();
   FStoredProcName = Value;
 }
 
 void TCustomDADataSet::SetDAConnection(TCustomDAConnection* Value) {
   if (Value == FConnection) return;
   Close();
-  FPrepared = false;
+  FDescs.reset();
   FConnection = Value;
 }
 
@@ -55,9 +55,9 @@ TCustomDAConnection& TCustomDADataSet::DAConnection() const {
 }
 
 void TCustomDADataSet::Prepare() {
-  if (FPrepared) return;
-  FDescs = DAConnection().Backend().DescribeProc(FStoredProcName);
-  const auto& descs = *FDescs;
+  if (Prepared()) return;
+  auto described = DAConnection().Backend().DescribeProc(FStoredProcName);
+  const auto& descs = *described;
   // Values set before preparing survive, as long as the procedure declares the name.
   std::vector<TVariant> kept;
   kept.reserve(descs.size());
@@ -69,7 +69,7 @@ void TCustomDADataSet::Prepare() {
   for (size_t i = 0; i < descs.size(); ++i)
     FParams.CreateParam(descs[i].DataType, descs[i].Name, descs[i].ParamType)
         ->SetValue(std::move(kept[i]));
-  FPrepared = true;
+  FDescs = std::move(described);
 }
 
 TResultSet TCustomDADataSet::Run() {

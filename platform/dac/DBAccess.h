@@ -89,8 +89,8 @@ class TCustomDADataSet : public TDataSet {
 
   // Describes the procedure's parameters into Params (opening the connection if needed).
   virtual void Prepare();
-  void UnPrepare() { FPrepared = false; }
-  bool Prepared() const { return FPrepared; }
+  void UnPrepare() { FDescs.reset(); }
+  bool Prepared() const { return FDescs != nullptr; }
   // Runs the procedure without keeping a result set; output parameters are filled.
   virtual void Execute();
 
@@ -114,8 +114,8 @@ class TCustomDADataSet : public TDataSet {
   TCustomDAConnection* FConnection = nullptr;
   std::string FStoredProcName;
   TParams FParams;
+  // The procedure's parameters as last described; none while the dataset is not prepared.
   std::shared_ptr<const std::vector<TProcParamDesc>> FDescs;
-  bool FPrepared = false;
   bool FFetchAll = false;
   bool FDebug = false;
   bool FLocalUpdate = false;
