@@ -322,15 +322,6 @@ long double StrictDouble(const std::string& S) {
   return v;
 }
 
-// A count of ten-thousandths from a long double count: nearest, ties to even.
-Currency RoundCount(long double Count) {
-  if (!std::isfinite(Count)) throw rtl::EInvalidOp(rtl::SInvalidOp);
-  const long double r = std::nearbyintl(Count);
-  constexpr long double kLimit = 9223372036854775808.0L;
-  if (r >= kLimit || r < -kLimit) throw rtl::EInvalidOp(rtl::SInvalidOp);
-  return static_cast<Currency>(r);
-}
-
 // RoundToFactor on the exact amount of a count: half away from zero to a multiple of
 // 1 / Factor, then back to the nearest count (ties to even). Counts are exact decimals, so
 // an amount such as 1.005 rounds as written rather than as its nearest binary number.
@@ -463,7 +454,7 @@ bool TCurrencyType::ParseText(const std::string& Text, TValue& Value,
     if (!TryStrToCurrency(s, c, rtl::FormatSettings().DecimalSeparator))
       throw rtl::EConvertError(rtl::Format(rtl::SInvalidFloat, s.c_str()));
     if (!Format.EditMode && Format.Scale != 1)
-      c = RoundCount(static_cast<long double>(c) * Format.Scale);
+      c = RoundToCount(static_cast<long double>(c) * Format.Scale);
     if (Format.ParseRounding >= 0) {
       const Currency whole = c / 10000 * 10000;
       // The fraction may round up to a whole unit, past the largest count.

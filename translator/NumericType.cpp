@@ -80,14 +80,16 @@ void CopyToBuffer(void* Buffer, T X) {
 
 // ---- Currency helpers ---------------------------------------------------------------------
 
-Currency FloatToCurrency(long double X) {
-  if (!std::isfinite(X)) throw EInvalidOp(platform::rtl::SInvalidOp);
-  const long double count = std::nearbyintl(X * 10000.0L);
+Currency RoundToCount(long double Count) {
+  if (!std::isfinite(Count)) throw EInvalidOp(platform::rtl::SInvalidOp);
+  const long double count = std::nearbyintl(Count);
   // 2^63 is exact in long double; counts must lie below it and at or above its negative.
   constexpr long double kLimit = 9223372036854775808.0L;
   if (count >= kLimit || count < -kLimit) throw EInvalidOp(platform::rtl::SInvalidOp);
   return static_cast<Currency>(count);
 }
+
+Currency FloatToCurrency(long double X) { return RoundToCount(X * 10000.0L); }
 
 std::string CurrencyToStr(Currency C, char DecimalSeparator) {
   const uint64_t magnitude = C < 0 ? 0 - static_cast<uint64_t>(C) : static_cast<uint64_t>(C);

@@ -204,8 +204,10 @@ class TPercentType : public TNumericType {
 
 // ---- Number helpers shared by the number types and their display formats.
 
-// A floating number as a currency count: nearest count, ties to even. NaN, infinities and
-// numbers outside the count's range raise EConvertError.
+// A floating number of ten-thousandths as a count: nearest, ties to even. NaN, infinities and
+// numbers outside the count's range raise EInvalidOp.
+Currency RoundToCount(long double Count);
+// A floating number as a currency count, as RoundToCount of its ten-thousandths.
 Currency FloatToCurrency(long double X);
 // The amount of a count.
 inline long double CurrencyToFloat(Currency C) { return static_cast<long double>(C) / 10000.0L; }
