@@ -183,8 +183,8 @@ void TDataSet::SetResult(TResultSet Result) {
   FFields.reserve(FResult.ColumnCount());
   for (size_t i = 0; i < FResult.ColumnCount(); ++i) {
     TFieldType type = i < FResult.Types.size() ? FResult.Types[i] : ftString;
-    FFields.emplace_back(this, static_cast<int>(i), FResult.Name(i),
-                         type);  // names stay in FResult
+    // The field refers to its name in FResult, which lives as long as the field.
+    FFields.emplace_back(this, static_cast<int>(i), FResult.Name(i), type);
   }
   FRecNo = 0;
   FLastFound = 0;

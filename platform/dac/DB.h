@@ -169,9 +169,8 @@ class TDataSet : public TObject {
   bool FActive = false;
   int FRecNo = 0;
   TResultSet FResult;
-  mutable std::vector<TField> FFields;
-  mutable size_t FLastFound =
-      0;  // where FindField starts looking  // handed out as TField* by const look-ups
+  mutable std::vector<TField> FFields;  // handed out as TField* by const look-ups
+  mutable size_t FLastFound = 0;        // where FindField starts looking
 };
 
 }  // namespace platform::dac
