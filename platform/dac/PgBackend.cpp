@@ -52,8 +52,47 @@ class TPgBackend : public IBackend {
 
   std::shared_ptr<const std::vector<TProcParamDesc>> DescribeProc(
       const std::string& Name) override {
+    return Describe(Name).Params;
+  }
+
+  TResultSet ExecProc(const std::string& Name, const std::vector<TProcParamDesc>& Params,
+                      const std::vector<TVariant>& Values) override {
+    const TProc& proc = Describe(Name);
+    std::vector<const char*> values;
+    for (size_t i = 0; i < Params.size() && i < Values.size(); ++i) {
+      if (Params[i].ParamType == ptOutput) continue;
+      values.push_back(Values[i] ? Values[i]->c_str() : nullptr);
+    }
+    values.resize(proc.InputOids.size(), nullptr);
+    TPgResult result(PQexecPrepared(FConn, proc.Statement.c_str(), static_cast<int>(values.size()),
+                                    values.data(), nullptr, nullptr, 0));
+    return Convert(result.get());
+  }
+
+  TResultSet ExecSQL(const std::string& Sql, const std::vector<TVariant>& Params) override {
+    std::vector<const char*> values;
+    for (const auto& p : Params) values.push_back(p ? p->c_str() : nullptr);
+    TPgResult result(PQexecParams(FConn, Sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                  values.data(), nullptr, nullptr, 0));
+    return Convert(result.get());
+  }
+
+  void ExecScript(const std::string& Script) override {
+    TPgResult result(PQexec(FConn, Script.c_str()));
+    Check(result.get());
+  }
+
+ private:
+  struct TProc {
+    std::shared_ptr<const std::vector<TProcParamDesc>> Params;
+    std::vector<unsigned> InputOids;
+    std::string Statement;
+  };
+
+  // The procedure's description and prepared statement, made on its first use.
+  const TProc& Describe(const std::string& Name) {
     std::string key = Upper(Name);
-    if (auto it = FProcs.find(key); it != FProcs.end()) return it->second.Params;
+    if (auto it = FProcs.find(key); it != FProcs.end()) return it->second;
     TResultSet head = ExecSQL(
         "SELECT to_regproc(quote_ident($1))::oid::text, to_regproc(quote_ident($1))::text", {Name});
     // The server's own wording for a function it cannot find.
@@ -92,45 +131,8 @@ class TPgBackend : public IBackend {
     TPgResult prepared(PQprepare(FConn, proc.Statement.c_str(), call.c_str(), inputs,
                                  reinterpret_cast<const Oid*>(proc.InputOids.data())));
     Check(prepared.get());
-    auto& stored = FProcs[key] = std::move(proc);
-    return stored.Params;
+    return FProcs[key] = std::move(proc);
   }
-
-  TResultSet ExecProc(const std::string& Name, const std::vector<TProcParamDesc>& Params,
-                      const std::vector<TVariant>& Values) override {
-    std::string key = Upper(Name);
-    if (FProcs.find(key) == FProcs.end()) DescribeProc(Name);
-    const TProc& proc = FProcs[key];
-    std::vector<const char*> values;
-    for (size_t i = 0; i < Params.size() && i < Values.size(); ++i) {
-      if (Params[i].ParamType == ptOutput) continue;
-      values.push_back(Values[i] ? Values[i]->c_str() : nullptr);
-    }
-    values.resize(proc.InputOids.size(), nullptr);
-    TPgResult result(PQexecPrepared(FConn, proc.Statement.c_str(), static_cast<int>(values.size()),
-                                    values.data(), nullptr, nullptr, 0));
-    return Convert(result.get());
-  }
-
-  TResultSet ExecSQL(const std::string& Sql, const std::vector<TVariant>& Params) override {
-    std::vector<const char*> values;
-    for (const auto& p : Params) values.push_back(p ? p->c_str() : nullptr);
-    TPgResult result(PQexecParams(FConn, Sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                  values.data(), nullptr, nullptr, 0));
-    return Convert(result.get());
-  }
-
-  void ExecScript(const std::string& Script) override {
-    TPgResult result(PQexec(FConn, Script.c_str()));
-    Check(result.get());
-  }
-
- private:
-  struct TProc {
-    std::shared_ptr<const std::vector<TProcParamDesc>> Params;
-    std::vector<unsigned> InputOids;
-    std::string Statement;
-  };
 
   void Check(PGresult* Result) {
     ExecStatusType status = PQresultStatus(Result);
