@@ -2,7 +2,6 @@
 
 #include <ldap.h>
 
-#include <atomic>
 #include <cctype>
 #include <memory>
 
