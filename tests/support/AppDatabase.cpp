@@ -218,10 +218,6 @@ std::string TAppDatabase::SqlConnectionString() const {
   return "User ID=" + FUser + ";Data Source=" + FHost + "," + FPort + ";Initial Catalog=" + FName;
 }
 
-std::string TAppDatabase::SqlConnectionStringWithPassword(const std::string& Password) const {
-  return SqlConnectionString() + ";Password=" + Password;
-}
-
 std::string TAppDatabase::OracleConnectionString() const {
   if (FBackend == TBackend::SQLite) return "";
   // Trust authentication ignores the password, but the string needs its three parts.

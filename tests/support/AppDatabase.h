@@ -53,8 +53,6 @@ class TAppDatabase {
   std::string SqlConnectionString() const;
   // For engine "ORACLE" (PostgreSQL only): "user/password@host:port:database".
   std::string OracleConnectionString() const;
-  // The SQL string with a password item, for tests that check it never shows up.
-  std::string SqlConnectionStringWithPassword(const std::string& Password) const;
 
   // Writes a run-time library configuration (with kTestHashKey) beside the database and
   // points TESSRT_CONFIG at it. Returns its path.
