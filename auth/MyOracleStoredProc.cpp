@@ -44,15 +44,7 @@ void TMyOracleStoredProc::LoadAllParams() {
   LoadParamsReturn();
 }
 
-void TMyOracleStoredProc::LoadParamsReturn() {
-  stlParams->Clear();
-  TParams& inner = oraStoredProc->Params();
-  for (int i = 0; i < inner.Count(); ++i) {
-    TParam* p = inner.Items(i);
-    stlParams->CreateParam(p->DataType(), p->Name(), platform::dac::ptUnknown)
-        ->SetValue(p->Value());
-  }
-}
+void TMyOracleStoredProc::LoadParamsReturn() { CopyParams(oraStoredProc->Params(), *stlParams); }
 
 void TMyOracleStoredProc::setParams(TParams* Params) {
   PrepareQuietly();

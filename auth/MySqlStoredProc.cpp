@@ -52,12 +52,7 @@ void TMySqlStoredProc::LoadParamsReturn() {
     }
     return;
   }
-  stlParams->Clear();
-  for (int i = 0; i < inner.Count(); ++i) {
-    TParam* p = inner.Items(i);
-    stlParams->CreateParam(p->DataType(), p->Name(), platform::dac::ptUnknown)
-        ->SetValue(p->Value());
-  }
+  CopyParams(inner, *stlParams);
 }
 
 void TMySqlStoredProc::setParams(TParams* Params) {

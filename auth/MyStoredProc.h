@@ -53,6 +53,9 @@ class TMyStoredProc : public TCustomDADataSet {
  protected:
   TMyStoredProc() = default;
   [[noreturn]] static void Abstract();
+  // Builds List anew from the inner procedure's parameters: names, types and values, with
+  // no direction, as both wrappers hand them back to callers.
+  static void CopyParams(TParams& Inner, TParams& List);
 };
 
 }  // namespace auth
