@@ -60,19 +60,6 @@ bool ParseDateTime(const std::string& Text, double& Value) {
   return true;
 }
 
-// CompareText's equality, inline: names are looked up on every parameter and field read.
-bool SameName(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i) {
-    unsigned char a = static_cast<unsigned char>(A[i]), b = static_cast<unsigned char>(B[i]);
-    if (a == b) continue;
-    if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string VariantAsString(const TVariant& Value) { return Value ? *Value : std::string(); }
@@ -155,7 +142,7 @@ TParam* TParams::CreateParam(TFieldType DataType, const std::string& Name, TPara
 
 TParam* TParams::FindParam(const std::string& Name) const {
   for (const auto& p : FItems)
-    if (SameName(p->Name(), Name)) return p.get();
+    if (platform::rtl::SameText(p->Name(), Name)) return p.get();
   return nullptr;
 }
 
@@ -220,7 +207,7 @@ TField* TDataSet::FindField(std::string_view FieldName) const {
     if (++i == n) i = 0;
   }
   for (auto& f : FFields)
-    if (SameName(f.FieldName(), FieldName)) return &f;
+    if (platform::rtl::SameText(f.FieldName(), FieldName)) return &f;
   return nullptr;
 }
 

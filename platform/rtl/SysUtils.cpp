@@ -200,9 +200,6 @@ int FoldUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c
 
 int CompareStr(std::string_view A, std::string_view B) { return CompareBytes(A, B, NoFold); }
 int CompareText(std::string_view A, std::string_view B) { return CompareBytes(A, B, FoldUpper); }
-bool SameText(std::string_view A, std::string_view B) {
-  return A.size() == B.size() && CompareText(A, B) == 0;
-}
 
 std::string FloatToStr(long double Value) {
   return FloatToStr(Value, FormatSettings().DecimalSeparator);

@@ -143,7 +143,18 @@ std::string LowerCase(std::string_view S);
 // Comparisons read bytes as unsigned; <0, 0, >0.
 int CompareStr(std::string_view A, std::string_view B);
 int CompareText(std::string_view A, std::string_view B);  // folds a-z
-bool SameText(std::string_view A, std::string_view B);
+// CompareText's equality. Inline: names are looked up by it on every parameter and field read.
+inline bool SameText(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(A[i]), b = static_cast<unsigned char>(B[i]);
+    if (a == b) continue;
+    if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
+  return true;
+}
 
 // The general float text: 15 significant digits, trailing zeros dropped, fixed notation
 // from 1E-4 up to below 1E15, else the exponent form ("1E15", "1.5E-7"); "NAN", "INF", "-INF".
