@@ -332,10 +332,7 @@ Currency RoundCountToFactor(Currency C, int Factor) {
   const __int128 rest = scaled % 10000;
   if (rest >= 5000) ++units;
   if (rest <= -5000) --units;
-  const __int128 n = units * 10000;
-  __int128 q = n / Factor, r = n % Factor;
-  if (r < 0) r = -r;
-  if (2 * r > Factor || (2 * r == Factor && q % 2 != 0)) q += n < 0 ? -1 : 1;
+  const __int128 q = DivideTiesToEven(units * 10000, Factor);
   if (q < std::numeric_limits<Currency>::min() || q > std::numeric_limits<Currency>::max())
     throw rtl::EIntOverflow(rtl::SIntOverflow);
   return static_cast<Currency>(q);

@@ -32,16 +32,6 @@ Currency CheckedCount(__int128 X) {
   return static_cast<Currency>(X);
 }
 
-// N / D rounded to the nearest integer, a tie going to the even one (D > 0).
-__int128 DivideTiesToEven(__int128 N, __int128 D) {
-  __int128 q = N / D;
-  __int128 r = N % D;
-  if (r < 0) r = -r;
-  const __int128 twice = 2 * r;
-  if (twice > D || (twice == D && (q % 2) != 0)) q += N < 0 ? -1 : 1;
-  return q;
-}
-
 // The original computed doubles on a processor that raised on overflow and invalid
 // operations; an infinite or undefined result of finite operands raises the same way.
 double CheckedFloat(double Result, double A, double B) {
@@ -79,6 +69,15 @@ void CopyToBuffer(void* Buffer, T X) {
 }  // namespace
 
 // ---- Currency helpers ---------------------------------------------------------------------
+
+__int128 DivideTiesToEven(__int128 N, __int128 D) {
+  __int128 q = N / D;
+  __int128 r = N % D;
+  if (r < 0) r = -r;
+  const __int128 twice = 2 * r;
+  if (twice > D || (twice == D && (q % 2) != 0)) q += N < 0 ? -1 : 1;
+  return q;
+}
 
 Currency RoundToCount(long double Count) {
   if (!std::isfinite(Count)) throw EInvalidOp(platform::rtl::SInvalidOp);

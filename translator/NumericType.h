@@ -204,6 +204,9 @@ class TPercentType : public TNumericType {
 
 // ---- Number helpers shared by the number types and their display formats.
 
+// N / D rounded to the nearest integer, a tie going to the even one (D > 0); exact on counts
+// and their products.
+__int128 DivideTiesToEven(__int128 N, __int128 D);
 // A floating number of ten-thousandths as a count: nearest, ties to even. NaN, infinities and
 // numbers outside the count's range raise EInvalidOp.
 Currency RoundToCount(long double Count);
