@@ -117,21 +117,7 @@ TEST_P(CommandsTest, DatabaseErrorsReachTheDefaultHandlerInsteadOfAResult) {
 
 // The directory road: the database knows alice and ines (inactive); bob is in the
 // directory only.
-class DirectoryCommandsTest : public CommandsTest {
- protected:
-  void SetUp() override {
-    REQUIRE_LDAP_SERVER(S);
-    CommandsTest::SetUp();
-    if (IsSkipped()) return;
-    Directory.Start(S, *Db);
-  }
-  void Configure(const std::string& HostPort, std::optional<int> Security,
-                 const std::string& UserString = "") {
-    Directory.Configure(kSettingsId, HostPort, Security, UserString);
-  }
-  ldaptest::TLdapTestServer S;
-  testsupport::TDirectoryUsers Directory;
-};
+class DirectoryCommandsTest : public testsupport::TDirectoryRoadTest<CommandsTest, kSettingsId> {};
 
 TEST_P(DirectoryCommandsTest, KnownUsersAreCheckedByTheDirectory) {
   struct Case {

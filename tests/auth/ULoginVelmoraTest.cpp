@@ -186,21 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, LoginTest, testsupport::BackendEngines(),
 
 // The directory road against the test directory, whose people the database knows by the
 // same names (ines inactive). bob is in the directory only.
-class DirectoryLoginTest : public LoginTest {
- protected:
-  void SetUp() override {
-    REQUIRE_LDAP_SERVER(S);
-    LoginTest::SetUp();
-    if (IsSkipped()) return;
-    Directory.Start(S, *Db);
-  }
-  void Configure(const std::string& HostPort, std::optional<int> Security,
-                 const std::string& UserString = "") {
-    Directory.Configure(kSettingsId, HostPort, Security, UserString);
-  }
-  ldaptest::TLdapTestServer S;
-  testsupport::TDirectoryUsers Directory;
-};
+class DirectoryLoginTest : public testsupport::TDirectoryRoadTest<LoginTest, kSettingsId> {};
 
 TEST_P(DirectoryLoginTest, TheDirectoryDecidesForUsersTheDatabaseKnows) {
   struct Case {

@@ -7,8 +7,13 @@
 //   REQUIRE_LDAP_SERVER(S);
 //   Directory.Start(S, *Db);
 //   Directory.Configure(2, S.HostPort, 1);  // LDAP://host:port/base, uid={0},ou=people,base
+//
+// TDirectoryRoadTest puts the same on top of a database fixture:
+//
+//   class DirectoryLoginTest : public testsupport::TDirectoryRoadTest<LoginTest, 2> {};
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <optional>
@@ -52,6 +57,25 @@ class TDirectoryUsers {
  private:
   const ldaptest::TLdapTestServer* FServer = nullptr;
   TAppDatabase* FDb = nullptr;
+};
+
+// A database fixture Base (one with Db and a SetUp that may skip) with the directory road
+// added: skipped without a test directory, and Configure writes the settings row SettingsId.
+template <class Base, int SettingsId>
+class TDirectoryRoadTest : public Base {
+ protected:
+  void SetUp() override {
+    REQUIRE_LDAP_SERVER(S);
+    Base::SetUp();
+    if (this->IsSkipped()) return;
+    Directory.Start(S, *this->Db);
+  }
+  void Configure(const std::string& HostPort, std::optional<int> Security,
+                 const std::string& UserString = "") {
+    Directory.Configure(SettingsId, HostPort, Security, UserString);
+  }
+  ldaptest::TLdapTestServer S;
+  TDirectoryUsers Directory;
 };
 
 }  // namespace testsupport
