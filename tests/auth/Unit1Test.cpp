@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +10,7 @@
 #include "auth/DBManagerClass.h"
 #include "auth/ULoginVelmora.h"
 #include "auth/Unit1.h"
+#include "platform/adsi/LdapTestServer.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/GuiTestApplication.h"
 #include "support/TessRtConfigDir.h"
@@ -23,19 +20,6 @@ using platform::gui::TMessageLog;
 using platform::gui::TMsgDlgType;
 
 namespace {
-
-// A loopback port nobody listens on: bound once to get a free number, then released.
-int RefusingPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 // Points the run-time library at a settings file of the test's own and gives every test
 // a fresh database manager.
@@ -184,7 +168,7 @@ TEST_F(PorteroTest, PasswordEditShowsOneStarPerCharacter) {
 }
 
 TEST_F(PorteroTest, RefusedConnectionIsShownAndTheWindowStillOpens) {
-  const int port = RefusingPort();
+  const int port = ldaptest::ClosedPort();
   Configure("SQL", "User ID=sa;Password=pw;Data Source=127.0.0.1," + std::to_string(port) +
                        ";Initial Catalog=app");
   auto form = Open();
