@@ -314,14 +314,6 @@ long double StrictFloat(const std::string& S) {
   return v;
 }
 
-// A double's text; a number no double can hold is no double.
-long double StrictDouble(const std::string& S) {
-  const long double v = StrictFloat(S);
-  if (std::fabs(v) > static_cast<long double>(std::numeric_limits<double>::max()))
-    throw rtl::EConvertError(rtl::Format(rtl::SInvalidFloat, S.c_str()));
-  return v;
-}
-
 // RoundToFactor on the exact amount of a count: half away from zero to a multiple of
 // 1 / Factor, then back to the nearest count (ties to even). Counts are exact decimals, so
 // an amount such as 1.005 rounds as written rather than as its nearest binary number.
@@ -420,7 +412,7 @@ TValue TDoubleType::FormatValue(const TValue& Value, const TDisplayFormat& Forma
 bool TDoubleType::ParseText(const std::string& Text, TValue& Value,
                             const TDisplayFormat& Format) const {
   try {
-    long double d = StrictDouble(StripNumberText(Text));
+    long double d = DoubleText(StripNumberText(Text));
     // Edit texts are written unscaled, so they are read back unscaled.
     if (!Format.EditMode) d = Scaled(d, Format.Scale);
     if (Format.ParseRounding >= 0) d = RoundFraction(d, Format.RoundFactor);

@@ -42,15 +42,6 @@ double CheckedFloat(double Result, double A, double B) {
   return Result;
 }
 
-// A parsed long double that a double cannot hold is no floating number for the types here.
-double FloatText(const std::string& Trimmed) {
-  long double v;
-  if (!platform::rtl::TryStrToFloat(Trimmed, v) ||
-      std::fabs(v) > static_cast<long double>(std::numeric_limits<double>::max()))
-    throw EConvertError(platform::rtl::Format(platform::rtl::SInvalidFloat, Trimmed.c_str()));
-  return static_cast<double>(v);
-}
-
 int Sign(long double A, long double B) { return A < B ? -1 : (A > B ? 1 : 0); }
 
 template <class T>
@@ -77,6 +68,14 @@ __int128 DivideTiesToEven(__int128 N, __int128 D) {
   const __int128 twice = 2 * r;
   if (twice > D || (twice == D && (q % 2) != 0)) q += N < 0 ? -1 : 1;
   return q;
+}
+
+long double DoubleText(const std::string& S) {
+  long double v;
+  if (!platform::rtl::TryStrToFloat(S, v) ||
+      std::fabs(v) > static_cast<long double>(std::numeric_limits<double>::max()))
+    throw EConvertError(platform::rtl::Format(platform::rtl::SInvalidFloat, S.c_str()));
+  return v;
 }
 
 Currency RoundToCount(long double Count) {
@@ -380,7 +379,7 @@ void TDoubleType::WriteToBuffer(void* Buffer, const TValue& Value, int,
 double TDoubleType::TextToDouble(const std::string& S) const {
   const std::string t = platform::rtl::Trim(S);
   if (t.empty()) return 0;
-  return FloatText(t);
+  return static_cast<double>(DoubleText(t));
 }
 
 TValue TDoubleType::MakeValue(double X) const { return Made(this, X); }
@@ -594,7 +593,7 @@ double TPercentType::TextToPercent(const std::string& S) const {
   if (!t.empty() && t.back() == '%') t.pop_back();
   t = platform::rtl::Trim(t);
   if (t.empty()) return 0;
-  return FloatText(t);
+  return static_cast<double>(DoubleText(t));
 }
 
 TValue TPercentType::MakeValue(double X) const { return Made(this, X); }

@@ -207,6 +207,9 @@ class TPercentType : public TNumericType {
 // N / D rounded to the nearest integer, a tie going to the even one (D > 0); exact on counts
 // and their products.
 __int128 DivideTiesToEven(__int128 N, __int128 D);
+// A number text read exactly as a long double; text that is no number, or a number no double
+// can hold, raises EConvertError: such a number is no floating number for the types here.
+long double DoubleText(const std::string& S);
 // A floating number of ten-thousandths as a count: nearest, ties to even. NaN, infinities and
 // numbers outside the count's range raise EInvalidOp.
 Currency RoundToCount(long double Count);
