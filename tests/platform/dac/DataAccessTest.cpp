@@ -102,12 +102,15 @@ TEST(MSConnection, DataSourceNamesAFileWhenItHasASlashOrExists) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string existing = std::string(dir) + "/app.db";
   std::ofstream(existing).close();
+  // A relative name is looked up from the working directory; the test's is put back after.
+  const std::filesystem::path previous = std::filesystem::current_path();
   ASSERT_EQ(chdir(dir), 0);
   const std::pair<std::string, bool> cases[] = {
       {existing, true},       {"/no/such.db", true}, {"app.db", true}, {"dbhost", false},
       {"dbhost,5433", false}, {"HOST\\INST", false}, {"", false}};
   for (const auto& [server, file] : cases)
     EXPECT_EQ(TMSConnection::NamesFile(server), file) << server;
+  std::filesystem::current_path(previous);
   std::filesystem::remove_all(dir);
 }
 
