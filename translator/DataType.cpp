@@ -179,10 +179,9 @@ void TDataType::CannotConvert(const char* TypeName, const char* Kind) {
   throw platform::rtl::ETypeConversionError(Format("Cannot convert %s to %s!", TypeName, Kind));
 }
 
-const TDataType& TDataType::TypeOf(const TValue& Value) {
-  if (!Value.DataType) throw Exception(TranslateMessage("E_NoSuchType"));
-  return *Value.DataType;
-}
+const TDataType& TDataType::TypeOf(const TValue& Value) { return Existing(Value.DataType); }
+
+void TDataType::RaiseNoSuchType() { throw Exception(TranslateMessage("E_NoSuchType")); }
 
 // ---- TDataTypeFactory --------------------------------------------------------------------
 
@@ -321,27 +320,21 @@ double ValueAsPercent(const TValue& Value) { return TDataType::TypeOf(Value).Get
 
 // ---- Making values -----------------------------------------------------------------------
 
-namespace {
-template <class T>
-const T& Instance(const T* Type) {
-  if (!Type) throw Exception(TranslateMessage("E_NoSuchType"));
-  return *Type;
-}
-}  // namespace
-
 TValue StringValue(const std::string& S) {
   if (S.size() > static_cast<size_t>(INT32_MAX))
     throw Exception(TranslateMessage("E_InvalidParameter"));
   return GetStringType(static_cast<int>(S.size()), true)->MakeValue(S);
 }
-TValue BooleanValue(bool B) { return Instance(BooleanType).MakeValue(B); }
-TValue PointerValue(void* P) { return Instance(PointerType).MakeValue(P); }
-TValue ObjectValue(platform::rtl::TObject* O) { return Instance(ObjectType).MakeValue(O); }
-TValue DateValue(TDateTime D) { return Instance(DateType).MakeValue(D); }
-TValue DoubleValue(double D) { return Instance(DoubleType).MakeValue(D); }
-TValue IntegerValue(int32_t I) { return Instance(IntegerType).MakeValue(I); }
-TValue CurrencyValue(Currency C) { return Instance(CurrencyType).MakeValue(C); }
-TValue PercentValue(double P) { return Instance(PercentType).MakeValue(P); }
+TValue BooleanValue(bool B) { return TDataType::Existing(BooleanType).MakeValue(B); }
+TValue PointerValue(void* P) { return TDataType::Existing(PointerType).MakeValue(P); }
+TValue ObjectValue(platform::rtl::TObject* O) {
+  return TDataType::Existing(ObjectType).MakeValue(O);
+}
+TValue DateValue(TDateTime D) { return TDataType::Existing(DateType).MakeValue(D); }
+TValue DoubleValue(double D) { return TDataType::Existing(DoubleType).MakeValue(D); }
+TValue IntegerValue(int32_t I) { return TDataType::Existing(IntegerType).MakeValue(I); }
+TValue CurrencyValue(Currency C) { return TDataType::Existing(CurrencyType).MakeValue(C); }
+TValue PercentValue(double P) { return TDataType::Existing(PercentType).MakeValue(P); }
 
 // ---- Rounding and text helpers -----------------------------------------------------------
 

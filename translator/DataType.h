@@ -133,6 +133,14 @@ class TDataType : public platform::rtl::TPersistent {
   static Currency FloatToCount(long double X, const TValue& Value);
   // The type of Value, raising when it has none.
   static const TDataType& TypeOf(const TValue& Value);
+  // The instance Type points at, raising as TypeOf does when there is none (a standard
+  // instance before start-up).
+  template <class T>
+  static const T& Existing(const T* Type) {
+    if (!Type) RaiseNoSuchType();
+    return *Type;
+  }
+  [[noreturn]] static void RaiseNoSuchType();
 
  protected:
   // Whether Value belongs to this very instance (and so is read by this type's own rules).

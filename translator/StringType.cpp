@@ -15,12 +15,6 @@ using platform::rtl::Exception;
 using platform::rtl::Format;
 
 namespace {
-template <class T>
-const T& Shared(const T* Type) {
-  if (!Type) throw Exception(TranslateMessage("E_NoSuchType"));
-  return *Type;
-}
-
 // Byte order of unsigned characters; the difference of the first differing characters, or
 // of the lengths when one text begins the other. Equal stretches are skipped eight bytes at a
 // time, since texts that are compared often share long prefixes.
@@ -79,17 +73,17 @@ std::string TStringType::GetAsString(const TValue& Value) const {
 
 TDateTime TStringType::GetAsDateTime(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsDateTime(Value);
-  return Shared(DateTimeType).TextToDateTime(Value.Str);
+  return Existing(DateTimeType).TextToDateTime(Value.Str);
 }
 
 TDateTime TStringType::GetAsDate(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsDate(Value);
-  return Shared(DateType).TextToDateTime(Value.Str);
+  return Existing(DateType).TextToDateTime(Value.Str);
 }
 
 TDateTime TStringType::GetAsTime(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsTime(Value);
-  return Shared(TimeType).TextToDateTime(Value.Str);
+  return Existing(TimeType).TextToDateTime(Value.Str);
 }
 
 void* TStringType::GetAsPointer(const TValue& Value) const {
@@ -99,22 +93,22 @@ void* TStringType::GetAsPointer(const TValue& Value) const {
 
 double TStringType::GetAsDouble(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsDouble(Value);
-  return Shared(DoubleType).TextToDouble(Value.Str);
+  return Existing(DoubleType).TextToDouble(Value.Str);
 }
 
 int32_t TStringType::GetAsInteger(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsInteger(Value);
-  return Shared(IntegerType).TextToInteger(Value.Str);
+  return Existing(IntegerType).TextToInteger(Value.Str);
 }
 
 Currency TStringType::GetAsCurrency(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsCurrency(Value);
-  return Shared(CurrencyType).TextToCurrency(Value.Str);
+  return Existing(CurrencyType).TextToCurrency(Value.Str);
 }
 
 double TStringType::GetAsPercent(const TValue& Value) const {
   if (!IsOwn(Value)) return TypeOf(Value).GetAsPercent(Value);
-  return Shared(PercentType).TextToPercent(Value.Str);
+  return Existing(PercentType).TextToPercent(Value.Str);
 }
 
 TValue TStringType::Convert(const TValue& Value) const {
