@@ -18,6 +18,7 @@
 
 #include "auth/DBManagerClass.h"
 #include "auth/ULoginVelmora.h"
+#include "platform/adsi/LdapTestServer.h"
 #include "platform/tessrt/TessRt.h"
 #include "support/AppDatabase.h"
 
@@ -28,24 +29,19 @@ namespace {
 
 constexpr int kSettingsId = 2;
 constexpr const char* kDirectoryUser = "alice";
-constexpr const char* kDirectoryPassword = "alice-pw-1";  // tests/fixtures/ldap
+constexpr const char* kDirectoryPassword = ldaptest::kAlicePassword;
 
-struct TDirectory {
-  std::string HostPort, Base;
-};
+using TDirectory = ldaptest::TLdapTestServer;
 
+// Only the address and the base: the road binds in plain text and needs no URI or CA.
 const TDirectory* Directory() {
   static const TDirectory* Dir = []() -> const TDirectory* {
     const char* HostPort = std::getenv("VELMORA_TEST_LDAP_HOSTPORT");
     const char* Base = std::getenv("VELMORA_TEST_LDAP_BASE");
     if (!HostPort || !Base) return nullptr;
-    return new TDirectory{HostPort, Base};
+    return new TDirectory{"", HostPort, Base, ""};
   }();
   return Dir;
-}
-
-std::string UserDn(const TDirectory& Dir) {
-  return std::string("uid=") + kDirectoryUser + ",ou=people," + Dir.Base;
 }
 
 // One database per backend for the whole run, with the directory user added; nullptr when
@@ -74,7 +70,7 @@ bool PrepareRoad(benchmark::State& State, TAppDatabase* Db, bool DirectoryRoad) 
       return false;
     }
     Db->SetDirectorySettings(kSettingsId, "LDAP://" + Dir->HostPort + "/" + Dir->Base,
-                             "uid={0},ou=people," + Dir->Base, 0);
+                             "uid={0}," + ldaptest::PeopleDn(*Dir), 0);
   } else {
     Db->RemoveDirectorySettings(kSettingsId);
   }
@@ -110,8 +106,8 @@ bool BareBind(const TDirectory& Dir) {
   ldap_set_option(Ld, LDAP_OPT_PROTOCOL_VERSION, &Version);
   std::string Pw = kDirectoryPassword;
   berval Cred{static_cast<ber_len_t>(Pw.size()), Pw.data()};
-  const int Rc =
-      ldap_sasl_bind_s(Ld, UserDn(Dir).c_str(), LDAP_SASL_SIMPLE, &Cred, nullptr, nullptr, nullptr);
+  const int Rc = ldap_sasl_bind_s(Ld, ldaptest::UserDn(Dir, kDirectoryUser).c_str(),
+                                  LDAP_SASL_SIMPLE, &Cred, nullptr, nullptr, nullptr);
   ldap_unbind_ext_s(Ld, nullptr, nullptr);
   return Rc == LDAP_SUCCESS;
 }
