@@ -1,11 +1,11 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # velmora_library(NAME [SHARED] [DEPS lib...] [PRIVATE_DEPS lib...])
-# A library built from every .cpp in the calling folder; its headers are included as
-# "<folder>/Header.h" from the project root.
+# A library built from every .cpp in the calling folder and its sub-folders; its headers are
+# included as "<folder>/<sub-folder>/Header.h" from the project root.
 function(velmora_library name)
   cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ARG_SHARED)
     add_library(${name} SHARED ${sources})
   else()
@@ -16,14 +16,17 @@ function(velmora_library name)
 endfunction()
 
 # velmora_tests(PREFIX [DEPS lib...] [MAIN file.cpp])
-# One test executable and one CTest entry per *Test.cpp file in the calling folder.
-# Without MAIN the executables use GoogleTest's own main.
+# One test executable and one CTest entry per *Test.cpp file in the calling folder and its
+# sub-folders, named PREFIX[_sub-folder...]_Stem. Without MAIN the executables use GoogleTest's
+# own main.
 function(velmora_tests prefix)
   cmake_parse_arguments(ARG "" "MAIN" "DEPS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   foreach(test IN LISTS tests)
-    get_filename_component(stem ${test} NAME_WE)
-    set(target ${prefix}_${stem})
+    file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${test})
+    string(REGEX REPLACE "\\.cpp$" "" relative ${relative})
+    string(REPLACE "/" "_" relative ${relative})
+    set(target ${prefix}_${relative})
     add_executable(${target} ${test} ${ARG_MAIN} ${ARG_EXTRA_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
     if(NOT ARG_MAIN)

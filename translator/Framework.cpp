@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "translator/DataType.h"
-#include "translator/DerivedDataType.h"
-#include "translator/TranslatorInterfaces.h"
+#include "translator/values/DataType.h"
+#include "translator/values/DerivedDataType.h"
+#include "translator/core/TranslatorInterfaces.h"
 
 namespace translator {
 

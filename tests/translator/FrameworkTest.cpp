@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "translator/DataType.h"
-#include "translator/DerivedDataType.h"
+#include "translator/values/DataType.h"
+#include "translator/values/DerivedDataType.h"
 #include "translator/Framework.h"
-#include "translator/NumericType.h"
+#include "translator/values/NumericType.h"
 
 namespace translator {
 namespace {

@@ -1,0 +1,228 @@
+// The number types: integers, floating numbers, currency amounts and percentages. Their
+// display texts and typed input (FormatValue, ParseText) live in DisplayFormat.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "translator/values/DataType.h"
+
+namespace translator {
+
+// Common base: numbers are right-aligned, aggregable and true when not zero.
+class TNumericType : public TDataType {
+ public:
+  explicit TNumericType(bool AComplex);
+
+  bool GetAsBoolean(const TValue& Value) const override;
+  bool IsNumeric() const override { return true; }
+  // Below the type's zero; a failing comparison is not negative.
+  bool IsNegative(const TValue& Value) const override;
+  bool IsAggregable() const override { return true; }
+  TAlignment GetAlignment() const override { return taRightJustify; }
+  std::string GetInvalidValueText(const std::string& Text) const override;
+};
+
+// Signed 32-bit integers that wrap around like the processor's.
+class TIntegerType : public TNumericType {
+ public:
+  TIntegerType();
+
+  std::string GetAsString(const TValue& Value) const override;
+  bool GetAsBoolean(const TValue& Value) const override;
+  TDateTime GetAsDateTime(const TValue& Value) const override;
+  void* GetAsPointer(const TValue& Value) const override;
+  double GetAsDouble(const TValue& Value) const override;
+  int32_t GetAsInteger(const TValue& Value) const override;
+  Currency GetAsCurrency(const TValue& Value) const override;
+  double GetAsPercent(const TValue& Value) const override;
+  TValue Convert(const TValue& Value) const override;
+
+  std::string GetSQLType() const override { return "int"; }
+  int GetDataSize() const override { return 4; }
+  int GetDisplayWidth() const override { return 12; }
+  std::string GetTypeName() const override { return "Integer"; }
+  static TDataType* FromParams(const platform::rtl::TStrings& Params);
+
+  int Compare(const TValue& A, const TValue& B) const override;
+  TValue Sum(const TValue& A, const TValue& B) const override;
+  TValue Difference(const TValue& A, const TValue& B) const override;
+  TValue Product(const TValue& A, const TValue& B) const override;
+  // Truncated toward zero; a zero divisor raises EDivByZero.
+  TValue Quota(const TValue& A, const TValue& B) const override;
+  TValue Negation(const TValue& A) const override;
+  TValue GetDefaultValue() const override;
+
+  std::string GetSQLValue(const TValue& Value) const override;
+  TValue FormatValue(const TValue& Value, const TDisplayFormat& Format) const override;
+  bool ParseText(const std::string& Text, TValue& Value,
+                 const TDisplayFormat& Format) const override;
+  void WriteToBuffer(void* Buffer, const TValue& Value, int Context,
+                     const TWriteLongTextEvent& OnLongText) const override;
+  std::string GetInvalidValueText(const std::string& Text) const override;
+
+  // The parser of string values read as integers: trimmed, empty is 0, else strict.
+  virtual int32_t TextToInteger(const std::string& S) const;
+
+  TValue MakeValue(int32_t X) const;
+  void MakeValue(int32_t X, TValue& Value) const { Value = MakeValue(X); }
+};
+
+// IEEE doubles.
+class TDoubleType : public TNumericType {
+ public:
+  TDoubleType();
+
+  std::string GetAsString(const TValue& Value) const override;
+  TDateTime GetAsDateTime(const TValue& Value) const override;
+  void* GetAsPointer(const TValue& Value) const override;
+  double GetAsDouble(const TValue& Value) const override;
+  TValue Convert(const TValue& Value) const override;
+
+  std::string GetSQLType() const override { return "float"; }
+  int GetDataSize() const override { return 8; }
+  int GetDisplayWidth() const override { return 16; }
+  int GetDecimals() const override { return 1; }
+  std::string GetTypeName() const override { return "Float"; }
+  static TDataType* FromParams(const platform::rtl::TStrings& Params);
+
+  int Compare(const TValue& A, const TValue& B) const override;
+  TValue Sum(const TValue& A, const TValue& B) const override;
+  TValue Difference(const TValue& A, const TValue& B) const override;
+  TValue Product(const TValue& A, const TValue& B) const override;
+  // A zero divisor, or any failure of the division, gives 0.0.
+  TValue Quota(const TValue& A, const TValue& B) const override;
+  TValue Negation(const TValue& A) const override;
+  TValue GetDefaultValue() const override;
+
+  std::string GetSQLValue(const TValue& Value) const override;
+  TValue FormatValue(const TValue& Value, const TDisplayFormat& Format) const override;
+  bool ParseText(const std::string& Text, TValue& Value,
+                 const TDisplayFormat& Format) const override;
+  void WriteToBuffer(void* Buffer, const TValue& Value, int Context,
+                     const TWriteLongTextEvent& OnLongText) const override;
+
+  // The parser of string values read as floating numbers.
+  virtual double TextToDouble(const std::string& S) const;
+
+  TValue MakeValue(double X) const;
+  void MakeValue(double X, TValue& Value) const { Value = MakeValue(X); }
+};
+
+// Amounts as a signed 64-bit count of ten-thousandths.
+class TCurrencyType : public TNumericType {
+ public:
+  TCurrencyType();
+
+  std::string GetAsString(const TValue& Value) const override;
+  TDateTime GetAsDateTime(const TValue& Value) const override;
+  void* GetAsPointer(const TValue& Value) const override;
+  double GetAsDouble(const TValue& Value) const override;
+  Currency GetAsCurrency(const TValue& Value) const override;
+  double GetAsPercent(const TValue& Value) const override;
+  TValue Convert(const TValue& Value) const override;
+
+  std::string GetSQLType() const override { return "money"; }
+  int GetDataSize() const override { return 8; }
+  int GetDisplayWidth() const override { return 16; }
+  int GetDecimals() const override { return 2; }
+  std::string GetTypeName() const override { return "Currency"; }
+  static TDataType* FromParams(const platform::rtl::TStrings& Params);
+
+  int Compare(const TValue& A, const TValue& B) const override;
+  // Exact on the counts; a result outside the count's range raises EIntOverflow.
+  TValue Sum(const TValue& A, const TValue& B) const override;
+  TValue Difference(const TValue& A, const TValue& B) const override;
+  TValue Product(const TValue& A, const TValue& B) const override;
+  // A zero divisor, or any failure of the division, gives 0.00.
+  TValue Quota(const TValue& A, const TValue& B) const override;
+  TValue Negation(const TValue& A) const override;
+  TValue GetDefaultValue() const override;
+
+  std::string GetSQLValue(const TValue& Value) const override;
+  TValue FormatValue(const TValue& Value, const TDisplayFormat& Format) const override;
+  bool ParseText(const std::string& Text, TValue& Value,
+                 const TDisplayFormat& Format) const override;
+  void WriteToBuffer(void* Buffer, const TValue& Value, int Context,
+                     const TWriteLongTextEvent& OnLongText) const override;
+  std::string GetInvalidValueText(const std::string& Text) const override;
+
+  // The parser of string values read as amounts.
+  virtual Currency TextToCurrency(const std::string& S) const;
+
+  TValue MakeValue(Currency X) const;
+  void MakeValue(Currency X, TValue& Value) const { Value = MakeValue(X); }
+};
+
+// Fractions kept as the number itself (0.5 is shown as 50 %).
+class TPercentType : public TNumericType {
+ public:
+  TPercentType();
+
+  std::string GetAsString(const TValue& Value) const override;
+  bool GetAsBoolean(const TValue& Value) const override;
+  TDateTime GetAsDateTime(const TValue& Value) const override;
+  void* GetAsPointer(const TValue& Value) const override;
+  double GetAsDouble(const TValue& Value) const override;
+  int32_t GetAsInteger(const TValue& Value) const override;
+  Currency GetAsCurrency(const TValue& Value) const override;
+  double GetAsPercent(const TValue& Value) const override;
+  TValue Convert(const TValue& Value) const override;
+
+  std::string GetSQLType() const override { return "float"; }
+  int GetDataSize() const override { return 8; }
+  int GetDisplayWidth() const override { return 10; }
+  int GetDecimals() const override { return 1; }
+  bool IsAggregable() const override { return false; }
+  std::string GetTypeName() const override { return "Percent"; }
+  static TDataType* FromParams(const platform::rtl::TStrings& Params);
+
+  int Compare(const TValue& A, const TValue& B) const override;
+  TValue Sum(const TValue& A, const TValue& B) const override;
+  TValue Difference(const TValue& A, const TValue& B) const override;
+  TValue Product(const TValue& A, const TValue& B) const override;
+  // Unchecked: a zero divisor raises EZeroDivide, 0 / 0 EInvalidOp.
+  TValue Quota(const TValue& A, const TValue& B) const override;
+  TValue Negation(const TValue& A) const override;
+  TValue GetDefaultValue() const override;
+
+  std::string GetSQLValue(const TValue& Value) const override;
+  TValue FormatValue(const TValue& Value, const TDisplayFormat& Format) const override;
+  bool ParseText(const std::string& Text, TValue& Value,
+                 const TDisplayFormat& Format) const override;
+  void WriteToBuffer(void* Buffer, const TValue& Value, int Context,
+                     const TWriteLongTextEvent& OnLongText) const override;
+  std::string GetInvalidValueText(const std::string& Text) const override;
+
+  // One percent sign as the very last character is dropped, then parsed as a float.
+  virtual double TextToPercent(const std::string& S) const;
+
+  TValue MakeValue(double X) const;
+  void MakeValue(double X, TValue& Value) const { Value = MakeValue(X); }
+};
+
+// ---- Number helpers shared by the number types and their display formats.
+
+// N / D rounded to the nearest integer, a tie going to the even one (D > 0); exact on counts
+// and their products.
+__int128 DivideTiesToEven(__int128 N, __int128 D);
+// A number text read exactly as a long double; text that is no number, or a number no double
+// can hold, raises EConvertError: such a number is no floating number for the types here.
+long double DoubleText(const std::string& S);
+// A floating number of ten-thousandths as a count: nearest, ties to even. NaN, infinities and
+// numbers outside the count's range raise EInvalidOp.
+Currency RoundToCount(long double Count);
+// A floating number as a currency count, as RoundToCount of its ten-thousandths.
+Currency FloatToCurrency(long double X);
+// The amount of a count.
+inline long double CurrencyToFloat(Currency C) { return static_cast<long double>(C) / 10000.0L; }
+// The exact amount text of a count: "-12.5", "0.0001", "3"; DecimalSeparator between.
+std::string CurrencyToStr(Currency C, char DecimalSeparator);
+std::string CurrencyToStr(Currency C);  // with the locale's decimal separator
+// An amount text: optional sign, digits with the decimal separator, optional exponent; read
+// exactly and rounded to the nearest count (ties to even). False when it is no amount or
+// falls outside the count's range.
+bool TryStrToCurrency(std::string_view Text, Currency& Value, char DecimalSeparator);
+
+}  // namespace translator
