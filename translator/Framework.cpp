@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "translator/core/TranslatorInterfaces.h"
+#include "translator/rows/DataRow.h"
 #include "translator/tables/DataElements.h"
 #include "translator/values/DataType.h"
 #include "translator/values/DerivedDataType.h"
@@ -26,6 +27,7 @@ struct UnitEntry {
 const UnitEntry Units[] = {
     {nullptr, FinalizeMessages},                       // message table
     {InitDataTypes, FinalizeDataTypes},                // data types
+    {InitRows, FinalizeRows},                          // storages
     {InitDataElements, FinalizeDataElements},          // data elements
     {InitDerivedDataTypes, FinalizeDerivedDataTypes},  // derived data types
 };
