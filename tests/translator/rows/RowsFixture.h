@@ -14,11 +14,27 @@
 #include "platform/rtl/Classes.h"
 #include "translator/rows/DataRow.h"
 #include "translator/rows/SubTotalRow.h"
+#include "translator/tables/DataErrors.h"
 #include "translator/tables/DataTable.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/StringType.h"
 
 namespace translator::testing {
+
+// Remembers the framework's reports (level, category, message) while a test runs.
+class ErrorLog {
+ public:
+  ErrorLog() {
+    DataErrorHook = {[](void* Data, uint8_t Level, const std::string& Category,
+                        const std::string& Message) {
+                       static_cast<ErrorLog*>(Data)->Lines.push_back(
+                           std::to_string(Level) + " " + Category + ": " + Message);
+                     },
+                     this};
+  }
+  ~ErrorLog() { DataErrorHook = {}; }
+  std::vector<std::string> Lines;
+};
 
 struct RowValues {
   const char* Name;

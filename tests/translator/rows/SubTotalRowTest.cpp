@@ -12,21 +12,6 @@ namespace {
 using platform::rtl::TStringList;
 using testsupport::MessageOf;
 
-// Remembers the framework's reports (level, category, message) while a test runs.
-class ErrorLog {
- public:
-  ErrorLog() {
-    DataErrorHook = {[](void* Data, uint8_t Level, const std::string& Category,
-                        const std::string& Message) {
-                       static_cast<ErrorLog*>(Data)->Lines.push_back(
-                           std::to_string(Level) + " " + Category + ": " + Message);
-                     },
-                     this};
-  }
-  ~ErrorLog() { DataErrorHook = {}; }
-  std::vector<std::string> Lines;
-};
-
 using SubTotalRowTest = RowsFixture;
 
 TEST_F(SubTotalRowTest, PutCreatesOneSubTotalPerNewKeyValueAtItsLevelsDefaultVisibility) {
