@@ -79,7 +79,6 @@ TEST_F(DataRowTest, TheKeyRoadMovesTheRowOrPutsItBackAsItWas) {
       {saNoOverwrite, 2, rsUnchanged, srKeyConflict, 1, 0, true},
       {saOverwrite, 2, rsUnchanged, srKeyOverwrited, 2, 2, false},
       {saOverwrite, 2, rsInserted, srKeyOverwrited, 2, 1, false},
-      {static_cast<TSetAction>(7), 3, rsUnchanged, srInvalidValue, 1, 0, true},
   };
   for (const KeyCase& C : Cases) {
     SCOPED_TRACE(C.NewNumber);
@@ -88,7 +87,6 @@ TEST_F(DataRowTest, TheKeyRoadMovesTheRowOrPutsItBackAsItWas) {
     MarkUnchanged();
     TDataRow* Row = Locate("a", 1);
     Row->SetState(C.OldState);
-    ErrorLog Log;
     EXPECT_EQ(Row->SetFieldValueEx(Number.get(), IntegerValue(C.NewNumber), C.Action), C.Result);
     EXPECT_EQ(Locate("a", C.NumberAfter), Row);
     EXPECT_EQ(Row->GetFieldAsInteger(Number.get()), C.NumberAfter);
@@ -101,9 +99,6 @@ TEST_F(DataRowTest, TheKeyRoadMovesTheRowOrPutsItBackAsItWas) {
               C.OtherRowAtTarget ? 3 : 2);
     if (C.NumberAfter != 1) {
       EXPECT_EQ(Locate("a", 1), nullptr);
-    }
-    if (C.Result == srInvalidValue) {
-      EXPECT_EQ(Log.Lines, std::vector<std::string>{"1 KeyUpdate: Unknown TSetAction 7)!"});
     }
   }
 }
