@@ -463,7 +463,8 @@ void SortRows(benchmark::State& State) {
     if (Input == kAllEqual)
       Tuples.emplace_back("same", 1, 1.0);
     else
-      Tuples.emplace_back("k" + std::to_string(Pick % 5000), Pick % 977, double(Pick % 13));
+      Tuples.emplace_back(std::string("k").append(std::to_string(Pick % 5000)), Pick % 977,
+                          double(Pick % 13));
   }
   auto Less = [](const Tuple& A, const Tuple& B) {
     if (std::get<0>(A) != std::get<0>(B)) return std::get<0>(A) < std::get<0>(B);
