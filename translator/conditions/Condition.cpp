@@ -33,7 +33,7 @@ bool TCondition::AcceptsSubTotal(TGetRowsHandler* Handler, TSubTotalRow* SubTota
     bool Accepted;
     if (Lowest)
       Accepted = Handler->CheckRows || !KeyField ? AcceptsRow(Child, nullptr)
-                                    : AcceptsValue(KeyField, Level->GetString(Child));
+                                                 : AcceptsValue(KeyField, Level->GetString(Child));
     else if (Handler->CanTestValues)
       Accepted = AcceptsValue(KeyField, Level->GetString(Child)) &&
                  SubTotal->SubTotalAccepted(Child, Handler);

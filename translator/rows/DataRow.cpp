@@ -70,8 +70,8 @@ TSetResult TDataRow::WriteValue(int Index, const TValue& Value, TSetAction SetAc
     }
   }
   const bool KeyRoad = Owner && IsInTreeState(FState) && Owner->FindTreeKey(Field);
-  const TSetResult Result = KeyRoad ? MoveToKey(Index, Old, Value, SetAction)
-                                    : WritePlain(Index, Value);
+  const TSetResult Result =
+      KeyRoad ? MoveToKey(Index, Old, Value, SetAction) : WritePlain(Index, Value);
   if (Owner) Owner->StampChange();
   return Result;
 }
@@ -221,7 +221,8 @@ void TDataRow::Delete(bool Flag) {
 void TDataRow::CopyContents(const TDataRow* Source) {
   RTL_ASSERT(Source != nullptr, "TDataRow.CopyContents: SrcRow <> nil");
   if (FState != rsExternControlled)
-    HandleDataError(1, "CopyRow", "Row must be rsExternControlled in order to perform CopyContents!");
+    HandleDataError(1, "CopyRow",
+                    "Row must be rsExternControlled in order to perform CopyContents!");
   if (Source->DataTable() != DataTable())
     HandleDataError(1, "CopyRow", "Tried to copy rows of different type!");
   CopyBuffer(*Source);
@@ -236,7 +237,8 @@ std::unique_ptr<TDataRow> TDataRow::CreateCopy() const {
 void TDataRow::SetDefaultsFrom(TAbstractRow* DefaultRow) {
   RTL_ASSERT(DefaultRow != nullptr, "TDataRow.SetDefaultsFrom: DefaultRow <> nil");
   if (FState != rsPending && FState != rsExternControlled)
-    HandleDataError(2, "SetDefaultsFrom", "SetDefaultsFrom called with nonExternControlled DataRow!");
+    HandleDataError(2, "SetDefaultsFrom",
+                    "SetDefaultsFrom called with nonExternControlled DataRow!");
   for (int i = 0; i < DataTable()->GetFieldCount(); ++i) {
     TDataField* Field = DataTable()->GetField(i);
     if (Field && DefaultRow->IndexOfField(Field) >= 0)
