@@ -108,9 +108,9 @@ TSetResult TDataRow::MoveToKey(int Index, const TValue& Old, const TValue& Value
 
   TAbstractRowStorage* Owner = Storage();
   const TRowState OldState = FState;
-  Lock();
   std::unique_ptr<TDataRow> Copy = Owner->CreateRow();
   Copy->CopyContents(this);
+  Lock();
   if (TSubTotalRow* OldParent = Parent()) {
     const int Slot = OldParent->IndexOfChild(this);
     if (Slot >= 0) OldParent->ExtractChild(Slot);
@@ -195,7 +195,8 @@ bool TDataRow::FieldHasValue(TDataField* Field) {
 void TDataRow::Delete(bool Flag) {
   TAbstractRowStorage* Owner = Storage();
   if (Owner) Owner->RowChanged(rcDelete, this, -1);
-  if (IsInTreeState(FState) && Parent()) {
+  // A row with a parent stands in a tree, whatever its state says.
+  if (Parent()) {
     if (Flag)
       Parent()->RemoveChild(this, true);
     else

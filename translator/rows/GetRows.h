@@ -25,7 +25,6 @@ class TGetRowsHandler : public platform::rtl::TObject {
   // Walks below SubTotal; in modes 2 and 3 its emptied children are pruned afterwards, also
   // when the walk fails, so that no empty slot outlives the walk.
   void Run(TSubTotalRow* SubTotal);
-  static void Run(TSubTotalRow* SubTotal, TGetRowsHandler* Handler) { Handler->Run(SubTotal); }
 
   TAbstractRowStorage* Storage;
   bool OwnsCondition = false;
