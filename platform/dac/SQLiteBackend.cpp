@@ -1,6 +1,10 @@
 // SQLite: a procedure is a row of "dac_procedures" (its name and one statement that names
 // its parameters ":name") with its declared parameters in "dac_procedure_params".
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <map>
@@ -240,12 +244,23 @@ class TSQLiteBackend : public IBackend {
 }  // namespace
 
 std::unique_ptr<IBackend> OpenSQLite(const std::string& Path) {
+  // SQLite's own "unable to open database file" names neither the file nor the reason.
+  struct stat st;
+  if (stat(Path.c_str(), &st) != 0) {
+    if (errno == ENOENT) throw EDAError("no such database file '" + Path + "'");
+    throw EDAError("unable to open database file '" + Path + "': " + std::strerror(errno));
+  }
+  if (!S_ISREG(st.st_mode))
+    throw EDAError("unable to open database file '" + Path + "': not a regular file");
   sqlite3* db = nullptr;
   // One backend serves one thread at a time (nothing in it is guarded), so SQLite's own
   // per-call connection lock would only cost.
   int rc = sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int error = db ? sqlite3_system_errno(db) : 0;
+    std::string message = "unable to open database file '" + Path + "': " +
+                          (error != 0 ? std::strerror(error)
+                                      : (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     sqlite3_close_v2(db);
     throw EDAError(message);
   }

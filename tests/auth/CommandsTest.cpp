@@ -48,16 +48,21 @@ class CommandsTest : public ::testing::TestWithParam<TBackend> {
     TDBManager::ResetInstance();
   }
 
-  void OpenWindow(const std::string& Engine) {
+  // Opens the window on Engine; StartUpMessage is the one message start-up shows ("" for
+  // none), with "<conf>" standing for the run-time library's settings file.
+  void OpenWindow(const std::string& Engine, std::string StartUpMessage = "") {
     Form.reset();
     Log.Clear();
-    Db->WriteTessRtConfig(Engine, Db->SqlConnectionString(), "Esp");
+    const std::string Conf = Db->WriteTessRtConfig(Engine, Db->SqlConnectionString(), "Esp");
     TDBManager::ResetInstance();
     InitializeULoginVelmora();
     if (!ComInitialized) platform::com::CoInitialize(nullptr);
     ComInitialized = true;
     Form.reset(platform::gui::CreateForm<TFRMPortero>(nullptr));
-    EXPECT_EQ(Log.Texts(), Texts{}) << "the window opens without a message";
+    Texts Expected;
+    if (!StartUpMessage.empty())
+      Expected.push_back(StartUpMessage.replace(StartUpMessage.find("<conf>"), 6, Conf));
+    EXPECT_EQ(Log.Texts(), Expected) << "the window opens with this message only";
   }
 
   // Types into the window and clicks as the user does; answers the boxes shown.
@@ -104,9 +109,9 @@ TEST_P(CommandsTest, DatabaseLoginShowsTheResult) {
 }
 
 TEST_P(CommandsTest, DatabaseErrorsReachTheDefaultHandlerInsteadOfAResult) {
-  // An engine name the manager does not know: the window opens silently without a
-  // connection, and the command fails in the data access layer.
-  OpenWindow("sql");
+  // An engine name the manager does not know: start-up says so, the window opens without
+  // a connection, and the command fails in the data access layer.
+  OpenWindow("sql", "setting 'Engine' in settings file '<conf>' is 'sql'; it must be SQL or ORACLE");
   const Texts Shown = LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password);
   EXPECT_EQ(Shown, Texts{"Parameter 'i_operation' not found"});
   // The window goes on: with the connection back the same command answers.
