@@ -156,9 +156,7 @@ void LoginDirectory(const std::string& UserName, const std::string& Password,
 bool BindDirectory(const std::string& UserString, const std::string& Password,
                    const std::string& Path, int Security) noexcept {
   using namespace platform;
-  const auto HasNul = [](const std::string& Text) {
-    return Text.find('\0') != std::string::npos;
-  };
+  const auto HasNul = [](const std::string& Text) { return Text.find('\0') != std::string::npos; };
   if (HasNul(Path) || HasNul(UserString) || HasNul(Password)) {
     ReportBindFailure(Path, "the path, user name or password holds a NUL byte; not sent");
     return false;

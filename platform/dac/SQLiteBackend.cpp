@@ -3,10 +3,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -258,9 +257,9 @@ std::unique_ptr<IBackend> OpenSQLite(const std::string& Path) {
   int rc = sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const int error = db ? sqlite3_system_errno(db) : 0;
-    std::string message = "unable to open database file '" + Path + "': " +
-                          (error != 0 ? std::strerror(error)
-                                      : (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    std::string message =
+        "unable to open database file '" + Path + "': " +
+        (error != 0 ? std::strerror(error) : (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     sqlite3_close_v2(db);
     throw EDAError(message);
   }

@@ -146,8 +146,8 @@ HRESULT Check(const std::string& Domain, const std::string& User, const std::str
   if (Rc == LDAP_SIZELIMIT_EXCEEDED || Rc == LDAP_NO_SUCH_OBJECT) return S_OK;
   // Any other refused search is a directory that cannot be asked, not a wrong password.
   if (Rc != LDAP_SUCCESS) {
-    Report("search under '" + Config.Base + "' on " + Config.Uri + " refused: " +
-           Session.ErrorText());
+    Report("search under '" + Config.Base + "' on " + Config.Uri +
+           " refused: " + Session.ErrorText());
     return E_FAIL;
   }
   if (Dns.size() != 1) return S_OK;

@@ -116,7 +116,8 @@ TEST_P(CommandsTest, DatabaseLoginShowsTheResult) {
 TEST_P(CommandsTest, DatabaseErrorsReachTheDefaultHandlerInsteadOfAResult) {
   // An engine name the manager does not know: start-up says so, the window opens without
   // a connection, and the command fails in the data access layer.
-  OpenWindow("sql", "setting 'Engine' in settings file '<conf>' is 'sql'; it must be SQL or ORACLE");
+  OpenWindow("sql",
+             "setting 'Engine' in settings file '<conf>' is 'sql'; it must be SQL or ORACLE");
   const Texts Shown = LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password);
   EXPECT_EQ(Shown, Texts{"Parameter 'i_operation' not found"});
   // The window goes on: with the connection back the same command answers.
@@ -312,7 +313,9 @@ TEST_P(HostileInputTest, DatabaseRoadTakesEveryByteOrRefusesTheValue) {
       // Cut to its first 255 bytes it would log in.
       {"a 256-byte password", "largo", Fits + "x", {kPasswordTooLong}},
       {"a NUL and more after the right password", "admin", AdminPassword + Nul + "x", {kFailed}},
-      {"a NUL and more after the right name", "admin" + Nul + "x", AdminPassword,
+      {"a NUL and more after the right name",
+       "admin" + Nul + "x",
+       AdminPassword,
        {IsPostgreSQL() ? "the value of i_user holds a NUL byte, which PostgreSQL cannot take"
                        : kFailed}},
       {"the right name and password", "admin", AdminPassword, {kOk}},
@@ -353,9 +356,8 @@ TEST_P(HostileInputTest, DirectoryRoadNeverSendsACutOrEmptyCredentialAndSaysWhyO
            " failed: StartTLS: Can't contact LDAP server\n"},
   };
   for (const auto& C : Cases) {
-    Db->SetDirectorySettings(
-        kSettingsId, C.Path,
-        C.UserString ? *C.UserString : "uid={0}," + ldaptest::PeopleDn(S), 1);
+    Db->SetDirectorySettings(kSettingsId, C.Path,
+                             C.UserString ? *C.UserString : "uid={0}," + ldaptest::PeopleDn(S), 1);
     const TOutcome O = Outcome([&] { return LoginClick("alice", C.Password); });
     EXPECT_EQ(O.Shown, Texts{C.Shown}) << C.What;
     EXPECT_EQ(O.Stderr, C.Stderr) << C.What;
@@ -414,8 +416,7 @@ TEST_P(HostileInputTest, ALostDatabaseSessionIsOpenedAgainByTheNextCommand) {
   const TOutcome First =
       Outcome([&] { return LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password); });
   EXPECT_EQ(First.Shown, Texts{kFailed});
-  EXPECT_EQ(First.Stderr,
-            "directory bind to  failed: not an LDAP://host[:port]/DN path: \n");
+  EXPECT_EQ(First.Stderr, "directory bind to  failed: not an LDAP://host[:port]/DN path: \n");
   EXPECT_EQ(LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password), Texts{kOk});
 }
 

@@ -47,7 +47,8 @@ TEST_F(TessRtWrappersTest, SettingsTheLibraryCannotHandOutRaiseWithTheLibrarysRe
       {"Engine=SQL\n", LoadDirectConnection,
        "setting 'ConnectionString' is missing from settings file '" + p + "'"},
       {"Engine=SQL\nConnectionString=Data Source=" + std::string(244, 'x'), LoadDirectConnection,
-       "setting 'ConnectionString' in settings file '" + p + "' is 256 bytes long; at most 255 fit"},
+       "setting 'ConnectionString' in settings file '" + p +
+           "' is 256 bytes long; at most 255 fit"},
       {"Language=" + std::string(300, 'E'), LoadIdioma,
        "setting 'Language' in settings file '" + p + "' is 300 bytes long; at most 255 fit"},
   };

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,7 +233,8 @@ TEST_F(PorteroTest, BrokenSettingsOpenTheWindowWithAMessageNamingTheFileAndTheSe
        "setting 'ConnectionString' is missing from settings file '<conf>'"},
       {"empty connection string", write("Engine = SQL\nConnectionString =  \n"),
        "setting 'ConnectionString' is empty in settings file '<conf>'"},
-      {"connection string of 256 bytes", write("Engine=SQL\nConnectionString=Data Source=" + longText),
+      {"connection string of 256 bytes",
+       write("Engine=SQL\nConnectionString=Data Source=" + longText),
        "setting 'ConnectionString' in settings file '<conf>' is 256 bytes long; at most 255 fit"},
       {"engine of 256 bytes", write("Engine=" + std::string(256, 'S') + "\nConnectionString=x\n"),
        "setting 'Engine' in settings file '<conf>' is 256 bytes long; at most 255 fit"},

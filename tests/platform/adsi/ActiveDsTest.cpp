@@ -251,8 +251,8 @@ TEST(ADsOpenObjectStall, EveryStalledStepEndsWithinTheTimeout) {
     Runs.push_back(std::async(std::launch::async, [&C] {
       const auto Start = std::chrono::steady_clock::now();
       Outcome O{};
-      O.Hr = ADsOpenObject(StringToWide("LDAP://" + C.HostPort + "/dc=x").c_str(), u"uid=alice,dc=x",
-                           u"alice-pw-1", C.Flags, IID_IADs, &O.Object);
+      O.Hr = ADsOpenObject(StringToWide("LDAP://" + C.HostPort + "/dc=x").c_str(),
+                           u"uid=alice,dc=x", u"alice-pw-1", C.Flags, IID_IADs, &O.Object);
       O.Took = std::chrono::steady_clock::now() - Start;
       int Error = 0;
       ADsGetLastError(Error, O.Description);

@@ -7,10 +7,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <poll.h>
 
 #include <cstdlib>
 #include <map>
@@ -66,19 +65,25 @@ inline constexpr const char* kInesPassword = "ines-pw-4";
 inline constexpr const char* kGateDnRdn = "uid=gate,ou=services";
 inline constexpr const char* kGatePassword = "gate-search-pw";
 
+// A socket listening on a free loopback port; Port gets the port.
+inline int ListenOnLoopback(int& Port) {
+  const int Fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in A{};
+  A.sin_family = AF_INET;
+  A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof A);
+  listen(Fd, 16);
+  socklen_t L = sizeof A;
+  getsockname(Fd, reinterpret_cast<sockaddr*>(&A), &L);
+  Port = ntohs(A.sin_port);
+  return Fd;
+}
+
 // A loopback port that accepts connections and never answers; Connections() counts them.
 class TProbeListener {
  public:
   TProbeListener() {
-    FFd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(FFd, reinterpret_cast<sockaddr*>(&A), sizeof A);
-    listen(FFd, 16);
-    socklen_t L = sizeof A;
-    getsockname(FFd, reinterpret_cast<sockaddr*>(&A), &L);
-    FPort = ntohs(A.sin_port);
+    FFd = ListenOnLoopback(FPort);
     fcntl(FFd, F_SETFL, O_NONBLOCK);
   }
   ~TProbeListener() { close(FFd); }
@@ -104,15 +109,7 @@ class TProbeListener {
 class TStallingServer {
  public:
   explicit TStallingServer(int Answers) : FAnswers(Answers) {
-    FListen = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(FListen, reinterpret_cast<sockaddr*>(&A), sizeof A);
-    listen(FListen, 16);
-    socklen_t L = sizeof A;
-    getsockname(FListen, reinterpret_cast<sockaddr*>(&A), &L);
-    FPort = ntohs(A.sin_port);
+    FListen = ListenOnLoopback(FPort);
     if (pipe(FStop) != 0) FStop[0] = FStop[1] = -1;
     FThread = std::thread([this] { Run(); });
   }
@@ -138,7 +135,8 @@ class TStallingServer {
       const size_t Bytes = Length & 0x7F;
       if (Buffer.size() < 2 + Bytes) return std::nullopt;
       Length = 0;
-      for (size_t I = 0; I < Bytes; ++I) Length = Length << 8 | static_cast<unsigned char>(Buffer[2 + I]);
+      for (size_t I = 0; I < Bytes; ++I)
+        Length = Length << 8 | static_cast<unsigned char>(Buffer[2 + I]);
       Header += Bytes;
     }
     if (Buffer.size() < Header + Length) return std::nullopt;
@@ -166,7 +164,8 @@ class TStallingServer {
       case 0x63:  // search: done, nothing found
         return WithLength(0x30, Id + WithLength(0x65, Success));
       case 0x77:  // extended (StartTLS)
-        return WithLength(0x30, Id + WithLength(0x78, Success + WithLength(0x8A, "1.3.6.1.4.1.1466.20037")));
+        return WithLength(
+            0x30, Id + WithLength(0x78, Success + WithLength(0x8A, "1.3.6.1.4.1.1466.20037")));
       default:
         return "";
     }

@@ -230,7 +230,8 @@ TEST_F(SQLiteTest, DatabaseFilesThatCannotBeOpenedAreNamedWithTheReason) {
       {"no/such.db", "no such database file 'no/such.db'"},  // a "/" always names a file
       {Dir, "unable to open database file '" + Dir + "': not a regular file"},
       {Dir + "/fifo.db", "unable to open database file '" + Dir + "/fifo.db': not a regular file"},
-      {Dir + "/plain/x.db", "unable to open database file '" + Dir + "/plain/x.db': Not a directory"},
+      {Dir + "/plain/x.db",
+       "unable to open database file '" + Dir + "/plain/x.db': Not a directory"},
   };
   for (const auto& [path, message] : refused) {
     TMSConnection connection;

@@ -237,10 +237,10 @@ TEST_F(LdapGateTest, SetUpMistakesAndUnreachableDirectoriesAreReportedOnStandard
 }
 
 TEST_F(LdapGateTest, BlanksAroundNamesAndValuesAreIgnored) {
-  std::ofstream(Gate.ConfigPath()) << "  [ VELMORA ]  \r\n\turi\t=\t" << S.Uri << "  \r\n base = "
-                                   << S.Base << " \n bind_dn =  " << ldaptest::kGateDnRdn << ","
-                                   << S.Base << "\nbind_password = " << ldaptest::kGatePassword
-                                   << "   \ncacert=" << S.CaCert << "\t\n";
+  std::ofstream(Gate.ConfigPath())
+      << "  [ VELMORA ]  \r\n\turi\t=\t" << S.Uri << "  \r\n base = " << S.Base
+      << " \n bind_dn =  " << ldaptest::kGateDnRdn << "," << S.Base
+      << "\nbind_password = " << ldaptest::kGatePassword << "   \ncacert=" << S.CaCert << "\t\n";
   bool Result = false;
   EXPECT_EQ(Authenticate("VELMORA", "alice", ldaptest::kAlicePassword, Result), S_OK);
   EXPECT_TRUE(Result);
@@ -255,23 +255,25 @@ TEST_F(LdapGateTest, StalledDirectoriesEndWithinTheTimeout) {
                               "\nbind_password = " + ldaptest::kGatePassword + "\n";
   std::ofstream(Gate.ConfigPath(), std::ios::app)
       << "[STALLTLS]\nuri = ldap://" << AfterStartTls.HostPort() << "\nbase = " << S.Base << "\n"
-      << "[STALLSEARCH]\nuri = ldap://" << AfterServiceBind.HostPort() << "\ntls = none\nbase = "
-      << S.Base << "\n"
-      << Service << "[STALLBIND]\nuri = ldap://" << Silent.HostPort() << "\ntls = none\nbase = "
-      << S.Base << "\n"
+      << "[STALLSEARCH]\nuri = ldap://" << AfterServiceBind.HostPort()
+      << "\ntls = none\nbase = " << S.Base << "\n"
+      << Service << "[STALLBIND]\nuri = ldap://" << Silent.HostPort()
+      << "\ntls = none\nbase = " << S.Base << "\n"
       << Service << "[STALLLDAPS]\nuri = ldaps://" << NeverAnswers.HostPort()
       << "\ntls = ldaps\nbase = " << S.Base << "\n";
   const struct {
     const char* Domain;
     std::string Reason;
   } Cases[] = {
-      {"STALLTLS", "StartTLS: Connect error (no answer within 10 seconds) (Error in the pull "
-                   "function.)"},
+      {"STALLTLS",
+       "StartTLS: Connect error (no answer within 10 seconds) (Error in the pull "
+       "function.)"},
       {"STALLSEARCH", "search: Timed out (no answer within 10 seconds)"},
       {"STALLBIND", "bind: Timed out (no answer within 10 seconds)"},
       // Without a service account the search is the first request, which starts TLS.
-      {"STALLLDAPS", "search: Can't contact LDAP server (no answer within 10 seconds) (Error in "
-                     "the pull function.)"},
+      {"STALLLDAPS",
+       "search: Can't contact LDAP server (no answer within 10 seconds) (Error in "
+       "the pull function.)"},
   };
   constexpr auto kBound = std::chrono::seconds(10 + 5);
   ::testing::internal::CaptureStderr();

@@ -1,5 +1,3 @@
-#include "platform/rtl/SettingsFile.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -7,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
+
+#include "platform/rtl/SettingsFile.h"
 
 using namespace platform::rtl;
 
@@ -44,9 +44,10 @@ TEST(SettingsFile, BlanksAroundNamesValuesAndSectionsAreIgnored) {
 }
 
 TEST(SettingsFile, CommentsBlankLinesAndLinesWithoutEqualsSayNothing) {
-  const TSettingsFile File = TSettingsFile::Parse("# Engine=SQL\n; Engine=ORACLE\n\n   \n"
-                                                  "just words\n"
-                                                  "  # indented comment = x\n");
+  const TSettingsFile File = TSettingsFile::Parse(
+      "# Engine=SQL\n; Engine=ORACLE\n\n   \n"
+      "just words\n"
+      "  # indented comment = x\n");
   EXPECT_TRUE(File.Items().empty());
   EXPECT_TRUE(File.Empty());
   EXPECT_TRUE(TSettingsFile::Parse("").Empty());
@@ -97,7 +98,8 @@ TEST_F(SettingsFileReadTest, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
   for (const auto& [Path, Reason] : Cases)
     EXPECT_EQ(Message(Path), "cannot read settings file '" + Path + "': " + Reason);
   std::filesystem::create_symlink(Dir + "/fifo", Dir + "/link");
-  EXPECT_EQ(Message(Dir + "/link"), "cannot read settings file '" + Dir + "/link': not a regular file");
+  EXPECT_EQ(Message(Dir + "/link"),
+            "cannot read settings file '" + Dir + "/link': not a regular file");
 }
 
 TEST(SettingsFilePath, TheVariableWinsElseTheFileBesideTheGivenOne) {

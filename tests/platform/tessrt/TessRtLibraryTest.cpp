@@ -47,7 +47,7 @@ TEST_F(TessRtLibraryTest, ConfigurationLinesIgnoreBlanksAroundNamesAndValues) {
   TTessRtConfig c = LoadConfig();
   EXPECT_EQ(c.Engine, "ORACLE");
   EXPECT_EQ(c.ConnectionString, "u/p=w@host:1:db ; x");  // only the first "=" divides
-  EXPECT_EQ(c.Language, "Por");  // the later line wins
+  EXPECT_EQ(c.Language, "Por");                          // the later line wins
   EXPECT_EQ(c.HashKey, kDefaultHashKey);
 }
 
@@ -58,9 +58,9 @@ TEST_F(TessRtLibraryTest, TextsThatDoNotFitAreNeverCutAndNothingIsWrittenPastThe
     int Written;  // the length byte the export writes
   };
   const TCase cases[] = {
-      {255, 255, 255}, {256, 255, 0}, {300, 255, 0}, {300, 1000, 0},
-      {255, 1000, 255},  // at most 255 whatever the caller says
-      {3, 2, 0},         {2, 2, 2},   {0, 255, 0},
+      {255, 255, 255}, {256, 255, 0},    {300, 255, 0},
+      {300, 1000, 0},  {255, 1000, 255},  // at most 255 whatever the caller says
+      {3, 2, 0},       {2, 2, 2},        {0, 255, 0},
   };
   for (const auto& c : cases) {
     Write("ConnectionString=" + std::string(c.Length, 'x') + "\n");
