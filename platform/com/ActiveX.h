@@ -6,27 +6,31 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/rtl/Interfaces.h"
+
 namespace platform::com {
 
-using HRESULT = int32_t;
+// The result codes and their generic values are the run-time library's; COM adds its own.
+using platform::rtl::Failed;
+using platform::rtl::HRESULT;
+using platform::rtl::MakeHResult;
+using platform::rtl::Succeeded;
+using platform::rtl::E_FAIL;
+using platform::rtl::E_NOINTERFACE;
+using platform::rtl::E_NOTIMPL;
+using platform::rtl::E_POINTER;
+using platform::rtl::E_UNEXPECTED;
+using platform::rtl::S_FALSE;
+using platform::rtl::S_OK;
+
 using VARIANT_BOOL = int16_t;  // COM Boolean: 0 is no, anything else yes
 inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
-constexpr HRESULT MakeHResult(uint32_t Code) { return static_cast<HRESULT>(Code); }
 constexpr HRESULT HResultFromWin32(uint32_t Error) {
   return Error == 0 ? 0 : MakeHResult((Error & 0xFFFF) | 0x80070000u);
 }
-constexpr bool Succeeded(HRESULT Hr) { return Hr >= 0; }
-constexpr bool Failed(HRESULT Hr) { return Hr < 0; }
 
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_UNEXPECTED = MakeHResult(0x8000FFFF);
-inline constexpr HRESULT E_NOTIMPL = MakeHResult(0x80004001);
-inline constexpr HRESULT E_NOINTERFACE = MakeHResult(0x80004002);
-inline constexpr HRESULT E_POINTER = MakeHResult(0x80004003);
-inline constexpr HRESULT E_FAIL = MakeHResult(0x80004005);
 inline constexpr HRESULT E_ACCESSDENIED = MakeHResult(0x80070005);
 inline constexpr HRESULT E_OUTOFMEMORY = MakeHResult(0x8007000E);
 inline constexpr HRESULT E_INVALIDARG = MakeHResult(0x80070057);
@@ -53,9 +57,10 @@ struct GUID {
 using IID = GUID;
 using CLSID = GUID;
 
-// The interface shapes: only virtual functions, in COM's order, so that the table of
-// functions is what a caller that indexes it expects. Objects free themselves on their
-// last Release, never through delete by a caller.
+// The interface shapes, identified by GUID records (the run-time library's IInterface, which
+// the framework's interfaces build on, is identified by text): only virtual functions, in
+// COM's order, so that the table of functions is what a caller that indexes it expects.
+// Objects free themselves on their last Release, never through delete by a caller.
 class IUnknown {
  public:
   virtual HRESULT QueryInterface(const IID& Iid, void** Object) = 0;

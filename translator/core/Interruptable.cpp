@@ -10,7 +10,7 @@ TInterruptable::~TInterruptable() {
 
 void SetInterrupted(TInterruptable* Token, bool Value) {
   if (Token == nullptr) return;
-  Token->FInterrupted = Value;
+  Token->FInterrupted.store(Value, std::memory_order_release);
   if (Token->FEvent) {
     if (Value)
       Token->FEvent->SetEvent();

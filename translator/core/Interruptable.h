@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "platform/rtl/SyncObjs.h"
@@ -21,7 +22,8 @@ class TInterruptable : public platform::rtl::TObject {
   TInterruptable(const TInterruptable&) = delete;
   TInterruptable& operator=(const TInterruptable&) = delete;
 
-  bool Interrupted() const { return FInterrupted; }
+  // Another thread may set the flag while the operation polls it.
+  bool Interrupted() const { return FInterrupted.load(std::memory_order_acquire); }
   // Attaches an event (owned from now on) that follows the flag; nil detaches and frees it.
   void AttachEvent(std::unique_ptr<TEvent> Event) { FEvent = std::move(Event); }
   TEvent* Event() const { return FEvent.get(); }
@@ -35,7 +37,7 @@ class TInterruptable : public platform::rtl::TObject {
  private:
   friend void SetInterrupted(TInterruptable* Token, bool Value);
 
-  bool FInterrupted = false;
+  std::atomic<bool> FInterrupted{false};
   std::unique_ptr<TEvent> FEvent;
 };
 

@@ -1,5 +1,8 @@
 #include "translator/core/TranslatorInterfaces.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "platform/rtl/SysUtils.h"
 
 namespace translator {
@@ -60,63 +63,126 @@ int PosFrom(int Start, std::string_view Part, std::string_view Text) {
 
 namespace {
 // The search resumes inside inserted text, so an argument that names itself (directly or
-// through others) would be inserted again and again. Every "<$>" takes a new counter value,
-// so after as many replacements as there are arguments only numbered placeholders still
-// insert; a terminating run therefore never nests insertions deeper than twice the number of
-// arguments. Deeper insertions are left as they stand, and the result and the work are capped
-// besides, for chains that branch.
+// through others) can be inserted again and again. Everything before the search position is
+// final, so what is left to do depends only on the text from there on and on the counter (which
+// acts alike for every value past the last argument). A run that meets such a state a second
+// time cannot end: the placeholder that would repeat it stays in the text and the search goes
+// on after it. A run that grows without repeating is cut by the size bound, and a run that
+// would take absurdly many insertions by the work bound; every other run gives exactly the
+// unbounded rule's result.
 constexpr size_t ExtraResultBytes = 65536;
-constexpr size_t MaxReplacements = 65536;
+constexpr size_t MaxInsertions = size_t{1} << 20;
+
+// The text still to be searched, kept reversed so that a replacement at its front costs the
+// length of what is inserted, with two polynomial hashes (modulo 2^61 - 1) kept in step, so
+// that a state can be recognised without keeping its text.
+class TPendingText {
+ public:
+  explicit TPendingText(std::string_view Text) {
+    for (auto It = Text.rbegin(); It != Text.rend(); ++It) PushFront(*It);
+  }
+  size_t Size() const { return FReversed.size(); }
+  // The i-th character from the front.
+  char At(size_t I) const { return FReversed[FReversed.size() - 1 - I]; }
+  char PopFront() {
+    const char C = FReversed.back();
+    FReversed.pop_back();
+    for (int k = 0; k < 2; ++k) FHash[k] = Sub(FHash[k], Mul(Byte(C), Power(k, FReversed.size())));
+    return C;
+  }
+  void PushFront(char C) {
+    for (int k = 0; k < 2; ++k) FHash[k] = Add(FHash[k], Mul(Byte(C), Power(k, FReversed.size())));
+    FReversed.push_back(C);
+  }
+  void PushFront(std::string_view Text) {
+    for (auto It = Text.rbegin(); It != Text.rend(); ++It) PushFront(*It);
+  }
+  // The text and a counter value as one key.
+  std::array<uint64_t, 4> State(uint64_t Counter) const {
+    return {FHash[0], FHash[1], FReversed.size(), Counter};
+  }
+
+ private:
+  static constexpr uint64_t Modulus = (uint64_t{1} << 61) - 1;
+  static constexpr uint64_t Bases[2] = {1000003, 911382323};
+  static uint64_t Byte(char C) { return static_cast<unsigned char>(C) + 1u; }
+  static uint64_t Add(uint64_t A, uint64_t B) {
+    const uint64_t R = A + B;
+    return R >= Modulus ? R - Modulus : R;
+  }
+  static uint64_t Sub(uint64_t A, uint64_t B) { return A >= B ? A - B : A + Modulus - B; }
+  static uint64_t Mul(uint64_t A, uint64_t B) {
+    const unsigned __int128 P = static_cast<unsigned __int128>(A) * B;
+    const uint64_t R = static_cast<uint64_t>(P & Modulus) + static_cast<uint64_t>(P >> 61);
+    return R >= Modulus ? R - Modulus : R;
+  }
+  uint64_t Power(int K, size_t N) {
+    std::vector<uint64_t>& Table = FPowers[K];
+    if (Table.empty()) Table.push_back(1);
+    while (Table.size() <= N) Table.push_back(Mul(Table.back(), Bases[K]));
+    return Table[N];
+  }
+
+  std::string FReversed;
+  uint64_t FHash[2] = {0, 0};
+  std::vector<uint64_t> FPowers[2];
+};
+
+struct TStateHash {
+  size_t operator()(const std::array<uint64_t, 4>& S) const {
+    return static_cast<size_t>(S[0] ^ (S[1] * 0x9E3779B97F4A7C15ull) ^ (S[2] << 20) ^ S[3]);
+  }
+};
 }  // namespace
 
 std::string FormatText(const std::string& Text, const std::vector<std::string>& Arguments) {
-  std::string Result = Text;
-  const size_t MaxDepth = 2 * Arguments.size() + 1;
+  std::string Result;  // final: the search never goes back
+  TPendingText Rest(Text);
   const size_t MaxSize = Text.size() + ExtraResultBytes;
-  const size_t MaxWork = Text.size() + MaxReplacements;
-  // Ends of the inserted texts that enclose the search position, innermost last, each kept as
-  // its distance from the end of Result: edits inside a region leave that distance alone.
-  std::vector<size_t> RegionEnds;
-  int64_t Counter = 1;
-  size_t Work = 0;
-  int Position = 1;
+  std::unordered_set<std::array<uint64_t, 4>, TStateHash> Seen;
+  size_t Insertions = 0;
+  uint64_t Counter = 1;
+  auto Keep = [&](size_t Count) {
+    for (; Count > 0; --Count) Result += Rest.PopFront();
+  };
   for (;;) {
-    Position = PosFrom(Position, "<$", Result);
-    if (Position == 0) break;
-    int Close = PosFrom(Position, ">", Result);
-    if (Close == 0) break;
-    const size_t Start = static_cast<size_t>(Position) - 1;  // 0-based "<"
-    const size_t End = static_cast<size_t>(Close);           // 0-based one past ">"
-    while (!RegionEnds.empty() && Result.size() - RegionEnds.back() <= Start) RegionEnds.pop_back();
+    // Find "<$"; none ends the work.
+    while (Rest.Size() >= 2 && !(Rest.At(0) == '<' && Rest.At(1) == '$')) Result += Rest.PopFront();
+    if (Rest.Size() < 2) break;
+    // Find ">"; none ends the work.
+    size_t Close = 2;
+    while (Close < Rest.Size() && Rest.At(Close) != '>') ++Close;
+    if (Close == Rest.Size()) break;
 
-    int64_t Number = Counter;
-    if (Close - Position > 2) {
+    int64_t Number = static_cast<int64_t>(Counter);
+    if (Close > 2) {
+      std::string Digits;
+      for (size_t i = 2; i < Close; ++i) Digits += Rest.At(i);
       int32_t Parsed = 0;
-      if (!platform::rtl::TryStrToInt(
-              std::string_view(Result).substr(Start + 2, End - 1 - (Start + 2)), Parsed)) {
-        Position = Close;
+      if (!platform::rtl::TryStrToInt(Digits, Parsed)) {
+        Keep(Close);  // left in the text, counter unchanged; the search goes on at ">"
         continue;
       }
       Number = Parsed;
     }
-    const bool Inserts = Number >= 1 && static_cast<uint64_t>(Number) <= Arguments.size();
-    const std::string* Argument = Inserts ? &Arguments[static_cast<size_t>(Number) - 1] : nullptr;
-    const size_t NewSize = Result.size() - (End - Start) + (Argument ? Argument->size() : 0);
-    if (++Work > MaxWork || (Argument && (RegionEnds.size() >= MaxDepth || NewSize > MaxSize))) {
-      Position = Close;  // left in the text
-      continue;
-    }
-    if (Argument) {
-      // A region whose end fell inside the placeholder now ends after the inserted text.
-      for (size_t& Distance : RegionEnds)
-        if (Result.size() - Distance < End) Distance = NewSize - (Start + Argument->size());
-      Result.replace(Start, End - Start, *Argument);
-      RegionEnds.push_back(Result.size() - (Start + Argument->size()));
+    const size_t Length = Close + 1;
+    if (Number >= 1 && static_cast<uint64_t>(Number) <= Arguments.size()) {
+      const std::string& Argument = Arguments[static_cast<size_t>(Number) - 1];
+      const uint64_t Effective = std::min<uint64_t>(Counter, Arguments.size() + 1);
+      const size_t NewSize = Result.size() + Rest.Size() - Length + Argument.size();
+      if (NewSize > MaxSize || ++Insertions > MaxInsertions ||
+          !Seen.insert(Rest.State(Effective)).second) {
+        Keep(Close);  // this run cannot end (or is too large): the placeholder stays
+        continue;
+      }
+      for (size_t i = 0; i < Length; ++i) Rest.PopFront();
+      Rest.PushFront(Argument);
     } else {
-      Result.erase(Start, End - Start);
+      for (size_t i = 0; i < Length; ++i) Rest.PopFront();
     }
     ++Counter;
   }
+  Keep(Rest.Size());
   return Result;
 }
 

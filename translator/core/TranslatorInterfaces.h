@@ -8,28 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/Interfaces.h"
+
 namespace translator {
 
 // Index 0 the key, index 1 the text.
 using TDoubleStringArray = std::array<std::string, 2>;
 
-// Result codes of the interface base.
-using HRESULT = int32_t;
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-
-// The platform's base interface: a query by interface identifier (braced GUID text) and
-// reference counting.
-class IInterface {
- public:
-  static constexpr const char* IID = "{00000000-0000-0000-C000-000000000046}";
-  virtual HRESULT QueryInterface(std::string_view IID, void** Obj) = 0;
-  virtual int32_t _AddRef() = 0;
-  virtual int32_t _Release() = 0;
-
- protected:
-  virtual ~IInterface() = default;
-};
+using platform::rtl::E_NOINTERFACE;
+using platform::rtl::HRESULT;
+using platform::rtl::IInterface;
+using platform::rtl::S_OK;
 
 // Texts by key; the Fmt forms put arguments into the found text with FormatText.
 class IStringTranslator : public IInterface {

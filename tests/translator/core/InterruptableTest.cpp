@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "translator/core/Interruptable.h"
@@ -82,6 +83,16 @@ TEST(Interruptable, SetInterruptedChangesTheFlagAndDrivesTheEvent) {
     log.push_back("destroying");
   }
   EXPECT_EQ(log, (std::vector<std::string>{"reset", "set", "destroying", "set", "freed"}));
+}
+
+TEST(Interruptable, AnOperationPollingOnOneThreadSeesTheFlagSetOnAnother) {
+  TInterruptable token;
+  std::thread operation([&token] {
+    while (!token.Interrupted()) std::this_thread::yield();  // must not read a stale flag
+  });
+  SetInterrupted(&token, true);
+  operation.join();
+  EXPECT_TRUE(token.Interrupted());
 }
 
 }  // namespace

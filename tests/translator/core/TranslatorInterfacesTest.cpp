@@ -122,17 +122,28 @@ TEST(FormatText, SubstitutesPlaceholders) {
     EXPECT_EQ(FormatText(c.Text, c.Arguments), c.Expected) << c.Text;
 }
 
-TEST(FormatText, BoundsArgumentsThatNameThemselves) {
-  // Insertions nest at most twice the number of arguments deep; deeper ones stay as text.
+TEST(FormatText, FinishesRunsThatEndHoweverDeepTheyNest) {
+  // Each insertion of "<$1" closes on the next ">", so every pass consumes one.
+  EXPECT_EQ(FormatText("<$>>>>>>>>>>>x", {"<$1"}), "<$1x");
+  std::string Deep = "<$>" + std::string(200, '>') + "end";
+  EXPECT_EQ(FormatText(Deep, {"<$1"}), "<$1end");
+  // A chain through every argument, each one level deeper than the last.
+  EXPECT_EQ(FormatText("<$1>", {"a<$2>", "b<$3>", "c<$4>", "d"}), "abcd");
+}
+
+TEST(FormatText, CutsOnlyRunsThatCannotEnd) {
+  // The second visit of a state leaves its placeholder as text.
   EXPECT_EQ(FormatText("<$1>", {"<$1>"}), "<$1>");
-  EXPECT_EQ(FormatText("[<$1>]", {"a<$2>", "b<$1>"}), "[ababa<$2>]");
-  std::string Expected;
-  for (int i = 0; i < 64; ++i) Expected += "<$1>";
-  EXPECT_EQ(FormatText("<$1>", {"<$1><$1><$1><$1>"}), Expected);
-  // Wide branching is capped by size.
+  EXPECT_EQ(FormatText("[<$1>]", {"a<$2>", "b<$1>"}), "[abab<$1>]");
+  EXPECT_EQ(FormatText("<$1>|<$2>", {"<$1>", "B"}), "<$1>|B");  // the search goes on after it
+  // Runs that grow for ever are cut by the size bound: the input plus 64 KiB.
+  const size_t Bound = 65536;
+  EXPECT_LE(FormatText("<$1>", {"<$1><$1><$1><$1>"}).size(), 4 + Bound);
+  EXPECT_LE(FormatText("<$1>", {"<$1>x"}).size(), 4 + Bound);
   const std::string Wide(4000, 'x');
-  EXPECT_LT(FormatText("<$1><$1><$1><$1><$1>", {Wide + "<$1><$1><$1><$1><$1><$1><$1><$1>"}).size(),
-            70000u);
+  const std::string Text = "<$1><$1><$1><$1><$1>";
+  EXPECT_LE(FormatText(Text, {Wide + "<$1><$1><$1><$1><$1><$1><$1><$1>"}).size(),
+            Text.size() + Bound);
 }
 
 // The substitution exactly as described, without bounds, given up after MaxSteps.
@@ -187,6 +198,34 @@ TEST(FormatText, AgreesWithTheUnboundedRuleWheneverThatEnds) {
     }
   }
   EXPECT_GT(Compared, CaseCount * 3 / 4);
+}
+
+TEST(FormatText, AgreesWithTheUnboundedRuleOnDeepRunsThatEnd) {
+  // Unclosed placeholders in arguments that close on ">" further on nest deeper with every
+  // pass: the runs that end must still give the unbounded rule's result.
+  const char* const Pieces[] = {"<$", "<$1", "<$2", "<$>", ">", ">>>", "x", "<$1>"};
+  std::mt19937 Random(7741);
+  auto Sequence = [&](size_t MaxPieces) {
+    std::string S;
+    for (size_t n = Random() % (MaxPieces + 1); n > 0; --n)
+      S += Pieces[Random() % std::size(Pieces)];
+    return S;
+  };
+  const int CaseCount = 3000;
+  int Compared = 0;
+  for (int Case = 0; Case < CaseCount; ++Case) {
+    const std::string Text = Sequence(10);
+    std::vector<std::string> Arguments(1 + Random() % 2);
+    for (std::string& Argument : Arguments) Argument = Sequence(3);
+    const std::string Bounded = FormatText(Text, Arguments);
+    if (auto Expected = UnboundedFormatText(Text, Arguments, 20000)) {
+      ++Compared;
+      std::string Shown = Text;
+      for (const std::string& Argument : Arguments) Shown += " | " + Argument;
+      ASSERT_EQ(Bounded, *Expected) << Shown;
+    }
+  }
+  EXPECT_GT(Compared, CaseCount / 2);
 }
 
 }  // namespace
