@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "support/MessageOf.h"
-#include "translator/tables/DataErrorRecorder.h"
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataField.h"
+#include "translator/tables/TablesTestSupport.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/StringType.h"
 

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "support/MessageOf.h"
-#include "translator/tables/DataErrorRecorder.h"
 #include "translator/tables/DataField.h"
 #include "translator/tables/DataTable.h"
+#include "translator/tables/TablesTestSupport.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/StringType.h"
 
@@ -16,9 +17,9 @@ using platform::rtl::Exception;
 using testsupport::DataErrorCall;
 using testsupport::DataErrorRecorder;
 using testsupport::MessageOf;
+using testsupport::StartsWith;
+using testsupport::Str;
 using namespace translator;
-
-const TDataType* Str(int Size) { return GetStringType(Size, true); }
 
 TEST(TDataField, CreateGivesAnUnnamedThirtyCharacterCaseSensitiveStringField) {
   TDataField Field(nullptr);
@@ -140,12 +141,12 @@ TEST(TDataField, EffectiveDisplayValues) {
 
 TEST(TDataField, SQLExpressionSumsWhenAggregated) {
   TDataField Field("Expr", DoubleType);
-  auto NameFunc = [](TDataField*, std::string& Name) { Name = "X"; };
+  auto NameFunc = [](TDataField* Named, std::string& Name) { Name = "t." + Named->FieldName(); };
   std::string Expr;
   Field.GetSQLExpression(true, Expr, NameFunc);
-  EXPECT_EQ(Expr, "SUM(X)");
+  EXPECT_EQ(Expr, "SUM(t.Expr)");
   Field.GetSQLExpression(false, Expr, NameFunc);
-  EXPECT_EQ(Expr, "X");
+  EXPECT_EQ(Expr, "t.Expr");
 }
 
 TEST(TDataField, DescriptionsPerLanguage) {
@@ -216,22 +217,22 @@ TEST(TKeyField, FreedKeysLeaveTheirParentsAndChildren) {
 
 TEST(TDataField, ChildAndDerivedIndexAssertions) {
   TKeyField Key("Asserted", IntegerType);
-  const std::string Child = MessageOf<EAssertionFailed>([&] { Key.GetDependentChild(0); });
-  EXPECT_EQ(Child.rfind("TKeyField.GetDependentChild: (idx >= 0) and "
-                        "(idx < FDependentChildren.Count), idx: 0 (",
-                        0),
-            0u)
-      << Child;
-  const std::string Derived = MessageOf<EAssertionFailed>([&] { Key.GetDerivedField(-1); });
-  EXPECT_EQ(
-      Derived.rfind(
-          "TKeyField.GetDerivedField: (idx >= 0) and (idx < FDerivedFields.Count), idx: -1 (", 0),
-      0u)
-      << Derived;
-  EXPECT_EQ(MessageOf<EAssertionFailed>([&] {
-              Key.AddToList(nullptr, false);
-            }).rfind("TDataField.AddToList: AList <> nil (", 0),
-            0u);
+  struct Case {
+    std::function<void()> Action;
+    const char* Text;
+  };
+  const Case Cases[] = {
+      {[&] { Key.GetDependentChild(0); },
+       "TKeyField.GetDependentChild: (idx >= 0) and (idx < FDependentChildren.Count), idx: 0 ("},
+      {[&] { Key.GetDerivedField(-1); },
+       "TKeyField.GetDerivedField: (idx >= 0) and (idx < FDerivedFields.Count), idx: -1 ("},
+      {[&] { Key.AddToList(nullptr, false); }, "TDataField.AddToList: AList <> nil ("},
+      {[&] { Key.GetDependentField(-2); }, "TKeyField.GetDependentField: idx >= 0, idx: -2 ("},
+  };
+  for (const Case& c : Cases) {
+    const std::string Message = MessageOf<EAssertionFailed>(c.Action);
+    EXPECT_TRUE(StartsWith(Message, c.Text)) << Message;
+  }
 }
 
 TEST(TDataField, FreedReferencesFallBack) {

@@ -7,8 +7,8 @@
 
 #include "support/MessageOf.h"
 #include "translator/tables/DataElements.h"
-#include "translator/tables/DataErrorRecorder.h"
 #include "translator/tables/DataTable.h"
+#include "translator/tables/TablesTestSupport.h"
 #include "translator/values/BooleanType.h"
 #include "translator/values/DateTimeType.h"
 #include "translator/values/NumericType.h"
@@ -23,13 +23,9 @@ using platform::rtl::Exception;
 using testsupport::DataErrorCall;
 using testsupport::DataErrorRecorder;
 using testsupport::MessageOf;
+using testsupport::StartsWith;
+using testsupport::Str;
 using namespace translator;
-
-const TDataType* Str(int Size) { return GetStringType(Size, true); }
-
-bool StartsWith(const std::string& Text, const std::string& Prefix) {
-  return Text.rfind(Prefix, 0) == 0;
-}
 
 // ---- Layout ----------------------------------------------------------------------------
 

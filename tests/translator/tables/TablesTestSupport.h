@@ -1,11 +1,15 @@
-// Records what the framework tells DataErrorHook while it is in scope, so that tests can check
-// the level, category and message of every error and warning.
+// What the tests of fields and tables share: a recorder of what the framework tells
+// DataErrorHook while it is in scope (level, category and message of every error and warning),
+// the case-sensitive string types and a prefix check for assertion texts, whose source path and
+// line follow the text.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "translator/tables/DataErrors.h"
+#include "translator/values/StringType.h"
 
 namespace testsupport {
 
@@ -38,5 +42,11 @@ class DataErrorRecorder {
   }
   translator::TDataErrorHook FSaved;
 };
+
+inline const translator::TDataType* Str(int Size) { return translator::GetStringType(Size, true); }
+
+inline bool StartsWith(const std::string& Text, const std::string& Prefix) {
+  return Text.rfind(Prefix, 0) == 0;
+}
 
 }  // namespace testsupport
