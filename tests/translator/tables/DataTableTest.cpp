@@ -453,6 +453,65 @@ TEST(TDefaultRunningNumberGenerator, ProposesOneBelowTheSmallest) {
   }
 }
 
+// A maker of stand-in default rows that counts what it makes and frees; the rows themselves
+// are opaque handles here.
+class CountingRowMaker : public ::testing::Test {
+ protected:
+  static inline int Made = 0;
+  static inline int Freed = 0;
+  static inline std::vector<int> RecordSizes;
+  TDefaultRowMaker Saved = TDataTable::GetDefaultRowMaker();
+
+  void SetUp() override {
+    Made = Freed = 0;
+    RecordSizes.clear();
+    TDataTable::SetDefaultRowMaker({[](TDataTable& Table) {
+                                      ++Made;
+                                      RecordSizes.push_back(Table.GetRecordSize());
+                                      return reinterpret_cast<TDataRow*>(new char[1]);
+                                    },
+                                    [](TDataRow* Row) {
+                                      ++Freed;
+                                      delete[] reinterpret_cast<char*>(Row);
+                                    }});
+  }
+  void TearDown() override { TDataTable::SetDefaultRowMaker(Saved); }
+};
+
+TEST_F(CountingRowMaker, EveryStructureChangeMakesANewDefaultRow) {
+  TKeyField K("DrK", IntegerType);
+  TDataField F("DrF", DoubleType);
+  auto Table = TDataTable::CreateTable("", nullptr, {&K}, {});
+  EXPECT_NE(Table->DefaultRow(), nullptr);
+  Table->AddField(&F);
+  Table->MoveField(&F, 1);
+  EXPECT_EQ(RecordSizes.back(), 12);
+  TDataTable::SetDefaultRowMaker(Saved);  // a row made before goes back to its own maker
+  Table.reset();
+  EXPECT_EQ(Made, Freed);
+  EXPECT_EQ(RecordSizes, (std::vector<int>{0, 4, 12, 12}));
+}
+
+// A table class of an application, made through the same factories.
+class TMyTable : public TDataTable {
+ public:
+  using TDataTable::TDataTable;
+  TAbstractRowStorage* GetCacheStorage() override {
+    return reinterpret_cast<TAbstractRowStorage*>(this);
+  }
+};
+
+TEST(TDataTable, FactoriesMakeTheAskedClass) {
+  TKeyField K("MyK", IntegerType);
+  std::unique_ptr<TMyTable> Table = TDataTable::CreateTable<TMyTable>("", nullptr, {&K}, {});
+  EXPECT_EQ(Table->ClassName(), "TMyTable");
+  EXPECT_NE(Table->GetCacheStorage(), nullptr);
+  std::unique_ptr<TMyTable> Copy = TDataTable::CreateCopy<TMyTable>(Table.get(), nullptr);
+  EXPECT_EQ(Copy->IndexOfField(&K), 0);
+  auto Plain = TDataTable::CreateNamed("", nullptr);
+  EXPECT_EQ(Plain->GetCacheStorage(), nullptr);
+}
+
 // ---- Freed fields and every order of freeing -------------------------------------------
 
 TEST(TDataTable, AFreedFieldLeavesAnOpenTableAndEmptiesItsSlotInALockedOne) {
