@@ -306,6 +306,25 @@ TEST(TDataTable, FieldsOfTheSameHashBucketAreBothFound) {
   EXPECT_EQ(Table->IndexOfField(Second), 1);
 }
 
+TEST(TDataTable, AssigningTheSameObjectAgainChangesNothing) {
+  TDataTableType Type(nullptr);
+  TDataBridge Bridge(nullptr);
+  TKeyField Parent("SameParent", IntegerType), Child("SameChild", IntegerType);
+  auto Table = TDataTable::CreateTable("SameTable", &Type, {&Parent}, {}, &Bridge);
+  for (int i = 0; i < 2; ++i) {
+    Table->SetTableType(&Type);
+    Table->SetTableName("SameTable");
+    Table->SetDataBridge(&Bridge);
+    Child.SetParent(&Parent);
+  }
+  EXPECT_EQ(Type.GetTableCount(), 1);
+  EXPECT_EQ(Parent.GetDependentChildCount(), 1);
+  EXPECT_GE(TableRegistry->IndexOfObject(Table.get()), 0);
+  EXPECT_THROW(Table->AddKey(&Parent), Exception);
+  EXPECT_EQ(Table->KeyCount(), 1);
+  EXPECT_EQ(Table->FieldList().size(), 1u);
+}
+
 // ---- Names, types and registries -------------------------------------------------------
 
 TEST(TDataTable, OnlyTypedTablesAreRegistered) {
