@@ -18,7 +18,6 @@
 namespace {
 
 using platform::rtl::EAssertionFailed;
-using platform::rtl::EListError;
 using platform::rtl::Exception;
 using testsupport::DataErrorCall;
 using testsupport::DataErrorRecorder;
