@@ -1,5 +1,5 @@
-// The number types: integers, floating numbers, currency amounts and percentages. Their
-// display texts and typed input (FormatValue, ParseText) live in DisplayFormat.cpp.
+// The number types: integers, floating numbers, currency amounts and percentages, with their
+// display texts and typed input through the number masks of DisplayFormat.h.
 #pragma once
 
 #include <cstdint>
@@ -15,29 +15,21 @@ class TNumericType : public TDataType {
  public:
   explicit TNumericType(bool AComplex);
 
-  bool GetAsBoolean(const TValue& Value) const override;
   bool IsNumeric() const override { return true; }
   // Below the type's zero; a failing comparison is not negative.
   bool IsNegative(const TValue& Value) const override;
   bool IsAggregable() const override { return true; }
   TAlignment GetAlignment() const override { return taRightJustify; }
   std::string GetInvalidValueText(const std::string& Text) const override;
+
+ protected:
+  bool ReadBoolean(const TValue& Value) const override;
 };
 
 // Signed 32-bit integers that wrap around like the processor's.
 class TIntegerType : public TNumericType {
  public:
   TIntegerType();
-
-  std::string GetAsString(const TValue& Value) const override;
-  bool GetAsBoolean(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  int32_t GetAsInteger(const TValue& Value) const override;
-  Currency GetAsCurrency(const TValue& Value) const override;
-  double GetAsPercent(const TValue& Value) const override;
-  TValue Convert(const TValue& Value) const override;
 
   std::string GetSQLType() const override { return "int"; }
   int GetDataSize() const override { return 4; }
@@ -67,18 +59,23 @@ class TIntegerType : public TNumericType {
 
   TValue MakeValue(int32_t X) const;
   void MakeValue(int32_t X, TValue& Value) const { Value = MakeValue(X); }
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;
+  bool ReadBoolean(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  int32_t ReadInteger(const TValue& Value) const override;
+  Currency ReadCurrency(const TValue& Value) const override;
+  double ReadPercent(const TValue& Value) const override;
+  TValue ConvertForeign(const TValue& Value) const override;
 };
 
 // IEEE doubles.
 class TDoubleType : public TNumericType {
  public:
   TDoubleType();
-
-  std::string GetAsString(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  TValue Convert(const TValue& Value) const override;
 
   std::string GetSQLType() const override { return "float"; }
   int GetDataSize() const override { return 8; }
@@ -108,20 +105,19 @@ class TDoubleType : public TNumericType {
 
   TValue MakeValue(double X) const;
   void MakeValue(double X, TValue& Value) const { Value = MakeValue(X); }
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  TValue ConvertForeign(const TValue& Value) const override;
 };
 
 // Amounts as a signed 64-bit count of ten-thousandths.
 class TCurrencyType : public TNumericType {
  public:
   TCurrencyType();
-
-  std::string GetAsString(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  Currency GetAsCurrency(const TValue& Value) const override;
-  double GetAsPercent(const TValue& Value) const override;
-  TValue Convert(const TValue& Value) const override;
 
   std::string GetSQLType() const override { return "money"; }
   int GetDataSize() const override { return 8; }
@@ -153,22 +149,21 @@ class TCurrencyType : public TNumericType {
 
   TValue MakeValue(Currency X) const;
   void MakeValue(Currency X, TValue& Value) const { Value = MakeValue(X); }
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  Currency ReadCurrency(const TValue& Value) const override;
+  double ReadPercent(const TValue& Value) const override;
+  TValue ConvertForeign(const TValue& Value) const override;
 };
 
 // Fractions kept as the number itself (0.5 is shown as 50 %).
 class TPercentType : public TNumericType {
  public:
   TPercentType();
-
-  std::string GetAsString(const TValue& Value) const override;
-  bool GetAsBoolean(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  int32_t GetAsInteger(const TValue& Value) const override;
-  Currency GetAsCurrency(const TValue& Value) const override;
-  double GetAsPercent(const TValue& Value) const override;
-  TValue Convert(const TValue& Value) const override;
 
   std::string GetSQLType() const override { return "float"; }
   int GetDataSize() const override { return 8; }
@@ -200,29 +195,21 @@ class TPercentType : public TNumericType {
 
   TValue MakeValue(double X) const;
   void MakeValue(double X, TValue& Value) const { Value = MakeValue(X); }
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;
+  bool ReadBoolean(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  int32_t ReadInteger(const TValue& Value) const override;
+  Currency ReadCurrency(const TValue& Value) const override;
+  double ReadPercent(const TValue& Value) const override;
+  TValue ConvertForeign(const TValue& Value) const override;
 };
 
-// ---- Number helpers shared by the number types and their display formats.
-
-// N / D rounded to the nearest integer, a tie going to the even one (D > 0); exact on counts
-// and their products.
-__int128 DivideTiesToEven(__int128 N, __int128 D);
 // A number text read exactly as a long double; text that is no number, or a number no double
 // can hold, raises EConvertError: such a number is no floating number for the types here.
 long double DoubleText(const std::string& S);
-// A floating number of ten-thousandths as a count: nearest, ties to even. NaN, infinities and
-// numbers outside the count's range raise EInvalidOp.
-Currency RoundToCount(long double Count);
-// A floating number as a currency count, as RoundToCount of its ten-thousandths.
-Currency FloatToCurrency(long double X);
-// The amount of a count.
-inline long double CurrencyToFloat(Currency C) { return static_cast<long double>(C) / 10000.0L; }
-// The exact amount text of a count: "-12.5", "0.0001", "3"; DecimalSeparator between.
-std::string CurrencyToStr(Currency C, char DecimalSeparator);
-std::string CurrencyToStr(Currency C);  // with the locale's decimal separator
-// An amount text: optional sign, digits with the decimal separator, optional exponent; read
-// exactly and rounded to the nearest count (ties to even). False when it is no amount or
-// falls outside the count's range.
-bool TryStrToCurrency(std::string_view Text, Currency& Value, char DecimalSeparator);
 
 }  // namespace translator

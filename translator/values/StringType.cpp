@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "translator/core/TranslatorInterfaces.h"
 #include "translator/values/BooleanType.h"
 #include "translator/values/DateTimeType.h"
 #include "translator/values/NumericType.h"
-#include "translator/core/TranslatorInterfaces.h"
 
 namespace translator {
 
@@ -57,6 +57,7 @@ TStringType::TStringType(int Size, bool CaseSensitive) : TStringType(Size, CaseS
 
 TStringType::TStringType(int Size, bool CaseSensitive, bool AComplex)
     : TDataType(AComplex), FSize(Size), FCaseSensitive(CaseSensitive) {
+  DefineReadings(rdDate | rdTime | rdInteger | rdCurrency | rdPercent);
   if (Size < 0) throw platform::rtl::EListError(Format(platform::rtl::SListIndexError, Size));
 }
 
@@ -66,53 +67,39 @@ std::string_view TStringType::TextOf(const TValue& Value, std::string& Buffer) c
   return Buffer;
 }
 
-std::string TStringType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsString(Value);
-  return Value.Str;
-}
+std::string TStringType::ReadString(const TValue& Value) const { return Value.Str; }
 
-TDateTime TStringType::GetAsDateTime(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsDateTime(Value);
+TDateTime TStringType::ReadDateTime(const TValue& Value) const {
   return Existing(DateTimeType).TextToDateTime(Value.Str);
 }
 
-TDateTime TStringType::GetAsDate(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsDate(Value);
+TDateTime TStringType::ReadDate(const TValue& Value) const {
   return Existing(DateType).TextToDateTime(Value.Str);
 }
 
-TDateTime TStringType::GetAsTime(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsTime(Value);
+TDateTime TStringType::ReadTime(const TValue& Value) const {
   return Existing(TimeType).TextToDateTime(Value.Str);
 }
 
-void* TStringType::GetAsPointer(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsPointer(Value);
-  return nullptr;
-}
+void* TStringType::ReadPointer(const TValue&) const { return nullptr; }
 
-double TStringType::GetAsDouble(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsDouble(Value);
+double TStringType::ReadDouble(const TValue& Value) const {
   return Existing(DoubleType).TextToDouble(Value.Str);
 }
 
-int32_t TStringType::GetAsInteger(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsInteger(Value);
+int32_t TStringType::ReadInteger(const TValue& Value) const {
   return Existing(IntegerType).TextToInteger(Value.Str);
 }
 
-Currency TStringType::GetAsCurrency(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsCurrency(Value);
+Currency TStringType::ReadCurrency(const TValue& Value) const {
   return Existing(CurrencyType).TextToCurrency(Value.Str);
 }
 
-double TStringType::GetAsPercent(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsPercent(Value);
+double TStringType::ReadPercent(const TValue& Value) const {
   return Existing(PercentType).TextToPercent(Value.Str);
 }
 
-TValue TStringType::Convert(const TValue& Value) const {
-  if (IsOwn(Value)) return Value;
+TValue TStringType::ConvertForeign(const TValue& Value) const {
   return MakeValue(ValueAsString(Value));
 }
 

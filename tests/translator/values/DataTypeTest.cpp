@@ -28,11 +28,11 @@ class TFixtureType : public TDataType {
     WriteData(Value, X);
     return Value;
   }
-  std::string GetAsString(const TValue& Value) const override { return Value.Str; }
-  TDateTime GetAsDateTime(const TValue& Value) const override { return ReadData<double>(Value); }
-  void* GetAsPointer(const TValue&) const override { return nullptr; }
-  double GetAsDouble(const TValue& Value) const override { return ReadData<double>(Value); }
-  TValue Convert(const TValue& Value) const override { return Make(ValueAsDouble(Value)); }
+  std::string ReadString(const TValue& Value) const override { return Value.Str; }
+  TDateTime ReadDateTime(const TValue& Value) const override { return ReadData<double>(Value); }
+  void* ReadPointer(const TValue&) const override { return nullptr; }
+  double ReadDouble(const TValue& Value) const override { return ReadData<double>(Value); }
+  TValue ConvertForeign(const TValue& Value) const override { return Make(ValueAsDouble(Value)); }
   std::string GetSQLType() const override { return "fixture"; }
   int GetDataSize() const override { return 8; }
   int GetDisplayWidth() const override { return 1; }
