@@ -228,6 +228,8 @@ int32_t TIntegerType::TextToInteger(const std::string& S) const {
 TValue TIntegerType::MakeValue(int32_t X) const { return Made(this, X); }
 
 TValue TIntegerType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
+  // Edit texts are unscaled, as every number type writes them, so that they read back.
+  if (Format.EditMode) return AnyText(std::to_string(ValueAsInteger(Value)));
   // The whole rounded quotient is shown: a scale below 1 must not wrap it to 32 bits.
   const int64_t n = RoundHalfAway(Divided(ValueAsInteger(Value), Format.Scale));
   return AnyText(std::to_string(n));
@@ -236,7 +238,9 @@ TValue TIntegerType::FormatValue(const TValue& Value, const TDisplayFormat& Form
 bool TIntegerType::ParseText(const std::string& Text, TValue& Value,
                              const TDisplayFormat& Format) const {
   try {
-    const long double x = Format.Scale * StrictFloat(StripNumberText(Text));
+    const long double typed = StrictFloat(StripNumberText(Text));
+    // Edit texts are written unscaled, so they are read back unscaled.
+    const long double x = Format.EditMode ? typed : Format.Scale * typed;
     // A number outside 32 bits is no integer: reporting it parsed would wrap it silently.
     if (!(x > -2147483648.5L && x < 2147483647.5L)) {
       Value = AnyText(Text);

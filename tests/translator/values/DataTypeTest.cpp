@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "platform/rtl/Locale.h"
+#include "translator/core/DataTypes.h"
 #include "translator/values/BooleanType.h"
 #include "translator/values/DataType.h"
-#include "translator/core/DataTypes.h"
 #include "translator/values/DateTimeType.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/PointerType.h"

@@ -185,7 +185,7 @@ TEST_F(DisplayFormats, IntegerShowsTheRoundedQuotientAndIgnoresTheMask) {
       {2147483647, 0.001L, "2147483647000"},  // the whole quotient, not its low 32 bits
   };
   for (const auto& c : cases) {
-    const TValue shown = IntegerType->FormatValue(IntegerValue(c.N), Fmt("0.00", c.Scale, 0, true));
+    const TValue shown = IntegerType->FormatValue(IntegerValue(c.N), Fmt("0.00", c.Scale));
     EXPECT_EQ(shown.DataType, AnyStringType);
     EXPECT_EQ(shown.Str, c.Text) << c.N;
   }
@@ -288,7 +288,8 @@ TEST_F(DisplayFormats, ParseTextReadsNumbers) {
       {IntegerType, "-2.5", Fmt(""), -3},
       {IntegerType, "1,000", Fmt(""), 1000},
       {IntegerType, "-2147483648", Fmt(""), -2147483648.0},
-      {IntegerType, "1.5", Fmt("", 1000, 0, true), 1500},  // its edit text is scaled too
+      {IntegerType, "1.5", Fmt("", 1000), 1500},
+      {IntegerType, "1.5", Fmt("", 1000, 0, true), 2},  // edit texts: unscaled, as all types
   };
   for (const auto& c : cases) {
     TValue v;

@@ -10,6 +10,7 @@
 #include "support/TestLocales.h"
 #include "translator/values/BooleanType.h"
 #include "translator/values/DateTimeType.h"
+#include "translator/values/DisplayFormat.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/StringType.h"
 
@@ -594,6 +595,45 @@ TEST_F(NumericTypes, TextParsersRefuse) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(MessageOf<platform::rtl::EConvertError>(c.Parse), c.Message);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Edit mode: one rule for every number type ----------------------------------------------
+
+// An unchanged edit text reads back as the value it shows, whatever the scale, mask, locale.
+TEST_F(NumericTypes, EditTextsReadBackAsTheValueForEveryTypeAndScale) {
+  const TValue values[] = {
+      IntegerValue(0),          IntegerValue(7),         IntegerValue(-1500),
+      IntegerValue(2147483647), IntegerValue(INT32_MIN), DoubleValue(0),
+      DoubleValue(1234.5),      DoubleValue(-0.125),     DoubleValue(1e12),
+      CurrencyValue(0),         CurrencyValue(12345678), CurrencyValue(-1),
+      CurrencyValue(INT64_MAX), PercentValue(0.125),     PercentValue(-2.5),
+      PercentValue(0),
+  };
+  const long double scales[] = {1, 1000, 0.001L, 100, 0.5L};
+  const char* masks[] = {"", "#,##0.####"};
+  for (const TFormatSettings& locale : {PointLocale(), CommaLocale()}) {
+    TFormatSettingsGuard guard(locale);
+    for (const TValue& value : values)
+      for (long double scale : scales)
+        for (const char* mask : masks) {
+          const TDataType& type = TDataType::TypeOf(value);
+          TDisplayFormat format;
+          format.Scale = scale;
+          format.Mask = mask;
+          format.EditMode = true;
+          const std::string text = ValueAsString(type.FormatValue(value, format));
+          TValue back;
+          ASSERT_TRUE(type.ParseText(text, back, format)) << text;
+          EXPECT_EQ(back.DataType, &type);
+          EXPECT_EQ(type.Compare(back, value), 0)
+              << type.GetTypeName() << " scale " << static_cast<double>(scale) << " mask '" << mask
+              << "' text " << text;
+        }
+  }
 }
 
 }  // namespace
