@@ -6,7 +6,7 @@
 
 namespace translator {
 
-class TBooleanType : public TDataType {
+class TBooleanType final : public TDataType {
  public:
   TBooleanType();
 

@@ -61,7 +61,7 @@ class TDateTimeType : public TDataType {
 };
 
 // Whole days.
-class TDateType : public TDateTimeType {
+class TDateType final : public TDateTimeType {
  public:
   TDateType();
   using TDateTimeType::MakeValue;
@@ -83,7 +83,7 @@ class TDateType : public TDateTimeType {
 };
 
 // A time of day; the value keeps any date part it was given.
-class TTimeType : public TDateTimeType {
+class TTimeType final : public TDateTimeType {
  public:
   TTimeType();
   std::string GetSQLType() const override { return "float"; }

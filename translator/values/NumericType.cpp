@@ -176,24 +176,24 @@ TValue TIntegerType::ConvertForeign(const TValue& Value) const {
 TDataType* TIntegerType::FromParams(const platform::rtl::TStrings&) { return IntegerType; }
 
 int TIntegerType::Compare(const TValue& A, const TValue& B) const {
-  const int32_t a = ValueAsInteger(A), b = ValueAsInteger(B);
+  const int32_t a = IntegerOf(A), b = IntegerOf(B);
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 TValue TIntegerType::Sum(const TValue& A, const TValue& B) const {
-  return IntegerValue(Wrap(Bits(ValueAsInteger(A)) + Bits(ValueAsInteger(B))));
+  return IntegerValue(Wrap(Bits(IntegerOf(A)) + Bits(IntegerOf(B))));
 }
 
 TValue TIntegerType::Difference(const TValue& A, const TValue& B) const {
-  return IntegerValue(Wrap(Bits(ValueAsInteger(A)) - Bits(ValueAsInteger(B))));
+  return IntegerValue(Wrap(Bits(IntegerOf(A)) - Bits(IntegerOf(B))));
 }
 
 TValue TIntegerType::Product(const TValue& A, const TValue& B) const {
-  return IntegerValue(Wrap(Bits(ValueAsInteger(A)) * Bits(ValueAsInteger(B))));
+  return IntegerValue(Wrap(Bits(IntegerOf(A)) * Bits(IntegerOf(B))));
 }
 
 TValue TIntegerType::Quota(const TValue& A, const TValue& B) const {
-  const int32_t a = ValueAsInteger(A), b = ValueAsInteger(B);
+  const int32_t a = IntegerOf(A), b = IntegerOf(B);
   if (b == 0) throw EDivByZero(platform::rtl::SDivByZero);
   // The one quotient outside the range wraps back to the minimum, like every other result.
   if (b == -1) return IntegerValue(Wrap(0u - Bits(a)));
@@ -201,18 +201,18 @@ TValue TIntegerType::Quota(const TValue& A, const TValue& B) const {
 }
 
 TValue TIntegerType::Negation(const TValue& A) const {
-  return IntegerValue(Wrap(0u - Bits(ValueAsInteger(A))));
+  return IntegerValue(Wrap(0u - Bits(IntegerOf(A))));
 }
 
 TValue TIntegerType::GetDefaultValue() const { return MakeValue(0); }
 
 std::string TIntegerType::GetSQLValue(const TValue& Value) const {
-  return std::to_string(ValueAsInteger(Value));
+  return std::to_string(IntegerOf(Value));
 }
 
 void TIntegerType::WriteToBuffer(void* Buffer, const TValue& Value, int,
                                  const TWriteLongTextEvent&) const {
-  CopyToBuffer(Buffer, IsOwn(Value) ? ReadData<int32_t>(Value) : ValueAsInteger(Value));
+  CopyToBuffer(Buffer, IntegerOf(Value));
 }
 
 std::string TIntegerType::GetInvalidValueText(const std::string& Text) const {
@@ -277,47 +277,47 @@ TValue TDoubleType::ConvertForeign(const TValue& Value) const {
 TDataType* TDoubleType::FromParams(const platform::rtl::TStrings&) { return DoubleType; }
 
 int TDoubleType::Compare(const TValue& A, const TValue& B) const {
-  return Sign(ValueAsDouble(A), ValueAsDouble(B));
+  return Sign(DoubleOf(A), DoubleOf(B));
 }
 
 TValue TDoubleType::Sum(const TValue& A, const TValue& B) const {
-  const double a = ValueAsDouble(A), b = ValueAsDouble(B);
+  const double a = DoubleOf(A), b = DoubleOf(B);
   return DoubleValue(CheckedFloat(a + b, a, b));
 }
 
 TValue TDoubleType::Difference(const TValue& A, const TValue& B) const {
-  const double a = ValueAsDouble(A), b = ValueAsDouble(B);
+  const double a = DoubleOf(A), b = DoubleOf(B);
   return DoubleValue(CheckedFloat(a - b, a, b));
 }
 
 TValue TDoubleType::Product(const TValue& A, const TValue& B) const {
-  const double a = ValueAsDouble(A), b = ValueAsDouble(B);
+  const double a = DoubleOf(A), b = DoubleOf(B);
   return DoubleValue(CheckedFloat(a * b, a, b));
 }
 
 TValue TDoubleType::Quota(const TValue& A, const TValue& B) const {
   try {
-    const double b = ValueAsDouble(B);
+    const double b = DoubleOf(B);
     if (b == 0.0) return GetDefaultValue();
-    const double a = ValueAsDouble(A);
+    const double a = DoubleOf(A);
     return DoubleValue(CheckedFloat(a / b, a, b));
   } catch (...) {
     return GetDefaultValue();
   }
 }
 
-TValue TDoubleType::Negation(const TValue& A) const { return DoubleValue(-ValueAsDouble(A)); }
+TValue TDoubleType::Negation(const TValue& A) const { return DoubleValue(-DoubleOf(A)); }
 
 TValue TDoubleType::GetDefaultValue() const { return MakeValue(0.0); }
 
 std::string TDoubleType::GetSQLValue(const TValue& Value) const {
   // SQL reads "." whatever the locale; a "," would split the literal in two.
-  return platform::rtl::FloatToStr(ValueAsDouble(Value), '.');
+  return platform::rtl::FloatToStr(DoubleOf(Value), '.');
 }
 
 void TDoubleType::WriteToBuffer(void* Buffer, const TValue& Value, int,
                                 const TWriteLongTextEvent&) const {
-  CopyToBuffer(Buffer, IsOwn(Value) ? ReadData<double>(Value) : ValueAsDouble(Value));
+  CopyToBuffer(Buffer, DoubleOf(Value));
 }
 
 double TDoubleType::TextToDouble(const std::string& S) const {
@@ -393,30 +393,28 @@ TValue TCurrencyType::ConvertForeign(const TValue& Value) const {
 TDataType* TCurrencyType::FromParams(const platform::rtl::TStrings&) { return CurrencyType; }
 
 int TCurrencyType::Compare(const TValue& A, const TValue& B) const {
-  const Currency a = ValueAsCurrency(A), b = ValueAsCurrency(B);
+  const Currency a = CurrencyOf(A), b = CurrencyOf(B);
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 TValue TCurrencyType::Sum(const TValue& A, const TValue& B) const {
-  return CurrencyValue(
-      CheckedCount(static_cast<__int128>(ValueAsCurrency(A)) + ValueAsCurrency(B)));
+  return CurrencyValue(CheckedCount(static_cast<__int128>(CurrencyOf(A)) + CurrencyOf(B)));
 }
 
 TValue TCurrencyType::Difference(const TValue& A, const TValue& B) const {
-  return CurrencyValue(
-      CheckedCount(static_cast<__int128>(ValueAsCurrency(A)) - ValueAsCurrency(B)));
+  return CurrencyValue(CheckedCount(static_cast<__int128>(CurrencyOf(A)) - CurrencyOf(B)));
 }
 
 TValue TCurrencyType::Product(const TValue& A, const TValue& B) const {
-  const __int128 product = static_cast<__int128>(ValueAsCurrency(A)) * ValueAsCurrency(B);
+  const __int128 product = static_cast<__int128>(CurrencyOf(A)) * CurrencyOf(B);
   return CurrencyValue(CheckedCount(DivideTiesToEven(product, 10000)));
 }
 
 TValue TCurrencyType::Quota(const TValue& A, const TValue& B) const {
   try {
-    const Currency b = ValueAsCurrency(B);
+    const Currency b = CurrencyOf(B);
     if (b == 0) return GetDefaultValue();
-    __int128 n = static_cast<__int128>(ValueAsCurrency(A)) * 10000;
+    __int128 n = static_cast<__int128>(CurrencyOf(A)) * 10000;
     __int128 d = b;
     if (d < 0) n = -n, d = -d;
     return CurrencyValue(CheckedCount(DivideTiesToEven(n, d)));
@@ -426,18 +424,18 @@ TValue TCurrencyType::Quota(const TValue& A, const TValue& B) const {
 }
 
 TValue TCurrencyType::Negation(const TValue& A) const {
-  return CurrencyValue(CheckedCount(-static_cast<__int128>(ValueAsCurrency(A))));
+  return CurrencyValue(CheckedCount(-static_cast<__int128>(CurrencyOf(A))));
 }
 
 TValue TCurrencyType::GetDefaultValue() const { return MakeValue(Currency{0}); }
 
 std::string TCurrencyType::GetSQLValue(const TValue& Value) const {
-  return CurrencyToStr(ValueAsCurrency(Value), '.');
+  return CurrencyToStr(CurrencyOf(Value), '.');
 }
 
 void TCurrencyType::WriteToBuffer(void* Buffer, const TValue& Value, int,
                                   const TWriteLongTextEvent&) const {
-  CopyToBuffer(Buffer, IsOwn(Value) ? ReadData<Currency>(Value) : ValueAsCurrency(Value));
+  CopyToBuffer(Buffer, CurrencyOf(Value));
 }
 
 std::string TCurrencyType::GetInvalidValueText(const std::string& Text) const {
@@ -526,21 +524,21 @@ TValue TPercentType::ConvertForeign(const TValue& Value) const {
 TDataType* TPercentType::FromParams(const platform::rtl::TStrings&) { return PercentType; }
 
 int TPercentType::Compare(const TValue& A, const TValue& B) const {
-  return Sign(ValueAsPercent(A), ValueAsPercent(B));
+  return Sign(PercentOf(A), PercentOf(B));
 }
 
 TValue TPercentType::Sum(const TValue& A, const TValue& B) const {
-  const double a = ValueAsPercent(A), b = ValueAsPercent(B);
+  const double a = PercentOf(A), b = PercentOf(B);
   return PercentValue(CheckedFloat(a + b, a, b));
 }
 
 TValue TPercentType::Difference(const TValue& A, const TValue& B) const {
-  const double a = ValueAsPercent(A), b = ValueAsPercent(B);
+  const double a = PercentOf(A), b = PercentOf(B);
   return PercentValue(CheckedFloat(a - b, a, b));
 }
 
 TValue TPercentType::Product(const TValue& A, const TValue& B) const {
-  const double a = ValueAsPercent(A), b = ValueAsPercent(B);
+  const double a = PercentOf(A), b = PercentOf(B);
   return PercentValue(CheckedFloat(a * b, a, b));
 }
 
@@ -553,17 +551,17 @@ TValue TPercentType::Quota(const TValue& A, const TValue& B) const {
   return PercentValue(CheckedFloat(a / b, a, b));
 }
 
-TValue TPercentType::Negation(const TValue& A) const { return PercentValue(-ValueAsPercent(A)); }
+TValue TPercentType::Negation(const TValue& A) const { return PercentValue(-PercentOf(A)); }
 
 TValue TPercentType::GetDefaultValue() const { return MakeValue(0.0); }
 
 std::string TPercentType::GetSQLValue(const TValue& Value) const {
-  return platform::rtl::FloatToStr(ValueAsPercent(Value), '.');
+  return platform::rtl::FloatToStr(PercentOf(Value), '.');
 }
 
 void TPercentType::WriteToBuffer(void* Buffer, const TValue& Value, int,
                                  const TWriteLongTextEvent&) const {
-  CopyToBuffer(Buffer, IsOwn(Value) ? ReadData<double>(Value) : ValueAsPercent(Value));
+  CopyToBuffer(Buffer, PercentOf(Value));
 }
 
 std::string TPercentType::GetInvalidValueText(const std::string& Text) const {

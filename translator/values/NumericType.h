@@ -27,7 +27,7 @@ class TNumericType : public TDataType {
 };
 
 // Signed 32-bit integers that wrap around like the processor's.
-class TIntegerType : public TNumericType {
+class TIntegerType final : public TNumericType {
  public:
   TIntegerType();
 
@@ -70,10 +70,16 @@ class TIntegerType : public TNumericType {
   Currency ReadCurrency(const TValue& Value) const override;
   double ReadPercent(const TValue& Value) const override;
   TValue ConvertForeign(const TValue& Value) const override;
+
+ private:
+  // The class reader of any value; an own value is read in place, without a call.
+  int32_t IntegerOf(const TValue& Value) const {
+    return IsOwn(Value) ? ReadData<int32_t>(Value) : ValueAsInteger(Value);
+  }
 };
 
 // IEEE doubles.
-class TDoubleType : public TNumericType {
+class TDoubleType final : public TNumericType {
  public:
   TDoubleType();
 
@@ -112,10 +118,16 @@ class TDoubleType : public TNumericType {
   void* ReadPointer(const TValue& Value) const override;
   double ReadDouble(const TValue& Value) const override;
   TValue ConvertForeign(const TValue& Value) const override;
+
+ private:
+  // The class reader of any value; an own value is read in place, without a call.
+  double DoubleOf(const TValue& Value) const {
+    return IsOwn(Value) ? ReadData<double>(Value) : ValueAsDouble(Value);
+  }
 };
 
 // Amounts as a signed 64-bit count of ten-thousandths.
-class TCurrencyType : public TNumericType {
+class TCurrencyType final : public TNumericType {
  public:
   TCurrencyType();
 
@@ -158,10 +170,16 @@ class TCurrencyType : public TNumericType {
   Currency ReadCurrency(const TValue& Value) const override;
   double ReadPercent(const TValue& Value) const override;
   TValue ConvertForeign(const TValue& Value) const override;
+
+ private:
+  // The class reader of any value; an own value is read in place, without a call.
+  Currency CurrencyOf(const TValue& Value) const {
+    return IsOwn(Value) ? ReadData<Currency>(Value) : ValueAsCurrency(Value);
+  }
 };
 
 // Fractions kept as the number itself (0.5 is shown as 50 %).
-class TPercentType : public TNumericType {
+class TPercentType final : public TNumericType {
  public:
   TPercentType();
 
@@ -206,6 +224,12 @@ class TPercentType : public TNumericType {
   Currency ReadCurrency(const TValue& Value) const override;
   double ReadPercent(const TValue& Value) const override;
   TValue ConvertForeign(const TValue& Value) const override;
+
+ private:
+  // The class reader of any value; an own value is read in place, without a call.
+  double PercentOf(const TValue& Value) const {
+    return IsOwn(Value) ? ReadData<double>(Value) : ValueAsPercent(Value);
+  }
 };
 
 // A number text read exactly as a long double; text that is no number, or a number no double

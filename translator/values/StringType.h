@@ -74,7 +74,7 @@ class TStringType : public TDataType {
   bool FCaseSensitive;
 };
 
-class TMemoType : public TStringType {
+class TMemoType final : public TStringType {
  public:
   explicit TMemoType(bool CaseSensitive);
 
