@@ -13,8 +13,8 @@ int64_t RoundHalfAway(long double X) {
   // NaN fails both comparisons.
   if (!(Rounded >= -9223372036854775808.0L && Rounded < 9223372036854775808.0L))
     throw platform::rtl::EInvalidOp(platform::rtl::SInvalidOp);
-  // Whole already: llrint stores it without switching the rounding mode as a cast would.
-  return std::llrint(Rounded);
+  // Whole already: stored without switching the rounding mode as a cast would.
+  return StoreRounded(Rounded);
 }
 
 long double RoundToFactor(int Factor, long double X) {

@@ -32,16 +32,29 @@ long double RoundToFactor(int Factor, long double X);
 // and their products.
 __int128 DivideTiesToEven(__int128 N, __int128 D);
 
+// Whole rounded to the nearest integer in the current rounding mode (to nearest, ties to
+// even: the program never changes it); the caller has checked that the result fits. One x87
+// store, where the library's llrintl is a call.
+inline int64_t StoreRounded(long double Whole) {
+#if defined(__x86_64__) || defined(__i386__)
+  long long Result;
+  asm("fistpll %0" : "=m"(Result) : "t"(Whole) : "st");
+  return Result;
+#else
+  return std::llrint(Whole);
+#endif
+}
+
 // Count rounded to the nearest whole number (ties to even) as a count; false for NaN,
 // infinities and numbers outside the count's range.
 inline bool TryRoundToCount(long double Count, Currency& Result) {
-  // rint rounds as nearbyint does in the default mode, without saving the environment.
-  const long double Whole = std::rint(Count);
-  // 2^63 is exact in long double; counts lie below it and at or above its negative. NaN
-  // fails both comparisons.
-  if (!(Whole >= -9223372036854775808.0L && Whole < 9223372036854775808.0L)) return false;
-  // Already whole and in range: llrint stores it without switching the rounding mode.
-  Result = std::llrint(Whole);
+  // The nearest whole number lies in [-2^63, 2^63) exactly when Count does in [-2^63, 2^63 - 1/2):
+  // 2^63 - 1/2 itself ties to the even 2^63, and no long double lies between -2^63 - 1 and
+  // -2^63. NaN fails both comparisons.
+  if (!(Count >= -9223372036854775808.0L && Count < 9223372036854775807.5L)) return false;
+  // Rounds to nearest, ties to even, in one store: no rounding instruction first and no switch
+  // of the rounding mode as a cast would make.
+  Result = StoreRounded(Count);
   return true;
 }
 // A floating number of ten-thousandths as a count: nearest, ties to even. NaN, infinities and

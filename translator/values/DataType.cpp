@@ -64,12 +64,6 @@ Currency TDataType::ReadCurrency(const TValue& Value) const {
 
 double TDataType::ReadPercent(const TValue& Value) const { return GetAsDouble(Value); }
 
-Currency TDataType::FloatToCount(long double X, const TValue& Value) {
-  Currency Count;
-  if (!TryRoundToCount(X * 10000.0L, Count)) CannotConvertValue(Value, "Currency");
-  return Count;
-}
-
 std::string TDataType::ConversionName() const {
   std::string Name = ClassName();
   if (Name.size() > 1 && Name[0] == 'T') Name.erase(0, 1);
@@ -115,10 +109,6 @@ TValue TDataType::MaxValue(const TValue& A, const TValue& B) const {
 
 TValue TDataType::MinValue(const TValue& A, const TValue& B) const {
   return Compare(A, B) >= 0 ? B : A;
-}
-
-TValue TDataType::ConvertValue(const TValue& Value) const {
-  return IsOwn(Value) ? Value : Convert(Value);
 }
 
 TValue TDataType::ConvertValue(const TDataType* DataType, const TValue& Value) {

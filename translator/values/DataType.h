@@ -139,7 +139,7 @@ class TDataType : public platform::rtl::TPersistent {
   bool SameValue(const TValue& A, const TValue& B) const;   // Compare is 0; an exception is false
   TValue MaxValue(const TValue& A, const TValue& B) const;  // A unless B sorts after it
   TValue MinValue(const TValue& A, const TValue& B) const;  // equal values give B
-  TValue ConvertValue(const TValue& Value) const;
+  TValue ConvertValue(const TValue& Value) const { return Convert(Value); }
   // ConvertValue on a possibly missing type: without one, a copy of Value.
   static TValue ConvertValue(const TDataType* DataType, const TValue& Value);
 
@@ -151,7 +151,11 @@ class TDataType : public platform::rtl::TPersistent {
   [[noreturn]] static void CannotConvertValue(const TValue& Value, const char* Kind);
   // A float amount as a currency count, ties to even; a count past the 64-bit range (or NaN)
   // is refused as a conversion of Value to "Currency".
-  static Currency FloatToCount(long double X, const TValue& Value);
+  static Currency FloatToCount(long double X, const TValue& Value) {
+    Currency Count;
+    if (!TryRoundToCount(X * 10000.0L, Count)) CannotConvertValue(Value, "Currency");
+    return Count;
+  }
   // The type of Value, raising when it has none.
   static const TDataType& TypeOf(const TValue& Value) { return Existing(Value.DataType); }
   // The instance Type points at, raising as TypeOf does when there is none (a standard
@@ -302,6 +306,14 @@ template <class T>
 void WriteData(TValue& Value, T X) {
   static_assert(sizeof(T) <= sizeof(Value.Data));
   std::memcpy(Value.Data, &X, sizeof(T));
+}
+// A value of Type holding X's bytes.
+template <class T>
+TValue MadeValue(const TDataType* Type, T X) {
+  TValue Value;
+  Value.DataType = Type;
+  WriteData(Value, X);
+  return Value;
 }
 
 }  // namespace translator

@@ -49,14 +49,6 @@ double CheckedFloat(double Result, double A, double B) {
 int Sign(long double A, long double B) { return A < B ? -1 : (A > B ? 1 : 0); }
 
 template <class T>
-TValue Made(const TDataType* Type, T X) {
-  TValue v;
-  v.DataType = Type;
-  WriteData(v, X);
-  return v;
-}
-
-template <class T>
 void CopyToBuffer(void* Buffer, T X) {
   std::memcpy(Buffer, &X, sizeof X);
 }
@@ -225,8 +217,6 @@ int32_t TIntegerType::TextToInteger(const std::string& S) const {
   return platform::rtl::StrToInt(t);
 }
 
-TValue TIntegerType::MakeValue(int32_t X) const { return Made(this, X); }
-
 TValue TIntegerType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
   // Edit texts are unscaled, as every number type writes them, so that they read back.
   if (Format.EditMode) return AnyText(std::to_string(ValueAsInteger(Value)));
@@ -325,8 +315,6 @@ double TDoubleType::TextToDouble(const std::string& S) const {
   if (t.empty()) return 0;
   return static_cast<double>(DoubleText(t));
 }
-
-TValue TDoubleType::MakeValue(double X) const { return Made(this, X); }
 
 TValue TDoubleType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
   if (Format.EditMode) {
@@ -451,8 +439,6 @@ Currency TCurrencyType::TextToCurrency(const std::string& S) const {
   return c;
 }
 
-TValue TCurrencyType::MakeValue(Currency X) const { return Made(this, X); }
-
 TValue TCurrencyType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
   Currency shown = ValueAsCurrency(Value);
   if (!Format.EditMode && Format.Scale != 1)
@@ -575,8 +561,6 @@ double TPercentType::TextToPercent(const std::string& S) const {
   if (t.empty()) return 0;
   return static_cast<double>(DoubleText(t));
 }
-
-TValue TPercentType::MakeValue(double X) const { return Made(this, X); }
 
 TValue TPercentType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
   if (!TypeOf(Value).IsNumeric()) return AnyTextOf(Value);

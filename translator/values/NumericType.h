@@ -57,7 +57,7 @@ class TIntegerType final : public TNumericType {
   // The parser of string values read as integers: trimmed, empty is 0, else strict.
   virtual int32_t TextToInteger(const std::string& S) const;
 
-  TValue MakeValue(int32_t X) const;
+  TValue MakeValue(int32_t X) const { return MadeValue(this, X); }
   void MakeValue(int32_t X, TValue& Value) const { Value = MakeValue(X); }
 
  protected:
@@ -109,7 +109,7 @@ class TDoubleType final : public TNumericType {
   // The parser of string values read as floating numbers.
   virtual double TextToDouble(const std::string& S) const;
 
-  TValue MakeValue(double X) const;
+  TValue MakeValue(double X) const { return MadeValue(this, X); }
   void MakeValue(double X, TValue& Value) const { Value = MakeValue(X); }
 
  protected:
@@ -159,7 +159,7 @@ class TCurrencyType final : public TNumericType {
   // The parser of string values read as amounts.
   virtual Currency TextToCurrency(const std::string& S) const;
 
-  TValue MakeValue(Currency X) const;
+  TValue MakeValue(Currency X) const { return MadeValue(this, X); }
   void MakeValue(Currency X, TValue& Value) const { Value = MakeValue(X); }
 
  protected:
@@ -211,7 +211,7 @@ class TPercentType final : public TNumericType {
   // One percent sign as the very last character is dropped, then parsed as a float.
   virtual double TextToPercent(const std::string& S) const;
 
-  TValue MakeValue(double X) const;
+  TValue MakeValue(double X) const { return MadeValue(this, X); }
   void MakeValue(double X, TValue& Value) const { Value = MakeValue(X); }
 
  protected:
