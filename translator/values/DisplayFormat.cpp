@@ -1,6 +1,5 @@
 #include "translator/values/DisplayFormat.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -34,16 +33,10 @@ void Normalize(TDecimal& D) {
 
 // The magnitude of X to 18 significant digits, the precision the platform formats from.
 TDecimal DecimalOf(long double X) {
+  const rtl::TFloatDigits Digits = rtl::FloatToDigits(X, 18);
   TDecimal d;
-  if (X == 0) return d;
-  char buf[64];
-  const auto res =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(X), std::chars_format::scientific, 17);
-  const std::string text(buf, res.ptr);
-  const size_t e = text.find('e');
-  d.Digits = text.substr(0, 1) + text.substr(2, e - 2);
-  d.Exponent = std::atoi(text.c_str() + e + 1) + 1;
-  Normalize(d);
+  d.Digits = Digits.Digits;
+  d.Exponent = Digits.Digits.empty() ? 0 : Digits.Exponent;
   return d;
 }
 

@@ -14,41 +14,6 @@ namespace translator {
 using platform::rtl::Exception;
 using platform::rtl::Format;
 
-namespace {
-// Byte order of unsigned characters; the difference of the first differing characters, or
-// of the lengths when one text begins the other. Equal stretches are skipped eight bytes at a
-// time, since texts that are compared often share long prefixes.
-int CompareBytes(std::string_view A, std::string_view B, bool FoldCase) {
-  const size_t Common = std::min(A.size(), B.size());
-  size_t i = 0;
-  while (i < Common) {
-    if (i + 8 <= Common) {
-      uint64_t WordA, WordB;
-      std::memcpy(&WordA, A.data() + i, 8);
-      std::memcpy(&WordB, B.data() + i, 8);
-      if (WordA == WordB) {
-        i += 8;
-        continue;
-      }
-    }
-    const size_t Stop = std::min(Common, i + 8);
-    for (; i < Stop; ++i) {
-      int a = static_cast<unsigned char>(A[i]);
-      int b = static_cast<unsigned char>(B[i]);
-      if (a == b) continue;
-      if (FoldCase) {
-        if (a >= 'a' && a <= 'z') a -= 'a' - 'A';
-        if (b >= 'a' && b <= 'z') b -= 'a' - 'A';
-      }
-      if (a != b) return a - b;
-    }
-  }
-  // The difference of the lengths, kept within an int that can be negated (descending orders).
-  const int64_t Difference = static_cast<int64_t>(A.size()) - static_cast<int64_t>(B.size());
-  return static_cast<int>(std::clamp<int64_t>(Difference, INT32_MIN + 1, INT32_MAX));
-}
-}  // namespace
-
 // ---- TStringType -------------------------------------------------------------------------
 
 TStringType::TStringType(int Size, bool CaseSensitive) : TStringType(Size, CaseSensitive, false) {
@@ -140,7 +105,7 @@ bool TStringType::IsComplex(const TValue& Value) const {
 
 int TStringType::Compare(const TValue& A, const TValue& B) const {
   std::string BufferA, BufferB;
-  return CompareBytes(TextOf(A, BufferA), TextOf(B, BufferB), !FCaseSensitive);
+  return platform::rtl::CompareBytes(TextOf(A, BufferA), TextOf(B, BufferB), !FCaseSensitive);
 }
 
 bool TStringType::IsEqual(const TValue& A, const TValue& B) const {
