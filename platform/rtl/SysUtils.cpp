@@ -188,6 +188,9 @@ std::string LowerCase(std::string_view S) {
 int CompareBytes(std::string_view A, std::string_view B, bool FoldCase) {
   const size_t Common = std::min(A.size(), B.size());
   size_t i = 0;
+  // Without folding, memcmp passes an equal prefix fastest; a difference is then located by
+  // the loop below, which gives the differing bytes' difference.
+  if (!FoldCase && Common > 0 && std::memcmp(A.data(), B.data(), Common) == 0) i = Common;
   while (i < Common) {
     if (i + 8 <= Common) {
       uint64_t WordA, WordB;

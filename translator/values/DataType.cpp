@@ -51,7 +51,10 @@ platform::rtl::TObject* TDataType::ReadObject(const TValue& Value) const {
 }
 
 int32_t TDataType::ReadInteger(const TValue& Value) const {
-  const double D = GetAsDouble(Value);
+  return DoubleToInteger(GetAsDouble(Value), Value);
+}
+
+int32_t TDataType::DoubleToInteger(double D, const TValue& Value) {
   // NaN, infinities and numbers without a 64-bit whole part are refused, never cast.
   if (!(std::fabs(D) < 9223372036854775807.0)) CannotConvertValue(Value, "Integer");
   // Integer wrap-around: the low 32 bits of the rounded number.

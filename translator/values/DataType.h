@@ -168,6 +168,9 @@ class TDataType : public platform::rtl::TPersistent {
   [[noreturn]] static void RaiseNoSuchType();
 
  protected:
+  // The default integer reading of D, Value's double: rounded half away and wrapped to 32
+  // bits; a double without a 64-bit whole part is refused as a conversion of Value.
+  static int32_t DoubleToInteger(double D, const TValue& Value);
   // The readings, as bits of the set a class reads by its own rule.
   enum TReading : uint16_t {
     rdString = 1 << 0,

@@ -260,6 +260,16 @@ void* TDoubleType::ReadPointer(const TValue&) const { CannotConvert("Double", "P
 
 double TDoubleType::ReadDouble(const TValue& Value) const { return ReadData<double>(Value); }
 
+// The double type keeps the defaults of these readings (a foreign value is not passed on but
+// read through its own double, as DoubleOf reads it).
+int32_t TDoubleType::ReadInteger(const TValue& Value) const {
+  return DoubleToInteger(DoubleOf(Value), Value);
+}
+
+Currency TDoubleType::ReadCurrency(const TValue& Value) const {
+  return FloatToCount(DoubleOf(Value), Value);
+}
+
 TValue TDoubleType::ConvertForeign(const TValue& Value) const {
   return MakeValue(ValueAsDouble(Value));
 }

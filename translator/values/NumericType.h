@@ -117,6 +117,9 @@ class TDoubleType final : public TNumericType {
   TDateTime ReadDateTime(const TValue& Value) const override;
   void* ReadPointer(const TValue& Value) const override;
   double ReadDouble(const TValue& Value) const override;
+  // The TDataType defaults, with an own value's double read in place.
+  int32_t ReadInteger(const TValue& Value) const override;
+  Currency ReadCurrency(const TValue& Value) const override;
   TValue ConvertForeign(const TValue& Value) const override;
 
  private:

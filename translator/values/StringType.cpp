@@ -104,6 +104,7 @@ bool TStringType::IsComplex(const TValue& Value) const {
 }
 
 int TStringType::Compare(const TValue& A, const TValue& B) const {
+  if (IsOwn(A) && IsOwn(B)) return platform::rtl::CompareBytes(A.Str, B.Str, !FCaseSensitive);
   std::string BufferA, BufferB;
   return platform::rtl::CompareBytes(TextOf(A, BufferA), TextOf(B, BufferB), !FCaseSensitive);
 }

@@ -262,17 +262,9 @@ void QVariantCompareLoop(benchmark::State& State, QVariant A, QVariant B,
   }
 }
 
-template <class Convert>
-void VariantConvertLoop(benchmark::State& State, TVariant A, Convert To) {
-  AllocationCounter Counter(State);
-  for (auto _ : State) {
-    benchmark::DoNotOptimize(A);
-    benchmark::DoNotOptimize(To(A));
-  }
-}
-
-template <class Convert>
-void QVariantConvertLoop(benchmark::State& State, QVariant A, Convert To) {
+// A peer's conversion of A in the loop; A is opaque to the optimiser on every pass.
+template <class Value, class Convert>
+void PeerConvertLoop(benchmark::State& State, Value A, Convert To) {
   AllocationCounter Counter(State);
   for (auto _ : State) {
     benchmark::DoNotOptimize(A);
@@ -307,45 +299,45 @@ void QVariantCompareString(benchmark::State& State) {
 }
 
 void VariantConvertIntegerToDouble(benchmark::State& State) {
-  VariantConvertLoop(State, int32_t{123456}, VariantToDouble);
+  PeerConvertLoop<TVariant>(State, int32_t{123456}, VariantToDouble);
 }
 void QVariantConvertIntegerToDouble(benchmark::State& State) {
-  QVariantConvertLoop(State, QVariant(123456),
-                      [](const QVariant& V) { return QVariant(V.toDouble()); });
+  PeerConvertLoop<QVariant>(State, QVariant(123456),
+                            [](const QVariant& V) { return QVariant(V.toDouble()); });
 }
 void VariantConvertDoubleToCurrency(benchmark::State& State) {
-  VariantConvertLoop(State, 1234.5678, VariantToCount);
+  PeerConvertLoop<TVariant>(State, 1234.5678, VariantToCount);
 }
 void QVariantConvertDoubleToCurrency(benchmark::State& State) {
-  QVariantConvertLoop(State, QVariant(1234.5678), [](const QVariant& V) {
+  PeerConvertLoop<QVariant>(State, QVariant(1234.5678), [](const QVariant& V) {
     const double Count = std::rint(V.toDouble() * 10000.0);
     if (!(std::fabs(Count) < 9.2e18)) throw std::range_error("Currency");
     return QVariant(static_cast<qlonglong>(Count));
   });
 }
 void VariantConvertCurrencyToInteger(benchmark::State& State) {
-  VariantConvertLoop(State, TCount{12345678}, VariantToInteger);
+  PeerConvertLoop<TVariant>(State, TCount{12345678}, VariantToInteger);
 }
 void QVariantConvertCurrencyToInteger(benchmark::State& State) {
-  QVariantConvertLoop(State, QVariant(qlonglong{12345678}), [](const QVariant& V) {
+  PeerConvertLoop<QVariant>(State, QVariant(qlonglong{12345678}), [](const QVariant& V) {
     return QVariant(static_cast<int>(std::llround(static_cast<double>(V.toLongLong()) / 1e4)));
   });
 }
 void VariantConvertStringToInteger(benchmark::State& State) {
-  VariantConvertLoop(State, std::string("123456"), VariantToInteger);
+  PeerConvertLoop<TVariant>(State, std::string("123456"), VariantToInteger);
 }
 void QVariantConvertStringToInteger(benchmark::State& State) {
-  QVariantConvertLoop(State, QVariant(QString("123456")), [](const QVariant& V) {
+  PeerConvertLoop<QVariant>(State, QVariant(QString("123456")), [](const QVariant& V) {
     QVariant R = V;
     if (!R.convert(QMetaType::fromType<int>())) throw std::invalid_argument("Integer");
     return R;
   });
 }
 void VariantConvertIntegerToString(benchmark::State& State) {
-  VariantConvertLoop(State, int32_t{123456}, VariantToString);
+  PeerConvertLoop<TVariant>(State, int32_t{123456}, VariantToString);
 }
 void QVariantConvertIntegerToString(benchmark::State& State) {
-  QVariantConvertLoop(State, QVariant(123456), [](const QVariant& V) {
+  PeerConvertLoop<QVariant>(State, QVariant(123456), [](const QVariant& V) {
     QVariant R = V;
     R.convert(QMetaType::fromType<QString>());
     return R;
