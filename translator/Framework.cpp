@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "translator/core/TranslatorInterfaces.h"
+#include "translator/values/DataType.h"
 #include "translator/values/DerivedDataType.h"
-#include "translator/values/StandardTypes.h"
+#include "translator/core/TranslatorInterfaces.h"
 
 namespace translator {
 
@@ -24,7 +24,7 @@ struct UnitEntry {
 // Finalizations run in the reverse of this order.
 const UnitEntry Units[] = {
     {nullptr, FinalizeMessages},                       // message table
-    {InitDataTypes, FinalizeDataTypes},                // data types and their standard instances
+    {InitDataTypes, FinalizeDataTypes},                // data types
     {InitDerivedDataTypes, FinalizeDerivedDataTypes},  // derived data types
 };
 }  // namespace

@@ -78,6 +78,15 @@ long double RoundFraction(long double X, int Factor) {
   return whole + RoundToFactor(Factor, X - whole);
 }
 
+// A typed float as the number it stands for: scaled unless it is an edit text (edit texts are
+// written unscaled, so they are read back unscaled), then its fraction rounded when the
+// format asks for it.
+long double TypedAmount(long double Typed, const TDisplayFormat& Format) {
+  if (!Format.EditMode) Typed = Scaled(Typed, Format.Scale);
+  if (Format.ParseRounding >= 0) Typed = RoundFraction(Typed, Format.RoundFactor);
+  return Typed;
+}
+
 long double StrictFloat(const std::string& S) {
   long double v;
   if (!rtl::TryStrToFloat(S, v))
@@ -343,11 +352,7 @@ TValue TDoubleType::FormatValue(const TValue& Value, const TDisplayFormat& Forma
 bool TDoubleType::ParseText(const std::string& Text, TValue& Value,
                             const TDisplayFormat& Format) const {
   try {
-    long double d = DoubleText(StripNumberText(Text));
-    // Edit texts are written unscaled, so they are read back unscaled.
-    if (!Format.EditMode) d = Scaled(d, Format.Scale);
-    if (Format.ParseRounding >= 0) d = RoundFraction(d, Format.RoundFactor);
-    Value = MakeValue(static_cast<double>(d));
+    Value = MakeValue(static_cast<double>(TypedAmount(DoubleText(StripNumberText(Text)), Format)));
     return true;
   } catch (const rtl::EConvertError&) {
     Value = AnyText(Text);
@@ -593,10 +598,8 @@ TValue TPercentType::FormatValue(const TValue& Value, const TDisplayFormat& Form
 bool TPercentType::ParseText(const std::string& Text, TValue& Value,
                              const TDisplayFormat& Format) const {
   try {
-    long double d = TextToPercent(StripNumberText(Text));
-    if (!Format.EditMode) d = Scaled(d, Format.Scale);
-    if (Format.ParseRounding >= 0) d = RoundFraction(d, Format.RoundFactor);
-    Value = MakeValue(static_cast<double>(d / 100));
+    Value = MakeValue(
+        static_cast<double>(TypedAmount(TextToPercent(StripNumberText(Text)), Format) / 100));
     return true;
   } catch (const rtl::EConvertError&) {
     Value = AnyText(Text);
