@@ -252,7 +252,10 @@ bool TSubTotalRow::GetKeyValue(const TDataField* Field, TValue& Value) const {
   TSubTotalRow* Above = Parent();
   if (!Above) return false;
   if (Above->FTreeKey->Field() == Field) {
-    const int Index = Above->IndexOfChild(this);
+    // A level the table cannot hold has its value only here: finding this row by that value
+    // would ask this very question again, so the row is searched for itself.
+    const int Index = Above->FTreeKey->FieldIndex() >= 0 ? Above->IndexOfChild(this)
+                                                         : Above->FChildren.IndexOfRow(this);
     if (Index < 0) return false;
     Value = Above->FChildren.Key(Index);
     return true;
