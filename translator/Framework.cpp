@@ -2,9 +2,10 @@
 
 #include <iterator>
 
+#include "translator/core/TranslatorInterfaces.h"
+#include "translator/tables/DataElements.h"
 #include "translator/values/DataType.h"
 #include "translator/values/DerivedDataType.h"
-#include "translator/core/TranslatorInterfaces.h"
 
 namespace translator {
 
@@ -25,6 +26,7 @@ struct UnitEntry {
 const UnitEntry Units[] = {
     {nullptr, FinalizeMessages},                       // message table
     {InitDataTypes, FinalizeDataTypes},                // data types
+    {InitDataElements, FinalizeDataElements},          // data elements
     {InitDerivedDataTypes, FinalizeDerivedDataTypes},  // derived data types
 };
 }  // namespace

@@ -9,8 +9,12 @@ TComponent::TComponent(TComponent* AOwner) {
 }
 
 TComponent::~TComponent() {
+  SendFreeNotifications();
   DestroyComponents();
-  if (FOwner != nullptr) FOwner->RemoveComponent(this);
+  if (FOwner != nullptr) {
+    FOwner->Notification(this, opRemove);
+    FOwner->RemoveComponent(this);
+  }
 }
 
 void TComponent::SetName(const std::string& NewName) { FName = NewName; }
@@ -39,6 +43,33 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
   if (it == FComponents.end()) return;
   FComponents.erase(it);
   AComponent->FOwner = nullptr;
+}
+
+void TComponent::SendFreeNotifications() {
+  while (!FFreeNotifies.empty()) {
+    TComponent* other = FFreeNotifies.back();
+    FFreeNotifies.pop_back();
+    auto it = std::find(other->FFreeNotifies.begin(), other->FFreeNotifies.end(), this);
+    if (it != other->FFreeNotifies.end()) other->FFreeNotifies.erase(it);
+    other->Notification(this, opRemove);
+  }
+}
+
+void TComponent::FreeNotification(TComponent* AComponent) {
+  if (AComponent == nullptr || AComponent == this) return;
+  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end())
+    FFreeNotifies.push_back(AComponent);
+  if (std::find(AComponent->FFreeNotifies.begin(), AComponent->FFreeNotifies.end(), this) ==
+      AComponent->FFreeNotifies.end())
+    AComponent->FFreeNotifies.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+  if (AComponent == nullptr) return;
+  auto mine = std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent);
+  if (mine != FFreeNotifies.end()) FFreeNotifies.erase(mine);
+  auto theirs = std::find(AComponent->FFreeNotifies.begin(), AComponent->FFreeNotifies.end(), this);
+  if (theirs != AComponent->FFreeNotifies.end()) AComponent->FFreeNotifies.erase(theirs);
 }
 
 void TComponent::DestroyComponents() {

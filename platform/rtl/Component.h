@@ -10,6 +10,8 @@
 
 namespace platform::rtl {
 
+enum TOperation { opInsert, opRemove };
+
 class TComponent : public TPersistent {
  public:
   // Owner, when given, takes ownership at once: it frees this component when it is freed.
@@ -34,7 +36,19 @@ class TComponent : public TPersistent {
   // Gives up ownership; the component then belongs to whoever holds it.
   void RemoveComponent(TComponent* AComponent);
 
+  // ---- Free notification: components that keep a reference to another without owning it
+  // ask to be told when it goes away, so that they can drop the reference in time.
+  // Both sides are told of each other's destruction; asking twice registers once.
+  void FreeNotification(TComponent* AComponent);
+  void RemoveFreeNotification(TComponent* AComponent);
+
  protected:
+  // Told (opRemove) when a component this one asked about, or owns, is being destroyed.
+  virtual void Notification(TComponent* /*AComponent*/, TOperation /*Operation*/) {}
+  // Tells every component that asked that this one is going away. The destructor does it at
+  // the latest; a descendant whose references others compare calls it first in its own
+  // destructor, while the whole object still stands.
+  void SendFreeNotifications();
   // Frees every owned component now; descendants whose parts must go before their own
   // state call it first in their destructor.
   void DestroyComponents();
@@ -43,6 +57,7 @@ class TComponent : public TPersistent {
   TComponent* FOwner = nullptr;
   std::string FName;
   std::vector<TComponent*> FComponents;
+  std::vector<TComponent*> FFreeNotifies;
 };
 
 }  // namespace platform::rtl

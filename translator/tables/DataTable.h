@@ -1,0 +1,233 @@
+// Row layouts: TDataTable (key fields, fields and ignored fields, the byte layout of a row
+// buffer, the field index, the structure lock, the data bridge calls), TDataTableType (a named
+// group of tables) and the running-number generators.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+#include "translator/core/LangArray.h"
+#include "translator/tables/DataField.h"
+#include "translator/tables/Singleton.h"
+#include "translator/values/ValueList.h"
+
+namespace translator {
+
+class TDataTableType;
+class TDataRow;
+class TAbstractRow;
+class TAbstractRowStorage;
+class TCondition;
+
+// The byte offset of one key or field in a row buffer.
+class TFieldDataObject : public platform::rtl::TObject {
+ public:
+  explicit TFieldDataObject(int AOffset) : Offset(AOffset) {}
+  int Offset;
+};
+
+// How the rows layer makes and frees a table's default row; installed by its start-up. Without
+// one a table has no default row.
+struct TDefaultRowMaker {
+  TDataRow* (*Create)(TDataTable& Table) = nullptr;
+  void (*Free)(TDataRow* Row) = nullptr;
+};
+
+class TDataTable : public TSingleton {
+ public:
+  // Create: no fields, no name, no type, no bridge.
+  explicit TDataTable(platform::rtl::TComponent* AOwner);
+  // Leaves its type, its fields' table sets and the registry.
+  ~TDataTable() override;
+
+  // CreateTable: a table of class T without owner over Keys then Fields (nil entries skipped),
+  // typed, named (registered only with a type) and bridged. A field listed twice raises
+  // "Double field: <name> <long description> (index: <i>)".
+  template <class T = TDataTable>
+  static std::unique_ptr<T> CreateTable(const std::string& TableName, TDataTableType* TableType,
+                                        const std::vector<TDataField*>& Keys,
+                                        const std::vector<TDataField*>& Fields,
+                                        TDataBridge* DataBridge = nullptr) {
+    auto Table = std::make_unique<T>(nullptr);
+    Table->SetUpTable(TableName, TableType, Keys, Fields, DataBridge);
+    return Table;
+  }
+  // CreateNamed: CreateTable with no keys and no fields.
+  template <class T = TDataTable>
+  static std::unique_ptr<T> CreateNamed(const std::string& TableName, TDataTableType* TableType,
+                                        TDataBridge* DataBridge = nullptr) {
+    return CreateTable<T>(TableName, TableType, {}, {}, DataBridge);
+  }
+  // CreateCopy: an unnamed, unlocked table of class T with Source's keys, fields, ignored
+  // fields, aliases, running-number field and descriptions.
+  template <class T = TDataTable>
+  static std::unique_ptr<T> CreateCopy(const TDataTable* Source, TDataTableType* TableType,
+                                       TDataBridge* DataBridge = nullptr) {
+    RTL_ASSERT(Source != nullptr, "TDynaTable.CreateCopy: Table <> nil");
+    auto Table = CreateNamed<T>("", TableType, DataBridge);
+    Table->CopyStructureFrom(*Source);
+    return Table;
+  }
+
+  // ---- Structure. Every change raises through CheckLocked on a locked table, and rebuilds
+  // the offsets, the field index and the default row.
+  void AddKey(TDataField* Field);     // at the end of the keys; an ignored field moves there
+  void AddField(TDataField* Field);   // at the end of the fields; an ignored field moves there
+  void AddIgnore(TDataField* Field);  // at the end of the ignored fields
+  void RemoveDataField(TDataField* Field);
+  // Moves (or inserts) Field to list position Index within the areas the rules allow; a
+  // refused move changes nothing.
+  void MoveField(TDataField* Field, int Index);
+  void CheckLocked() const;
+  void Lock() { FLocked = true; }  // a row storage was made on the table; never undone
+  bool Locked() const { return FLocked; }
+  void StructureChanged();
+  void CheckDoubleFields() const;
+
+  // ---- Queries.
+  int KeyCount() const { return FKeyCount; }
+  int GetFieldCount() const { return FFieldCount; }  // keys and fields
+  int GetIgnoreFieldCount() const { return static_cast<int>(FFieldList.size()) - FFieldCount; }
+  // Over all three areas.
+  TDataField* GetField(int Index) const;
+  const std::vector<TDataField*>& FieldList() const { return FFieldList; }
+  // Position among keys and fields, -1 for an ignored or absent field. The last position
+  // when a field is listed twice.
+  int IndexOfField(const TDataField* Field) const;
+  // IndexOfField, else the first key or field looked up through Field.
+  int IndexOfFieldOrLookup(const TDataField* Field) const;
+  bool TableHasField(const TDataField* Field) const;
+  bool TableHasKey(const TDataField* Field) const;
+  TDataField* FindTableField(TDataField* Field) const;
+  int GetFieldOffset(int Index) const;  // keys and fields only
+  int GetRecordSize() const;
+  // The last key, when its auxiliary table is this table.
+  TDataField* GetOwnKeyField() const;
+  // Whether the storage's tree levels already give its sort order.
+  bool IsTreeOrderSorted(TAbstractRowStorage* Storage) const;
+  // The cache storage of an auxiliary table, made on first use; nil for a plain table.
+  virtual TAbstractRowStorage* GetCacheStorage();
+
+  // The row holding every field's default value; rebuilt by every structure change.
+  TDataRow* DefaultRow() const { return FDefaultRow; }
+  static void SetDefaultRowMaker(TDefaultRowMaker Maker);
+
+  // ---- Name, type, bridge, descriptions.
+  const std::string& TableName() const { return FTableName; }
+  // Moves the registry entry (only a typed table with a name is registered).
+  void SetTableName(const std::string& Name);
+  TDataTableType* TableType() const { return FTableType; }
+  void SetTableType(TDataTableType* Value);
+  TDataBridge* DataBridge() const { return FDataBridge; }
+  void SetDataBridge(TDataBridge* Value);
+  TLangArray& Descriptions() const { return *FDescriptions; }
+
+  // ---- Running numbers and aliases (nothing in the framework fills these lists).
+  std::vector<TDataField*>& RunningNumberFields() { return FRunningNumberFields; }
+  std::vector<TDataField*>& AliasFromFields() { return FAliasFromFields; }
+  std::vector<TDataField*>& AliasToFields() { return FAliasToFields; }
+  TDataField* RunningNumberField() const { return FRunningNumberField; }
+  virtual bool IsRunningNumberField(const TDataField* Field) const;
+
+  // Asks the data bridge to delete the rows Condition accepts (every row for nil) and
+  // answers how many it deleted. Without a bridge: "TDataTable.DeleteData: No DataBridge".
+  virtual int DeleteData(TCondition* Condition);
+
+ protected:
+  void Notification(platform::rtl::TComponent* AComponent,
+                    platform::rtl::TOperation Operation) override;
+
+ private:
+  friend class TDataField;
+  friend class TDataTableType;
+
+  void SetUpTable(const std::string& TableName, TDataTableType* TableType,
+                  const std::vector<TDataField*>& Keys, const std::vector<TDataField*>& Fields,
+                  TDataBridge* Bridge);
+  void CopyStructureFrom(const TDataTable& Source);
+  // Inserts Field at Position with the area counters moved by the caller's rule.
+  void InsertEntry(int Position, TDataField* Field);
+  void JoinTableSet(TDataField* Field);
+  void LeaveTableSet(TDataField* Field);
+  // A listed field is being destroyed: an open table drops it; a locked one keeps the slot
+  // (rows may be laid out by it) with no field in it.
+  void FieldDestroyed(TDataField* Field);
+  void BuildIndex();
+  void FreeDefaultRow();
+  int PositionOf(const TDataField* Field) const;  // in the whole list, -1 when absent
+  [[noreturn]] static void RaiseListIndex(int Index);
+
+  // The field index: open addressing on the fields' serial numbers, sized to stay under half
+  // full however wide the table grows. Holds keys and fields, never ignored ones.
+  struct TIndexSlot {
+    const TDataField* Field = nullptr;
+    int Index = -1;
+  };
+  std::vector<TIndexSlot> FIndexCache;
+  size_t FIndexMask = 0;
+
+  int FKeyCount = 0;
+  int FFieldCount = 0;
+  std::vector<TDataField*> FFieldList;
+  std::vector<TFieldDataObject> FFieldDataObjects;  // one per key and field
+  std::string FTableName;
+  TDataBridge* FDataBridge = nullptr;
+  std::unique_ptr<TLangArray> FDescriptions;
+  TDataTableType* FTableType = nullptr;
+  std::vector<TDataField*> FRunningNumberFields;
+  std::vector<TDataField*> FAliasFromFields;
+  std::vector<TDataField*> FAliasToFields;
+  TDataField* FRunningNumberField = nullptr;
+  TDataRow* FDefaultRow = nullptr;
+  void (*FFreeDefaultRow)(TDataRow* Row) = nullptr;  // from the maker that made FDefaultRow
+  bool FLocked = false;
+};
+
+// The name the structure messages use for a table.
+using TDynaTable = TDataTable;
+
+// A named group of tables.
+class TDataTableType : public TSingleton {
+ public:
+  explicit TDataTableType(platform::rtl::TComponent* AOwner);
+  // Tables still in the type are reported (level 2) and lose their type, last to first.
+  ~TDataTableType() override;
+
+  int GetTableCount() const;
+  TDataTable* GetTable(int Index) const;
+  void AddTable(TDataTable* Table);     // once
+  void RemoveTable(TDataTable* Table);  // every entry of it
+  void TableRenamed(TDataTable* Table);
+
+  // Keeps TableList sorted by table name; tables of the same name are all kept.
+  bool SortTables() const;
+  void SetSortTables(bool Value);
+  TLangArray& Descriptions() const { return *FDescriptions; }
+  void SetDescriptions(const TLangArray& Value);
+
+ private:
+  std::unique_ptr<platform::rtl::TStringList> FTableList;
+  std::unique_ptr<TLangArray> FDescriptions;
+};
+
+// Proposes numbers for new rows.
+class TRunningNumberGenerator : public platform::rtl::TObject {
+ public:
+  virtual bool IsValid(TAbstractRow* Row) = 0;
+  virtual void GetNextNumber(TDataTable* Table, TValueList* Values, TValue& Value) = 0;
+  virtual void NumberUsed() {}
+};
+
+class TDefaultRunningNumberGenerator : public TRunningNumberGenerator {
+ public:
+  // The row's running number is below 1.
+  bool IsValid(TAbstractRow* Row) override;
+  // One less than the smallest of Values and 0: -1 when none is negative.
+  void GetNextNumber(TDataTable* Table, TValueList* Values, TValue& Value) override;
+};
+
+extern TDefaultRunningNumberGenerator* DefaultRunningNumberGenerator;
+
+}  // namespace translator
