@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "translator/conditions/QuiltBound.h"
 #include "translator/core/TranslatorInterfaces.h"
 #include "translator/tables/DataElements.h"
 #include "translator/values/DataType.h"
@@ -26,6 +27,7 @@ struct UnitEntry {
 const UnitEntry Units[] = {
     {nullptr, FinalizeMessages},                       // message table
     {InitDataTypes, FinalizeDataTypes},                // data types
+    {InitQuilts, FinalizeQuilts},                      // quilts
     {InitDataElements, FinalizeDataElements},          // data elements
     {InitDerivedDataTypes, FinalizeDerivedDataTypes},  // derived data types
 };
