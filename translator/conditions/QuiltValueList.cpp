@@ -12,7 +12,7 @@ using platform::rtl::Exception;
 namespace {
 constexpr const char* kListIndexError = "SListIndexError";
 // A block splits in two when it grows past this many entries.
-constexpr size_t kBlockSize = 128;
+constexpr size_t kBlockSize = 64;
 }  // namespace
 
 TQuiltValueList::TQuiltValueList(TDataField* Field) : FField(Field) {
@@ -74,14 +74,12 @@ int TQuiltValueList::CompareToValue(const TQuiltBound& Start, const TValue& Valu
 // ---- Storage ---------------------------------------------------------------------------------
 
 size_t TQuiltValueList::BlockOf(int Index) const {
-  if (FLastBlock < FBlocks.size()) {
-    const int First = FFirst[FLastBlock];
-    if (Index >= First && Index < First + static_cast<int>(FBlocks[FLastBlock].size()))
-      return FLastBlock;
-    const size_t Next = FLastBlock + 1;
-    if (Next < FBlocks.size() && Index >= FFirst[Next] &&
-        Index < FFirst[Next] + static_cast<int>(FBlocks[Next].size()))
-      return FLastBlock = Next;
+  // Walks in index order and look-ups right after a search stay in or next to the last block.
+  const size_t Last = FLastBlock;
+  for (size_t b : {Last, Last + 1, Last - 1}) {
+    if (b < FBlocks.size() && Index >= FFirst[b] &&
+        Index < FFirst[b] + static_cast<int>(FBlocks[b].size()))
+      return FLastBlock = b;
   }
   const auto it = std::upper_bound(FFirst.begin(), FFirst.end(), Index);
   return FLastBlock = static_cast<size_t>(it - FFirst.begin()) - 1;
@@ -113,8 +111,10 @@ void TQuiltValueList::Renumber(size_t FromBlock) {
 
 void TQuiltValueList::Insert(int Index, const TEntry& Item) {
   if (FBlocks.empty()) {
-    FBlocks.emplace_back().push_back(Item);
+    FBlocks.emplace_back().reserve(kBlockSize + 1);
+    FBlocks.back().push_back(Item);
     FFirst.assign(1, 0);
+    FFence.assign(1, Item.Start);
     FCount = 1;
     return;
   }
@@ -124,12 +124,29 @@ void TQuiltValueList::Insert(int Index, const TEntry& Item) {
   Block.insert(Block.begin() + (Index - FFirst[b]), Item);
   ++FCount;
   if (Block.size() > kBlockSize) {
-    std::vector<TEntry> Upper(std::make_move_iterator(Block.begin() + kBlockSize / 2),
-                              std::make_move_iterator(Block.end()));
+    std::vector<TEntry> Upper;
+    Upper.reserve(kBlockSize + 1);
+    Upper.assign(std::make_move_iterator(Block.begin() + kBlockSize / 2),
+                 std::make_move_iterator(Block.end()));
     Block.resize(kBlockSize / 2);
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(Upper));
+    FFence.insert(FFence.begin() + static_cast<std::ptrdiff_t>(b) + 1, FBlocks[b + 1].back().Start);
+    FFence[b] = FBlocks[b].back().Start;
+    Renumber(b + 1);
+    return;
   }
-  Renumber(b + 1);
+  FFence[b] = Block.back().Start;
+  // The blocks after this one start one entry later (a plain loop the compiler vectorizes).
+  int* First = FFirst.data();
+  for (size_t k = b + 1, n = FFirst.size(); k < n; ++k) ++First[k];
+}
+
+void TQuiltValueList::SetStart(int Index, const TQuiltBound& Bound) {
+  const size_t b = BlockOf(Index);
+  auto& Block = FBlocks[b];
+  const size_t Offset = static_cast<size_t>(Index - FFirst[b]);
+  Block[Offset].Start = Bound;
+  if (Offset + 1 == Block.size()) FFence[b] = Bound;
 }
 
 void TQuiltValueList::Remove(int First, int Last) {
@@ -145,10 +162,13 @@ void TQuiltValueList::Remove(int First, int Last) {
     Left -= Take;
     FCount -= Take;
     Offset = 0;
-    if (Block.empty())
+    if (Block.empty()) {
       FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(b));
-    else
+      FFence.erase(FFence.begin() + static_cast<std::ptrdiff_t>(b));
+    } else {
+      FFence[b] = Block.back().Start;
       ++b;
+    }
   }
   Renumber(FromBlock);
   FLastBlock = 0;
@@ -157,14 +177,14 @@ void TQuiltValueList::Remove(int First, int Last) {
 template <class Less>
 int TQuiltValueList::LowerBound(const Less& StartBefore) const {
   // The first block whose last start is not before the bound, then the first such start in it.
-  const auto Block = std::partition_point(
-      FBlocks.begin(), FBlocks.end(),
-      [&](const std::vector<TEntry>& B) { return StartBefore(B.back().Start); });
-  if (Block == FBlocks.end()) return FCount;
-  const auto It = std::partition_point(Block->begin(), Block->end(),
+  const auto Fence = std::partition_point(FFence.begin(), FFence.end(), StartBefore);
+  if (Fence == FFence.end()) return FCount;
+  const size_t b = static_cast<size_t>(Fence - FFence.begin());
+  const auto& Block = FBlocks[b];
+  const auto It = std::partition_point(Block.begin(), Block.end(),
                                        [&](const TEntry& E) { return StartBefore(E.Start); });
-  const size_t b = static_cast<size_t>(Block - FBlocks.begin());
-  return FFirst[b] + static_cast<int>(It - Block->begin());
+  FLastBlock = b;
+  return FFirst[b] + static_cast<int>(It - Block.begin());
 }
 
 // ---- Entries -----------------------------------------------------------------------------------
@@ -189,7 +209,7 @@ const TQuiltBound& TQuiltValueList::Get2(int Index) const {
 
 void TQuiltValueList::PutStart(int Index, const TQuiltBound& Bound) {
   CheckIndex(Index);
-  Entry(Index).Start = Bound;
+  SetStart(Index, Bound);
 }
 
 void TQuiltValueList::PutEnd(int Index, const TQuiltBound& Bound) {
@@ -261,12 +281,12 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
     --i;
   }
   if (Found) {
+    if (CompareStarts(S, Entry(i).Start) < 0) SetStart(i, S);
     TEntry& Item = Entry(i);
-    if (CompareStarts(S, Item.Start) < 0) Item.Start = S;
     if (CompareEnds(E, Item.End) > 0) Item.End = E;
   } else {
-    i = AddStartPoint(S);
-    Entry(i).End = E;
+    // No start lies at S's position: it goes where the search ended.
+    Insert(i, TEntry{S, E});
   }
   MergeFollowers(i);
   Changed();
@@ -320,6 +340,7 @@ void TQuiltValueList::Clear() {
   FBlocks.clear();
   FBlocks.shrink_to_fit();
   FFirst.clear();
+  FFence.clear();
   FCount = 0;
   FLastBlock = 0;
 }

@@ -83,6 +83,8 @@ class TQuiltValueList : public platform::rtl::TObject {
   // moves one block instead of the whole tail; FFirst[b] is the index of block b's first entry.
   std::vector<std::vector<TEntry>> FBlocks;
   std::vector<int> FFirst;
+  // Each block's last start, side by side, so that a search touches one block only.
+  std::vector<TQuiltBound> FFence;
   int FCount = 0;
   // The block of the last access, so that walks in index order find their block at once.
   mutable size_t FLastBlock = 0;
@@ -97,6 +99,7 @@ class TQuiltValueList : public platform::rtl::TObject {
   size_t BlockOf(int Index) const;
   void CheckIndex(int Index) const;
   void Insert(int Index, const TEntry& Item);
+  void SetStart(int Index, const TQuiltBound& Bound);
   void Remove(int First, int Last);  // entries First to Last, without notification
   void Renumber(size_t FromBlock);
   // Position of a start against a plain value (the halving of Find and Contains).
