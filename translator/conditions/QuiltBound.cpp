@@ -1,5 +1,6 @@
 #include "translator/conditions/QuiltBound.h"
 
+#include "translator/conditions/ConditionText.h"
 #include "translator/values/StringType.h"
 
 namespace translator {
@@ -19,6 +20,8 @@ void FinalizeQuilts() {
   delete PlusInfinity;
   MinusInfinity = nullptr;
   PlusInfinity = nullptr;
+  // The registry of condition classes belongs to the conditions' unit as well.
+  UnregisterConditionClasses();
 }
 
 TQuiltBound MakeQuiltBound(const TValue& Value, bool Inclusive, bool Infinite) {
