@@ -2,10 +2,15 @@
 // "*" for an unrestricted list; -inf and +inf stand for the infinity bounds.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "translator/conditions/Quilt.h"
 #include "translator/conditions/QuiltBound.h"
+#include "translator/conditions/QuiltField.h"
+#include "translator/conditions/QuiltPatch.h"
 #include "translator/conditions/QuiltValueList.h"
 #include "translator/tables/DataField.h"
 #include "translator/values/StringType.h"
@@ -64,6 +69,53 @@ inline std::string ListText(const TQuiltValueList& List) {
     Result += (S.Inclusive && !S.Infinite) ? '[' : '(';
     Result += BoundText(S) + ',' + BoundText(E);
     Result += (E.Inclusive && !E.Infinite) ? ']' : ')';
+  }
+  return Result;
+}
+
+// A quilt field restricted as the text says ("*": unrestricted, "": nothing).
+inline void SetIntervals(TQuiltField& QF, const std::string& Text) {
+  if (Text == "*") {
+    QF.Clear();
+    return;
+  }
+  QF.SetNone();
+  size_t Pos = 0;
+  while (Pos < Text.size()) {
+    size_t End = Text.find(' ', Pos);
+    if (End == std::string::npos) End = Text.size();
+    const auto [S, E] = Interval(*QF.GetField(), Text.substr(Pos, End - Pos));
+    QF.AddBounds(S, E);
+    Pos = End + 1;
+  }
+}
+
+inline std::unique_ptr<TQuiltField> MakeField(TDataField& Field, const std::string& Text) {
+  auto QF = std::make_unique<TQuiltField>(&Field);
+  SetIntervals(*QF, Text);
+  return QF;
+}
+
+inline std::string FieldText(const TQuiltField& QF) { return ListText(QF.Values()); }
+
+// A patch of the given fields, each restricted as its text says.
+inline std::unique_ptr<TQuiltPatch> MakePatch(
+    const std::vector<std::pair<TDataField*, std::string>>& Fields) {
+  auto P = std::make_unique<TQuiltPatch>();
+  for (const auto& [Field, Text] : Fields) SetIntervals(*P->FindOrCreateQuiltField(Field), Text);
+  return P;
+}
+
+// A patch as "A=[1,5] B=(2,3)" over the named fields in the order given, without the fields it
+// does not hold.
+inline std::string PatchText(TQuiltPatch& P,
+                             const std::vector<std::pair<TDataField*, std::string>>& Names) {
+  std::string Result;
+  for (const auto& [Field, Name] : Names) {
+    TQuiltField* QF = P.FindQuiltField(Field, false);
+    if (!QF) continue;
+    if (!Result.empty()) Result += ' ';
+    Result += Name + "=" + FieldText(*QF);
   }
   return Result;
 }
