@@ -12,24 +12,17 @@ TCustomQuilt* AsCustomQuilt(TCondition* Condition) {
   return Quilt;
 }
 
-namespace {
-// A TQuilt form that frees itself when it was made for the purpose.
-struct TQuiltForm {
-  explicit TQuiltForm(TCustomQuilt* Quilt) : Quilt(Quilt->AsQuilt(MustFree)) {}
-  ~TQuiltForm() {
-    if (MustFree) delete Quilt;
-  }
-  TQuiltForm(const TQuiltForm&) = delete;
-  TQuiltForm& operator=(const TQuiltForm&) = delete;
-  bool MustFree = false;
-  TQuilt* Quilt;
-};
-}  // namespace
+TQuiltForm::TQuiltForm(TCondition* Condition)
+    : FQuilt(AsCustomQuilt(Condition)->AsQuilt(FMustFree)) {}
+
+TQuiltForm::~TQuiltForm() {
+  if (FMustFree) delete FQuilt;
+}
 
 int TCustomQuilt::Compare(TCommonQuilt* Other, const TDataFieldSet* Fields) {
   TQuiltForm A(this);
-  TQuiltForm B(AsCustomQuilt(Other));
-  return TQuilt::CompareQuilts(A.Quilt, B.Quilt, Fields);
+  TQuiltForm B(Other);
+  return TQuilt::CompareQuilts(A.Quilt(), B.Quilt(), Fields);
 }
 
 bool TCustomQuilt::IsEqual(TCondition* Other) {

@@ -25,4 +25,19 @@ class TCustomQuilt : public TCommonQuilt {
 // Quilts passed to the quilt operations must be of this family ("Assertion failure").
 TCustomQuilt* AsCustomQuilt(TCondition* Condition);
 
+// A quilt-family condition's TQuilt form for the length of a scope; freed at its end when it
+// was made for the purpose.
+class TQuiltForm {
+ public:
+  explicit TQuiltForm(TCondition* Condition);
+  ~TQuiltForm();
+  TQuiltForm(const TQuiltForm&) = delete;
+  TQuiltForm& operator=(const TQuiltForm&) = delete;
+  TQuilt* Quilt() const { return FQuilt; }
+
+ private:
+  bool FMustFree = false;
+  TQuilt* FQuilt;
+};
+
 }  // namespace translator

@@ -8,20 +8,6 @@ namespace translator {
 
 using platform::rtl::Exception;
 
-namespace {
-// A quilt-family condition as a TQuilt, freed on leaving when it was made for the purpose.
-struct TQuiltOf {
-  explicit TQuiltOf(TCondition* C) : Quilt(AsCustomQuilt(C)->AsQuilt(MustFree)) {}
-  ~TQuiltOf() {
-    if (MustFree) delete Quilt;
-  }
-  TQuiltOf(const TQuiltOf&) = delete;
-  TQuiltOf& operator=(const TQuiltOf&) = delete;
-  bool MustFree = false;
-  TQuilt* Quilt;
-};
-}  // namespace
-
 TQuilt::TQuilt() {
   FPatches.SetOnChange([this] { Changed(); });
 }
@@ -158,14 +144,14 @@ void TQuilt::CopyFrom(TQuilt* Q) {
 // ----------------------------------------------------------------------------------
 
 void TQuilt::UnionWith(TCondition* C) {
-  TQuiltOf Q(C);
-  AddQuiltMerged(Q.Quilt);
+  TQuiltForm Q(C);
+  AddQuiltMerged(Q.Quilt());
 }
 
 void TQuilt::SubtractCondition(TCondition* C) {
-  TQuiltOf Q(C);
+  TQuiltForm Q(C);
   bool Overlap = false;
-  SubtractQuilt(Q.Quilt, Overlap);
+  SubtractQuilt(Q.Quilt(), Overlap);
 }
 
 void TQuilt::IntersectWith(TCondition* C) {
@@ -175,8 +161,8 @@ void TQuilt::IntersectWith(TCondition* C) {
   } else if (auto* P = dynamic_cast<TQuiltPatch*>(C)) {
     IntersectPatch(P);
   } else {
-    TQuiltOf Q(C);
-    IntersectQuilt(Q.Quilt);
+    TQuiltForm Q(C);
+    IntersectQuilt(Q.Quilt());
   }
   EndUpdate();
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "QuiltTestSupport.h"
 #include "translator/conditions/Condition.h"
 #include "translator/conditions/ConditionText.h"
 
@@ -9,16 +10,6 @@ namespace translator {
 namespace {
 
 using platform::rtl::Exception;
-
-void ExpectMessage(const std::function<void()>& Action, const std::string& Message,
-                   const std::string& What) {
-  try {
-    Action();
-    ADD_FAILURE() << What << ": no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), Message) << What;
-  }
-}
 
 struct QuoteCase {
   std::string Value;
@@ -98,7 +89,7 @@ TEST(ConditionText, ValuesTextsReadBackToWhatWasWritten) {
 
 TEST(ConditionText, MalformedValuesTextsAreRefused) {
   for (const std::string Text : {"'abc", "1,", ", 1", "1-", "-1", "a'b", "1 2-", "'a'b"}) {
-    ExpectMessage([&] { ReadValuesText(Text, true); }, "Invalid stream format!", Text);
+    test::ExpectMessage([&] { ReadValuesText(Text, true); }, "Invalid stream format!", Text);
   }
 }
 
@@ -156,12 +147,12 @@ TEST(ConditionText, TheReaderMakesRegisteredConditionClassesOnly) {
   // A class that is no condition class (or no class at all) is refused by name.
   for (const std::string Name : {"TStringList", "TDataField", "TTextConditionX"}) {
     TTextStream Stream(Name + "(x)");
-    ExpectMessage([&] { ReadCondition(Stream); }, "Class " + Name + " not found", Name);
+    test::ExpectMessage([&] { ReadCondition(Stream); }, "Class " + Name + " not found", Name);
   }
   TTextStream NoFrame(")");
-  ExpectMessage([&] { ReadCondition(NoFrame); }, "Invalid stream format!", "no frame");
+  test::ExpectMessage([&] { ReadCondition(NoFrame); }, "Invalid stream format!", "no frame");
   TTextStream Unclosed("TTextCondition(x");
-  ExpectMessage([&] { ReadCondition(Unclosed); }, "Invalid stream format!", "unclosed");
+  test::ExpectMessage([&] { ReadCondition(Unclosed); }, "Invalid stream format!", "unclosed");
 }
 
 }  // namespace

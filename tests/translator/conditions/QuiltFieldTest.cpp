@@ -18,16 +18,6 @@ using test::FieldText;
 using test::MakeField;
 using test::SetIntervals;
 
-void ExpectMessage(const std::function<void()>& Action, const std::string& Message,
-                   const std::string& What = "") {
-  try {
-    Action();
-    ADD_FAILURE() << What << ": no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), Message) << What;
-  }
-}
-
 class QuiltFieldTest : public ::testing::Test {
  protected:
   TDataField A{"QuiltFieldTestA", IntegerType};
@@ -135,10 +125,10 @@ TEST_F(QuiltFieldTest, CopyFromTakesSrcAsItIs) {
   Into->CopyFrom(MakeField(B, "[3,4] [6,7]").get());  // another field of the same type
   EXPECT_EQ(FieldText(*Into), "[3,4] [6,7]");
   EXPECT_EQ(Into->GetField(), &A);
-  ExpectMessage([&] { Into->CopyFrom(MakeField(Text, "[a,b]").get()); },
-                "TQuiltField.CopyFrom: Different DataField types!");
-  ExpectMessage([&] { Into->UnionWith(MakeField(Text, "[a,b]").get()); },
-                "TQuiltField.InternalAddFrom: Different DataField types!");
+  test::ExpectMessage([&] { Into->CopyFrom(MakeField(Text, "[a,b]").get()); },
+                      "TQuiltField.CopyFrom: Different DataField types!");
+  test::ExpectMessage([&] { Into->UnionWith(MakeField(Text, "[a,b]").get()); },
+                      "TQuiltField.InternalAddFrom: Different DataField types!");
   // Without intervals the types are not compared.
   Into->CopyFrom(MakeField(Text, "").get());
   EXPECT_EQ(FieldText(*Into), "");
@@ -166,9 +156,10 @@ TEST_F(QuiltFieldTest, SplitFillsTheFieldsItIsGiven) {
     EXPECT_EQ(FieldText(OnlyB), c.OnlyB) << c.A << " | " << c.B;
   }
   TQuiltField X(&A), Y(&A), Rest(&A);
-  ExpectMessage([&] { TQuiltField::Split(&X, &Y, nullptr, nullptr, &Rest); },
-                "TQuiltField.Split: You have to supply at least one of the TQuiltFields to put "
-                "the intersection or difference in!");
+  test::ExpectMessage(
+      [&] { TQuiltField::Split(&X, &Y, nullptr, nullptr, &Rest); },
+      "TQuiltField.Split: You have to supply at least one of the TQuiltFields to put "
+      "the intersection or difference in!");
 }
 
 TEST_F(QuiltFieldTest, IntersectAndSubtractInPlaceKeepNotifying) {
@@ -190,9 +181,9 @@ TEST_F(QuiltFieldTest, IntervalsOnlyWhereTheFieldAllowsThem) {
   A.DisableIntervals = true;
   TQuiltField QF(&A);
   const auto [S, E] = test::Interval(A, "[1,5]");
-  ExpectMessage([&] { QF.AddInterval(S, E); },
-                "TQuiltField.AddInterval: Intervals not supported for the field "
-                "'QuiltFieldTestA'!");
+  test::ExpectMessage([&] { QF.AddInterval(S, E); },
+                      "TQuiltField.AddInterval: Intervals not supported for the field "
+                      "'QuiltFieldTestA'!");
   EXPECT_TRUE(QF.IsUniversal(nullptr));
   QF.AddValue(IntegerValue(3));
   const auto [P, Q] = test::Interval(A, "[3,3]");

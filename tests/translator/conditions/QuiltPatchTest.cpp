@@ -7,7 +7,9 @@
 #include "QuiltTestSupport.h"
 #include "translator/conditions/Quilt.h"
 #include "translator/conditions/QuiltPatch.h"
+#include "translator/rows/DataRow.h"
 #include "translator/tables/DataField.h"
+#include "translator/tables/DataTable.h"
 #include "translator/values/NumericType.h"
 
 namespace translator {
@@ -17,15 +19,6 @@ using platform::rtl::Exception;
 using test::FieldText;
 using test::MakeField;
 using test::MakePatch;
-
-void ExpectMessage(const std::function<void()>& Action, const std::string& Message) {
-  try {
-    Action();
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), Message);
-  }
-}
 
 class QuiltPatchTest : public ::testing::Test {
  protected:
@@ -150,7 +143,7 @@ TEST_F(QuiltPatchTest, TranslatedCopies) {
     });
     EXPECT_EQ(Text(*R), Expected) << int(Action);
   }
-  ExpectMessage(
+  test::ExpectMessage(
       [&] {
         Two->CreateFieldTranslatedPatchCopy([&](TDataField*, uint8_t& Conflict, bool&) {
           Conflict = 7;
@@ -164,8 +157,8 @@ TEST_F(QuiltPatchTest, AQuiltFieldOfAnotherOwnerIsRefused) {
   auto P = MakePatch({{&A, "[1,5]"}});
   TQuiltPatch Other;
   TQuiltField* Held = P->FindQuiltField(&A, false);
-  ExpectMessage([&] { Other.InternalAddQuiltField(Held); },
-                "TQuiltPatch.InternalAddQuiltField: AQuiltField already has an owner!");
+  test::ExpectMessage([&] { Other.InternalAddQuiltField(Held); },
+                      "TQuiltPatch.InternalAddQuiltField: AQuiltField already has an owner!");
   EXPECT_TRUE(Other.Fields().IsEmpty());
   EXPECT_EQ(Held->Owner(), P.get());
 }
@@ -178,6 +171,30 @@ TEST_F(QuiltPatchTest, SubtractingAFieldCutsThePatchInPlace) {
   ASSERT_NE(P, nullptr);
   EXPECT_EQ(Text(*P), "A=[1,3) (4,10] B=[1,2]");
   delete R;
+}
+
+TEST_F(QuiltPatchTest, RowsAreTestedOnTheirKeysThenTheirOtherFields) {
+  TDataTable Table(nullptr);
+  Table.AddKey(&A);
+  Table.AddField(&B);
+  TDataRow Row(&Table);
+  Row.SetFieldValue(&A, IntegerValue(3));
+  Row.SetFieldValue(&B, IntegerValue(7));
+  EXPECT_TRUE(MakePatch({{&A, "[1,5]"}, {&B, "[7,7]"}})->AcceptsRow(&Row, nullptr));
+  EXPECT_FALSE(MakePatch({{&A, "[4,5]"}})->AcceptsRow(&Row, nullptr));
+  auto OnB = MakePatch({{&B, "[8,9]"}});
+  EXPECT_FALSE(OnB->AcceptsRow(&Row, nullptr));
+  EXPECT_FALSE(OnB->AcceptsRowEx(&Row, nullptr));
+  // Only the fields asked for are tested.
+  TDataFieldSet OnlyA;
+  OnlyA.AddField(&A);
+  EXPECT_TRUE(OnB->AcceptsRow(&Row, &OnlyA));
+  auto QF = MakeField(B, "[8,9]");
+  EXPECT_FALSE(QF->AcceptsRow(&Row, nullptr));
+  EXPECT_TRUE(QF->AcceptsRow(&Row, &OnlyA));
+  EXPECT_FALSE(OnB->IsUnrestricted(&Table));
+  EXPECT_FALSE(OnB->AcceptsNoRowOf(&Table));
+  EXPECT_TRUE(MakePatch({{&B, ""}})->AcceptsNoRowOf(&Table));
 }
 
 }  // namespace

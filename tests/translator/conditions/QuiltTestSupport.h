@@ -1,12 +1,16 @@
-// Interval lists written as text in the quilt tests: "[1,5) (6,+inf)", "" for no interval,
+// Helpers of the condition tests. Interval lists are written as text: "[1,5) (6,+inf)", "" for no
+// interval,
 // "*" for an unrestricted list; -inf and +inf stand for the infinity bounds.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/MessageOf.h"
 #include "translator/conditions/Quilt.h"
 #include "translator/conditions/QuiltBound.h"
 #include "translator/conditions/QuiltField.h"
@@ -16,6 +20,12 @@
 #include "translator/values/StringType.h"
 
 namespace translator::test {
+
+// Expects Action to raise an E whose message is Message.
+template <class E = platform::rtl::Exception, class F>
+void ExpectMessage(F Action, const std::string& Message, const std::string& What = "") {
+  EXPECT_EQ(testsupport::MessageOf<E>(Action), Message) << What;
+}
 
 // A value of the field's type from its text.
 inline TValue FieldValue(const TDataField& Field, const std::string& Text) {

@@ -34,17 +34,6 @@ class QuiltValueListTest : public ::testing::Test {
   }
 };
 
-template <class E>
-void ExpectRaises(const std::function<void()>& Action, const std::string& Message,
-                  const std::string& What) {
-  try {
-    Action();
-    ADD_FAILURE() << What << ": no exception";
-  } catch (const E& e) {
-    EXPECT_EQ(e.Message(), Message) << What;
-  }
-}
-
 struct MergeCase {
   std::vector<std::string> Added;
   std::string Expected;
@@ -105,7 +94,7 @@ TEST_F(QuiltValueListTest, ARefusedIntervalChangesNothing) {
       int Changes = 0;
       List.SetOnChange([&](platform::rtl::TObject*) { ++Changes; });
       const auto [S, E] = Interval(IntField, c.Interval);
-      ExpectRaises<Exception>([&] { List.AddInterval(S, E); }, c.Message, c.Interval);
+      test::ExpectMessage<Exception>([&] { List.AddInterval(S, E); }, c.Message, c.Interval);
       EXPECT_EQ(ListText(List), Before) << c.Interval << " on " << Before;
       EXPECT_EQ(Changes, 0) << c.Interval;
     }
@@ -208,9 +197,9 @@ TEST_F(QuiltValueListTest, SplitListsGivesIntersectionRestsAndFlags) {
 TEST_F(QuiltValueListTest, IndexErrorsHaveTheirTexts) {
   TQuiltValueList List(&IntField);
   AddIntervals(List, "[1,2] [4,5]");
-  ExpectRaises<Exception>([&] { List.Get(2); }, "SListIndexError", "Get");
-  ExpectRaises<Exception>([&] { List.PutStart(-1, *MinusInfinity); }, "SListIndexError",
-                          "PutStart");
+  test::ExpectMessage<Exception>([&] { List.Get(2); }, "SListIndexError", "Get");
+  test::ExpectMessage<Exception>([&] { List.PutStart(-1, *MinusInfinity); }, "SListIndexError",
+                                 "PutStart");
   try {
     List.Get2(2);
     ADD_FAILURE() << "Get2";
@@ -241,9 +230,9 @@ TEST_F(QuiltValueListTest, AddStartPointPlacesAnExclusiveStartAfterTheInclusiveO
   EXPECT_TRUE(List.Get(1).Inclusive);
   EXPECT_FALSE(List.Get(2).Inclusive);
   for (const TQuiltBound& B : {Closed3, Open3})
-    ExpectRaises<Exception>([&] { List.AddStartPoint(B); },
-                            "TQuiltValueList.AddStartPoint: Start point already exists!",
-                            B.Inclusive ? "[3" : "(3");
+    test::ExpectMessage<Exception>([&] { List.AddStartPoint(B); },
+                                   "TQuiltValueList.AddStartPoint: Start point already exists!",
+                                   B.Inclusive ? "[3" : "(3");
   EXPECT_EQ(List.Count(), 3);
 }
 
