@@ -71,9 +71,13 @@ bool TQuilt::MergePatch(TQuiltPatch* N) {
     FPatches.Clear();
     return false;
   }
-  TDataFieldSet Fields;
-  Fields.AddSet(N->GetFieldSet());
-  Fields.AddSet(GetFieldSet());
+  // The fields of the quilt and of N, listed once (no set object: this runs for every add).
+  std::vector<TDataField*> Fields;
+  const TDataFieldSet* Own = GetFieldSet();
+  for (TDataFieldSetIterator It(Own); !It.Eof(); It.Next()) Fields.push_back(It.Field());
+  for (TQuiltFieldIterator It(&N->Fields()); !It.Eof(); It.Next())
+    if (!TDataFieldSet::Contains(Own, It.QuiltField()->GetField()))
+      Fields.push_back(It.QuiltField()->GetField());
   bool Result = false;
   for (int i = PatchCount() - 1; i >= 0; --i) {
     TQuiltPatch* P = Patches(i);
@@ -81,9 +85,9 @@ bool TQuilt::MergePatch(TQuiltPatch* N) {
     int Running = 0;
     bool Single = false;
     TDataField* Differing = nullptr;
-    for (TDataFieldSetIterator It(&Fields); !It.Eof(); It.Next()) {
-      TQuiltField* PF = P->FindQuiltField(It.Field(), false);
-      TQuiltField* NF = N->FindQuiltField(It.Field(), false);
+    for (TDataField* F : Fields) {
+      TQuiltField* PF = P->FindQuiltField(F, false);
+      TQuiltField* NF = N->FindQuiltField(F, false);
       int c = 0;
       if (PF && NF)
         c = TQuiltField::CompareFields(PF, NF);
@@ -93,7 +97,7 @@ bool TQuilt::MergePatch(TQuiltPatch* N) {
         c = NF->IsUniversal(nullptr) ? 0 : 3;  // P is wider
       if (c == 0) continue;
       Single = Differing == nullptr;
-      if (!Differing) Differing = It.Field();
+      if (!Differing) Differing = F;
       if (Running == 0 || c == 1)
         Running = c;
       else if (c != Running)

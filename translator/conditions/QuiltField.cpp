@@ -12,11 +12,8 @@ namespace translator {
 
 using platform::rtl::Exception;
 
-TQuiltField::TQuiltField(TDataField* Field)
-    : FFieldSet(std::make_unique<TDataFieldSet>()),
-      FValues(std::make_unique<TQuiltValueList>(Field)) {
+TQuiltField::TQuiltField(TDataField* Field) : FValues(std::make_unique<TQuiltValueList>(Field)) {
   AttachValues();
-  FFieldSet->AddField(Field);
 }
 
 TQuiltField::~TQuiltField() = default;
@@ -279,6 +276,15 @@ TQuiltField* SameFieldQuilt(TQuiltField* Self, TCommonQuilt* Other) {
   return Field && Field->GetField() == Self->GetField() ? Field : nullptr;
 }
 }  // namespace
+
+const TDataFieldSet* TQuiltField::GetFieldSet() {
+  // Made when first asked: most quilt fields live inside patches that never ask.
+  if (!FFieldSet) {
+    FFieldSet = std::make_unique<TDataFieldSet>();
+    FFieldSet->AddField(GetField());
+  }
+  return FFieldSet.get();
+}
 
 TCommonQuilt* TQuiltField::Union(TCommonQuilt* Other, bool FreeOther) {
   if (auto* Q = dynamic_cast<TQuilt*>(Other)) {

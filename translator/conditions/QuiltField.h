@@ -73,7 +73,7 @@ class TQuiltField : public TCustomQuilt {
   void ForEachField(const TConditionFieldProc& Proc) override;
 
   // ---- Quilt interface.
-  const TDataFieldSet* GetFieldSet() override { return FFieldSet.get(); }
+  const TDataFieldSet* GetFieldSet() override;  // made on first use
   TCommonQuilt* Union(TCommonQuilt* Other, bool FreeOther) override;
   TCommonQuilt* Subtract(TCommonQuilt* Other, bool FreeOther) override;
   TCommonQuilt* Intersect(TCommonQuilt* Other, bool FreeOther) override;

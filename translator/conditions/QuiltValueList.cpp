@@ -358,6 +358,17 @@ void TQuiltValueList::Changed() {
 
 // ---- The split --------------------------------------------------------------------------------
 
+int TQuiltValueList::SkipBefore(const TQuiltValueList& List, int Index, const TQuiltBound& Start) {
+  // Entry Index ends before Start. Only when the next one does too is a search worth it.
+  if (Index + 1 >= List.FCount || List.CompareStartEnd(Start, List.Entry(Index + 1).End) <= 0)
+    return Index + 1;
+  // Entries are sorted and apart: all before the last one that starts before Start end
+  // before Start; that last one may reach it.
+  const int k =
+      List.LowerBound([&](const TQuiltBound& S) { return List.CompareStarts(S, Start) < 0; });
+  return std::max(Index + 2, k - 1);
+}
+
 void TQuiltValueList::SplitLists(const TQuiltValueList& B, bool& Overlap, bool& AHasMore,
                                  bool& BHasMore, TQuiltValueList* Intersection,
                                  TQuiltValueList* OnlyA, TQuiltValueList* OnlyB) const {
@@ -390,6 +401,21 @@ void TQuiltValueList::SplitLists(const TQuiltValueList& B, bool& Overlap, bool& 
   while (i < nA && j < nB) {
     const TEntry& EA = EntryA(i);
     const TEntry& EB = EntryB(j);
+    if (State == LoadBoth) {
+      // A run of one list's entries that all end before the other's entry begins goes to that
+      // list's rest; with no rest list to fill, the sweep halves its way over the run, so that
+      // a short list against a long one costs a search per entry, not a walk.
+      if (!OnlyB && B.FRestricted && CompareStartEnd(EA.Start, EB.End) > 0) {
+        BHasMore = true;
+        j = SkipBefore(B, j, EA.Start);
+        continue;
+      }
+      if (!OnlyA && A.FRestricted && CompareStartEnd(EB.Start, EA.End) > 0) {
+        AHasMore = true;
+        i = SkipBefore(A, i, EB.Start);
+        continue;
+      }
+    }
     const TQuiltBound& AS = State == AContinues ? Carried : EA.Start;
     const TQuiltBound& BS = State == BContinues ? Carried : EB.Start;
     const TQuiltBound& AE = EA.End;

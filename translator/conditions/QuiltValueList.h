@@ -107,6 +107,8 @@ class TQuiltValueList : public platform::rtl::TObject {
   template <class Less>
   int LowerBound(const Less& StartBefore) const;
   void MergeFollowers(int Index);
+  // The first entry from Index on (entry Index ending before Start) that may reach Start.
+  static int SkipBefore(const TQuiltValueList& List, int Index, const TQuiltBound& Start);
   [[noreturn]] void IllegalInterval(const TQuiltBound& S, const TQuiltBound& E) const;
 };
 

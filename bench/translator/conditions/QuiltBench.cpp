@@ -1,15 +1,18 @@
-// Interval lists of quilt fields beside Boost.ICL's interval_set on the same intervals, in one
-// run: compare each "Quilt" row with its "Icl" row for the ratio. Both sides hold doubles with
-// closed, open and half-open bounds (ICL's continuous intervals, which have the same meaning),
-// so both build the same sets; the benchmark checks that they agree before it times anything.
+// Interval lists of quilt fields, and quilts of one-field patches, beside Boost.ICL's
+// interval_set on the same intervals, in one run: compare each "Quilt" row with its "Icl" row for
+// the ratio. Both sides hold doubles with closed, open and half-open bounds (ICL's continuous
+// intervals, which have the same meaning), so both build the same sets; the benchmark checks that
+// they agree before it times anything.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <boost/icl/continuous_interval.hpp>
 #include <boost/icl/interval_set.hpp>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "translator/conditions/Quilt.h"
 #include "translator/conditions/QuiltValueList.h"
 #include "translator/tables/DataField.h"
 #include "translator/values/NumericType.h"
@@ -248,6 +251,52 @@ void BM_IclIntersection(benchmark::State& State) {
   }
 }
 
+// ---- Union of 10,000 single-key patches: points of one field, in random order --------------
+
+constexpr int kPatches = 10000;
+
+const std::vector<double>& PatchKeys() {
+  static const std::vector<double> Keys = [] {
+    std::vector<double> k(kPatches);
+    for (int i = 0; i < kPatches; ++i) k[i] = 2.0 * i;
+    std::shuffle(k.begin(), k.end(), std::mt19937(5));
+    return k;
+  }();
+  return Keys;
+}
+
+void UnitePatches(TQuilt& Q) {
+  for (double k : PatchKeys()) {
+    auto* P = new TQuiltPatch;
+    P->FindOrCreateQuiltField(&Field())->AddValue(DoubleValue(k));
+    Q.AddPatch(P);
+  }
+}
+
+void BM_QuiltUnionSingleKeyPatches(benchmark::State& State) {
+  {
+    // The patches merge into one whose field holds every key, as ICL holds every point.
+    TQuilt Q;
+    UnitePatches(Q);
+    if (Q.PatchCount() != 1 ||
+        Q.Patches(0)->FindQuiltField(&Field(), false)->GetCount() != kPatches)
+      std::abort();
+  }
+  for (auto _ : State) {
+    TQuilt Q;
+    UnitePatches(Q);
+    benchmark::DoNotOptimize(Q.PatchCount());
+  }
+}
+
+void BM_IclUnionSingleKeys(benchmark::State& State) {
+  for (auto _ : State) {
+    IclSet Set;
+    for (double k : PatchKeys()) Set.add(IclInterval(k, k, boost::icl::interval_bounds::closed()));
+    benchmark::DoNotOptimize(Set.iterative_size());
+  }
+}
+
 BENCHMARK(BM_QuiltAddThenContains)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IclAddThenContains)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuiltAddInterval)->Unit(benchmark::kMillisecond);
@@ -258,5 +307,7 @@ BENCHMARK(BM_QuiltSplitLists)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IclIntersectAndDifferences)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuiltSplitIntersectionOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IclIntersection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuiltUnionSingleKeyPatches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IclUnionSingleKeys)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "QuiltTestSupport.h"
@@ -317,7 +318,7 @@ class RandomLists {
     Made Result{{}, FRandom() % 8 != 0};
     if (!Result.Restricted) return Result;
     List.SetRestricted();
-    const int n = static_cast<int>(FRandom() % 5);
+    const int n = static_cast<int>(FRandom() % 8);
     for (int k = 0; k < n; ++k) {
       int a = static_cast<int>(FRandom() % 7), b = static_cast<int>(FRandom() % 7);
       if (a > b) std::swap(a, b);
@@ -395,6 +396,25 @@ TEST_F(QuiltValueListTest, RandomListsAgreeWithBruteForce) {
     EXPECT_EQ(Overlap, SawBoth) << What;
     EXPECT_EQ(AHasMore, SawA) << What;
     EXPECT_EQ(BHasMore, SawB) << What;
+    // Sweeps that fill fewer lists (and skip what they need not list) agree.
+    for (int Wanted = 0; Wanted < 8; ++Wanted) {
+      TQuiltValueList Both2(&DoubleField), OnlyA2(&DoubleField), OnlyB2(&DoubleField);
+      bool O, AM, BM;
+      A.SplitLists(B, O, AM, BM, Wanted & 1 ? &Both2 : nullptr, Wanted & 2 ? &OnlyA2 : nullptr,
+                   Wanted & 4 ? &OnlyB2 : nullptr);
+      EXPECT_EQ(O, Overlap) << What << " lists " << Wanted;
+      EXPECT_EQ(AM, AHasMore) << What << " lists " << Wanted;
+      EXPECT_EQ(BM, BHasMore) << What << " lists " << Wanted;
+      if (Wanted & 1) {
+        EXPECT_EQ(ListText(Both2), ListText(Both)) << What;
+      }
+      if (Wanted & 2) {
+        EXPECT_EQ(ListText(OnlyA2), ListText(OnlyA)) << What;
+      }
+      if (Wanted & 4) {
+        EXPECT_EQ(ListText(OnlyB2), ListText(OnlyB)) << What;
+      }
+    }
   }
 }
 
@@ -424,6 +444,32 @@ TEST_F(QuiltValueListTest, LongListsKeepTheirOrderAcrossManyInsertsAndMerges) {
     Add(a, b, Random() % 2 == 0, Random() % 2 == 0);
   }
   ExpectWellFormed(List, "long list");
+  // A short list against the long one: the sweeps that skip runs agree with the full one.
+  TQuiltValueList Short(&DoubleField);
+  AddIntervals(Short, "[10,12] (2000,2100) [5990,+inf)");
+  for (const bool LongFirst : {true, false}) {
+    const TQuiltValueList& A = LongFirst ? List : Short;
+    const TQuiltValueList& B = LongFirst ? Short : List;
+    TQuiltValueList Both(&DoubleField), OnlyA(&DoubleField), OnlyB(&DoubleField);
+    bool Overlap, AHasMore, BHasMore;
+    A.SplitLists(B, Overlap, AHasMore, BHasMore, &Both, &OnlyA, &OnlyB);
+    for (int Wanted = 0; Wanted < 8; ++Wanted) {
+      TQuiltValueList Both2(&DoubleField), OnlyA2(&DoubleField), OnlyB2(&DoubleField);
+      bool O, AM, BM;
+      A.SplitLists(B, O, AM, BM, Wanted & 1 ? &Both2 : nullptr, Wanted & 2 ? &OnlyA2 : nullptr,
+                   Wanted & 4 ? &OnlyB2 : nullptr);
+      EXPECT_EQ(std::make_tuple(O, AM, BM), std::make_tuple(Overlap, AHasMore, BHasMore));
+      if (Wanted & 1) {
+        EXPECT_EQ(ListText(Both2), ListText(Both)) << Wanted;
+      }
+      if (Wanted & 2) {
+        EXPECT_EQ(ListText(OnlyA2), ListText(OnlyA)) << Wanted;
+      }
+      if (Wanted & 4) {
+        EXPECT_EQ(ListText(OnlyB2), ListText(OnlyB)) << Wanted;
+      }
+    }
+  }
   for (int v = 0; v < 6000; ++v) {
     ASSERT_EQ(List.Contains(DoubleValue(v)), Closed[v] != 0) << v;
     ASSERT_EQ(List.Contains(DoubleValue(v + 0.5)), Gap[v] != 0) << v + 0.5;
