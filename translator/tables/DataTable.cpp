@@ -82,6 +82,7 @@ TDataTable::~TDataTable() {
 }
 
 void TDataTable::SetDefaultRowMaker(TDefaultRowMaker Maker) { DefaultRowMaker = Maker; }
+TDefaultRowMaker TDataTable::GetDefaultRowMaker() { return DefaultRowMaker; }
 
 void TDataTable::FreeDefaultRow() {
   if (FDefaultRow != nullptr && FFreeDefaultRow != nullptr) FFreeDefaultRow(FDefaultRow);

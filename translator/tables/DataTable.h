@@ -113,6 +113,7 @@ class TDataTable : public TSingleton {
   // The row holding every field's default value; rebuilt by every structure change.
   TDataRow* DefaultRow() const { return FDefaultRow; }
   static void SetDefaultRowMaker(TDefaultRowMaker Maker);
+  static TDefaultRowMaker GetDefaultRowMaker();
 
   // ---- Name, type, bridge, descriptions.
   const std::string& TableName() const { return FTableName; }
