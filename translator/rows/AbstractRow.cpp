@@ -15,9 +15,11 @@ using platform::rtl::AssertFailed;
 using platform::rtl::IntToStr;
 using platform::rtl::Trim;
 
-TAbstractRow::TAbstractRow(TDataTable* DataTable)
-    : FDataTable(DataTable),
-      FData(new uint8_t[static_cast<size_t>(DataTable->GetRecordSize())]()) {}
+TAbstractRow::TAbstractRow(TDataTable* DataTable) : FDataTable(DataTable) {
+  const size_t Size = static_cast<size_t>(DataTable->GetRecordSize());
+  std::memset(FInlineData, 0, sizeof FInlineData);
+  if (Size > kInlineBytes) FHeapData.reset(new uint8_t[Size]());
+}
 
 TAbstractRow::~TAbstractRow() = default;
 
@@ -28,7 +30,7 @@ void TAbstractRow::SetVisible(bool Value) {
 }
 
 void TAbstractRow::CopyBuffer(const TAbstractRow& Source) {
-  std::memcpy(FData.get(), Source.FData.get(), static_cast<size_t>(FDataTable->GetRecordSize()));
+  std::memcpy(Buffer(), Source.Buffer(), static_cast<size_t>(FDataTable->GetRecordSize()));
   if (Source.FStringPool) {
     if (!FStringPool) FStringPool = std::make_unique<std::vector<std::string>>();
     *FStringPool = *Source.FStringPool;
@@ -72,7 +74,7 @@ TValue TAbstractRow::GetIndexValue(int Index) {
 
 TValue TAbstractRow::ReadIndexValue(int Index) const {
   const TDataType* Type = FDataTable->GetField(Index)->DataType();
-  return Type->ReadFromBuffer(FData.get() + FDataTable->GetFieldOffset(Index), Index,
+  return Type->ReadFromBuffer(Buffer() + FDataTable->GetFieldOffset(Index), Index,
                               [this](int Context, std::string& Text) {
                                 ReadLongText(Context, Text);
                               });
@@ -143,7 +145,7 @@ std::string TAbstractRow::CannotSetValueText(const TValue& Value, const TDataTab
 
 void TAbstractRow::WriteIndexValue(int Index, const TValue& Value) {
   const TDataType* Type = FDataTable->GetField(Index)->DataType();
-  Type->WriteToBuffer(FData.get() + FDataTable->GetFieldOffset(Index), Value, Index,
+  Type->WriteToBuffer(Buffer() + FDataTable->GetFieldOffset(Index), Value, Index,
                       [this](int Context, const std::string& Text) {
                         WriteLongText(Context, Text);
                       });

@@ -72,7 +72,7 @@ class TAbstractRow : public platform::rtl::TObject {
 
   // The record bytes and long texts of Source (same table: the caller checks).
   void CopyBuffer(const TAbstractRow& Source);
-  const uint8_t* Data() const { return FData.get(); }
+  const uint8_t* Data() const { return Buffer(); }
 
   // ---- Virtual interface.
   virtual void SetFieldValue(TDataField* Field, const TValue& Value);  // saNoOverwrite
@@ -153,8 +153,15 @@ class TAbstractRow : public platform::rtl::TObject {
   std::unique_ptr<std::vector<std::string>> FStringPool;
   TAbstractRowStorage* FStorage = nullptr;
   TSubTotalRow* FParent = nullptr;
-  std::unique_ptr<uint8_t[]> FData;
+  // Records up to kInlineBytes live inside the row itself: one allocation per row, and the
+  // key a tree search reads sits beside the row's other fields.
+  // (36 bytes keep a data row within a 112-byte heap block.)
+  static constexpr size_t kInlineBytes = 36;
+  uint8_t* Buffer() { return FHeapData ? FHeapData.get() : FInlineData; }
+  const uint8_t* Buffer() const { return FHeapData ? FHeapData.get() : FInlineData; }
+  std::unique_ptr<uint8_t[]> FHeapData;
   bool FVisible = true;
+  uint8_t FInlineData[kInlineBytes];
 };
 
 }  // namespace translator

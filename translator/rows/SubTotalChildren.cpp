@@ -17,11 +17,17 @@ constexpr size_t kNoBlock = std::numeric_limits<size_t>::max();
 TSubTotalChildren::TSubTotalChildren(const TDataType* DataType, int KeyIndex)
     : FDataType(DataType), FKeyIndex(KeyIndex) {}
 
-TSubTotalChildren::~TSubTotalChildren() = default;
+TSubTotalChildren::~TSubTotalChildren() { FreeSlots(); }
 
-TValue TSubTotalChildren::KeyOf(const Entry& E) const {
-  if (E.Key) return *E.Key;
-  return E.Row->ReadIndexValue(FKeyIndex);
+void TSubTotalChildren::FreeSlots() {
+  for (const auto& Entries : FBlocks)
+    for (Entry E : *Entries)
+      if (IsKeyed(E)) delete SlotOf(E);
+}
+
+TValue TSubTotalChildren::KeyOf(Entry E) const {
+  if (IsKeyed(E)) return SlotOf(E)->Key;
+  return reinterpret_cast<TAbstractRow*>(E)->ReadIndexValue(FKeyIndex);
 }
 
 void TSubTotalChildren::CheckIndex(int Index) const {
@@ -89,7 +95,7 @@ TAbstractRow* TSubTotalChildren::Row(int Index) const {
   CheckIndex(Index);
   size_t B, O;
   Locate(Index, B, O);
-  return (*FBlocks[B])[O].Row;
+  return RowOf((*FBlocks[B])[O]);
 }
 
 TValue TSubTotalChildren::Key(int Index) const {
@@ -137,10 +143,9 @@ bool TSubTotalChildren::Find(const TValue& Key, int& Index) const {
 void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, bool KeepKey) {
   if (Index < 0 || Index > FCount)
     throw platform::rtl::EListError(platform::rtl::Format(platform::rtl::SListIndexError, Index));
-  Entry NewEntry;
-  NewEntry.Row = Row;
+  Entry NewEntry = reinterpret_cast<uintptr_t>(Row);
   if (KeepKey || FKeyIndex < 0 || !Row)
-    NewEntry.Key = std::make_unique<TValue>(FDataType ? FDataType->ConvertValue(Key) : Key);
+    NewEntry = KeyedEntry(new KeyedSlot{Row, FDataType ? FDataType->ConvertValue(Key) : Key});
   if (FBlocks.empty()) {
     FBlocks.push_back(std::make_unique<Block>());
     RebuildCounts();
@@ -153,12 +158,12 @@ void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, 
     Locate(Index, B, O);
   }
   Block& Entries = *FBlocks[B];
-  Entries.insert(Entries.begin() + static_cast<std::ptrdiff_t>(O), std::move(NewEntry));
+  Entries.insert(Entries.begin() + static_cast<std::ptrdiff_t>(O), NewEntry);
   ++FCount;
   if (Entries.size() > kMaxBlock) {
     auto Upper = std::make_unique<Block>();
     const auto Middle = Entries.begin() + static_cast<std::ptrdiff_t>(Entries.size() / 2);
-    Upper->assign(std::make_move_iterator(Middle), std::make_move_iterator(Entries.end()));
+    Upper->assign(Middle, Entries.end());
     Entries.erase(Middle, Entries.end());
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(B) + 1, std::move(Upper));
     RebuildCounts();
@@ -171,7 +176,11 @@ void TSubTotalChildren::SetRow(int Index, TAbstractRow* Row) {
   CheckIndex(Index);
   size_t B, O;
   Locate(Index, B, O);
-  (*FBlocks[B])[O].Row = Row;
+  Entry& E = (*FBlocks[B])[O];
+  if (IsKeyed(E))
+    SlotOf(E)->Row = Row;
+  else
+    E = reinterpret_cast<uintptr_t>(Row);
 }
 
 void TSubTotalChildren::ClearSlot(int Index) {
@@ -179,8 +188,10 @@ void TSubTotalChildren::ClearSlot(int Index) {
   size_t B, O;
   Locate(Index, B, O);
   Entry& E = (*FBlocks[B])[O];
-  if (!E.Key && E.Row) E.Key = std::make_unique<TValue>(KeyOf(E));
-  E.Row = nullptr;
+  if (IsKeyed(E))
+    SlotOf(E)->Row = nullptr;
+  else
+    E = KeyedEntry(new KeyedSlot{nullptr, KeyOf(E)});
 }
 
 void TSubTotalChildren::Delete(int Index) {
@@ -188,6 +199,7 @@ void TSubTotalChildren::Delete(int Index) {
   size_t B, O;
   Locate(Index, B, O);
   Block& Entries = *FBlocks[B];
+  if (IsKeyed(Entries[O])) delete SlotOf(Entries[O]);
   Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(O));
   --FCount;
   if (Entries.empty()) {
@@ -201,14 +213,15 @@ void TSubTotalChildren::Delete(int Index) {
 int TSubTotalChildren::IndexOfRow(const TAbstractRow* Row) const {
   int Index = 0;
   for (const auto& Entries : FBlocks)
-    for (const Entry& E : *Entries) {
-      if (E.Row == Row) return Index;
+    for (Entry E : *Entries) {
+      if (RowOf(E) == Row) return Index;
       ++Index;
     }
   return -1;
 }
 
 void TSubTotalChildren::Clear() {
+  FreeSlots();
   FBlocks.clear();
   FTree.clear();
   FCount = 0;

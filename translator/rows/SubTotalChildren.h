@@ -43,13 +43,23 @@ class TSubTotalChildren {
   void Clear();                                   // entries go; rows are not freed
 
  private:
-  struct Entry {
-    TAbstractRow* Row = nullptr;
-    std::unique_ptr<TValue> Key;  // kept key; nil when read from the row
+  // An entry is one word: a row whose key is read from its buffer, or (low bit set) a slot
+  // that keeps its own key beside a row or nothing.
+  struct KeyedSlot {
+    TAbstractRow* Row;
+    TValue Key;
   };
+  using Entry = uintptr_t;
   using Block = std::vector<Entry>;
 
-  TValue KeyOf(const Entry& E) const;
+  static bool IsKeyed(Entry E) { return (E & 1u) != 0; }
+  static KeyedSlot* SlotOf(Entry E) { return reinterpret_cast<KeyedSlot*>(E & ~uintptr_t{1}); }
+  static Entry KeyedEntry(KeyedSlot* Slot) { return reinterpret_cast<uintptr_t>(Slot) | 1u; }
+  static TAbstractRow* RowOf(Entry E) {
+    return IsKeyed(E) ? SlotOf(E)->Row : reinterpret_cast<TAbstractRow*>(E);
+  }
+  TValue KeyOf(Entry E) const;
+  void FreeSlots();
   // The block and the offset in it of position Index.
   void Locate(int Index, size_t& BlockIndex, size_t& Offset) const;
   void RebuildCounts();

@@ -8,6 +8,7 @@
 #include "translator/rows/SubTotalHandler.h"
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataTable.h"
+#include "translator/values/StringType.h"
 
 namespace translator {
 
@@ -36,6 +37,15 @@ int ChildKeyIndex(TAbstractRowStorage* Storage, TRowStorageTreeKey* Level) {
 }
 
 TSubTotalRow* AsSubTotal(TAbstractRow* Row) { return dynamic_cast<TSubTotalRow*>(Row); }
+
+// A key text as the value a level's children are searched with. A text read as a number or a
+// date by every comparison is read once; a text level compares the text itself (a conversion
+// to the level's sized type would cut a longer text and find the wrong child).
+TValue KeyOfText(const TDataType* LevelType, const std::string& Text) {
+  TValue Key = StringValue(Text);
+  if (!LevelType || dynamic_cast<const TStringType*>(LevelType)) return Key;
+  return LevelType->ConvertValue(Key);
+}
 }  // namespace
 
 TSubTotalRow::TSubTotalRow(TAbstractRowStorage* Storage, TSubTotalRow* Parent,
@@ -287,7 +297,7 @@ TAbstractRow* TSubTotalRow::LocateByKeyTexts(const std::vector<std::string>& Key
                                              size_t Position) {
   if (Position >= Keys.size()) return nullptr;  // the texts ran out above the rows
   int Index;
-  if (!FindChild(StringValue(Keys[Position]), Index)) return nullptr;
+  if (!FindChild(KeyOfText(FChildren.DataType(), Keys[Position]), Index)) return nullptr;
   TAbstractRow* Child = FChildren.Row(Index);
   if (!Child || IsLowestLevel()) return Child;
   return static_cast<TSubTotalRow*>(Child)->LocateByKeyTexts(Keys, Position + 1);
@@ -296,7 +306,7 @@ TAbstractRow* TSubTotalRow::LocateByKeyTexts(const std::vector<std::string>& Key
 bool TSubTotalRow::ExistsByKeyTexts(const std::vector<std::string>& Keys, size_t Position) {
   if (Position >= Keys.size()) return ContainsDataRows();
   int Index;
-  if (!FindChild(StringValue(Keys[Position]), Index)) return false;
+  if (!FindChild(KeyOfText(FChildren.DataType(), Keys[Position]), Index)) return false;
   TAbstractRow* Child = FChildren.Row(Index);
   if (!Child) return false;
   if (IsLowestLevel()) return true;

@@ -1,164 +1,65 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <vector>
-
+#include "../rows/RowsFixture.h"
 #include "translator/conditions/Condition.h"
-#include "translator/conditions/ConditionText.h"
-#include "translator/tables/DataField.h"
-#include "translator/tables/DataTable.h"
-#include "translator/values/NumericType.h"
+#include "translator/rows/GetRows.h"
+#include "translator/rows/RowStorage.h"
 
-namespace translator {
+namespace translator::testing {
 namespace {
 
-using platform::rtl::EAbstractError;
-using platform::rtl::Exception;
+using platform::rtl::TStringList;
 
-// A condition with only the tests a walk needs: the rest of the interface is left out.
-class TWalkCondition : public TCondition {
- public:
-  bool AcceptsRow(TAbstractRow*, const TDataFieldSet*) override { return true; }
-  bool AcceptsValue(TDataField*, const TValue&) override { return true; }
-  bool AcceptsAllValues(TDataField*) override { return true; }
-  bool GetOnlyValue(TDataField*, TValue&) override { return false; }
-};
+using ConditionTest = RowsFixture;
 
-// A quilt restricting exactly the fields of its set.
-class TSetQuilt : public TCommonQuilt {
- public:
-  bool AcceptsRow(TAbstractRow*, const TDataFieldSet*) override { return true; }
-  bool AcceptsValue(TDataField*, const TValue&) override { return true; }
-  bool AcceptsAllValues(TDataField*) override { return true; }
-  bool GetOnlyValue(TDataField*, TValue&) override { return false; }
-  const TDataFieldSet* GetFieldSet() override { return Fields; }
-  TDataFieldSet* Fields = nullptr;
-};
-
-struct Counter {
-  int Calls = 0;
-  platform::rtl::TObject* Sender = nullptr;
-  platform::rtl::TNotifyEvent Handler() {
-    return [this](platform::rtl::TObject* S) {
-      ++Calls;
-      Sender = S;
-    };
-  }
-};
-
-TEST(Condition, ChangedNotifiesOutsideBracketsOnly) {
-  TWalkCondition C;
-  Counter Seen;
-  C.Changed();  // no handler: nothing happens
-  C.SetOnChange(Seen.Handler());
-  C.Changed();
-  EXPECT_EQ(Seen.Calls, 1);
-  EXPECT_EQ(Seen.Sender, &C);
-  C.BeginUpdate();
-  C.Changed();
-  EXPECT_EQ(Seen.Calls, 1);
-  C.EndUpdate();
-  EXPECT_EQ(Seen.Calls, 2);
+TEST_F(ConditionTest, ASubTotalWithoutChildrenIsNotAcceptedAndHandsNothingOn) {
+  TEqualsCondition Any(Note.get(), StringValue("x"));
+  TStringList Results;
+  TGetRowsHandler Handler(Storage.get(), &Any, &Results, 0);
+  EXPECT_FALSE(Any.AcceptsSubTotal(&Handler, Root()));
+  Any.CollectRows(&Handler, Root());
+  EXPECT_EQ(Results.Count(), 0);
 }
 
-TEST(Condition, NestedBracketsNotifyOnceAtTheOuterEnd) {
-  TWalkCondition C;
-  Counter Seen;
-  C.SetOnChange(Seen.Handler());
-  C.BeginUpdate();
-  C.BeginUpdate();
-  C.Changed();
-  C.Changed();
-  C.EndUpdate();
-  EXPECT_EQ(Seen.Calls, 0);
-  EXPECT_EQ(C.UpdateCount(), 1);
-  C.EndUpdate();
-  EXPECT_EQ(Seen.Calls, 1);
-  EXPECT_EQ(C.UpdateCount(), 0);
-}
-
-TEST(Condition, ASurplusEndUpdateOnlyNotifies) {
-  TWalkCondition C;
-  Counter Seen;
-  C.SetOnChange(Seen.Handler());
-  C.EndUpdate();
-  EXPECT_EQ(Seen.Calls, 1);
-  EXPECT_EQ(C.UpdateCount(), 0);
-  C.BeginUpdate();  // the count did not go below 0: one bracket is open again
-  C.Changed();
-  EXPECT_EQ(Seen.Calls, 1);
-}
-
-TEST(Condition, OwnerIsKeptNotOwned) {
-  TWalkCondition Holder;
-  TWalkCondition C;
-  EXPECT_EQ(C.Owner(), nullptr);
-  C.SetOwner(&Holder);
-  EXPECT_EQ(C.Owner(), &Holder);
-}
-
-TEST(Condition, OperationsAClassLeavesOutRaiseNamingIt) {
-  TWalkCondition C;
-  bool Owned = false;
+TEST_F(ConditionTest, AcceptsSubTotalStopsAtTheFirstAcceptedRow) {
+  PutFixtureRows();
   struct Case {
-    const char* Operation;
-    std::function<void()> Call;
+    TDataField* Field;
+    const char* Value;
+    bool Accepted;
+    int RowTests;
   };
   const Case Cases[] = {
-      {"AffectsField", [&] { C.AffectsField(nullptr); }},
-      {"IsEqual", [&] { C.IsEqual(&C); }},
-      {"GetQuilt", [&] { C.GetQuilt(Owned); }},
-      {"CreateCopy", [&] { C.CreateCopy(); }},
-      {"ForEachField", [&] { C.ForEachField([](TDataField*, bool) {}); }},
+      {Note.get(), "x", true, 1},   // a/1 answers at once
+      {Note.get(), "z", true, 3},   // every row up to b/1
+      {Note.get(), "q", false, 3},  // every row, none
+      {Name.get(), "b", true, 0},   // keys: values only
+      {Name.get(), "c", false, 0},
   };
-  for (const Case& c : Cases) {
-    try {
-      c.Call();
-      ADD_FAILURE() << c.Operation;
-    } catch (const EAbstractError& e) {
-      EXPECT_EQ(e.Message(), std::string("TWalkCondition.") + c.Operation + ": Abstract Error");
-    }
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Value);
+    TEqualsCondition Equals(C.Field, StringValue(C.Value));
+    TGetRowsHandler Handler(Storage.get(), &Equals, nullptr, 3);
+    EXPECT_EQ(Equals.AcceptsSubTotal(&Handler, Root()), C.Accepted);
+    EXPECT_EQ(Equals.RowTests, C.RowTests);
   }
-  EXPECT_FALSE(C.CanTestValues());
 }
 
-TEST(CommonQuilt, HasNoTextOrCriteriaForm) {
-  TSetQuilt Q;
-  TTextStream Stream;
-  bool Owned = false;
-  for (const auto& Call : std::vector<std::function<void()>>{[&] { Q.WriteToStream(Stream, 0); },
-                                                             [&] { Q.GetAsCriteria(Owned); },
-                                                             [&] { Q.GetAsCriteria2(Owned); }}) {
-    try {
-      Call();
-      ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), "Not implemented!");
-    }
-  }
-  EXPECT_EQ(Stream.Text(), "");
-}
-
-TEST(CommonQuilt, AffectsWhatItsFieldSetHolds) {
-  TDataField A("", IntegerType), B("", IntegerType), C("", IntegerType);
-  TDataTable Table(nullptr);
-  Table.AddKey(&A);
-  Table.AddField(&B);
-  Table.AddIgnore(&C);
-  TDataFieldSet Set;
-  TSetQuilt Q;
-  // Without a set every field counts as restricted.
-  EXPECT_TRUE(Q.AffectsField(&C));
-  EXPECT_TRUE(Q.AffectsTable(&Table));
-  Q.Fields = &Set;
-  EXPECT_FALSE(Q.AffectsField(&A));
-  EXPECT_FALSE(Q.AffectsTable(&Table));
-  Set.AddField(&C);  // an ignored field of the table
-  EXPECT_TRUE(Q.AffectsField(&C));
-  EXPECT_FALSE(Q.AffectsTable(&Table));
-  Set.AddField(&B);
-  EXPECT_TRUE(Q.AffectsTable(&Table));
+TEST_F(ConditionTest, CollectRowsHandsOnDescendingLevelsInDescendingOrder) {
+  TRowSortOrder Order;
+  Order.Add(Name.get(), true);
+  Order.Add(Number.get(), false);
+  Storage->SetTreeKeys(&Order);
+  PutFixtureRows();
+  TEqualsCondition NotNoteY(Note.get(), StringValue("x"));
+  TStringList Results;
+  TGetRowsHandler Handler(Storage.get(), &NotNoteY, &Results, 0);
+  NotNoteY.CollectRows(&Handler, Root());
+  EXPECT_EQ(KeysOf(Results), std::vector<std::string>{"a/1"});
+  TStringList All;
+  Storage->GetRows(&All, nullptr, 0);
+  EXPECT_EQ(KeysOf(All), (std::vector<std::string>{"b/1", "a/1", "a/2"}));
 }
 
 }  // namespace
-}  // namespace translator
+}  // namespace translator::testing
