@@ -23,12 +23,12 @@ using namespace translator;
 using IclInterval = boost::icl::continuous_interval<double>;
 using IclSet = boost::icl::interval_set<double, std::less, IclInterval>;
 
-struct Spec {
+struct Shape {
   double Start, End;
   bool StartIn, EndIn;
 };
 
-IclInterval ToIcl(const Spec& S) {
+IclInterval ToIcl(const Shape& S) {
   const boost::icl::interval_bounds Bounds(
       static_cast<boost::icl::bound_type>((S.StartIn ? 2 : 0) | (S.EndIn ? 1 : 0)));
   return IclInterval(S.Start, S.End, Bounds);
@@ -36,9 +36,9 @@ IclInterval ToIcl(const Spec& S) {
 
 // Intervals of random length over a line about ten times as long as their count, in random
 // order: many stand apart, many overlap or touch and merge.
-std::vector<Spec> RandomIntervals(int Count, unsigned Seed) {
+std::vector<Shape> RandomIntervals(int Count, unsigned Seed) {
   std::mt19937 Random(Seed);
-  std::vector<Spec> Result;
+  std::vector<Shape> Result;
   Result.reserve(Count);
   for (int k = 0; k < Count; ++k) {
     const double a = Random() % (Count * 10);
@@ -49,9 +49,9 @@ std::vector<Spec> RandomIntervals(int Count, unsigned Seed) {
 }
 
 // Sorted, apart intervals (one per slot of ten), as lists reach a split after merging.
-std::vector<Spec> SlottedIntervals(int Count, unsigned Seed) {
+std::vector<Shape> SlottedIntervals(int Count, unsigned Seed) {
   std::mt19937 Random(Seed);
-  std::vector<Spec> Result;
+  std::vector<Shape> Result;
   Result.reserve(Count);
   for (int k = 0; k < Count; ++k) {
     const double a = k * 10.0 + Random() % 4;
@@ -66,22 +66,22 @@ TDataField& Field() {
   return *Field;
 }
 
-void Fill(TQuiltValueList& List, const std::vector<Spec>& Specs) {
-  for (const Spec& S : Specs)
+void Fill(TQuiltValueList& List, const std::vector<Shape>& Shapes) {
+  for (const Shape& S : Shapes)
     List.AddInterval(MakeFiniteQuiltBound(DoubleValue(S.Start), S.StartIn),
                      MakeFiniteQuiltBound(DoubleValue(S.End), S.EndIn));
 }
 
-void Fill(IclSet& Set, const std::vector<Spec>& Specs) {
-  for (const Spec& S : Specs) Set.add(ToIcl(S));
+void Fill(IclSet& Set, const std::vector<Shape>& Shapes) {
+  for (const Shape& S : Shapes) Set.add(ToIcl(S));
 }
 
 constexpr int kIntervals = 100000;
 constexpr int kProbes = 1000000;
 
-const std::vector<Spec>& Added() {
-  static const std::vector<Spec> Specs = RandomIntervals(kIntervals, 1);
-  return Specs;
+const std::vector<Shape>& Added() {
+  static const std::vector<Shape> Shapes = RandomIntervals(kIntervals, 1);
+  return Shapes;
 }
 
 std::vector<double> ProbePoints() {
@@ -182,13 +182,13 @@ void BM_IclContains(benchmark::State& State) {
 
 // ---- SplitLists of two 100,000-interval lists: intersection and both differences ------------
 
-const std::vector<Spec>& SplitA() {
-  static const std::vector<Spec> Specs = SlottedIntervals(kIntervals, 3);
-  return Specs;
+const std::vector<Shape>& SplitA() {
+  static const std::vector<Shape> Shapes = SlottedIntervals(kIntervals, 3);
+  return Shapes;
 }
-const std::vector<Spec>& SplitB() {
-  static const std::vector<Spec> Specs = SlottedIntervals(kIntervals, 4);
-  return Specs;
+const std::vector<Shape>& SplitB() {
+  static const std::vector<Shape> Shapes = SlottedIntervals(kIntervals, 4);
+  return Shapes;
 }
 
 void BM_QuiltSplitLists(benchmark::State& State) {

@@ -73,9 +73,9 @@ TEST_F(QuiltTest, AddPatchCoversAndMerges) {
   for (const AddCase& c : kAdds) {
     TQuilt Q;
     for (const auto& Patch : c.Patches) {
-      std::vector<std::pair<TDataField*, std::string>> Spec;
-      for (const auto& [i, t] : Patch) Spec.emplace_back(Fields[i], t);
-      Q.AddPatch(MakePatch(Spec).release());
+      std::vector<std::pair<TDataField*, std::string>> Planned;
+      for (const auto& [i, t] : Patch) Planned.emplace_back(Fields[i], t);
+      Q.AddPatch(MakePatch(Planned).release());
     }
     EXPECT_EQ(Text(Q), c.Expected);
     if (c.Expected.empty()) {
@@ -251,8 +251,8 @@ class QuiltAlgebraTest : public ::testing::Test {
   // A random quilt (built with AddPatch) and its points.
   std::unique_ptr<TQuilt> Make(Grid& Points) {
     auto Q = std::make_unique<TQuilt>();
-    std::vector<RandomPatch> Spec(Random() % 4);
-    for (RandomPatch& P : Spec) {
+    std::vector<RandomPatch> Planned(Random() % 4);
+    for (RandomPatch& P : Planned) {
       auto Patch = std::make_unique<TQuiltPatch>();
       for (int f = 0; f < 2; ++f) {
         P.Has[f] = Random() % 3 != 0;
@@ -275,7 +275,7 @@ class QuiltAlgebraTest : public ::testing::Test {
     for (int i = 0; i < kProbes; ++i)
       for (int j = 0; j < kProbes; ++j) {
         Points[i][j] = false;
-        for (const RandomPatch& P : Spec) Points[i][j] |= P.Holds(Probe(i), Probe(j));
+        for (const RandomPatch& P : Planned) Points[i][j] |= P.Holds(Probe(i), Probe(j));
       }
     return Q;
   }
