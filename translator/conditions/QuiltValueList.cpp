@@ -109,19 +109,19 @@ void TQuiltValueList::Renumber(size_t FromBlock) {
   }
 }
 
-void TQuiltValueList::Insert(int Index, const TEntry& Item) {
+void TQuiltValueList::Insert(int Index, TEntry Item) {
   if (FBlocks.empty()) {
     FBlocks.emplace_back().reserve(kBlockSize + 1);
-    FBlocks.back().push_back(Item);
-    FFirst.assign(1, 0);
     FFence.assign(1, Item.Start);
+    FBlocks.back().push_back(std::move(Item));
+    FFirst.assign(1, 0);
     FCount = 1;
     return;
   }
   // At the end of the list the entry joins the last block.
   const size_t b = Index == FCount ? FBlocks.size() - 1 : BlockOf(Index);
   auto& Block = FBlocks[b];
-  Block.insert(Block.begin() + (Index - FFirst[b]), Item);
+  Block.insert(Block.begin() + (Index - FFirst[b]), std::move(Item));
   ++FCount;
   if (Block.size() > kBlockSize) {
     std::vector<TEntry> Upper;
@@ -286,7 +286,7 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
     if (CompareEnds(E, Item.End) > 0) Item.End = E;
   } else {
     // No start lies at S's position: it goes where the search ended.
-    Insert(i, TEntry{S, E});
+    Insert(i, TEntry{std::move(S), std::move(E)});
   }
   MergeFollowers(i);
   Changed();

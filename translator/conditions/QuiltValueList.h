@@ -98,7 +98,7 @@ class TQuiltValueList : public platform::rtl::TObject {
   TEntry& Entry(int Index);
   size_t BlockOf(int Index) const;
   void CheckIndex(int Index) const;
-  void Insert(int Index, const TEntry& Item);
+  void Insert(int Index, TEntry Item);
   void SetStart(int Index, const TQuiltBound& Bound);
   void Remove(int First, int Last);  // entries First to Last, without notification
   void Renumber(size_t FromBlock);
