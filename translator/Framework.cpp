@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "translator/conditions/QuiltBound.h"
 #include "translator/core/TranslatorInterfaces.h"
 #include "translator/rows/DataRow.h"
 #include "translator/tables/DataElements.h"
@@ -27,6 +28,7 @@ struct UnitEntry {
 const UnitEntry Units[] = {
     {nullptr, FinalizeMessages},                       // message table
     {InitDataTypes, FinalizeDataTypes},                // data types
+    {InitQuilts, FinalizeQuilts},                      // quilts
     {InitRows, FinalizeRows},                          // storages
     {InitDataElements, FinalizeDataElements},          // data elements
     {InitDerivedDataTypes, FinalizeDerivedDataTypes},  // derived data types

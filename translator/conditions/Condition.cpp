@@ -3,8 +3,58 @@
 #include "translator/rows/GetRows.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalRow.h"
+#include "translator/tables/DataField.h"
+#include "translator/tables/DataTable.h"
 
 namespace translator {
+
+using platform::rtl::Exception;
+
+// ---- Change notification ----------------------------------------------------------------------
+
+void TCondition::Changed() {
+  if (FUpdateCount > 0) return;
+  if (FOnChange) FOnChange(this);
+}
+
+void TCondition::EndUpdate() {
+  if (--FUpdateCount <= 0) {
+    FUpdateCount = 0;
+    Changed();
+  }
+}
+
+// ---- Operations left to the classes
+// --------------------------------------------------------------
+
+void TCondition::Abstract(const char* Operation) const {
+  throw platform::rtl::EAbstractError(ClassName() + "." + Operation + ": " +
+                                      platform::rtl::SAbstractError);
+}
+
+bool TCondition::AffectsField(TDataField*) { Abstract("AffectsField"); }
+bool TCondition::AffectsTable(TDataTable*) { Abstract("AffectsTable"); }
+void TCondition::WriteToStream(TTextStream&, int) { Abstract("WriteToStream"); }
+TCriteria* TCondition::GetAsCriteria(bool&) { Abstract("GetAsCriteria"); }
+TCriteria* TCondition::GetAsCriteria2(bool&) { Abstract("GetAsCriteria2"); }
+bool TCondition::AcceptsRowEx(TAbstractRow*, const TDataFieldSet*) { Abstract("AcceptsRowEx"); }
+std::unique_ptr<TCondition> TCondition::CreateCopy() { Abstract("CreateCopy"); }
+std::unique_ptr<TCondition> TCondition::CreateFieldTranslatedCopy(const TTranslateFieldFunc&) {
+  Abstract("CreateFieldTranslatedCopy");
+}
+bool TCondition::IsEqual(TCondition*) { Abstract("IsEqual"); }
+bool TCondition::IsUnrestricted(TDataTable*) { Abstract("IsUnrestricted"); }
+bool TCondition::AcceptsNoRowOf(TDataTable*) { Abstract("AcceptsNoRowOf"); }
+bool TCondition::AcceptsNoValue(TDataField*) { Abstract("AcceptsNoValue"); }
+void TCondition::ForEachField(const TConditionFieldProc&) { Abstract("ForEachField"); }
+TCommonQuilt* TCondition::GetQuilt(bool&) { Abstract("GetQuilt"); }
+
+std::unique_ptr<TCommonQuilt> TCondition::GetOwnedQuilt() {
+  bool Owned = false;
+  TCommonQuilt* Quilt = GetQuilt(Owned);
+  if (Owned) return std::unique_ptr<TCommonQuilt>(Quilt);
+  return Quilt->CopyQuilt();
+}
 
 void TCondition::CollectRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
   const bool SortNeeded = SubTotal->NeedsSort(Handler->Sorted);
@@ -43,5 +93,49 @@ bool TCondition::AcceptsSubTotal(TGetRowsHandler* Handler, TSubTotalRow* SubTota
   }
   return false;
 }
+
+// ---- TNiceCondition
+// ------------------------------------------------------------------------------
+
+void TNiceCondition::GetCriteriaField(TDataField*, TCriteriaField*&) {
+  Abstract("GetCriteriaField");
+}
+
+void TNiceCondition::AddTranslatedTo(TCriteria*, TDataTable*, bool) { Abstract("AddTranslatedTo"); }
+
+// ---- TCommonQuilt
+// --------------------------------------------------------------------------------
+
+namespace {
+[[noreturn]] void NotImplemented() { throw Exception("Not implemented!"); }
+}  // namespace
+
+bool TCommonQuilt::AffectsField(TDataField* Field) {
+  return TDataFieldSet::Contains(GetFieldSet(), Field);
+}
+
+bool TCommonQuilt::AffectsTable(TDataTable* Table) {
+  const TDataFieldSet* Fields = GetFieldSet();
+  for (int i = 0; i < Table->GetFieldCount(); ++i)
+    if (TDataFieldSet::ContainsTableField(Fields, Table, i)) return true;
+  return false;
+}
+
+void TCommonQuilt::WriteToStream(TTextStream&, int) { NotImplemented(); }
+TCriteria* TCommonQuilt::GetAsCriteria(bool&) { NotImplemented(); }
+TCriteria* TCommonQuilt::GetAsCriteria2(bool&) { NotImplemented(); }
+
+const TDataFieldSet* TCommonQuilt::GetFieldSet() { Abstract("GetFieldSet"); }
+TCommonQuilt* TCommonQuilt::Union(TCommonQuilt*, bool) { Abstract("Union"); }
+TCommonQuilt* TCommonQuilt::Subtract(TCommonQuilt*, bool) { Abstract("Subtract"); }
+TCommonQuilt* TCommonQuilt::Intersect(TCommonQuilt*, bool) { Abstract("Intersect"); }
+std::unique_ptr<TCommonQuilt> TCommonQuilt::CopyQuilt() { Abstract("CopyQuilt"); }
+TCommonQuilt* TCommonQuilt::Simplify() { Abstract("Simplify"); }
+int TCommonQuilt::Compare(TCommonQuilt*, const TDataFieldSet*) { Abstract("Compare"); }
+bool TCommonQuilt::Covers(TCondition*) { Abstract("Covers"); }
+void TCommonQuilt::Clear() { Abstract("Clear"); }
+void TCommonQuilt::RestrictToFields(const TDataFieldSet*) { Abstract("RestrictToFields"); }
+bool TCommonQuilt::IsUniversal(const TDataFieldSet*) { Abstract("IsUniversal"); }
+bool TCommonQuilt::IsEmptyOn(const TDataFieldSet*) { Abstract("IsEmptyOn"); }
 
 }  // namespace translator
