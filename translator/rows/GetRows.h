@@ -15,7 +15,7 @@ class TSubTotalRow;
 
 class TGetRowsHandler : public platform::rtl::TObject {
  public:
-  // A nil Condition is replaced by one of the handler's own that accepts every row.
+  // A nil Condition is replaced by an empty quilt patch of the handler's own (every row).
   TGetRowsHandler(TAbstractRowStorage* AStorage, TCondition* ACondition,
                   platform::rtl::TStrings* AResults, int AMode);
   ~TGetRowsHandler() override;
