@@ -69,7 +69,7 @@ TValue TAbstractRow::GetIndexValue(int Index) {
   if (Index < FDataTable->KeyCount() && FStorage && FStorage->GetKeyCriteria() &&
       dynamic_cast<TSubTotalRow*>(this) && KeyCriteriaValue(Field, Value))
     return Value;
-  return ReadIndexValue(Index);
+  return Field->GetValue(this, Index);
 }
 
 TValue TAbstractRow::ReadIndexValue(int Index) const {
@@ -92,16 +92,8 @@ TValue TAbstractRow::FieldValueOf(TAbstractRow* Row, TDataField* Field) {
     if (Row->KeyCriteriaValue(Field, Value)) return Value;
     return Field->DataType()->GetDefaultValue();
   }
-  // The value of a field the table does not hold: a level value above a sub-total row, the
-  // key criteria's single value, or the row that the field's lookup leads to.
-  TValue Value;
-  if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row);
-      SubTotal && SubTotal->GetKeyValue(Field, Value))
-    return Value;
-  if (Row->KeyCriteriaValue(Field, Value)) return Value;
-  TDataField* LookupField = Field;
-  TAbstractRow* Holder = Row->LookupRow(LookupField);
-  return Holder->GetFieldValue(LookupField);
+  // A field the table does not hold: the field answers (calculated fields compute it).
+  return Field->GetExternValue(Row);
 }
 
 std::string TAbstractRow::GetFieldAsString(TDataField* Field) {
@@ -133,8 +125,7 @@ TSetResult TAbstractRow::SetFieldValueEx(TDataField* Field, const TValue& Value,
   RTL_ASSERT(Field != nullptr, "TDataRow.SetFieldValue: Field <> nil");
   const int Index = IndexOfField(Field);
   if (Index > -1) return PutIndexValue(Index, Value, SetAction);
-  // A field the row does not hold and no calculated field answers for.
-  throw platform::rtl::Exception(CannotSetValueText(Value, FDataTable, Field));
+  return Field->SetExternValue(this, Value, SetAction);
 }
 
 std::string TAbstractRow::CannotSetValueText(const TValue& Value, const TDataTable* Table,

@@ -137,16 +137,14 @@ class TAbstractRow : public platform::rtl::TObject {
 
   // The row that holds Field's value (Field may be replaced by its lookup key).
   TAbstractRow* LookupRow(TDataField*& Field);
+  // The single value that the storage's key criteria fix for Field, when they fix one.
+  bool KeyCriteriaValue(TDataField* Field, TValue& Value) const;
 
   // ---- The long-text pool: entry i holds the long text of field i.
   void ReadLongText(int Index, std::string& Text) const;
   void WriteLongText(int Index, const std::string& Text);
   // Entries in the pool; 0 without one.
   int StringPoolCount() const { return FStringPool ? static_cast<int>(FStringPool->size()) : 0; }
-
- protected:
-  // The value of a key field the row does not answer for: the key criteria's single value.
-  bool KeyCriteriaValue(TDataField* Field, TValue& Value) const;
 
  private:
   TDataTable* FDataTable;

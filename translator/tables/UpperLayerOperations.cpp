@@ -1,8 +1,8 @@
-// Operations of fields and tables whose work lies in the layers above this one: reading and
-// writing rows (rows), conditions that pin a field or differ (conditions) and the cache storages
-// of auxiliary tables (rows and calc). Each answers here what it can without those layers and
-// refuses the rest with an error naming the operation; the layer that builds the missing part
-// takes the operation over from this file.
+// Operations of fields whose work lies in the layers above this one: conditions that pin a field
+// or differ (conditions) and the cache storages of auxiliary tables (rows and calc); reading and
+// writing rows is defined by the rows layer (translator/rows/FieldRowAccess.cpp). Each answers here
+// what it can without those layers and refuses the rest with an error naming the operation; the
+// layer that builds the missing part takes the operation over from this file.
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataField.h"
 #include "translator/tables/DataTable.h"
@@ -15,22 +15,6 @@ namespace {
                                       platform::rtl::SAbstractError);
 }
 }  // namespace
-
-TValue TDataField::GetValue(TAbstractRow* /*Row*/, int /*Index*/) {
-  NotBuiltYet("TDataField.GetValue");
-}
-
-TValue TDataField::GetExternValue(TAbstractRow* Row) {
-  if (Row == nullptr)
-    throw platform::rtl::Exception("TDataField.GetExternValue: ARow = nil! (" + ClassName() +
-                                   " : " + FieldName() + ")");
-  NotBuiltYet("TDataField.GetExternValue");
-}
-
-TSetResult TDataField::SetExternValue(TAbstractRow* /*Row*/, const TValue& /*Value*/,
-                                      TSetAction /*SetAction*/) {
-  NotBuiltYet("TDataField.SetExternValue");
-}
 
 bool TDataField::IsPinned(TDataField* /*Field*/) {
   if (FCriteria == nullptr) return false;
@@ -57,14 +41,6 @@ void TDataField::GetRowsUnfiltered(platform::rtl::TStrings* Results, TCondition*
   RTL_ASSERT(Results != nullptr, "TDataField.GetRows: Results <> nil");
   if (FAuxTable == nullptr) return;
   NotBuiltYet("TDataField.GetRowsUnfiltered");
-}
-
-bool TDataTable::IsTreeOrderSorted(TAbstractRowStorage* /*Storage*/) const {
-  NotBuiltYet("TDataTable.IsTreeOrderSorted");
-}
-
-bool TDefaultRunningNumberGenerator::IsValid(TAbstractRow* /*Row*/) {
-  NotBuiltYet("TDefaultRunningNumberGenerator.IsValid");
 }
 
 }  // namespace translator
