@@ -8,6 +8,9 @@
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/QtBridge.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/TypInfo.h"
 
 namespace platform::gui {
 
@@ -163,6 +166,18 @@ void HandleException(TObject* Sender) {
     gApplication->HandleException(Sender);
   else
     ShowCurrentException(nullptr);
+}
+
+void RegisterFormsClasses() {
+  rtl::RegisterClass(TForm::StaticClassInfo(),
+                     {rtl::StringProperty<TForm>("Caption", &TForm::Caption, &TForm::SetCaption)});
+}
+
+void RegisterGuiClasses() {
+  rtl::RegisterRtlClasses();
+  RegisterControlsClasses();
+  RegisterStdCtrlsClasses();
+  RegisterFormsClasses();
 }
 
 }  // namespace platform::gui
