@@ -120,6 +120,7 @@ TApplication::TApplication(int& Argc, char** Argv) : TComponent(nullptr) {
     FToolkit->Owned = std::make_unique<QApplication>(Argc, Argv);
   FTitle = FromQString(QCoreApplication::applicationName());
   gApplication = this;
+  rtl::SetApplicationComponent(this);
 }
 
 TApplication::~TApplication() {
@@ -127,6 +128,7 @@ TApplication::~TApplication() {
   DestroyComponents();
   FMainForm = nullptr;
   gApplication = nullptr;
+  rtl::SetApplicationComponent(nullptr);
   FToolkit.reset();
 }
 

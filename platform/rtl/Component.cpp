@@ -6,6 +6,13 @@
 
 namespace platform::rtl {
 
+namespace {
+TComponent* TheApplication = nullptr;
+}
+
+TComponent* ApplicationComponent() { return TheApplication; }
+void SetApplicationComponent(TComponent* Value) { TheApplication = Value; }
+
 TComponent::TComponent(TComponent* AOwner) {
   if (AOwner != nullptr) AOwner->InsertComponent(this);
 }

@@ -93,6 +93,11 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> FFreeNotifies;
 };
 
+// The program's application object while one exists (set by the GUI layer), so that code
+// below the GUI can tell it from the forms it owns; nullptr otherwise.
+TComponent* ApplicationComponent();
+void SetApplicationComponent(TComponent* Value);
+
 // Registers the component class with its published Name and Tag; after
 // RegisterPersistentClasses.
 void RegisterComponentClasses();

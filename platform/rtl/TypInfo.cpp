@@ -31,12 +31,16 @@ const std::vector<const TPropInfo*>& Published(const TClassInfo& Class) {
 
 const char* KindName(TTypeKind Kind) {
   switch (Kind) {
-    case tkInteger: return "Integer";
-    case tkEnumeration: return "Enumeration";
+    case tkInteger:
+      return "Integer";
+    case tkEnumeration:
+      return "Enumeration";
     case tkString:
     case tkLString:
-    case tkWString: return "String";
-    case tkClass: return "Class";
+    case tkWString:
+      return "String";
+    case tkClass:
+      return "Class";
   }
   return "?";
 }
@@ -96,9 +100,8 @@ void RegisterClass(const TClassInfo& Class, std::vector<TPropInfo> Properties) {
   data->All = parent != nullptr ? Published(*parent) : NoProperties;
   for (TPropInfo& prop : data->Own) {
     prop.Declarer = &Class;
-    auto same = std::find_if(data->All.begin(), data->All.end(), [&](const TPropInfo* p) {
-      return SameText(p->Name, prop.Name);
-    });
+    auto same = std::find_if(data->All.begin(), data->All.end(),
+                             [&](const TPropInfo* p) { return SameText(p->Name, prop.Name); });
     if (same != data->All.end())
       *same = &prop;
     else

@@ -35,7 +35,8 @@ using TTypeKinds = TEnumSet<TTypeKind>;
 
 inline constexpr TTypeKinds tkStrings{tkString, tkLString, tkWString};
 inline constexpr TTypeKinds tkOrdinals{tkInteger, tkEnumeration};
-inline constexpr TTypeKinds tkAny{tkInteger, tkEnumeration, tkString, tkClass, tkLString, tkWString};
+inline constexpr TTypeKinds tkAny{tkInteger, tkEnumeration, tkString,
+                                  tkClass,   tkLString,     tkWString};
 
 // The type of a property: its kind and name ("string", "Integer", "Boolean", the name of an
 // enumeration or class), the declared class of a class-kind property, the value names of

@@ -177,9 +177,9 @@ inline void RegisterTestClasses() {
        BooleanProperty<TTestControl>("Visible", &TTestControl::Visible, &TTestControl::SetVisible),
        BooleanProperty<TTestControl>("Enabled", &TTestControl::Enabled,
                                      &TTestControl::SetEnabled)});
-  RegisterClass(TTestLabel::StaticClassInfo(), {StringProperty<TTestLabel>(
-                                                   "Caption", &TTestLabel::Caption,
-                                                   &TTestLabel::SetCaption)});
+  RegisterClass(
+      TTestLabel::StaticClassInfo(),
+      {StringProperty<TTestLabel>("Caption", &TTestLabel::Caption, &TTestLabel::SetCaption)});
   RegisterClass(TTestFixedLabel::StaticClassInfo(),
                 {StringProperty<TTestFixedLabel>("Caption", &TTestFixedLabel::Caption)});
   RegisterClass(
@@ -190,10 +190,10 @@ inline void RegisterTestClasses() {
   RegisterClass(
       TTestMemo::StaticClassInfo(),
       {ObjectProperty<TTestMemo, TStrings>("Lines", &TTestMemo::Lines, &TTestMemo::SetLines),
-       OrdinalProperty<TTestMemo>("Alignment",
-                                  EnumTypeInfo("TTestAlignment",
-                                               {"taLeftJustify", "taRightJustify", "taCenter"}),
-                                  &TTestMemo::Alignment, &TTestMemo::SetAlignment)});
+       OrdinalProperty<TTestMemo>(
+           "Alignment",
+           EnumTypeInfo("TTestAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}),
+           &TTestMemo::Alignment, &TTestMemo::SetAlignment)});
   RegisterClass(TTestListColumn::StaticClassInfo(),
                 {StringProperty<TTestListColumn>("Caption", &TTestListColumn::Caption,
                                                  &TTestListColumn::SetCaption),

@@ -1,5 +1,3 @@
-#include "platform/rtl/TypInfo.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "TestClasses.h"
+#include "platform/rtl/TypInfo.h"
 
 using namespace platform::rtl;
 using namespace test_classes;
@@ -122,10 +121,12 @@ class TOrphanChild : public TOrphanParent {
 }  // namespace other
 
 TEST_F(TypInfo, RegistrationRefusesATakenNameAndAMissingParent) {
-  EXPECT_EQ(RaisedText<EInvalidOperation>([] { RegisterClass(other::TTestLabel::StaticClassInfo()); }),
-            "A class named TTestLabel already exists");
-  EXPECT_EQ(RaisedText<EInvalidOperation>([] { RegisterClass(other::TOrphanChild::StaticClassInfo()); }),
-            "Class TOrphanChild is registered before its parent TOrphanParent");
+  EXPECT_EQ(
+      RaisedText<EInvalidOperation>([] { RegisterClass(other::TTestLabel::StaticClassInfo()); }),
+      "A class named TTestLabel already exists");
+  EXPECT_EQ(
+      RaisedText<EInvalidOperation>([] { RegisterClass(other::TOrphanChild::StaticClassInfo()); }),
+      "Class TOrphanChild is registered before its parent TOrphanParent");
   EXPECT_EQ(GetClass("TOrphanChild"), nullptr);
   EXPECT_EQ(GetClass("TTestLabel"), &TTestLabel::StaticClassInfo());
 }
