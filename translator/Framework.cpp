@@ -2,7 +2,9 @@
 
 #include <iterator>
 
+#include "translator/conditions/QuiltBound.h"
 #include "translator/core/TranslatorInterfaces.h"
+#include "translator/rows/DataRow.h"
 #include "translator/tables/DataElements.h"
 #include "translator/values/DataType.h"
 #include "translator/values/DerivedDataType.h"
@@ -26,6 +28,8 @@ struct UnitEntry {
 const UnitEntry Units[] = {
     {nullptr, FinalizeMessages},                       // message table
     {InitDataTypes, FinalizeDataTypes},                // data types
+    {InitQuilts, FinalizeQuilts},                      // quilts
+    {InitRows, FinalizeRows},                          // storages
     {InitDataElements, FinalizeDataElements},          // data elements
     {InitDerivedDataTypes, FinalizeDerivedDataTypes},  // derived data types
 };

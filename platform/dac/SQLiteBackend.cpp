@@ -22,14 +22,9 @@ std::string Upper(const std::string& S) { return platform::rtl::UpperCase(S); }
 // that differ only in case compare equal, as their upper-case keys would.
 struct TNameLess {
   using is_transparent = void;
-  static unsigned char Fold(char C) {
-    return static_cast<unsigned char>(C >= 'a' && C <= 'z' ? C - 'a' + 'A' : C);
-  }
   bool operator()(std::string_view A, std::string_view B) const {
     if (A.size() != B.size()) return A.size() < B.size();
-    for (size_t i = 0; i < A.size(); ++i)
-      if (A[i] != B[i] && Fold(A[i]) != Fold(B[i])) return Fold(A[i]) < Fold(B[i]);
-    return false;
+    return platform::rtl::CompareText(A, B) < 0;
   }
 };
 

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "translator/conditions/QuiltBound.h"
+#include "translator/values/NumericType.h"
+#include "translator/values/StringType.h"
+
+namespace translator {
+namespace {
+
+TEST(QuiltBound, InfinityBoundsPointOppositeWays) {
+  ASSERT_NE(MinusInfinity, nullptr);
+  EXPECT_TRUE(MinusInfinity->Infinite);
+  EXPECT_TRUE(MinusInfinity->Inclusive);
+  EXPECT_TRUE(PlusInfinity->Infinite);
+  EXPECT_FALSE(PlusInfinity->Inclusive);
+  EXPECT_FALSE(BoundsEqual(*MinusInfinity, *PlusInfinity));
+}
+
+TEST(QuiltBound, BoundsEqualComparesValuesOnlyOfFiniteBounds) {
+  const TQuiltBound Closed5 = MakeFiniteQuiltBound(IntegerValue(5), true);
+  EXPECT_TRUE(BoundsEqual(Closed5, MakeQuiltBound(IntegerValue(5), true, false)));
+  EXPECT_FALSE(BoundsEqual(Closed5, MakeFiniteQuiltBound(IntegerValue(5), false)));
+  EXPECT_FALSE(BoundsEqual(Closed5, MakeFiniteQuiltBound(IntegerValue(6), true)));
+  // The value of an infinite bound is not consulted.
+  EXPECT_TRUE(BoundsEqual(*PlusInfinity, MakeQuiltBound(IntegerValue(9), false, true)));
+}
+
+TEST(QuiltBound, OppositeBoundFlipsOnlyFiniteBounds) {
+  const TQuiltBound Open5 = OppositeBound(MakeFiniteQuiltBound(IntegerValue(5), true));
+  EXPECT_FALSE(Open5.Inclusive);
+  EXPECT_EQ(ValueAsInteger(Open5.Value), 5);
+  EXPECT_TRUE(BoundsEqual(OppositeBound(*PlusInfinity), *PlusInfinity));
+  EXPECT_TRUE(BoundsEqual(OppositeBound(*MinusInfinity), *MinusInfinity));
+}
+
+struct SuccCase {
+  bool CaseSensitive;
+  std::string Text;
+  std::string Expected;
+};
+
+// At the ends of the byte range and in both case rules.
+const SuccCase kSuccCases[] = {
+    {true, "", ""},
+    {true, "ab", "ac"},
+    {true, "a\xFE", "a\xFF"},
+    {true, "a\xFF", "b"},
+    {true, "a\xFF\xFF", "b"},
+    {true, "\xFF", ""},
+    {true, "\xFF\xFF\xFF", ""},
+    {true, "`", "a"},
+    {true, "\x01", "\x02"},
+    {false, "", ""},
+    {false, "ab", "ac"},
+    {false, "Z", "["},
+    {false, "@", "A"},
+    // The codes a to z sort as A to Z without case: "`" must jump past them.
+    {false, "`", "{"},
+    {false, "x`", "x{"},
+    {false, "a\xFF", "b"},
+    {false, "\xFF\xFF", ""},
+};
+
+TEST(QuiltBound, SuccStringRaisesTheLastCharacterAsLittleAsTheOrderAllows) {
+  for (const SuccCase& c : kSuccCases) {
+    const TDataType& Type = *GetStringType(20, c.CaseSensitive);
+    EXPECT_EQ(SuccString(Type, c.Text), c.Expected)
+        << (c.CaseSensitive ? "case-sensitive " : "without case ") << c.Text;
+  }
+}
+
+TEST(QuiltBound, SuccStringOfANonTextTypeFollowsThatTypesOrder) {
+  // Not a string type: counts as without case, and the type's own comparison decides.
+  EXPECT_EQ(SuccString(*IntegerType, "12"), "13");
+}
+
+TEST(QuiltBound, SuccStringSortsAfterEveryTextWithThePrefix) {
+  for (const bool CaseSensitive : {true, false}) {
+    const TDataType& Type = *GetStringType(20, CaseSensitive);
+    for (const std::string Prefix : {"ab", "x`", "a\xFF", "Q"}) {
+      const TValue Succ = StringValue(SuccString(Type, Prefix));
+      for (const std::string Tail : {"", "\xFF", "zzz", "\xFF\xFF\xFF"})
+        EXPECT_GT(Type.Compare(Succ, StringValue(Prefix + Tail)), 0) << Prefix << Tail;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace translator

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "QuiltTestSupport.h"
+#include "translator/conditions/Quilt.h"
+#include "translator/conditions/QuiltField.h"
+#include "translator/tables/DataField.h"
+#include "translator/values/NumericType.h"
+#include "translator/values/StringType.h"
+
+namespace translator {
+namespace {
+
+using platform::rtl::Exception;
+using test::FieldText;
+using test::MakeField;
+using test::SetIntervals;
+
+class QuiltFieldTest : public ::testing::Test {
+ protected:
+  TDataField A{"QuiltFieldTestA", IntegerType};
+  TDataField B{"QuiltFieldTestB", IntegerType};
+  TDataField Text{"QuiltFieldTestText", GetStringType(20, true)};
+};
+
+TEST_F(QuiltFieldTest, StatesFromEverythingToNothing) {
+  TQuiltField QF(&A);
+  EXPECT_TRUE(QF.AcceptsValue(&A, IntegerValue(42)));
+  EXPECT_TRUE(QF.IsUniversal(nullptr));
+  EXPECT_FALSE(QF.IsEmptyOn(nullptr));
+  QF.SetNone();
+  EXPECT_TRUE(QF.IsEmptyOn(nullptr));
+  EXPECT_FALSE(QF.AcceptsValue(&A, IntegerValue(42)));
+  EXPECT_TRUE(QF.AcceptsValue(&B, IntegerValue(42)));  // another field is not restricted
+  EXPECT_TRUE(QF.AcceptsNoValue(&A));
+  EXPECT_FALSE(QF.AcceptsNoValue(&B));
+  QF.SetAll();
+  EXPECT_TRUE(QF.IsUniversal(nullptr));
+  EXPECT_EQ(QF.GetCount(), 1);
+  EXPECT_TRUE(QF.AcceptsAllValues(&A));
+}
+
+TEST_F(QuiltFieldTest, GetOnlyValueNeedsOneClosedPoint) {
+  TQuiltField QF(&A);
+  TValue V;
+  EXPECT_FALSE(QF.GetOnlyValue(&A, V));
+  QF.AddValue(IntegerValue(5));
+  ASSERT_TRUE(QF.GetOnlyValue(&A, V));
+  EXPECT_EQ(ValueAsInteger(V), 5);
+  EXPECT_FALSE(QF.GetOnlyValue(&B, V));
+  QF.AddValue(IntegerValue(7));
+  EXPECT_FALSE(QF.GetOnlyValue(&A, V));
+}
+
+struct CompareCase {
+  std::string X, Y;
+  int Expected;
+};
+
+const CompareCase kCompare[] = {
+    {"[1,5]", "[1,10]", 4},
+    {"[1,10]", "[1,5]", 3},
+    {"[1,5]", "[6,9]", 1},
+    {"[1,5]", "[3,9]", 2},
+    {"[1,5] [7,8]", "[1,5] [7,8]", 0},
+    {"", "", 1},  // two fields that accept nothing
+    {"*", "[1,5]", 3},
+    {"[1,5]", "*", 4},
+    {"*", "*", 0},
+    {"(-inf,+inf)", "*", 0},
+    {"[1,5)", "[5,9]", 1},
+    {"[1,5]", "(1,5)", 3},
+};
+
+TEST_F(QuiltFieldTest, CompareFieldsGivesTheRelationCode) {
+  for (const CompareCase& c : kCompare) {
+    auto X = MakeField(A, c.X), Y = MakeField(A, c.Y);
+    EXPECT_EQ(TQuiltField::CompareFields(X.get(), Y.get()), c.Expected) << c.X << " | " << c.Y;
+  }
+  auto X = MakeField(A, "[1,5]"), Y = MakeField(B, "[1,5]");
+  EXPECT_EQ(TQuiltField::CompareFields(X.get(), Y.get()), 2);  // different fields
+}
+
+TEST_F(QuiltFieldTest, CoversAndFieldCovers) {
+  auto Wide = MakeField(A, "[1,10]"), Narrow = MakeField(A, "[2,3]");
+  EXPECT_TRUE(Wide->Covers(Narrow.get()));
+  EXPECT_FALSE(Narrow->Covers(Wide.get()));
+  bool Overlap = false;
+  EXPECT_TRUE(TQuiltField::FieldCovers(Wide.get(), Narrow.get(), Overlap, nullptr));
+  EXPECT_TRUE(Overlap);
+  auto Apart = MakeField(A, "[20,30]");
+  EXPECT_FALSE(TQuiltField::FieldCovers(Wide.get(), Apart.get(), Overlap, nullptr));
+  EXPECT_FALSE(Overlap);
+  // Seen on other fields only, any field covers.
+  TDataFieldSet OnlyB;
+  OnlyB.AddField(&B);
+  EXPECT_TRUE(TQuiltField::FieldCovers(Narrow.get(), Wide.get(), Overlap, &OnlyB));
+}
+
+struct UnionCase {
+  std::string Into, Added, Expected;
+};
+
+// Every value stays every value, whichever side it is on.
+const UnionCase kUnions[] = {
+    {"*", "[1,5]", "*"},         {"[1,5]", "*", "*"},
+    {"", "[1,5]", "[1,5]"},      {"[1,2]", "[4,5]", "[1,2] [4,5]"},
+    {"[1,3)", "[3,5]", "[1,5]"},
+};
+
+TEST_F(QuiltFieldTest, UnionWithKeepsEveryValue) {
+  for (const UnionCase& c : kUnions) {
+    auto Into = MakeField(A, c.Into), Added = MakeField(A, c.Added);
+    Into->UnionWith(Added.get());
+    EXPECT_EQ(FieldText(*Into), c.Expected) << c.Into << " + " << c.Added;
+  }
+}
+
+TEST_F(QuiltFieldTest, CopyFromTakesSrcAsItIs) {
+  auto Into = MakeField(A, "[1,2]");
+  Into->CopyFrom(MakeField(B, "*").get());
+  EXPECT_EQ(FieldText(*Into), "*");
+  Into->CopyFrom(MakeField(B, "[3,4] [6,7]").get());  // another field of the same type
+  EXPECT_EQ(FieldText(*Into), "[3,4] [6,7]");
+  EXPECT_EQ(Into->GetField(), &A);
+  test::ExpectMessage([&] { Into->CopyFrom(MakeField(Text, "[a,b]").get()); },
+                      "TQuiltField.CopyFrom: Different DataField types!");
+  test::ExpectMessage([&] { Into->UnionWith(MakeField(Text, "[a,b]").get()); },
+                      "TQuiltField.InternalAddFrom: Different DataField types!");
+  // Without intervals the types are not compared.
+  Into->CopyFrom(MakeField(Text, "").get());
+  EXPECT_EQ(FieldText(*Into), "");
+}
+
+struct SplitCase {
+  std::string A, B, Both, OnlyA, OnlyB;
+};
+
+const SplitCase kSplits[] = {
+    {"[1,5]", "[3,8]", "[3,5]", "[1,3)", "(5,8]"},
+    {"", "[3,8]", "", "", "[3,8]"},
+    {"[1,5]", "", "", "[1,5]", ""},
+    {"*", "*", "(-inf,+inf)", "", ""},
+    {"*", "[3,8]", "[3,8]", "(-inf,3) (8,+inf)", ""},
+};
+
+TEST_F(QuiltFieldTest, SplitFillsTheFieldsItIsGiven) {
+  for (const SplitCase& c : kSplits) {
+    auto X = MakeField(A, c.A), Y = MakeField(A, c.B);
+    TQuiltField Both(&A), OnlyA(&A), OnlyB(&A);
+    TQuiltField::Split(X.get(), Y.get(), &Both, &OnlyA, &OnlyB);
+    EXPECT_EQ(FieldText(Both), c.Both) << c.A << " | " << c.B;
+    EXPECT_EQ(FieldText(OnlyA), c.OnlyA) << c.A << " | " << c.B;
+    EXPECT_EQ(FieldText(OnlyB), c.OnlyB) << c.A << " | " << c.B;
+  }
+  TQuiltField X(&A), Y(&A), Rest(&A);
+  test::ExpectMessage(
+      [&] { TQuiltField::Split(&X, &Y, nullptr, nullptr, &Rest); },
+      "TQuiltField.Split: You have to supply at least one of the TQuiltFields to put "
+      "the intersection or difference in!");
+}
+
+TEST_F(QuiltFieldTest, IntersectAndSubtractInPlaceKeepNotifying) {
+  auto X = MakeField(A, "[1,10]");
+  int Changes = 0;
+  X->SetOnChange([&](platform::rtl::TObject*) { ++Changes; });
+  X->SubtractField(MakeField(A, "[3,4]").get());
+  EXPECT_EQ(FieldText(*X), "[1,3) (4,10]");
+  EXPECT_EQ(Changes, 1);
+  X->IntersectField(MakeField(A, "[2,6]").get());
+  EXPECT_EQ(FieldText(*X), "[2,3) (4,6]");
+  EXPECT_EQ(Changes, 2);
+  // The exchanged list reports to this field: a further change is heard once.
+  X->AddValue(IntegerValue(8));
+  EXPECT_EQ(Changes, 3);
+}
+
+TEST_F(QuiltFieldTest, IntervalsOnlyWhereTheFieldAllowsThem) {
+  A.DisableIntervals = true;
+  TQuiltField QF(&A);
+  const auto [S, E] = test::Interval(A, "[1,5]");
+  test::ExpectMessage([&] { QF.AddInterval(S, E); },
+                      "TQuiltField.AddInterval: Intervals not supported for the field "
+                      "'QuiltFieldTestA'!");
+  EXPECT_TRUE(QF.IsUniversal(nullptr));
+  QF.AddValue(IntegerValue(3));
+  const auto [P, Q] = test::Interval(A, "[3,3]");
+  QF.AddInterval(P, Q);
+  EXPECT_EQ(FieldText(QF), "[3,3]");
+  A.DisableIntervals = false;
+}
+
+TEST_F(QuiltFieldTest, RestrictToFieldsWithoutTheFieldFreesIt) {
+  auto QF = MakeField(A, "[1,2]");
+  TDataFieldSet OnlyB;
+  OnlyB.AddField(&B);
+  QF->RestrictToFields(&OnlyB);
+  EXPECT_EQ(FieldText(*QF), "*");
+}
+
+struct PrefixCase {
+  std::string Prefix, Expected;
+};
+
+const PrefixCase kPrefixes[] = {
+    {"", "(-inf,+inf)"},
+    {"ab", "[ab,ac)"},
+    {"a\xFF", "[a\xFF,b)"},
+    {"\xFF\xFF", "[\xFF\xFF,+inf)"},
+};
+
+TEST_F(QuiltFieldTest, SetPrefixRestrictsToTheTextsThatBeginWithIt) {
+  for (const PrefixCase& c : kPrefixes) {
+    TQuiltField QF(&Text);
+    QF.SetPrefix(c.Prefix);
+    EXPECT_EQ(FieldText(QF), c.Expected) << c.Prefix;
+  }
+}
+
+TEST_F(QuiltFieldTest, SetOperationsWithOtherFieldsGiveQuilts) {
+  TCommonQuilt* R = MakeField(A, "[1,5]").release()->Union(MakeField(B, "[7,7]").release(), true);
+  auto* Q = dynamic_cast<TQuilt*>(R);
+  ASSERT_NE(Q, nullptr);
+  EXPECT_EQ(Q->PatchCount(), 2);
+  EXPECT_TRUE(Q->AcceptsValue(&B, IntegerValue(7)));
+  delete R;
+
+  // The same field stays a quilt field.
+  R = MakeField(A, "[1,5]").release()->Union(MakeField(A, "[6,9]").release(), true);
+  ASSERT_NE(dynamic_cast<TQuiltField*>(R), nullptr);
+  EXPECT_EQ(FieldText(*static_cast<TQuiltField*>(R)), "[1,5] [6,9]");
+  delete R;
+
+  // An intersection over two fields simplifies to a patch of both.
+  auto Other = MakeField(B, "[1,2]");
+  R = MakeField(A, "[1,5]").release()->Intersect(Other.get(), false);
+  auto* P = dynamic_cast<TQuiltPatch*>(R);
+  ASSERT_NE(P, nullptr);
+  EXPECT_EQ(FieldText(*P->FindQuiltField(&A, false)), "[1,5]");
+  EXPECT_EQ(FieldText(*P->FindQuiltField(&B, false)), "[1,2]");
+  EXPECT_EQ(FieldText(*Other), "[1,2]");  // not freed, not changed
+  delete R;
+
+  R = MakeField(A, "[1,10]").release()->Subtract(MakeField(A, "[3,4]").release(), true);
+  EXPECT_EQ(FieldText(*static_cast<TQuiltField*>(R)), "[1,3) (4,10]");
+  delete R;
+}
+
+TEST_F(QuiltFieldTest, TranslatedCopyMovesTheRestriction) {
+  auto QF = MakeField(A, "[1,5]");
+  auto Copy = QF->CreateFieldTranslatedCopy([&](TDataField*, uint8_t&, bool&) { return &B; });
+  auto* Moved = dynamic_cast<TQuiltField*>(Copy.get());
+  ASSERT_NE(Moved, nullptr);
+  EXPECT_EQ(Moved->GetField(), &B);
+  EXPECT_EQ(FieldText(*Moved), "[1,5]");
+  EXPECT_EQ(QF->CreateFieldTranslatedCopy([](TDataField*, uint8_t&, bool&) { return nullptr; }),
+            nullptr);
+}
+
+TEST_F(QuiltFieldTest, ComparesAndEqualsThroughQuilts) {
+  auto X = MakeField(A, "[1,10]"), Y = MakeField(A, "[2,3]");
+  EXPECT_EQ(X->Compare(Y.get(), nullptr), 4);
+  EXPECT_EQ(Y->Compare(X.get(), nullptr), 3);
+  EXPECT_FALSE(X->IsEqual(Y.get()));
+  EXPECT_TRUE(X->IsEqual(MakeField(A, "[1,10]").get()));
+}
+
+}  // namespace
+}  // namespace translator

@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "QuiltTestSupport.h"
+#include "translator/conditions/QuiltValueList.h"
+#include "translator/tables/DataField.h"
+#include "translator/values/NumericType.h"
+#include "translator/values/StringType.h"
+
+namespace translator {
+namespace {
+
+using platform::rtl::EAssertionFailed;
+using platform::rtl::Exception;
+using test::AddIntervals;
+using test::Interval;
+using test::ListText;
+
+class QuiltValueListTest : public ::testing::Test {
+ protected:
+  TDataField IntField{"", IntegerType};
+  TDataField DoubleField{"", DoubleType};
+  TDataField TextCS{"", GetStringType(20, true)};
+  TDataField TextCI{"", GetStringType(20, false)};
+
+  std::string Built(const std::vector<std::string>& Intervals) {
+    TQuiltValueList List(&IntField);
+    for (const std::string& I : Intervals) AddIntervals(List, I);
+    return ListText(List);
+  }
+};
+
+struct MergeCase {
+  std::vector<std::string> Added;
+  std::string Expected;
+};
+
+const MergeCase kMergeCases[] = {
+    {{"[1,3]", "[3,5)"}, "[1,5)"},
+    {{"[1,3)", "[3,5]"}, "[1,5]"},
+    // Both open at 3: the single point stays out.
+    {{"[1,3)", "(3,5]"}, "[1,3) (3,5]"},
+    {{"(4,5)", "(5,6)"}, "(4,5) (5,6)"},
+    {{"(3,5]", "[3,4]"}, "[3,5]"},
+    {{"[5,5]", "(5,6)"}, "[5,6)"},
+    {{"(4,5)", "[5,5]"}, "(4,5]"},
+    {{"[5,8]", "[1,2]", "[3,4]"}, "[1,2] [3,4] [5,8]"},
+    {{"[1,2]", "[4,5]", "[7,8]", "[2,7]"}, "[1,8]"},
+    {{"[1,2]", "[4,5]", "[7,8]", "(2,7)"}, "[1,8]"},
+    {{"[1,2]", "[4,5]", "[7,8]", "(2,4)"}, "[1,5] [7,8]"},
+    {{"[1,2]", "[4,5]", "[7,8]", "(0,9)"}, "(0,9)"},
+    {{"[1,2]", "[4,5]", "[7,8]", "[4,4]"}, "[1,2] [4,5] [7,8]"},
+    {{"[1,2]", "[4,5]", "[7,8]", "(3,6)"}, "[1,2] (3,6) [7,8]"},
+    {{"(-inf,3]", "[5,+inf)"}, "(-inf,3] [5,+inf)"},
+    {{"(-inf,3]", "[5,+inf)", "(3,5)"}, "(-inf,+inf)"},
+    {{"[1,2]", "(-inf,+inf)"}, "(-inf,+inf)"},
+    {{"[1,2]", "(-inf,0]"}, "(-inf,0] [1,2]"},
+};
+
+TEST_F(QuiltValueListTest, AddIntervalMergesWhatOverlapsOrTouches) {
+  for (const MergeCase& c : kMergeCases) {
+    std::string What;
+    for (const std::string& I : c.Added) What += I + " ";
+    EXPECT_EQ(Built(c.Added), c.Expected) << What;
+  }
+}
+
+struct RefusedCase {
+  std::string Interval;
+  std::string Message;
+};
+
+const RefusedCase kRefused[] = {
+    {"[3,1]", "Illegal interval from '3' to '1'!"},
+    {"[3,3)", "Illegal interval from '3' to '3'!"},
+    {"(3,3]", "Illegal interval from '3' to '3'!"},
+    {"(3,3)", "Illegal interval from '3' to '3'!"},
+    {"[5,-inf)", "Illegal interval from '5' to '0'!"},
+    {"(+inf,5]", "Illegal interval from '0' to '5'!"},
+    {"(+inf,-inf)", "Illegal interval from '0' to '0'!"},
+    {"(+inf,+inf)", "Interval can not have both end points in positive or negative infinity!"},
+    {"(-inf,-inf)", "Interval can not have both end points in positive or negative infinity!"},
+};
+
+TEST_F(QuiltValueListTest, ARefusedIntervalChangesNothing) {
+  for (const RefusedCase& c : kRefused) {
+    for (const std::string Before : {"*", "", "[7,9]"}) {
+      TQuiltValueList List(&IntField);
+      AddIntervals(List, Before);
+      int Changes = 0;
+      List.SetOnChange([&](platform::rtl::TObject*) { ++Changes; });
+      const auto [S, E] = Interval(IntField, c.Interval);
+      test::ExpectMessage<Exception>([&] { List.AddInterval(S, E); }, c.Message, c.Interval);
+      EXPECT_EQ(ListText(List), Before) << c.Interval << " on " << Before;
+      EXPECT_EQ(Changes, 0) << c.Interval;
+    }
+  }
+}
+
+TEST_F(QuiltValueListTest, AValueTheTypeCannotTakeChangesNothing) {
+  TQuiltValueList List(&IntField);
+  EXPECT_ANY_THROW(List.AddInterval(MakeFiniteQuiltBound(StringValue("abc"), true),
+                                    MakeFiniteQuiltBound(IntegerValue(3), true)));
+  EXPECT_FALSE(List.IsRestricted());
+  EXPECT_TRUE(List.Contains(IntegerValue(1)));
+}
+
+struct ContainsCase {
+  std::string List;
+  int Value;
+  bool Expected;
+};
+
+const ContainsCase kContains[] = {
+    {"(3,5]", 3, false},       {"(3,5]", 4, true},        {"(3,5]", 5, true},
+    {"(3,5]", 6, false},       {"[3,5]", 3, true},        {"[3,5)", 5, false},
+    {"*", 42, true},           {"(-inf,+inf)", 42, true}, {"", 42, false},
+    {"[1,3) (3,5]", 3, false}, {"[1,3) (3,5]", 2, true},  {"[1,3) (3,5]", 0, false},
+    {"(-inf,3]", -100, true},  {"[5,+inf)", 100, true},   {"[5,+inf)", 4, false},
+};
+
+TEST_F(QuiltValueListTest, ContainsHonoursEveryBoundKind) {
+  for (const ContainsCase& c : kContains) {
+    TQuiltValueList List(&IntField);
+    AddIntervals(List, c.List);
+    EXPECT_EQ(List.Contains(IntegerValue(c.Value)), c.Expected) << c.List << " " << c.Value;
+  }
+}
+
+struct SplitCase {
+  std::string A, B;
+  std::string Both, OnlyA, OnlyB;
+  bool Overlap, AHasMore, BHasMore;
+};
+
+const SplitCase kSplits[] = {
+    {"[1,5]", "[3,8]", "[3,5]", "[1,3)", "(5,8]", true, true, true},
+    {"[3,8]", "[1,5]", "[3,5]", "(5,8]", "[1,3)", true, true, true},
+    {"[1,2]", "[4,5]", "", "[1,2]", "[4,5]", false, true, true},
+    {"[4,5]", "[1,2]", "", "[4,5]", "[1,2]", false, true, true},
+    {"[1,5)", "[5,8]", "", "[1,5)", "[5,8]", false, true, true},
+    {"[1,5]", "[5,8]", "[5,5]", "[1,5)", "(5,8]", true, true, true},
+    {"[1,5]", "(5,8]", "", "[1,5]", "(5,8]", false, true, true},
+    {"(1,5)", "[1,5]", "(1,5)", "", "[1,1] [5,5]", true, false, true},
+    {"[1,5]", "(1,5)", "(1,5)", "[1,1] [5,5]", "", true, true, false},
+    {"[1,5]", "[1,5]", "[1,5]", "", "", true, false, false},
+    {"[1,10]", "[2,3] [5,6]", "[2,3] [5,6]", "[1,2) (3,5) (6,10]", "", true, true, false},
+    {"[2,3] [5,6]", "[1,10]", "[2,3] [5,6]", "", "[1,2) (3,5) (6,10]", true, false, true},
+    {"[1,3] [5,7]", "[3,5]", "[3,3] [5,5]", "[1,3) (5,7]", "(3,5)", true, true, true},
+    {"[1,3] [5,7]", "(3,5)", "", "[1,3] [5,7]", "(3,5)", false, true, true},
+    {"(-inf,3]", "[2,+inf)", "[2,3]", "(-inf,2)", "(3,+inf)", true, true, true},
+    {"(-inf,3]", "(-inf,5]", "(-inf,3]", "", "(3,5]", true, false, true},
+    {"[5,+inf)", "[1,+inf)", "[5,+inf)", "", "[1,5)", true, false, true},
+    {"[1,5]", "*", "[1,5]", "", "(-inf,1) (5,+inf)", true, false, true},
+    {"*", "[1,5]", "[1,5]", "(-inf,1) (5,+inf)", "", true, true, false},
+    {"*", "*", "(-inf,+inf)", "", "", true, false, false},
+    {"", "[1,2]", "", "", "[1,2]", false, false, true},
+    {"[1,2]", "", "", "[1,2]", "", false, true, false},
+    {"[1,2] [4,5] [7,8]", "[2,7]", "[2,2] [4,5] [7,7]", "[1,2) (7,8]", "(2,4) (5,7)", true, true,
+     true},
+};
+
+TEST_F(QuiltValueListTest, SplitListsGivesIntersectionRestsAndFlags) {
+  for (const SplitCase& c : kSplits) {
+    const std::string What = c.A + " | " + c.B;
+    TQuiltValueList A(&IntField), B(&IntField);
+    AddIntervals(A, c.A);
+    AddIntervals(B, c.B);
+    TQuiltValueList Both(&IntField), OnlyA(&IntField), OnlyB(&IntField);
+    Both.SetRestricted();
+    OnlyA.SetRestricted();
+    OnlyB.SetRestricted();
+    bool Overlap, AHasMore, BHasMore;
+    A.SplitLists(B, Overlap, AHasMore, BHasMore, &Both, &OnlyA, &OnlyB);
+    EXPECT_EQ(ListText(Both), c.Both) << What;
+    EXPECT_EQ(ListText(OnlyA), c.OnlyA) << What;
+    EXPECT_EQ(ListText(OnlyB), c.OnlyB) << What;
+    EXPECT_EQ(Overlap, c.Overlap) << What;
+    EXPECT_EQ(AHasMore, c.AHasMore) << What;
+    EXPECT_EQ(BHasMore, c.BHasMore) << What;
+    // The flags alone, with the early stop, agree with the full sweep.
+    bool O2, A2, B2;
+    A.SplitLists(B, O2, A2, B2, nullptr, nullptr, nullptr);
+    EXPECT_EQ(O2, c.Overlap) << What;
+    EXPECT_EQ(A2, c.AHasMore) << What;
+    EXPECT_EQ(B2, c.BHasMore) << What;
+    // An unrestricted side took part as the whole line without being changed.
+    EXPECT_EQ(ListText(A), c.A) << What;
+    EXPECT_EQ(ListText(B), c.B) << What;
+  }
+}
+
+TEST_F(QuiltValueListTest, IndexErrorsHaveTheirTexts) {
+  TQuiltValueList List(&IntField);
+  AddIntervals(List, "[1,2] [4,5]");
+  test::ExpectMessage<Exception>([&] { List.Get(2); }, "SListIndexError", "Get");
+  test::ExpectMessage<Exception>([&] { List.PutStart(-1, *MinusInfinity); }, "SListIndexError",
+                                 "PutStart");
+  try {
+    List.Get2(2);
+    ADD_FAILURE() << "Get2";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_NE(e.Message().find("TQuiltValueList.Get2: (Index >= 0) and (Index < FCount), Index: 2"),
+              std::string::npos)
+        << e.Message();
+  }
+  try {
+    List.Delete(-1);
+    ADD_FAILURE() << "Delete";
+  } catch (const EAssertionFailed& e) {
+    EXPECT_NE(
+        e.Message().find("TQuiltValueList.Delete: (Index >= 0) and (Index < FCount), Index: -1"),
+        std::string::npos)
+        << e.Message();
+  }
+  EXPECT_EQ(ListText(List), "[1,2] [4,5]");
+}
+
+TEST_F(QuiltValueListTest, AddStartPointPlacesAnExclusiveStartAfterTheInclusiveOne) {
+  TQuiltValueList List(&IntField);
+  const TQuiltBound Closed3 = MakeFiniteQuiltBound(IntegerValue(3), true);
+  const TQuiltBound Open3 = MakeFiniteQuiltBound(IntegerValue(3), false);
+  EXPECT_EQ(List.AddStartPoint(Open3), 0);
+  EXPECT_EQ(List.AddStartPoint(Closed3), 0);
+  EXPECT_EQ(List.AddStartPoint(MakeFiniteQuiltBound(IntegerValue(1), true)), 0);
+  EXPECT_TRUE(List.Get(1).Inclusive);
+  EXPECT_FALSE(List.Get(2).Inclusive);
+  for (const TQuiltBound& B : {Closed3, Open3})
+    test::ExpectMessage<Exception>([&] { List.AddStartPoint(B); },
+                                   "TQuiltValueList.AddStartPoint: Start point already exists!",
+                                   B.Inclusive ? "[3" : "(3");
+  EXPECT_EQ(List.Count(), 3);
+}
+
+TEST_F(QuiltValueListTest, RestrictedAndUnrestrictedStates) {
+  TQuiltValueList List(&IntField);
+  int Changes = 0;
+  List.SetOnChange([&](platform::rtl::TObject* Sender) {
+    EXPECT_EQ(Sender, &List);
+    ++Changes;
+  });
+  EXPECT_FALSE(List.IsRestricted());
+  List.SetUnrestricted();  // already unrestricted: nothing, no notification
+  EXPECT_EQ(Changes, 0);
+  AddIntervals(List, "[1,2]");
+  EXPECT_EQ(Changes, 1);
+  List.Clear();  // empties without a notification; a restricted empty list accepts nothing
+  EXPECT_EQ(Changes, 1);
+  EXPECT_TRUE(List.IsRestricted());
+  EXPECT_FALSE(List.Contains(IntegerValue(1)));
+  List.SetUnrestricted();
+  EXPECT_EQ(Changes, 2);
+  EXPECT_TRUE(List.Contains(IntegerValue(1)));
+  EXPECT_EQ(ListText(List), "*");
+}
+
+TEST_F(QuiltValueListTest, TextsFollowTheirTypesCaseRule) {
+  TQuiltValueList CS(&TextCS), CI(&TextCI);
+  AddIntervals(CS, "[b,d]");
+  AddIntervals(CI, "[b,d]");
+  EXPECT_FALSE(CS.Contains(StringValue("C")));
+  EXPECT_TRUE(CI.Contains(StringValue("C")));
+}
+
+// Prefix intervals, made as a quilt field's SetPrefix makes them, at the ends of the byte range.
+struct PrefixCase {
+  bool CaseSensitive;
+  std::string Prefix;
+  std::vector<std::string> In, Out;
+};
+
+const PrefixCase kPrefixes[] = {
+    {true, "a\xFF", {"a\xFF", "a\xFF\xFF", "a\xFFzz"}, {"a\xFE", "b", "A\xFF"}},
+    {true, "\xFF", {"\xFF", "\xFF\xFF"}, {"\xFE", "\xFE\xFF"}},
+    {true, "\x01", {"\x01", "\x01\xFF"}, {"\x02", "", "\x00\xFF"}},
+    {false, "`", {"`", "`A", "`\xFF"}, {"a", "A", "{", "_"}},
+    {false, "ab", {"ab", "AB", "aBc"}, {"ac", "aa", "b"}},
+    {false,
+     "\xFF\xFF",
+     {"\xFF\xFF",
+      "\xFF\xFF"
+      "a"},
+     {"\xFF\xFE", "\xFF"}},
+};
+
+TEST_F(QuiltValueListTest, PrefixIntervalsHoldExactlyTheTextsWithThePrefix) {
+  for (const PrefixCase& c : kPrefixes) {
+    TDataField& Field = c.CaseSensitive ? TextCS : TextCI;
+    TQuiltValueList List(&Field);
+    const std::string Succ = SuccString(*Field.DataType(), c.Prefix);
+    List.AddInterval(MakeFiniteQuiltBound(StringValue(c.Prefix), true),
+                     Succ.empty() ? *PlusInfinity : MakeFiniteQuiltBound(StringValue(Succ), false));
+    for (const std::string& S : c.In)
+      EXPECT_TRUE(List.Contains(StringValue(S))) << c.Prefix << " " << S;
+    for (const std::string& S : c.Out)
+      EXPECT_FALSE(List.Contains(StringValue(S))) << c.Prefix << " " << S;
+  }
+}
+
+// Random lists over a small domain against a brute-force evaluation: ends at whole numbers
+// 0 to 6 (or infinite), probed at every whole and half number between -1 and 7.
+class RandomLists {
+ public:
+  explicit RandomLists(TDataField& Field) : FField(Field) {}
+
+  // A random list and the intervals it was built from.
+  struct Made {
+    std::vector<std::pair<TQuiltBound, TQuiltBound>> Intervals;
+    bool Restricted;
+  };
+
+  Made Make(TQuiltValueList& List) {
+    Made Result{{}, FRandom() % 8 != 0};
+    if (!Result.Restricted) return Result;
+    List.SetRestricted();
+    const int n = static_cast<int>(FRandom() % 8);
+    for (int k = 0; k < n; ++k) {
+      int a = static_cast<int>(FRandom() % 7), b = static_cast<int>(FRandom() % 7);
+      if (a > b) std::swap(a, b);
+      TQuiltBound S = MakeFiniteQuiltBound(DoubleValue(a), FRandom() % 2 == 0);
+      TQuiltBound E = MakeFiniteQuiltBound(DoubleValue(b), FRandom() % 2 == 0);
+      if (FRandom() % 6 == 0) S = *MinusInfinity;
+      if (FRandom() % 6 == 0) E = *PlusInfinity;
+      if (a == b && !(S.Inclusive && E.Inclusive) && !S.Infinite && !E.Infinite) continue;
+      List.AddInterval(S, E);
+      Result.Intervals.emplace_back(S, E);
+    }
+    return Result;
+  }
+
+  static bool Holds(const Made& M, double x) {
+    if (!M.Restricted) return true;
+    for (const auto& [S, E] : M.Intervals) {
+      const bool AfterStart =
+          S.Infinite || x > ValueAsDouble(S.Value) || (S.Inclusive && x == ValueAsDouble(S.Value));
+      const bool BeforeEnd =
+          E.Infinite || x < ValueAsDouble(E.Value) || (E.Inclusive && x == ValueAsDouble(E.Value));
+      if (AfterStart && BeforeEnd) return true;
+    }
+    return false;
+  }
+
+  static std::vector<double> Probes() {
+    std::vector<double> p;
+    for (int k = -2; k <= 14; ++k) p.push_back(k / 2.0);
+    return p;
+  }
+
+ private:
+  TDataField& FField;
+  std::mt19937 FRandom{20261214};
+};
+
+// Sorted, disjoint and apart: every start after the previous end with a gap.
+void ExpectWellFormed(const TQuiltValueList& List, const std::string& What) {
+  for (int i = 0; i < List.Count(); ++i) {
+    EXPECT_LE(List.CompareStartEnd(List.Get(i), List.Get2(i)), 0) << What;
+    if (i > 0) {
+      EXPECT_EQ(List.EndTouchesStart(List.Get(i), List.Get2(i - 1)), 2) << What;
+    }
+  }
+}
+
+TEST_F(QuiltValueListTest, RandomListsAgreeWithBruteForce) {
+  RandomLists Random(DoubleField);
+  for (int round = 0; round < 400; ++round) {
+    TQuiltValueList A(&DoubleField), B(&DoubleField);
+    const auto MA = Random.Make(A);
+    const auto MB = Random.Make(B);
+    const std::string What = ListText(A) + " | " + ListText(B);
+    ExpectWellFormed(A, What);
+    TQuiltValueList Both(&DoubleField), OnlyA(&DoubleField), OnlyB(&DoubleField);
+    bool Overlap, AHasMore, BHasMore;
+    A.SplitLists(B, Overlap, AHasMore, BHasMore, &Both, &OnlyA, &OnlyB);
+    bool SawBoth = false, SawA = false, SawB = false;
+    for (const double x : RandomLists::Probes()) {
+      const bool InA = RandomLists::Holds(MA, x), InB = RandomLists::Holds(MB, x);
+      ASSERT_EQ(A.Contains(DoubleValue(x)), InA) << What << " at " << x;
+      // A result list that received nothing stays unrestricted: it holds nothing here.
+      auto In = [&](const TQuiltValueList& L) {
+        return L.IsRestricted() && L.Contains(DoubleValue(x));
+      };
+      ASSERT_EQ(In(Both), InA && InB) << What << " at " << x;
+      ASSERT_EQ(In(OnlyA), InA && !InB) << What << " at " << x;
+      ASSERT_EQ(In(OnlyB), InB && !InA) << What << " at " << x;
+      SawBoth |= InA && InB;
+      SawA |= InA && !InB;
+      SawB |= InB && !InA;
+    }
+    // The probes see every piece: each piece holds a whole or a half number.
+    EXPECT_EQ(Overlap, SawBoth) << What;
+    EXPECT_EQ(AHasMore, SawA) << What;
+    EXPECT_EQ(BHasMore, SawB) << What;
+    // Sweeps that fill fewer lists (and skip what they need not list) agree.
+    for (int Wanted = 0; Wanted < 8; ++Wanted) {
+      TQuiltValueList Both2(&DoubleField), OnlyA2(&DoubleField), OnlyB2(&DoubleField);
+      bool O, AM, BM;
+      A.SplitLists(B, O, AM, BM, Wanted & 1 ? &Both2 : nullptr, Wanted & 2 ? &OnlyA2 : nullptr,
+                   Wanted & 4 ? &OnlyB2 : nullptr);
+      EXPECT_EQ(O, Overlap) << What << " lists " << Wanted;
+      EXPECT_EQ(AM, AHasMore) << What << " lists " << Wanted;
+      EXPECT_EQ(BM, BHasMore) << What << " lists " << Wanted;
+      if (Wanted & 1) {
+        EXPECT_EQ(ListText(Both2), ListText(Both)) << What;
+      }
+      if (Wanted & 2) {
+        EXPECT_EQ(ListText(OnlyA2), ListText(OnlyA)) << What;
+      }
+      if (Wanted & 4) {
+        EXPECT_EQ(ListText(OnlyB2), ListText(OnlyB)) << What;
+      }
+    }
+  }
+}
+
+TEST_F(QuiltValueListTest, LongListsKeepTheirOrderAcrossManyInsertsAndMerges) {
+  // Enough entries that inserts and merges reach across many storage blocks.
+  std::mt19937 Random(7);
+  TQuiltValueList List(&DoubleField);
+  std::vector<int> Points(1500);
+  for (int k = 0; k < 1500; ++k) Points[k] = 4 * k;
+  std::shuffle(Points.begin(), Points.end(), Random);
+  std::vector<char> Closed(6001, 0), Gap(6001, 0);  // value v; the open stretch (v, v + 1)
+  auto Add = [&](int a, int b, bool SIn, bool EIn) {
+    List.AddInterval(MakeFiniteQuiltBound(DoubleValue(a), SIn),
+                     MakeFiniteQuiltBound(DoubleValue(b), EIn));
+    for (int v = a; v <= b; ++v) {
+      if ((v > a || SIn) && (v < b || EIn)) Closed[v] = 1;
+      if (v < b) Gap[v] = 1;
+    }
+  };
+  for (int p : Points) Add(p, p, true, true);
+  ASSERT_EQ(List.Count(), 1500);
+  for (int i = 0; i < 1500; i += 97) EXPECT_EQ(ValueAsDouble(List.Get(i).Value), 4.0 * i);
+  for (int round = 0; round < 400; ++round) {
+    const int a = static_cast<int>(Random() % 5990);
+    const int b = a + static_cast<int>(Random() % 10);
+    if (a == b) continue;
+    Add(a, b, Random() % 2 == 0, Random() % 2 == 0);
+  }
+  ExpectWellFormed(List, "long list");
+  // A short list against the long one: the sweeps that skip runs agree with the full one.
+  TQuiltValueList Short(&DoubleField);
+  AddIntervals(Short, "[10,12] (2000,2100) [5990,+inf)");
+  for (const bool LongFirst : {true, false}) {
+    const TQuiltValueList& A = LongFirst ? List : Short;
+    const TQuiltValueList& B = LongFirst ? Short : List;
+    TQuiltValueList Both(&DoubleField), OnlyA(&DoubleField), OnlyB(&DoubleField);
+    bool Overlap, AHasMore, BHasMore;
+    A.SplitLists(B, Overlap, AHasMore, BHasMore, &Both, &OnlyA, &OnlyB);
+    for (int Wanted = 0; Wanted < 8; ++Wanted) {
+      TQuiltValueList Both2(&DoubleField), OnlyA2(&DoubleField), OnlyB2(&DoubleField);
+      bool O, AM, BM;
+      A.SplitLists(B, O, AM, BM, Wanted & 1 ? &Both2 : nullptr, Wanted & 2 ? &OnlyA2 : nullptr,
+                   Wanted & 4 ? &OnlyB2 : nullptr);
+      EXPECT_EQ(std::make_tuple(O, AM, BM), std::make_tuple(Overlap, AHasMore, BHasMore));
+      if (Wanted & 1) {
+        EXPECT_EQ(ListText(Both2), ListText(Both)) << Wanted;
+      }
+      if (Wanted & 2) {
+        EXPECT_EQ(ListText(OnlyA2), ListText(OnlyA)) << Wanted;
+      }
+      if (Wanted & 4) {
+        EXPECT_EQ(ListText(OnlyB2), ListText(OnlyB)) << Wanted;
+      }
+    }
+  }
+  for (int v = 0; v < 6000; ++v) {
+    ASSERT_EQ(List.Contains(DoubleValue(v)), Closed[v] != 0) << v;
+    ASSERT_EQ(List.Contains(DoubleValue(v + 0.5)), Gap[v] != 0) << v + 0.5;
+  }
+}
+
+}  // namespace
+}  // namespace translator

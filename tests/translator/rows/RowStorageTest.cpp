@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "RowsFixture.h"
+#include "support/MessageOf.h"
+#include "translator/rows/RowStorage.h"
+
+namespace translator::testing {
+namespace {
+
+using platform::rtl::Exception;
+using platform::rtl::TStringList;
+using testsupport::MessageOf;
+
+using RowStorageTest = RowsFixture;
+
+TEST_F(RowStorageTest, ANewStorageHasOneLevelPerKeyAndALeafAndLocksItsTable) {
+  ASSERT_EQ(Storage->GetTreeKeyCount(), 2);
+  EXPECT_EQ(Storage->GetTreeKey(0)->Field(), Name.get());
+  EXPECT_EQ(Storage->GetTreeKey(1)->Field(), Number.get());
+  EXPECT_TRUE(Storage->GetLeafTreeKey()->IsLeaf());
+  EXPECT_EQ(Storage->GetTreeKey(1)->FieldIndex(), 1);
+  EXPECT_EQ(Storage->GetTreeKey(2)->Level(), 2);
+  EXPECT_FALSE(Root()->Visible());
+  EXPECT_TRUE(Storage->CreateRow()->Visible());
+  EXPECT_TRUE(Table->Locked());
+  EXPECT_EQ(Storage->FindTreeKey(Number.get()), Storage->GetTreeKey(1));
+  EXPECT_EQ(Storage->FindTreeKey(Amount.get()), nullptr);
+  EXPECT_EQ(MessageOf<platform::rtl::EAssertionFailed>([&] { Storage->GetTreeKey(3); })
+                .rfind("TAbstractRowStorage.GetTreeKey: (idx >= 0) and (idx < FTree.Count), idx: 3", 0),
+            0u);
+}
+
+TEST_F(RowStorageTest, TreeKeysChangeOnlyWhileTheStorageIsEmpty) {
+  const TRowStorageTreeKey* First = Storage->GetTreeKey(0);
+  Storage->SetTreeKeys(nullptr);
+  EXPECT_EQ(Storage->GetTreeKey(0), First);
+  TRowSortOrder ByNumber;
+  ByNumber.Add(Number.get(), false);
+  Put({"a", 1, 1, ""});
+  const std::string Refusal =
+      "TAbstractRowStorage.SetTreeKeys: Storage must be empty (unused) when settings TreeKeys!";
+  EXPECT_EQ(MessageOf<Exception>([&] { Storage->SetTreeKeys(&ByNumber); }), Refusal);
+  MarkUnchanged();
+  Locate("a", 1)->Delete(true);  // a deleted row is still remembered
+  EXPECT_EQ(Root()->GetChildCount(), 0);
+  EXPECT_EQ(MessageOf<Exception>([&] { Storage->SetTreeKeys(&ByNumber); }), Refusal);
+  EXPECT_EQ(Storage->GetTreeKeyCount(), 2);
+}
+
+TEST_F(RowStorageTest, ALevelOnANonKeyFieldGroupsByIt) {
+  TRowSortOrder ByNote;
+  ByNote.Add(Note.get(), false);
+  Storage->SetTreeKeys(&ByNote);
+  PutFixtureRows();
+  auto SameNote = MakeRow({"c", 3, 1, "x"});
+  EXPECT_EQ(Storage->PutRow(SameNote.get(), paInsert), prKeyConflict);  // the level is the key now
+  ASSERT_EQ(Storage->GetTreeKeyCount(), 1);
+  EXPECT_EQ(Root()->GetChildCount(), 3);
+  EXPECT_EQ(Storage->GetSortOrder()->GetCount(), 1);
+}
+
+TEST_F(RowStorageTest, CountsByState) {
+  PutFixtureRows();
+  MarkUnchanged();
+  Locate("a", 1)->Delete(true);
+  Locate("a", 2)->Delete(true);
+  Put({"c", 1, 1, ""});
+  struct Case {
+    TRowState State;
+    int Count;
+  };
+  const Case Cases[] = {{rsDeleted, 2},  {rsUnchanged, 1}, {rsInserted, 1},
+                        {rsPending, 0},  {rsExternControlled, 0}, {rsModified, 0}};
+  for (const Case& C : Cases) {
+    EXPECT_EQ(Storage->GetRowCount(C.State), C.Count) << C.State;
+    TStringList List;
+    Storage->CollectRowsInState(&List, C.State);
+    EXPECT_EQ(List.Count(), C.Count) << C.State;
+  }
+  EXPECT_TRUE(Storage->HasChanges());
+  EXPECT_TRUE(Storage->OwnsRow(Locate("b", 1)));
+  EXPECT_FALSE(Storage->OwnsRow(nullptr));
+}
+
+TEST_F(RowStorageTest, CopyRowsFromCopiesRowsStatesAndDeletedRowsAndFreesRefusedCopies) {
+  PutFixtureRows();
+  MarkUnchanged();
+  Locate("b", 1)->Delete(true);
+  Locate("a", 2)->SetVisible(false);
+  TTestStorage Copy(Table.get());
+  auto Present = MakeRow({"a", 1, 99, "present"});
+  Copy.PutRow(Present.release(), paInsert);
+  Copy.CopyRowsFrom(Storage.get());  // a/1 is refused (key conflict) and its copy freed
+  EXPECT_DOUBLE_EQ(ValueAsDouble(Copy.LocateRow({"a", "1"})->GetFieldValue(Amount.get())), 99);
+  auto* A2 = static_cast<TDataRow*>(Copy.LocateRow({"a", "2"}));
+  ASSERT_NE(A2, nullptr);
+  EXPECT_EQ(A2->State(), rsUnchanged);
+  EXPECT_FALSE(A2->Visible());
+  EXPECT_EQ(Copy.DeletedRowCount(), 1);
+  EXPECT_EQ(Copy.DeletedRow(0)->GetFieldAsString(Name.get()), "b");
+}
+
+TEST_F(RowStorageTest, DeleteRowsDeletesWhatTheConditionAccepts) {
+  PutFixtureRows();
+  TEqualsCondition OnlyA(Name.get(), StringValue("a"));
+  Storage->DeleteRows(&OnlyA);
+  EXPECT_EQ(Keys(), std::vector<std::string>{"b/1"});
+  EXPECT_EQ(Level1("a"), nullptr);
+}
+
+TEST_F(RowStorageTest, DumpWritesALineOnceThenOnlyTheNumber) {
+  TStringList Visited, Output;
+  EXPECT_TRUE(Storage->Dump(Visited, Output, 1));
+  EXPECT_FALSE(Storage->Dump(Visited, Output, 0));
+  ASSERT_EQ(Output.Count(), 2);
+  EXPECT_EQ(Output.Get(0), "  TTestStorage(Rows) Output: 0 [1]");
+  EXPECT_EQ(Output.Get(1), "[1]");
+}
+
+TEST_F(RowStorageTest, ChangesReachRowChangedAndTheStamp) {
+  PutFixtureRows();
+  TChangeStamp Last = Storage->ChangeTime();
+  auto Changed = [&] {
+    const bool Result = Storage->ChangeTime() > Last;
+    Last = Storage->ChangeTime();
+    return Result;
+  };
+  Locate("a", 1)->SetVisible(false);
+  EXPECT_TRUE(Changed());
+  Locate("a", 1)->SetVisible(false);
+  EXPECT_FALSE(Changed());
+  Storage->SetSubTotalsAfterRows(true);
+  EXPECT_TRUE(Changed());
+  Storage->SetSubTotalsAfterRows(true);
+  EXPECT_FALSE(Changed());
+  Storage->SetDefaultVisibility(true);
+  EXPECT_TRUE(Changed());
+  EXPECT_TRUE(Level1("a")->Visible());
+  Put({"z", 1, 0, ""});
+  EXPECT_TRUE(Changed());
+}
+
+TEST_F(RowStorageTest, LevelValuesOfRowsAndSubTotals) {
+  PutFixtureRows();
+  EXPECT_EQ(ValueAsString(Storage->GetTreeKey(0)->GetString(Level1("b"))), "b");
+  EXPECT_EQ(ValueAsInteger(Storage->GetTreeKey(1)->GetString(Locate("a", 2))), 2);
+  EXPECT_EQ(Storage->IndexOfNonTableTreeField(Name.get()), 0);
+  EXPECT_THROW(Storage->GetTreeKey(0)->GetString(nullptr), platform::rtl::EAssertionFailed);
+}
+
+TEST_F(RowStorageTest, ATableWithoutKeysKeepsItsRowsUnderTheRoot) {
+  auto Plain = TDataTable::CreateTable("PlainRows", nullptr, {}, {Amount.get()});
+  TTestStorage Store(Plain.get());
+  EXPECT_EQ(Store.GetTreeKeyCount(), 0);
+  for (int i = 0; i < 3; ++i) {
+    auto Row = std::make_unique<TDataRow>(Plain.get());
+    Row->SetFieldValue(Amount.get(), DoubleValue(i));
+    EXPECT_EQ(Store.PutRow(Row.release(), paInsert), prOk);
+  }
+  EXPECT_EQ(Store.GetRowCount(rsInserted), 3);
+  EXPECT_DOUBLE_EQ(ValueAsDouble(Store.GetRoot()->GetFieldValue(Amount.get())), 3);
+  Store.GetRows(nullptr, nullptr, 3);
+  EXPECT_EQ(Store.GetRoot()->GetChildCount(), 0);
+}
+
+// Many children in one sub-total row: puts in shuffled order keep key order, positions and
+// removals right across the children's blocks.
+TEST_F(RowStorageTest, ManyChildrenStayOrderedAndIndexed) {
+  auto Single = TDataTable::CreateTable("SingleRows", nullptr, {Number.get()}, {Amount.get()});
+  TTestStorage Store(Single.get());
+  const int N = 5000;
+  std::vector<int> Order(N);
+  for (int i = 0; i < N; ++i) Order[static_cast<size_t>(i)] = (i * 7919) % N;
+  for (int Key : Order) {
+    auto Row = std::make_unique<TDataRow>(Single.get());
+    Row->SetFieldValue(Number.get(), IntegerValue(Key));
+    ASSERT_EQ(Store.PutRow(Row.release(), paInsert), prOk);
+  }
+  TSubTotalRow* R = Store.GetRoot();
+  ASSERT_EQ(R->GetChildCount(), N);
+  for (int i = 0; i < N; ++i) ASSERT_EQ(R->GetChild(i)->GetFieldAsInteger(Number.get()), i);
+  for (int i = N - 1; i >= 0; i -= 3) static_cast<TDataRow*>(R->GetChild(i))->Delete(true);
+  int Expected = 0;
+  for (int i = 0; i < R->GetChildCount(); ++i) {
+    if ((N - 1 - Expected) % 3 == 0) ++Expected;
+    ASSERT_EQ(R->GetChild(i)->GetFieldAsInteger(Number.get()), Expected);
+    int Index;
+    ASSERT_TRUE(R->FindChild(IntegerValue(Expected), Index));
+    ASSERT_EQ(Index, i);
+    ++Expected;
+  }
+}
+
+}  // namespace
+}  // namespace translator::testing

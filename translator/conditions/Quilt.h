@@ -1,0 +1,94 @@
+// Quilts: the OR of patches (a quilt without patches accepts nothing). Adding a patch keeps the
+// quilt small: patches that accept nothing are dropped, a covered patch is dropped, patches the
+// new one covers are deleted, and two patches that differ in one field only are merged.
+#pragma once
+
+#include <memory>
+
+#include "translator/conditions/QuiltPatch.h"
+
+namespace translator {
+
+class TQuilt : public TCustomQuilt {
+ public:
+  TQuilt();
+  ~TQuilt() override;
+  TQuilt(const TQuilt&) = delete;
+  TQuilt& operator=(const TQuilt&) = delete;
+
+  // A new quilt holding copies of all patches (added without merging).
+  std::unique_ptr<TQuilt> Copy();
+  int PatchCount() const { return FPatches.Count(); }
+  TQuiltPatch* Patches(int Index) const { return FPatches.Items(Index); }
+
+  // Adds a patch with covering and merging; the quilt takes Patch over or frees it. A patch
+  // another condition owns is refused and left as it is.
+  void AddPatch(TQuiltPatch* Patch);
+  // Appends without covering or merging (a patch that accepts nothing is freed instead).
+  void InternalAddPatch(TQuiltPatch* Patch);
+  // The covering and merging step of AddPatch: true when Patch is covered or absorbed (the
+  // caller frees it).
+  bool MergePatch(TQuiltPatch* Patch);
+  // Takes Patch out without freeing it; it loses its owner.
+  TQuiltPatch* ExtractPatch(TQuiltPatch* Patch);
+  // Adds a copy of each patch of Q, merged or appended.
+  void AddQuilt(TQuilt* Q, bool Merge);
+  void AddQuiltMerged(TQuilt* Q) { AddQuilt(Q, true); }
+  void CopyFrom(TQuilt* Q);
+
+  // ---- Set operations in place; C must be a quilt of this family.
+  void UnionWith(TCondition* C);
+  void SubtractCondition(TCondition* C);
+  void IntersectWith(TCondition* C);
+  void SubtractPatch(TQuiltPatch* Patch, bool& Overlap);  // Overlap is only ever set to true
+  void SubtractQuilt(TQuilt* Q, bool& Overlap);
+  void IntersectPatch(TQuiltPatch* Patch);  // patches that become empty stay
+  void IntersectQuilt(TQuilt* Q);
+
+  // ---- Covering and comparing.
+  // Whether A accepts every row B accepts, seen on Fields (nil: all fields).
+  static bool CoversQuilt(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSet* Fields);
+  bool CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields);
+  bool CoversAllPatches(TQuilt* Q, const TDataFieldSet* Fields);
+  // 0 equal, 1 disjoint, 2 overlapping, 3 B strictly wider, 4 A strictly wider.
+  static int CompareQuilts(TQuilt* A, TQuilt* B, const TDataFieldSet* Fields);
+
+  // ---- Condition interface.
+  bool CanTestValues() const override { return PatchCount() < 2; }
+  bool AcceptsRow(TAbstractRow* Row, const TDataFieldSet* Fields) override;
+  bool AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) override;
+  bool AcceptsValue(TDataField* Field, const TValue& Value) override;
+  std::unique_ptr<TCondition> CreateCopy() override;
+  std::unique_ptr<TCondition> CreateFieldTranslatedCopy(
+      const TTranslateFieldFunc& Translate) override;
+  bool IsUnrestricted(TDataTable* Table) override;
+  bool AcceptsNoRowOf(TDataTable* Table) override;
+  bool AcceptsAllValues(TDataField* Field) override;
+  bool AcceptsNoValue(TDataField* Field) override;
+  // True when every patch that accepts values of Field pins the same one value.
+  bool GetOnlyValue(TDataField* Field, TValue& Value) override;
+  void ForEachField(const TConditionFieldProc& Proc) override;
+
+  // ---- Quilt interface.
+  const TDataFieldSet* GetFieldSet() override { return FPatches.GetFieldSet(); }
+  TCommonQuilt* Union(TCommonQuilt* Other, bool FreeOther) override;
+  TCommonQuilt* Subtract(TCommonQuilt* Other, bool FreeOther) override;
+  TCommonQuilt* Intersect(TCommonQuilt* Other, bool FreeOther) override;
+  std::unique_ptr<TCommonQuilt> CopyQuilt() override;
+  TCommonQuilt* Simplify() override;
+  bool Covers(TCondition* Other) override;
+  void Clear() override;  // no patch: accepts nothing
+  void RestrictToFields(const TDataFieldSet* Fields) override;
+  bool IsUniversal(const TDataFieldSet* Fields) override;
+  bool IsEmptyOn(const TDataFieldSet* Fields) override;
+  TQuilt* AsQuilt(bool& MustFree) override;
+
+ private:
+  // Makes the quilt the owner of Patch and the listener to its field changes, or lets go.
+  void Adopt(TQuiltPatch* Patch);
+  static void Release(TQuiltPatch* Patch);
+
+  TQuiltPatchList FPatches;
+};
+
+}  // namespace translator

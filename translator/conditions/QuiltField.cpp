@@ -1,0 +1,436 @@
+#include "translator/conditions/QuiltField.h"
+
+#include "translator/conditions/Quilt.h"
+#include "translator/conditions/QuiltPatch.h"
+#include "translator/rows/AbstractRow.h"
+#include "translator/rows/SubTotalRow.h"
+#include "translator/tables/DataErrors.h"
+#include "translator/tables/DataField.h"
+#include "translator/tables/DataTable.h"
+
+namespace translator {
+
+using platform::rtl::Exception;
+
+TQuiltField::TQuiltField(TDataField* Field) : FValues(std::make_unique<TQuiltValueList>(Field)) {
+  AttachValues();
+}
+
+TQuiltField::~TQuiltField() = default;
+
+void TQuiltField::AttachValues() {
+  FValues->SetOnChange([this](platform::rtl::TObject*) { Changed(); });
+}
+
+void TQuiltField::ExchangeValues(TQuiltField& Other) {
+  std::swap(FValues, Other.FValues);
+  AttachValues();
+  Other.AttachValues();
+}
+
+// ---- Restricting ------------------------------------------------------------------------------
+
+void TQuiltField::SetNone() {
+  BeginUpdate();
+  FValues->Clear();
+  FValues->SetRestricted();
+  EndUpdate();
+}
+
+void TQuiltField::SetAll() {
+  BeginUpdate();
+  FValues->Clear();  // the whole line swallows whatever was there
+  FValues->AddInterval(*MinusInfinity, *PlusInfinity);
+  EndUpdate();
+}
+
+void TQuiltField::AddValue(const TValue& Value) {
+  const TQuiltBound Bound = MakeFiniteQuiltBound(Value, true);
+  AddBounds(Bound, Bound);
+}
+
+void TQuiltField::AddInterval(const TQuiltBound& Start, const TQuiltBound& End) {
+  if (!GetField()->Intervals() && !BoundsEqual(Start, End))
+    throw Exception(ClassName() + ".AddInterval: Intervals not supported for the field '" +
+                    GetField()->FieldName() + "'!");
+  AddBounds(Start, End);
+}
+
+void TQuiltField::AddBounds(const TQuiltBound& Start, const TQuiltBound& End) {
+  BeginUpdate();
+  try {
+    FValues->AddInterval(Start, End);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TQuiltField::SetPrefix(const std::string& Text) {
+  if (Text.empty()) {
+    SetAll();
+    return;
+  }
+  const std::string Succ = SuccString(TDataType::Existing(GetField()->DataType()), Text);
+  AddBounds(MakeFiniteQuiltBound(StringValue(Text), true),
+            Succ.empty() ? *PlusInfinity : MakeFiniteQuiltBound(StringValue(Succ), false));
+}
+
+// ---- Copying and combining ----------------------------------------------------------------------
+
+void TQuiltField::CheckSameType(TQuiltField* Src, const char* Message) const {
+  if (Src->GetCount() > 0 && Src->GetField()->DataType() != GetField()->DataType())
+    HandleDataError(1, "CopyFrom", Message);
+}
+
+void TQuiltField::InternalAddFrom(TQuiltField* Src, bool Union) {
+  CheckSameType(Src, "TQuiltField.InternalAddFrom: Different DataField types!");
+  // United with every value, a field accepts every value; a field that accepts every value
+  // already holds whatever Src adds to it.
+  if (!Src->FValues->IsRestricted()) {
+    if (Union) Clear();
+    return;
+  }
+  if (Union && !FValues->IsRestricted()) return;
+  BeginUpdate();
+  FValues->SetRestricted();
+  for (int i = 0; i < Src->GetCount(); ++i) {
+    if (Union)
+      FValues->AddInterval(Src->GetStartBound(i), Src->GetEndBound(i));
+    else
+      FValues->AppendInterval(Src->GetStartBound(i), Src->GetEndBound(i));
+  }
+  EndUpdate();
+}
+
+void TQuiltField::CopyFrom(TQuiltField* Src) {
+  if (Src == this) return;
+  CheckSameType(Src, "TQuiltField.CopyFrom: Different DataField types!");
+  BeginUpdate();
+  FValues->Clear();
+  FValues->SetUnrestricted();
+  InternalAddFrom(Src, false);
+  EndUpdate();
+}
+
+void TQuiltField::UnionWith(TQuiltField* Src) { InternalAddFrom(Src, true); }
+
+void TQuiltField::IntersectField(TQuiltField* Other) {
+  RTL_ASSERT(Other->GetField()->DataType() == GetField()->DataType(), "Assertion failure");
+  BeginUpdate();
+  TQuiltField Result(GetField());
+  Split(this, Other, &Result, nullptr, nullptr);
+  ExchangeValues(Result);
+  EndUpdate();
+}
+
+void TQuiltField::SubtractField(TQuiltField* Other) {
+  RTL_ASSERT(Other->GetField()->DataType() == GetField()->DataType(), "Assertion failure");
+  BeginUpdate();
+  TQuiltField Result(GetField());
+  Split(this, Other, nullptr, &Result, nullptr);
+  ExchangeValues(Result);
+  EndUpdate();
+}
+
+// ---- Comparing
+// ------------------------------------------------------------------------------------
+
+void TQuiltField::Sweep(TQuiltField* A, TQuiltField* B, TQuiltField* Intersection,
+                        TQuiltField* AOnly, TQuiltField* BOnly, bool& Overlap, bool& AHasMore,
+                        bool& BHasMore) {
+  RTL_ASSERT(A->GetField()->DataType() == B->GetField()->DataType(), "Assertion failure");
+  Overlap = AHasMore = BHasMore = false;
+  for (TQuiltField* Out : {Intersection, AOnly, BOnly}) {
+    if (!Out) continue;
+    RTL_ASSERT(Out->GetField()->DataType() == A->GetField()->DataType(), "Assertion failure");
+    Out->SetNone();
+  }
+  if (A->IsEmptyOn(nullptr)) {
+    BHasMore = true;
+    if (BOnly) BOnly->CopyFrom(B);
+  } else if (B->IsEmptyOn(nullptr)) {
+    AHasMore = true;
+    if (AOnly) AOnly->CopyFrom(A);
+  } else if (A->IsUniversal(nullptr) && B->IsUniversal(nullptr)) {
+    Overlap = true;
+    if (Intersection) Intersection->SetAll();
+  } else {
+    A->FValues->SplitLists(*B->FValues, Overlap, AHasMore, BHasMore,
+                           Intersection ? Intersection->FValues.get() : nullptr,
+                           AOnly ? AOnly->FValues.get() : nullptr,
+                           BOnly ? BOnly->FValues.get() : nullptr);
+  }
+}
+
+void TQuiltField::Split(TQuiltField* A, TQuiltField* B, TQuiltField* Intersection,
+                        TQuiltField* AOnly, TQuiltField* BOnly) {
+  if (!Intersection && !AOnly)
+    throw Exception(A->ClassName() + ".Split: You have to supply at least one of " +
+                    "the TQuiltFields to put the intersection or difference in!");
+  bool Overlap, AHasMore, BHasMore;
+  Sweep(A, B, Intersection, AOnly, BOnly, Overlap, AHasMore, BHasMore);
+}
+
+uint8_t TQuiltField::CompareFields(TQuiltField* X, TQuiltField* Y) {
+  if (X->GetField() != Y->GetField()) return 2;
+  bool Overlap, YHasMore, XHasMore;
+  Sweep(Y, X, nullptr, nullptr, nullptr, Overlap, YHasMore, XHasMore);
+  if (!Overlap) return 1;
+  if (!YHasMore) return XHasMore ? 3 : 0;
+  return XHasMore ? 2 : 4;
+}
+
+bool TQuiltField::FieldCovers(TQuiltField* X, TQuiltField* Y, bool& Overlap,
+                              const TDataFieldSet* Fields) {
+  if (X->GetField() != Y->GetField() || !TDataFieldSet::Contains(Fields, X->GetField()) ||
+      X->IsUniversal(Fields)) {
+    Overlap = true;
+    return true;
+  }
+  bool YHasMore, XHasMore;
+  Sweep(Y, X, nullptr, nullptr, nullptr, Overlap, YHasMore, XHasMore);
+  return !YHasMore;
+}
+
+// ---- Condition interface
+// ----------------------------------------------------------------------------
+
+bool TQuiltField::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* Fields) {
+  if (!FValues->IsRestricted()) return true;
+  if (dynamic_cast<TSubTotalRow*>(Row) && !Row->FieldHasValue(GetField())) return true;
+  if (Fields && !Fields->Contains(GetField())) return true;
+  return FValues->Contains(Row->GetFieldValue(GetField()));
+}
+
+bool TQuiltField::AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) {
+  try {
+    return AcceptsRow(Row, Fields);
+  } catch (...) {
+    return true;
+  }
+}
+
+bool TQuiltField::AcceptsValue(TDataField* Field, const TValue& Value) {
+  if (Field != GetField() || !FValues->IsRestricted()) return true;
+  return FValues->Contains(Value);
+}
+
+std::unique_ptr<TQuiltField> TQuiltField::Copy() {
+  auto Result = std::make_unique<TQuiltField>(GetField());
+  Result->CopyFrom(this);
+  return Result;
+}
+
+std::unique_ptr<TCondition> TQuiltField::CreateCopy() { return Copy(); }
+
+std::unique_ptr<TCommonQuilt> TQuiltField::CopyQuilt() { return Copy(); }
+
+std::unique_ptr<TCondition> TQuiltField::CreateFieldTranslatedCopy(
+    const TTranslateFieldFunc& Translate) {
+  uint8_t ConflictAction = 1;
+  bool KeepSource = false;
+  TDataField* Target = Translate(GetField(), ConflictAction, KeepSource);
+  if (!Target) return nullptr;
+  auto Result = std::make_unique<TQuiltField>(Target);
+  Result->CopyFrom(this);
+  return Result;
+}
+
+bool TQuiltField::IsUnrestricted(TDataTable* Table) {
+  return !Table->TableHasField(GetField()) || IsUniversal(nullptr);
+}
+
+bool TQuiltField::AcceptsNoRowOf(TDataTable* Table) {
+  return Table->TableHasField(GetField()) && IsEmptyOn(nullptr);
+}
+
+bool TQuiltField::AcceptsAllValues(TDataField* Field) {
+  return Field != GetField() || IsUniversal(nullptr);
+}
+
+bool TQuiltField::AcceptsNoValue(TDataField* Field) {
+  return Field == GetField() && IsEmptyOn(nullptr);
+}
+
+bool TQuiltField::GetOnlyValue(TDataField* Field, TValue& Value) {
+  if (Field != GetField() || !FValues->IsRestricted() || GetCount() != 1) return false;
+  const TQuiltBound& Start = GetStartBound(0);
+  if (!BoundsEqual(Start, GetEndBound(0))) return false;
+  Value = Start.Value;
+  return true;
+}
+
+void TQuiltField::ForEachField(const TConditionFieldProc& Proc) {
+  Proc(GetField(), IsUniversal(nullptr));
+}
+
+// ---- Quilt interface
+// ---------------------------------------------------------------------------------
+
+namespace {
+// Other as a quilt field of the same field, or nil.
+TQuiltField* SameFieldQuilt(TQuiltField* Self, TCommonQuilt* Other) {
+  auto* Field = dynamic_cast<TQuiltField*>(Other);
+  return Field && Field->GetField() == Self->GetField() ? Field : nullptr;
+}
+}  // namespace
+
+const TDataFieldSet* TQuiltField::GetFieldSet() {
+  // Made when first asked: most quilt fields live inside patches that never ask.
+  if (!FFieldSet) {
+    FFieldSet = std::make_unique<TDataFieldSet>();
+    FFieldSet->AddField(GetField());
+  }
+  return FFieldSet.get();
+}
+
+TCommonQuilt* TQuiltField::Union(TCommonQuilt* Other, bool FreeOther) {
+  if (auto* Q = dynamic_cast<TQuilt*>(Other)) {
+    TQuilt* Target = FreeOther ? Q : Q->Copy().release();
+    return Target->Union(this, true);
+  }
+  if (TQuiltField* Same = SameFieldQuilt(this, Other)) {
+    UnionWith(Same);
+    if (FreeOther) delete Other;
+    return this;
+  }
+  bool MustFree;
+  TQuilt* Q = AsQuilt(MustFree);
+  delete this;  // copied into Q
+  Q->UnionWith(Other);
+  if (FreeOther) delete Other;
+  return Q;
+}
+
+TCommonQuilt* TQuiltField::Subtract(TCommonQuilt* Other, bool FreeOther) {
+  if (TQuiltField* Same = SameFieldQuilt(this, Other)) {
+    SubtractField(Same);
+    if (FreeOther) delete Other;
+    return this;
+  }
+  bool MustFree;
+  TQuilt* Q = AsQuilt(MustFree);
+  delete this;
+  Q->SubtractCondition(Other);
+  if (FreeOther) delete Other;
+  return Q;
+}
+
+TCommonQuilt* TQuiltField::Intersect(TCommonQuilt* Other, bool FreeOther) {
+  TCommonQuilt* Result;
+  if (dynamic_cast<TQuilt*>(Other) || dynamic_cast<TQuiltPatch*>(Other)) {
+    TCommonQuilt* Target = FreeOther ? Other : Other->CopyQuilt().release();
+    Result = Target->Intersect(this, true);
+  } else if (TQuiltField* Same = SameFieldQuilt(this, Other)) {
+    IntersectField(Same);
+    if (FreeOther) delete Other;
+    Result = this;
+  } else {
+    bool MustFree;
+    TQuilt* Q = AsQuilt(MustFree);
+    delete this;
+    Q->IntersectWith(Other);
+    if (FreeOther) delete Other;
+    Result = Q;
+  }
+  return Result->Simplify();
+}
+
+bool TQuiltField::Covers(TCondition* Other) {
+  auto* Field = dynamic_cast<TQuiltField*>(Other);
+  if (!Field) return false;
+  const uint8_t Code = CompareFields(this, Field);
+  return Code == 0 || Code == 3;
+}
+
+void TQuiltField::Clear() {
+  BeginUpdate();
+  FValues->SetUnrestricted();
+  EndUpdate();
+}
+
+void TQuiltField::RestrictToFields(const TDataFieldSet* Fields) {
+  if (!TDataFieldSet::Contains(Fields, GetField())) Clear();
+}
+
+bool TQuiltField::IsUniversal(const TDataFieldSet* Fields) {
+  if (!FValues->IsRestricted() || !TDataFieldSet::Contains(Fields, GetField())) return true;
+  return GetCount() == 1 && GetStartBound(0).Infinite && GetEndBound(0).Infinite;
+}
+
+bool TQuiltField::IsEmptyOn(const TDataFieldSet* Fields) {
+  if (!FValues->IsRestricted() || !TDataFieldSet::Contains(Fields, GetField())) return false;
+  return GetCount() == 0;
+}
+
+TQuilt* TQuiltField::AsQuilt(bool& MustFree) {
+  auto Patch = std::make_unique<TQuiltPatch>();
+  Patch->InternalAddQuiltField(Copy().release());
+  auto Result = std::make_unique<TQuilt>();
+  Result->InternalAddPatch(Patch.release());
+  MustFree = true;
+  return Result.release();
+}
+
+// ---- TQuiltFieldList
+// --------------------------------------------------------------------------------
+
+TQuiltFieldList::TQuiltFieldList() : TIndexContainer(101, true) {}
+
+TQuiltFieldList::~TQuiltFieldList() {
+  OnChange = nullptr;
+  TIndexContainer::FreeDataAndClear();
+}
+
+TQuiltField* TQuiltFieldList::Find(const TDataField* Field) const {
+  TObject* Data = nullptr;
+  if (!TIndexContainer::Find(Field, Data)) return nullptr;
+  return static_cast<TQuiltField*>(Data);
+}
+
+void TQuiltFieldList::AddQuiltField(TQuiltField* QF) { AddIndexData(QF->GetField(), QF); }
+
+void TQuiltFieldList::AddIndexData(TObject* Key, TObject* Data) {
+  TIndexContainer::AddIndexData(Key, Data);
+  Changed();
+}
+
+void TQuiltFieldList::Remove(const TObject* Key) {
+  TObject* Data = nullptr;
+  if (Extract(Key, Data)) delete Data;
+}
+
+bool TQuiltFieldList::Extract(const TObject* Key, TObject*& Data) {
+  const bool Found = TIndexContainer::Extract(Key, Data);
+  Changed();
+  return Found;
+}
+
+void TQuiltFieldList::FreeDataAndClear() {
+  TIndexContainer::FreeDataAndClear();  // ends in Clear, which reports the change
+}
+
+void TQuiltFieldList::Clear() {
+  TIndexContainer::Clear();
+  Changed();
+}
+
+void TQuiltFieldList::Changed() {
+  FFieldSetValid = false;
+  if (OnChange) OnChange();
+}
+
+const TDataFieldSet* TQuiltFieldList::GetFieldSet() {
+  if (!FFieldSet) FFieldSet = std::make_unique<TDataFieldSet>();
+  if (!FFieldSetValid) {
+    FFieldSet->Clear();
+    for (TQuiltFieldIterator It(this); !It.Eof(); It.Next())
+      FFieldSet->AddField(It.QuiltField()->GetField());
+    FFieldSetValid = true;
+  }
+  return FFieldSet.get();
+}
+
+}  // namespace translator

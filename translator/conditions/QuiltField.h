@@ -1,0 +1,141 @@
+// Quilt fields: one data field restricted to a list of intervals with open, closed or infinite
+// bounds; the list of a patch's quilt fields keyed by data field, and its iterator.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "translator/conditions/CustomQuilt.h"
+#include "translator/conditions/QuiltValueList.h"
+#include "translator/core/IndexContainer.h"
+
+namespace translator {
+
+class TQuiltField : public TCustomQuilt {
+ public:
+  // An unrestricted quilt field of Field (it accepts every value).
+  explicit TQuiltField(TDataField* Field);
+  ~TQuiltField() override;
+  TQuiltField(const TQuiltField&) = delete;
+  TQuiltField& operator=(const TQuiltField&) = delete;
+
+  TDataField* GetField() const { return FValues->Field(); }
+  const TQuiltValueList& Values() const { return *FValues; }
+
+  // ---- Restricting.
+  void SetNone();                      // restricted to nothing
+  void SetAll();                       // restricted to the whole line
+  void AddValue(const TValue& Value);  // the closed point [Value, Value]
+  // Adds an interval; a field without intervals takes single values only.
+  void AddInterval(const TQuiltBound& Start, const TQuiltBound& End);
+  // Adds an interval without the intervals check (validated and merged by the list).
+  void AddBounds(const TQuiltBound& Start, const TQuiltBound& End);
+  // Adds the interval of the texts that begin with Text; an empty Text accepts every value.
+  void SetPrefix(const std::string& Text);
+
+  // ---- Copying and combining, in place.
+  void CopyFrom(TQuiltField* Src);  // the result equals Src
+  // Unites Src into this field; a field that accepts every value keeps accepting every value.
+  void UnionWith(TQuiltField* Src);
+  // Adds Src's intervals; with Union validated and merged, else appended as they are.
+  void InternalAddFrom(TQuiltField* Src, bool Union);
+  void IntersectField(TQuiltField* Other);
+  void SubtractField(TQuiltField* Other);
+
+  // ---- Comparing two quilt fields (one sweep over both interval lists).
+  // Fills the given fields with A ∩ B, A \ B and B \ A; Intersection or AOnly must be given.
+  static void Split(TQuiltField* A, TQuiltField* B, TQuiltField* Intersection, TQuiltField* AOnly,
+                    TQuiltField* BOnly);
+  // 0 equal, 1 disjoint, 2 overlapping, 3 X strictly wider, 4 Y strictly wider; other fields 2.
+  static uint8_t CompareFields(TQuiltField* X, TQuiltField* Y);
+  // Whether X accepts every value Y accepts (seen on Fields); Overlap whether they share any.
+  static bool FieldCovers(TQuiltField* X, TQuiltField* Y, bool& Overlap,
+                          const TDataFieldSet* Fields);
+
+  int GetCount() const { return FValues->Count(); }
+  const TQuiltBound& GetStartBound(int Index) const { return FValues->Get(Index); }
+  const TQuiltBound& GetEndBound(int Index) const { return FValues->Get2(Index); }
+
+  // ---- Condition interface.
+  bool CanTestValues() const override { return true; }
+  bool AcceptsRow(TAbstractRow* Row, const TDataFieldSet* Fields) override;
+  bool AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) override;
+  bool AcceptsValue(TDataField* Field, const TValue& Value) override;
+  std::unique_ptr<TCondition> CreateCopy() override;
+  std::unique_ptr<TCondition> CreateFieldTranslatedCopy(
+      const TTranslateFieldFunc& Translate) override;
+  bool IsUnrestricted(TDataTable* Table) override;
+  bool AcceptsNoRowOf(TDataTable* Table) override;
+  bool AcceptsAllValues(TDataField* Field) override;
+  bool AcceptsNoValue(TDataField* Field) override;
+  bool GetOnlyValue(TDataField* Field, TValue& Value) override;
+  void ForEachField(const TConditionFieldProc& Proc) override;
+
+  // ---- Quilt interface.
+  const TDataFieldSet* GetFieldSet() override;  // made on first use
+  TCommonQuilt* Union(TCommonQuilt* Other, bool FreeOther) override;
+  TCommonQuilt* Subtract(TCommonQuilt* Other, bool FreeOther) override;
+  TCommonQuilt* Intersect(TCommonQuilt* Other, bool FreeOther) override;
+  std::unique_ptr<TCommonQuilt> CopyQuilt() override;
+  TCommonQuilt* Simplify() override { return this; }
+  bool Covers(TCondition* Other) override;
+  void Clear() override;  // unrestricted
+  void RestrictToFields(const TDataFieldSet* Fields) override;
+  bool IsUniversal(const TDataFieldSet* Fields) override;
+  bool IsEmptyOn(const TDataFieldSet* Fields) override;
+  TQuilt* AsQuilt(bool& MustFree) override;
+
+  // A new quilt field of the same field with a copy of the values.
+  std::unique_ptr<TQuiltField> Copy();
+
+ private:
+  // The sweep of Split, CompareFields and FieldCovers; outputs may be nil.
+  static void Sweep(TQuiltField* A, TQuiltField* B, TQuiltField* Intersection, TQuiltField* AOnly,
+                    TQuiltField* BOnly, bool& Overlap, bool& AHasMore, bool& BHasMore);
+  void CheckSameType(TQuiltField* Src, const char* Message) const;
+  // Takes Other's value list (and gives it this one), each reporting to its new owner.
+  void ExchangeValues(TQuiltField& Other);
+  void AttachValues();
+
+  std::unique_ptr<TDataFieldSet> FFieldSet;
+  std::unique_ptr<TQuiltValueList> FValues;
+};
+
+// The quilt fields of a patch keyed by their data fields; it owns them.
+class TQuiltFieldList : public TIndexContainer {
+ public:
+  TQuiltFieldList();
+  ~TQuiltFieldList() override;
+
+  // The quilt field of Field, or nil.
+  TQuiltField* Find(const TDataField* Field) const;
+  // Adds QF under its field (replacing nothing: the caller checks first).
+  void AddQuiltField(TQuiltField* QF);
+
+  void AddIndexData(TObject* Key, TObject* Data) override;
+  void Remove(const TObject* Key) override;  // frees the quilt field
+  bool Extract(const TObject* Key, TObject*& Data) override;
+  void FreeDataAndClear() override;
+  void Clear() override;
+
+  // The data fields of the list; rebuilt after a change.
+  const TDataFieldSet* GetFieldSet();
+  // Told after every change; the owning patch passes it on to its quilt.
+  std::function<void()> OnChange;
+
+ private:
+  void Changed();
+
+  std::unique_ptr<TDataFieldSet> FFieldSet;
+  bool FFieldSetValid = false;
+};
+
+// Walks a quilt field list; the current item is the current key's quilt field.
+class TQuiltFieldIterator : public TIndexContainerIterator {
+ public:
+  explicit TQuiltFieldIterator(const TQuiltFieldList* List) : TIndexContainerIterator(List) {}
+  TQuiltField* QuiltField() const { return static_cast<TQuiltField*>(Data()); }
+};
+
+}  // namespace translator

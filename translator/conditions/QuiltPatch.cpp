@@ -1,0 +1,456 @@
+#include "translator/conditions/QuiltPatch.h"
+
+#include "translator/conditions/Quilt.h"
+#include "translator/rows/DataRow.h"
+#include "translator/rows/GetRows.h"
+#include "translator/rows/RowStorage.h"
+#include "translator/rows/SubTotalRow.h"
+#include "translator/tables/DataField.h"
+#include "translator/tables/DataTable.h"
+
+namespace translator {
+
+using platform::rtl::Exception;
+
+TQuiltPatch::TQuiltPatch() {
+  FFields.OnChange = [this] {
+    if (OnFieldsChange) OnFieldsChange();
+  };
+}
+
+TQuiltPatch::~TQuiltPatch() {
+  OnFieldsChange = nullptr;
+  FFields.OnChange = nullptr;
+}
+
+std::unique_ptr<TQuiltPatch> TQuiltPatch::Copy() {
+  auto Result = std::make_unique<TQuiltPatch>();
+  Result->CopyFrom(this);
+  return Result;
+}
+
+void TQuiltPatch::CopyFrom(TQuiltPatch* Src) {
+  if (Src == this) return;
+  BeginUpdate();
+  FFields.FreeDataAndClear();
+  for (TQuiltFieldIterator It(&Src->FFields); !It.Eof(); It.Next())
+    InternalAddQuiltField(It.QuiltField()->Copy().release());
+  EndUpdate();
+}
+
+TQuiltField* TQuiltPatch::FindQuiltField(const TDataField* Field, bool CreateIfMissing) {
+  TQuiltField* QF = FFields.Find(Field);
+  if (!QF && CreateIfMissing) {
+    QF = new TQuiltField(const_cast<TDataField*>(Field));
+    InternalAddQuiltField(QF);
+  }
+  return QF;
+}
+
+void TQuiltPatch::SetQuiltField(TDataField* Field, TQuiltField* QF) {
+  FindOrCreateQuiltField(Field)->CopyFrom(QF);
+}
+
+void TQuiltPatch::InternalAddQuiltField(TQuiltField* QF) {
+  if (QF->Owner() != nullptr && QF->Owner() != this)
+    throw Exception(ClassName() + ".InternalAddQuiltField: AQuiltField already has an owner!");
+  QF->SetOwner(this);
+  // A field held already gives way to the new quilt field of the same data field.
+  if (TQuiltField* Old = FFields.Find(QF->GetField()); Old && Old != QF)
+    FFields.Remove(Old->GetField());
+  FFields.AddQuiltField(QF);
+}
+
+void TQuiltPatch::IntersectField(TQuiltField* QF) {
+  BeginUpdate();
+  FindOrCreateQuiltField(QF->GetField())->IntersectField(QF);
+  EndUpdate();
+}
+
+void TQuiltPatch::IntersectPatch(TQuiltPatch* Q) {
+  for (TQuiltFieldIterator It(&Q->FFields); !It.Eof(); It.Next()) IntersectField(It.QuiltField());
+}
+
+// ---- Patch algebra
+// --------------------------------------------------------------------------------
+
+bool TQuiltPatch::SubtractPatch(TQuiltPatch* P, TQuiltPatch* Q,
+                                std::vector<std::unique_ptr<TQuiltPatch>>& OutList,
+                                std::unique_ptr<TQuiltPatch>& Intersection) {
+  Intersection.reset();
+  if (Q->IsEmptyOn(nullptr)) return false;
+  bool Result = true;
+  auto Inter = P->Copy();
+  std::vector<std::unique_ptr<TQuiltPatch>> Kept;
+  // Q's fields are listed first: making missing fields below must not disturb the walk.
+  std::vector<TDataField*> QFields;
+  for (TDataFieldSetIterator It(Q->GetFieldSet()); !It.Eof(); It.Next())
+    QFields.push_back(It.Field());
+  for (TDataField* F : QFields) {
+    // The piece is P restricted on the fields of Q handled so far, and outside Q on F.
+    auto Piece = Inter->Copy();
+    TQuiltField::Split(P->FindOrCreateQuiltField(F), Q->FindOrCreateQuiltField(F),
+                       Inter->FindOrCreateQuiltField(F), Piece->FindOrCreateQuiltField(F), nullptr);
+    Result = !Inter->FindQuiltField(F, false)->IsEmptyOn(nullptr);
+    if (!Piece->IsEmptyOn(nullptr)) Kept.push_back(std::move(Piece));
+    if (!Result) {
+      Kept.clear();
+      Inter.reset();
+      break;
+    }
+  }
+  for (auto& Piece : Kept) OutList.push_back(std::move(Piece));
+  Intersection = std::move(Inter);
+  return Result;
+}
+
+bool TQuiltPatch::PatchCovers(TQuiltPatch* P, TQuiltPatch* Q, bool& Overlap,
+                              const TDataFieldSet* Fields) {
+  const TDataFieldSet* Set = Fields ? Fields : P->GetFieldSet();
+  bool Result = true;
+  for (TDataFieldSetIterator It(Set); Result && !It.Eof(); It.Next()) {
+    TQuiltField* PF = P->FFields.Find(It.Field());
+    if (!PF || PF->IsUniversal(nullptr)) continue;
+    TQuiltField* QF = Q->FFields.Find(It.Field());
+    // Without a quilt field Q accepts values of the field that P does not.
+    Result = QF && TQuiltField::FieldCovers(PF, QF, Overlap, nullptr);
+  }
+  return Result;
+}
+
+std::unique_ptr<TQuiltPatch> TQuiltPatch::CreateFieldTranslatedPatchCopy(
+    const TTranslateFieldFunc& Translate) {
+  auto R = std::make_unique<TQuiltPatch>();
+  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next()) {
+    TQuiltField* QF = It.QuiltField();
+    uint8_t ConflictAction = 1;
+    bool KeepOriginal = false;
+    TDataField* NewField = Translate(QF->GetField(), ConflictAction, KeepOriginal);
+    if (NewField) {
+      TQuiltField* Present = R->FFields.Find(NewField);
+      if (!Present) {
+        R->SetQuiltField(NewField, QF);
+      } else {
+        switch (ConflictAction) {
+          case 0:
+            break;
+          case 1:
+            R->SetQuiltField(NewField, QF);
+            break;
+          case 2:
+            Present->UnionWith(QF);
+            break;
+          case 3:
+            Present->IntersectField(QF);
+            break;
+          default:
+            throw Exception(ClassName() +
+                            ".CreateFieldTranslatedPatchCopy: Unknown ConflictAction!");
+        }
+      }
+    }
+    if (KeepOriginal) {
+      // A fresh field takes QF's intervals; one already there is united with them.
+      if (TQuiltField* Own = R->FFields.Find(QF->GetField()))
+        Own->UnionWith(QF);
+      else
+        R->SetQuiltField(QF->GetField(), QF);
+    }
+  }
+  return R;
+}
+
+// ---- Condition interface
+// ------------------------------------------------------------------------------
+
+void TQuiltPatch::CollectRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
+  if (Handler->CanTestValues && !(Handler->CheckRows && SubTotal->IsLowestLevel())) {
+    // A patch that pins the level's field to one value visits only that child.
+    TValue Only;
+    TDataField* Field = SubTotal->TreeKey()->Field();
+    if (Field && GetOnlyValue(Field, Only)) {
+      SubTotal->CollectIndexedRows(Handler, Only);
+      return;
+    }
+  }
+  TCondition::CollectRows(Handler, SubTotal);
+}
+
+bool TQuiltPatch::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* Fields) {
+  auto Accepts = [&](TDataField* F) {
+    if (!F || !TDataFieldSet::Contains(Fields, F)) return true;
+    TQuiltField* QF = FFields.Find(F);
+    return !QF || QF->AcceptsValue(F, Row->GetFieldValue(F));
+  };
+  const int Levels = Row->GetLevel();
+  for (int i = 0; i < Levels; ++i)
+    if (!Accepts(TSubTotalRow::GetTreeKeyField(Row, i))) return false;
+  if (dynamic_cast<TDataRow*>(Row)) {
+    TDataTable* Table = Row->DataTable();
+    for (int i = Table->KeyCount(); i < Table->GetFieldCount(); ++i)
+      if (!Accepts(Table->GetField(i))) return false;
+  }
+  return true;
+}
+
+bool TQuiltPatch::AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) {
+  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next())
+    if (!It.QuiltField()->AcceptsRowEx(Row, Fields)) return false;
+  return true;
+}
+
+bool TQuiltPatch::AcceptsValue(TDataField* Field, const TValue& Value) {
+  TQuiltField* QF = FFields.Find(Field);
+  return !QF || QF->AcceptsValue(Field, Value);
+}
+
+std::unique_ptr<TCondition> TQuiltPatch::CreateCopy() { return Copy(); }
+
+std::unique_ptr<TCommonQuilt> TQuiltPatch::CopyQuilt() { return Copy(); }
+
+std::unique_ptr<TCondition> TQuiltPatch::CreateFieldTranslatedCopy(
+    const TTranslateFieldFunc& Translate) {
+  return CreateFieldTranslatedPatchCopy(Translate);
+}
+
+bool TQuiltPatch::IsUnrestricted(TDataTable* Table) {
+  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next())
+    if (!It.QuiltField()->IsUnrestricted(Table)) return false;
+  return true;
+}
+
+bool TQuiltPatch::AcceptsNoRowOf(TDataTable* Table) {
+  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next())
+    if (It.QuiltField()->AcceptsNoRowOf(Table)) return true;
+  return false;
+}
+
+bool TQuiltPatch::AcceptsAllValues(TDataField* Field) {
+  TQuiltField* QF = FFields.Find(Field);
+  return !QF || QF->IsUniversal(nullptr);
+}
+
+bool TQuiltPatch::AcceptsNoValue(TDataField* Field) {
+  TQuiltField* QF = FFields.Find(Field);
+  return QF && QF->IsEmptyOn(nullptr);
+}
+
+bool TQuiltPatch::GetOnlyValue(TDataField* Field, TValue& Value) {
+  TQuiltField* QF = FFields.Find(Field);
+  return QF && QF->GetOnlyValue(Field, Value);
+}
+
+void TQuiltPatch::ForEachField(const TConditionFieldProc& Proc) {
+  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next()) It.QuiltField()->ForEachField(Proc);
+}
+
+// ---- Quilt interface
+// ----------------------------------------------------------------------------------
+
+TCommonQuilt* TQuiltPatch::OnePatchAsPatch(TQuilt* Q) {
+  if (Q->PatchCount() != 1) return Q;
+  TQuiltPatch* P = Q->ExtractPatch(Q->Patches(0));
+  delete Q;
+  return P;
+}
+
+TCommonQuilt* TQuiltPatch::Union(TCommonQuilt* Other, bool FreeOther) {
+  if (auto* Q = dynamic_cast<TQuilt*>(Other)) {
+    TQuilt* Target = FreeOther ? Q : Q->Copy().release();
+    Target->AddPatch(this);
+    return Target;
+  }
+  auto* Q = new TQuilt;
+  Q->InternalAddPatch(this);
+  Q->UnionWith(Other);
+  if (FreeOther) delete Other;
+  return OnePatchAsPatch(Q);
+}
+
+TCommonQuilt* TQuiltPatch::Subtract(TCommonQuilt* Other, bool FreeOther) {
+  if (auto* QF = dynamic_cast<TQuiltField*>(Other)) {
+    FindOrCreateQuiltField(QF->GetField())->SubtractField(QF);
+    if (FreeOther) delete Other;
+    return this;
+  }
+  auto* Q = new TQuilt;
+  Q->InternalAddPatch(this);
+  Q->SubtractCondition(Other);
+  if (FreeOther) delete Other;
+  return OnePatchAsPatch(Q);
+}
+
+TCommonQuilt* TQuiltPatch::Intersect(TCommonQuilt* Other, bool FreeOther) {
+  if (auto* Q = dynamic_cast<TQuilt*>(Other)) {
+    TQuilt* Target = FreeOther ? Q : Q->Copy().release();
+    Target->IntersectWith(this);
+    delete this;
+    return Target;
+  }
+  if (auto* QF = dynamic_cast<TQuiltField*>(Other)) {
+    IntersectField(QF);
+    if (FreeOther) delete Other;
+    return this;
+  }
+  auto* Q = new TQuilt;
+  Q->InternalAddPatch(this);
+  Q->IntersectWith(Other);
+  if (FreeOther) delete Other;
+  return OnePatchAsPatch(Q);
+}
+
+TCommonQuilt* TQuiltPatch::Simplify() {
+  TQuiltField* First = nullptr;
+  bool Second = false;
+  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next()) {
+    TQuiltField* QF = It.QuiltField();
+    if (QF->IsUniversal(nullptr)) {
+      FFields.Remove(QF->GetField());
+    } else if (!First) {
+      First = QF;
+    } else {
+      Second = true;
+      break;
+    }
+  }
+  if (First && !Second) {
+    TObject* Data = nullptr;
+    FFields.Extract(First->GetField(), Data);
+    First->SetOwner(nullptr);
+    delete this;
+    return First;
+  }
+  if (!First) Clear();
+  return this;
+}
+
+bool TQuiltPatch::Covers(TCondition* Other) {
+  if (auto* Q = dynamic_cast<TQuilt*>(Other)) {
+    if (Q->PatchCount() == 0) return true;
+    if (Q->PatchCount() > 1) return false;
+    return Covers(Q->Patches(0));
+  }
+  if (auto* P = dynamic_cast<TQuiltPatch*>(Other)) {
+    for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next()) {
+      TQuiltField* QF = It.QuiltField();
+      if (QF->IsUniversal(nullptr)) continue;  // restricts nothing
+      TQuiltField* CF = P->FFields.Find(QF->GetField());
+      if (!CF) return false;
+      const uint8_t Code = TQuiltField::CompareFields(QF, CF);
+      if (Code != 0 && Code != 3) return false;
+    }
+    return true;
+  }
+  if (auto* C = dynamic_cast<TQuiltField*>(Other)) {
+    if (C->IsEmptyOn(nullptr)) return true;
+    // C accepts every value of the other fields: the patch must as well.
+    for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next()) {
+      TQuiltField* QF = It.QuiltField();
+      if (QF->GetField() != C->GetField() && !QF->IsUniversal(nullptr)) return false;
+    }
+    TQuiltField* Own = FFields.Find(C->GetField());
+    if (!Own) return true;
+    const uint8_t Code = TQuiltField::CompareFields(C, Own);
+    return Code == 0 || Code == 4;
+  }
+  return false;
+}
+
+void TQuiltPatch::Clear() {
+  BeginUpdate();
+  FFields.FreeDataAndClear();
+  EndUpdate();
+}
+
+void TQuiltPatch::RestrictToFields(const TDataFieldSet* Fields) {
+  if (!Fields) return;
+  BeginUpdate();
+  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next())
+    if (!Fields->Contains(It.QuiltField()->GetField())) FFields.Remove(It.QuiltField()->GetField());
+  EndUpdate();
+}
+
+bool TQuiltPatch::IsUniversal(const TDataFieldSet* Fields) {
+  if (FFields.IsEmpty()) return true;
+  for (TDataFieldSetIterator It(Fields ? Fields : GetFieldSet()); !It.Eof(); It.Next()) {
+    TQuiltField* QF = FFields.Find(It.Field());
+    if (QF && !QF->IsUniversal(nullptr)) return false;
+  }
+  return true;
+}
+
+bool TQuiltPatch::IsEmptyOn(const TDataFieldSet* Fields) {
+  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next())
+    if (It.QuiltField()->IsEmptyOn(Fields)) return true;
+  return false;
+}
+
+TQuilt* TQuiltPatch::AsQuilt(bool& MustFree) {
+  auto Result = std::make_unique<TQuilt>();
+  Result->InternalAddPatch(Copy().release());
+  MustFree = true;
+  return Result.release();
+}
+
+// ---- TQuiltPatchList
+// -----------------------------------------------------------------------------------
+
+TQuiltPatchList::~TQuiltPatchList() {
+  FOnChange = nullptr;
+  for (TQuiltPatch* P : FItems) delete P;
+}
+
+void TQuiltPatchList::Add(TQuiltPatch* Patch) {
+  FItems.push_back(Patch);
+  Changed();
+}
+
+void TQuiltPatchList::Clear() {
+  std::vector<TQuiltPatch*> Items;
+  Items.swap(FItems);
+  for (TQuiltPatch* P : Items) delete P;
+  Changed();
+}
+
+void TQuiltPatchList::Delete(int Index) {
+  TQuiltPatch* P = Items(Index);
+  FItems.erase(FItems.begin() + Index);
+  delete P;
+  Changed();
+}
+
+TQuiltPatch* TQuiltPatchList::Extract(TQuiltPatch* Patch) {
+  const auto It = std::find(FItems.begin(), FItems.end(), Patch);
+  if (It == FItems.end()) return nullptr;
+  FItems.erase(It);
+  Changed();
+  return Patch;
+}
+
+TQuiltPatch* TQuiltPatchList::Items(int Index) const {
+  if (Index < 0 || Index >= Count()) throw Exception("SListIndexError");
+  return FItems[static_cast<size_t>(Index)];
+}
+
+const TDataFieldSet* TQuiltPatchList::GetFieldSet() {
+  if (!FFieldSet) FFieldSet = std::make_unique<TDataFieldSet>();
+  if (!FFieldSetValid) {
+    FFieldSet->Clear();
+    for (TQuiltPatch* P : FItems) FFieldSet->AddSet(P->GetFieldSet());
+    FFieldSetValid = true;
+  }
+  return FFieldSet.get();
+}
+
+void TQuiltPatchList::Swap(TQuiltPatchList& Other) {
+  FItems.swap(Other.FItems);
+  Changed();
+  Other.Changed();
+}
+
+void TQuiltPatchList::Changed() {
+  FFieldSetValid = false;
+  if (FOnChange) FOnChange();
+}
+
+}  // namespace translator

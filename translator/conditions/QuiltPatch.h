@@ -1,0 +1,120 @@
+// Quilt patches: the AND of quilt fields, at most one per data field (a field the patch does not
+// hold is unrestricted, so an empty patch accepts everything); and the owning list of a quilt's
+// patches.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "translator/conditions/QuiltField.h"
+
+namespace translator {
+
+class TQuiltPatch : public TCustomQuilt {
+ public:
+  TQuiltPatch();
+  ~TQuiltPatch() override;
+  TQuiltPatch(const TQuiltPatch&) = delete;
+  TQuiltPatch& operator=(const TQuiltPatch&) = delete;
+
+  // A new patch holding copies of all quilt fields.
+  std::unique_ptr<TQuiltPatch> Copy();
+  // Frees every field, then adds a copy of each field of Src.
+  void CopyFrom(TQuiltPatch* Src);
+  TQuiltFieldList& Fields() { return FFields; }
+
+  // The field's quilt field; with CreateIfMissing a new unrestricted one is made and added.
+  TQuiltField* FindQuiltField(const TDataField* Field, bool CreateIfMissing);
+  TQuiltField* FindOrCreateQuiltField(const TDataField* Field) {
+    return FindQuiltField(Field, true);
+  }
+  // The quilt field of Field (made when missing) takes a copy of QF's intervals.
+  void SetQuiltField(TDataField* Field, TQuiltField* QF);
+  // Takes QF under its field; a QF without owner gets this patch as owner, one owned by another
+  // condition is refused.
+  void InternalAddQuiltField(TQuiltField* QF);
+  void IntersectField(TQuiltField* QF);
+  void IntersectPatch(TQuiltPatch* Q);
+
+  // P \ Q as disjoint patches appended to OutList (the caller owns them); true when P and Q
+  // overlap, and Intersection then holds P ∩ Q (the caller frees it).
+  static bool SubtractPatch(TQuiltPatch* P, TQuiltPatch* Q,
+                            std::vector<std::unique_ptr<TQuiltPatch>>& OutList,
+                            std::unique_ptr<TQuiltPatch>& Intersection);
+  // Whether P accepts every row Q accepts, on Fields (P's own fields when nil).
+  static bool PatchCovers(TQuiltPatch* P, TQuiltPatch* Q, bool& Overlap,
+                          const TDataFieldSet* Fields);
+  std::unique_ptr<TQuiltPatch> CreateFieldTranslatedPatchCopy(const TTranslateFieldFunc& Translate);
+
+  // ---- Condition interface.
+  void CollectRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) override;
+  bool CanTestValues() const override { return true; }
+  bool AcceptsRow(TAbstractRow* Row, const TDataFieldSet* Fields) override;
+  bool AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) override;
+  bool AcceptsValue(TDataField* Field, const TValue& Value) override;
+  std::unique_ptr<TCondition> CreateCopy() override;
+  std::unique_ptr<TCondition> CreateFieldTranslatedCopy(
+      const TTranslateFieldFunc& Translate) override;
+  bool IsUnrestricted(TDataTable* Table) override;
+  bool AcceptsNoRowOf(TDataTable* Table) override;
+  bool AcceptsAllValues(TDataField* Field) override;
+  bool AcceptsNoValue(TDataField* Field) override;
+  bool GetOnlyValue(TDataField* Field, TValue& Value) override;
+  void ForEachField(const TConditionFieldProc& Proc) override;
+
+  // ---- Quilt interface.
+  const TDataFieldSet* GetFieldSet() override { return FFields.GetFieldSet(); }
+  TCommonQuilt* Union(TCommonQuilt* Other, bool FreeOther) override;
+  TCommonQuilt* Subtract(TCommonQuilt* Other, bool FreeOther) override;
+  TCommonQuilt* Intersect(TCommonQuilt* Other, bool FreeOther) override;
+  std::unique_ptr<TCommonQuilt> CopyQuilt() override;
+  TCommonQuilt* Simplify() override;
+  bool Covers(TCondition* Other) override;
+  void Clear() override;  // no field left: accepts everything
+  void RestrictToFields(const TDataFieldSet* Fields) override;
+  bool IsUniversal(const TDataFieldSet* Fields) override;
+  bool IsEmptyOn(const TDataFieldSet* Fields) override;
+  TQuilt* AsQuilt(bool& MustFree) override;
+
+  // Told when the set of fields changes (the owning quilt's cached field set depends on it).
+  std::function<void()> OnFieldsChange;
+
+ private:
+  // A one-patch quilt result returned as its patch.
+  static TCommonQuilt* OnePatchAsPatch(TQuilt* Q);
+
+  TQuiltFieldList FFields;
+};
+
+// The owning list of a quilt's patches with the cached union of their field sets.
+class TQuiltPatchList : public platform::rtl::TObject {
+ public:
+  TQuiltPatchList() = default;
+  ~TQuiltPatchList() override;
+  TQuiltPatchList(const TQuiltPatchList&) = delete;
+  TQuiltPatchList& operator=(const TQuiltPatchList&) = delete;
+
+  void Add(TQuiltPatch* Patch);
+  void Clear();
+  void Delete(int Index);                    // frees the patch
+  TQuiltPatch* Extract(TQuiltPatch* Patch);  // takes it out without freeing
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TQuiltPatch* Items(int Index) const;
+  const TDataFieldSet* GetFieldSet();
+  // The field set is stale: a patch's fields changed in place.
+  void InvalidateFieldSet() { FFieldSetValid = false; }
+  void SetOnChange(std::function<void()> Handler) { FOnChange = std::move(Handler); }
+  // Exchanges the patches (the handlers stay with their lists).
+  void Swap(TQuiltPatchList& Other);
+
+ private:
+  void Changed();
+
+  std::vector<TQuiltPatch*> FItems;
+  std::unique_ptr<TDataFieldSet> FFieldSet;
+  bool FFieldSetValid = false;
+  std::function<void()> FOnChange;
+};
+
+}  // namespace translator

@@ -1,0 +1,488 @@
+#include "translator/conditions/QuiltValueList.h"
+
+#include <algorithm>
+
+#include "translator/tables/DataErrors.h"
+#include "translator/tables/DataField.h"
+
+namespace translator {
+
+using platform::rtl::Exception;
+
+namespace {
+constexpr const char* kListIndexError = "SListIndexError";
+// A block splits in two when it grows past this many entries.
+constexpr size_t kBlockSize = 64;
+}  // namespace
+
+TQuiltValueList::TQuiltValueList(TDataField* Field) : FField(Field) {
+  RTL_ASSERT(Field != nullptr, "TQuiltValueList.Create: DataField should not be nil!");
+}
+
+TQuiltValueList::~TQuiltValueList() = default;
+
+const TDataType& TQuiltValueList::Type() const { return TDataType::Existing(FField->DataType()); }
+
+// ---- Orderings -----------------------------------------------------------------------------
+
+int TQuiltValueList::CompareBounds(const TQuiltBound& A, const TQuiltBound& B) const {
+  if (A.Infinite) {
+    if (B.Infinite && A.Inclusive == B.Inclusive) return 0;
+    return A.Inclusive ? -1 : 1;
+  }
+  if (B.Infinite) return B.Inclusive ? 1 : -1;
+  return Type().Compare(A.Value, B.Value);
+}
+
+int TQuiltValueList::CompareStarts(const TQuiltBound& A, const TQuiltBound& B) const {
+  if (A.Infinite) return B.Infinite ? 0 : -1;
+  if (B.Infinite) return 1;
+  const int c = Type().Compare(A.Value, B.Value);
+  if (c != 0 || A.Inclusive == B.Inclusive) return c;
+  return A.Inclusive ? -1 : 1;
+}
+
+int TQuiltValueList::CompareEnds(const TQuiltBound& A, const TQuiltBound& B) const {
+  if (A.Infinite) return B.Infinite ? 0 : 1;
+  if (B.Infinite) return -1;
+  const int c = Type().Compare(A.Value, B.Value);
+  if (c != 0 || A.Inclusive == B.Inclusive) return c;
+  return A.Inclusive ? 1 : -1;
+}
+
+int TQuiltValueList::CompareStartEnd(const TQuiltBound& S, const TQuiltBound& E) const {
+  if (S.Infinite && E.Infinite) return -1;
+  const int c = CompareBounds(S, E);
+  if (c != 0) return c;
+  return S.Inclusive && E.Inclusive ? 0 : 1;
+}
+
+int TQuiltValueList::EndTouchesStart(const TQuiltBound& S, const TQuiltBound& E) const {
+  // An infinite start lies at minus infinity and an infinite end at plus infinity.
+  if (S.Infinite || E.Infinite) return 0;
+  const int c = Type().Compare(S.Value, E.Value);
+  if (c < 0) return 0;
+  if (c == 0 && (S.Inclusive || E.Inclusive)) return 1;
+  return 2;
+}
+
+int TQuiltValueList::CompareToValue(const TQuiltBound& Start, const TValue& Value) const {
+  if (Start.Infinite) return Start.Inclusive ? -1 : 1;
+  return Type().Compare(Start.Value, Value);
+}
+
+// ---- Storage ---------------------------------------------------------------------------------
+
+size_t TQuiltValueList::BlockOf(int Index) const {
+  // Walks in index order and look-ups right after a search stay in or next to the last block.
+  const size_t Last = FLastBlock;
+  for (size_t b : {Last, Last + 1, Last - 1}) {
+    if (b < FBlocks.size() && Index >= FFirst[b] &&
+        Index < FFirst[b] + static_cast<int>(FBlocks[b].size()))
+      return FLastBlock = b;
+  }
+  const auto it = std::upper_bound(FFirst.begin(), FFirst.end(), Index);
+  return FLastBlock = static_cast<size_t>(it - FFirst.begin()) - 1;
+}
+
+const TQuiltValueList::TEntry& TQuiltValueList::Entry(int Index) const {
+  const size_t b = BlockOf(Index);
+  return FBlocks[b][static_cast<size_t>(Index - FFirst[b])];
+}
+
+TQuiltValueList::TEntry& TQuiltValueList::Entry(int Index) {
+  const size_t b = BlockOf(Index);
+  return FBlocks[b][static_cast<size_t>(Index - FFirst[b])];
+}
+
+void TQuiltValueList::CheckIndex(int Index) const {
+  if (Index < 0 || Index >= FCount) throw Exception(kListIndexError);
+}
+
+void TQuiltValueList::Renumber(size_t FromBlock) {
+  FFirst.resize(FBlocks.size());
+  int First =
+      FromBlock == 0 ? 0 : FFirst[FromBlock - 1] + static_cast<int>(FBlocks[FromBlock - 1].size());
+  for (size_t b = FromBlock; b < FBlocks.size(); ++b) {
+    FFirst[b] = First;
+    First += static_cast<int>(FBlocks[b].size());
+  }
+}
+
+void TQuiltValueList::Insert(int Index, TEntry Item) {
+  if (FBlocks.empty()) {
+    FBlocks.emplace_back().reserve(kBlockSize + 1);
+    FFence.assign(1, Item.Start);
+    FBlocks.back().push_back(std::move(Item));
+    FFirst.assign(1, 0);
+    FCount = 1;
+    return;
+  }
+  // At the end of the list the entry joins the last block.
+  const size_t b = Index == FCount ? FBlocks.size() - 1 : BlockOf(Index);
+  auto& Block = FBlocks[b];
+  Block.insert(Block.begin() + (Index - FFirst[b]), std::move(Item));
+  ++FCount;
+  if (Block.size() > kBlockSize) {
+    std::vector<TEntry> Upper;
+    Upper.reserve(kBlockSize + 1);
+    Upper.assign(std::make_move_iterator(Block.begin() + kBlockSize / 2),
+                 std::make_move_iterator(Block.end()));
+    Block.resize(kBlockSize / 2);
+    FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(Upper));
+    FFence.insert(FFence.begin() + static_cast<std::ptrdiff_t>(b) + 1, FBlocks[b + 1].back().Start);
+    FFence[b] = FBlocks[b].back().Start;
+    Renumber(b + 1);
+    return;
+  }
+  FFence[b] = Block.back().Start;
+  // The blocks after this one start one entry later (a plain loop the compiler vectorizes).
+  int* First = FFirst.data();
+  for (size_t k = b + 1, n = FFirst.size(); k < n; ++k) ++First[k];
+}
+
+void TQuiltValueList::SetStart(int Index, const TQuiltBound& Bound) {
+  const size_t b = BlockOf(Index);
+  auto& Block = FBlocks[b];
+  const size_t Offset = static_cast<size_t>(Index - FFirst[b]);
+  Block[Offset].Start = Bound;
+  if (Offset + 1 == Block.size()) FFence[b] = Bound;
+}
+
+void TQuiltValueList::Remove(int First, int Last) {
+  if (Last < First) return;
+  size_t b = BlockOf(First);
+  const size_t FromBlock = b;
+  int Left = Last - First + 1;
+  int Offset = First - FFirst[b];
+  while (Left > 0) {
+    auto& Block = FBlocks[b];
+    const int Take = std::min(Left, static_cast<int>(Block.size()) - Offset);
+    Block.erase(Block.begin() + Offset, Block.begin() + Offset + Take);
+    Left -= Take;
+    FCount -= Take;
+    Offset = 0;
+    if (Block.empty()) {
+      FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(b));
+      FFence.erase(FFence.begin() + static_cast<std::ptrdiff_t>(b));
+    } else {
+      FFence[b] = Block.back().Start;
+      ++b;
+    }
+  }
+  Renumber(FromBlock);
+  FLastBlock = 0;
+}
+
+template <class Less>
+int TQuiltValueList::LowerBound(const Less& StartBefore) const {
+  // The first block whose last start is not before the bound, then the first such start in it.
+  const auto Fence = std::partition_point(FFence.begin(), FFence.end(), StartBefore);
+  if (Fence == FFence.end()) return FCount;
+  const size_t b = static_cast<size_t>(Fence - FFence.begin());
+  const auto& Block = FBlocks[b];
+  const auto It = std::partition_point(Block.begin(), Block.end(),
+                                       [&](const TEntry& E) { return StartBefore(E.Start); });
+  FLastBlock = b;
+  return FFirst[b] + static_cast<int>(It - Block.begin());
+}
+
+// ---- Entries -----------------------------------------------------------------------------------
+
+bool TQuiltValueList::Find(const TQuiltBound& Bound, int& Index) const {
+  Index = LowerBound([&](const TQuiltBound& Start) { return CompareBounds(Start, Bound) < 0; });
+  return Index < FCount && CompareBounds(Entry(Index).Start, Bound) == 0;
+}
+
+const TQuiltBound& TQuiltValueList::Get(int Index) const {
+  CheckIndex(Index);
+  return Entry(Index).Start;
+}
+
+const TQuiltBound& TQuiltValueList::Get2(int Index) const {
+  RTL_ASSERT(
+      Index >= 0 && Index < FCount,
+      "TQuiltValueList.Get2: (Index >= 0) and (Index < FCount), Index: " + std::to_string(Index));
+  CheckIndex(Index);
+  return Entry(Index).End;
+}
+
+void TQuiltValueList::PutStart(int Index, const TQuiltBound& Bound) {
+  CheckIndex(Index);
+  SetStart(Index, Bound);
+}
+
+void TQuiltValueList::PutEnd(int Index, const TQuiltBound& Bound) {
+  CheckIndex(Index);
+  Entry(Index).End = Bound;
+}
+
+int TQuiltValueList::AddStartPoint(const TQuiltBound& Bound) {
+  int i;
+  // Lists mostly grow at their end (a sweep's results, ordered input): one comparison then.
+  bool Found;
+  if (FCount > 0 && CompareBounds(Entry(FCount - 1).Start, Bound) < 0) {
+    i = FCount;
+    Found = false;
+  } else {
+    Found = Find(Bound, i);
+  }
+  if (Found) {
+    const TQuiltBound& Present = Entry(i).Start;
+    if (Present.Inclusive == Bound.Inclusive)
+      throw Exception(ClassName() + ".AddStartPoint: Start point already exists!");
+    // The exclusive start goes after the inclusive one.
+    if (!Bound.Inclusive) {
+      ++i;
+      if (i < FCount && CompareBounds(Entry(i).Start, Bound) == 0 && !Entry(i).Start.Inclusive)
+        throw Exception(ClassName() + ".AddStartPoint: Start point already exists!");
+    }
+  }
+  Insert(i, TEntry{Bound, Bound});
+  return i;
+}
+
+int TQuiltValueList::AppendInterval(const TQuiltBound& S, const TQuiltBound& E) {
+  FRestricted = true;
+  const int i = AddStartPoint(S);
+  Entry(i).End = E;
+  Changed();
+  return i;
+}
+
+void TQuiltValueList::IllegalInterval(const TQuiltBound& S, const TQuiltBound& E) const {
+  HandleDataError(1, "Intervals",
+                  "Illegal interval from '" + ValueAsString(S.Value) + "' to '" +
+                      ValueAsString(E.Value) + "'!");
+  throw Exception("Illegal interval");  // not reached: level 1 raises
+}
+
+int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& AEnd) {
+  // Everything that can refuse the interval runs before the list changes at all.
+  TQuiltBound S = AStart, E = AEnd;
+  const TDataType& DataType = Type();
+  if (!S.Infinite) S.Value = DataType.ConvertValue(S.Value);
+  if (!E.Infinite) E.Value = DataType.ConvertValue(E.Value);
+  if (S.Infinite && E.Infinite && S.Inclusive == E.Inclusive) {
+    HandleDataError(1, "Intervals",
+                    "Interval can not have both end points in positive or negative infinity!");
+  }
+  // A start at plus infinity or an end at minus infinity holds nothing; both infinite, the
+  // start/end comparison would take them for the whole line.
+  if ((S.Infinite && !S.Inclusive) || (E.Infinite && E.Inclusive) || CompareStartEnd(S, E) > 0)
+    IllegalInterval(S, E);
+
+  FRestricted = true;
+  if (FCount == 0) return AppendInterval(S, E);
+  int i;
+  bool Found = Find(S, i);
+  if (i > 0 && EndTouchesStart(S, Entry(i - 1).End) < 2) {
+    Found = true;
+    --i;
+  }
+  if (Found) {
+    if (CompareStarts(S, Entry(i).Start) < 0) SetStart(i, S);
+    TEntry& Item = Entry(i);
+    if (CompareEnds(E, Item.End) > 0) Item.End = E;
+  } else {
+    // No start lies at S's position: it goes where the search ended.
+    Insert(i, TEntry{std::move(S), std::move(E)});
+  }
+  MergeFollowers(i);
+  Changed();
+  return i;
+}
+
+void TQuiltValueList::MergeFollowers(int Index) {
+  if (Index < 0 || Index >= FCount) return;
+  TQuiltBound E = Entry(Index).End;
+  int j = Index + 1;
+  while (j < FCount && EndTouchesStart(Entry(j).Start, E) < 2) {
+    const TQuiltBound& Next = Entry(j).End;
+    ++j;
+    if (CompareEnds(Next, E) >= 0) {
+      E = Next;
+      break;
+    }
+  }
+  if (j > Index + 1) {
+    Remove(Index + 1, j - 1);
+    Entry(Index).End = std::move(E);
+  }
+}
+
+bool TQuiltValueList::Contains(const TValue& Value) const {
+  if (!FRestricted) return true;
+  const int i =
+      LowerBound([&](const TQuiltBound& Start) { return CompareToValue(Start, Value) < 0; });
+  if (i < FCount) {
+    const TQuiltBound& Start = Entry(i).Start;
+    if (CompareToValue(Start, Value) == 0) return Start.Inclusive;
+  }
+  if (i == 0) return false;
+  // The entry before starts before the value; it holds the value unless it ends before it.
+  const TQuiltBound& End = Entry(i - 1).End;
+  if (End.Infinite) return true;
+  const int c = Type().Compare(End.Value, Value);
+  return c > 0 || (c == 0 && End.Inclusive);
+}
+
+void TQuiltValueList::Delete(int Index) {
+  RTL_ASSERT(
+      Index >= 0 && Index < FCount,
+      "TQuiltValueList.Delete: (Index >= 0) and (Index < FCount), Index: " + std::to_string(Index));
+  CheckIndex(Index);
+  Remove(Index, Index);
+  Changed();
+}
+
+void TQuiltValueList::Clear() {
+  FBlocks.clear();
+  FBlocks.shrink_to_fit();
+  FFirst.clear();
+  FFence.clear();
+  FCount = 0;
+  FLastBlock = 0;
+}
+
+void TQuiltValueList::SetUnrestricted() {
+  if (!FRestricted) return;
+  FRestricted = false;
+  Clear();
+  Changed();
+}
+
+void TQuiltValueList::Changed() {
+  if (FOnChange) FOnChange(this);
+}
+
+// ---- The split --------------------------------------------------------------------------------
+
+int TQuiltValueList::SkipBefore(const TQuiltValueList& List, int Index, const TQuiltBound& Start) {
+  // Entry Index ends before Start. Only when the next one does too is a search worth it.
+  if (Index + 1 >= List.FCount || List.CompareStartEnd(Start, List.Entry(Index + 1).End) <= 0)
+    return Index + 1;
+  // Entries are sorted and apart: all before the last one that starts before Start end
+  // before Start; that last one may reach it.
+  const int k =
+      List.LowerBound([&](const TQuiltBound& S) { return List.CompareStarts(S, Start) < 0; });
+  return std::max(Index + 2, k - 1);
+}
+
+void TQuiltValueList::SplitLists(const TQuiltValueList& B, bool& Overlap, bool& AHasMore,
+                                 bool& BHasMore, TQuiltValueList* Intersection,
+                                 TQuiltValueList* OnlyA, TQuiltValueList* OnlyB) const {
+  const TQuiltValueList& A = *this;
+  Overlap = AHasMore = BHasMore = false;
+  // An unrestricted list takes part as the one entry of the whole line; it is not changed.
+  RTL_ASSERT(MinusInfinity && PlusInfinity, "TQuiltValueList.SplitLists: quilts initialized");
+  const TEntry Whole{*MinusInfinity, *PlusInfinity};
+  const int nA = A.FRestricted ? A.FCount : 1;
+  const int nB = B.FRestricted ? B.FCount : 1;
+  auto EntryA = [&](int i) -> const TEntry& { return A.FRestricted ? A.Entry(i) : Whole; };
+  auto EntryB = [&](int j) -> const TEntry& { return B.FRestricted ? B.Entry(j) : Whole; };
+  auto ToA = [&](const TQuiltBound& S, const TQuiltBound& E) {
+    AHasMore = true;
+    if (OnlyA) OnlyA->AppendInterval(S, E);
+  };
+  auto ToB = [&](const TQuiltBound& S, const TQuiltBound& E) {
+    BHasMore = true;
+    if (OnlyB) OnlyB->AppendInterval(S, E);
+  };
+  auto ToBoth = [&](const TQuiltBound& S, const TQuiltBound& E) {
+    Overlap = true;
+    if (Intersection) Intersection->AppendInterval(S, E);
+  };
+  const bool FlagsOnly = !Intersection && !OnlyA && !OnlyB;
+
+  enum { LoadBoth, AContinues, BContinues } State = LoadBoth;
+  TQuiltBound Carried;
+  int i = 0, j = 0;
+  while (i < nA && j < nB) {
+    const TEntry& EA = EntryA(i);
+    const TEntry& EB = EntryB(j);
+    if (State == LoadBoth) {
+      // A run of one list's entries that all end before the other's entry begins goes to that
+      // list's rest; with no rest list to fill, the sweep halves its way over the run, so that
+      // a short list against a long one costs a search per entry, not a walk.
+      if (!OnlyB && B.FRestricted && CompareStartEnd(EA.Start, EB.End) > 0) {
+        BHasMore = true;
+        j = SkipBefore(B, j, EA.Start);
+        continue;
+      }
+      if (!OnlyA && A.FRestricted && CompareStartEnd(EB.Start, EA.End) > 0) {
+        AHasMore = true;
+        i = SkipBefore(A, i, EB.Start);
+        continue;
+      }
+    }
+    const TQuiltBound& AS = State == AContinues ? Carried : EA.Start;
+    const TQuiltBound& BS = State == BContinues ? Carried : EB.Start;
+    const TQuiltBound& AE = EA.End;
+    const TQuiltBound& BE = EB.End;
+    const int cs = CompareStarts(AS, BS);
+    const int ce = CompareEnds(AE, BE);
+    // The carried bound is read above and replaced below: keep the next one apart first.
+    TQuiltBound Next;
+    auto Continue = [&](const TQuiltBound& End, bool ANext) {
+      Next = OppositeBound(End);
+      State = ANext ? AContinues : BContinues;
+    };
+    if (cs <= 0) {
+      if (CompareStartEnd(BS, AE) > 0) {
+        ToA(AS, AE);
+        State = LoadBoth;
+      } else {
+        if (cs < 0) ToA(AS, OppositeBound(BS));
+        if (ce <= 0) {
+          ToBoth(BS, AE);
+          if (ce == 0)
+            State = LoadBoth;
+          else
+            Continue(AE, false);
+        } else {
+          ToBoth(BS, BE);
+          Continue(BE, true);
+        }
+      }
+    } else {
+      if (CompareStartEnd(AS, BE) > 0) {
+        ToB(BS, BE);
+        State = LoadBoth;
+      } else {
+        ToB(BS, OppositeBound(AS));
+        if (ce <= 0) {
+          ToBoth(AS, AE);
+          if (ce == 0)
+            State = LoadBoth;
+          else
+            Continue(AE, false);
+        } else {
+          ToBoth(AS, BE);
+          Continue(BE, true);
+        }
+      }
+    }
+    if (State != LoadBoth) Carried = std::move(Next);
+    if (FlagsOnly && Overlap && AHasMore && BHasMore) return;
+    if (ce == 0) {
+      ++i;
+      ++j;
+    } else if (ce > 0) {
+      ++j;
+    } else {
+      ++i;
+    }
+  }
+  if (j >= nB && State == AContinues) {
+    ToA(Carried, EntryA(i).End);
+    ++i;
+  } else if (i >= nA && State == BContinues) {
+    ToB(Carried, EntryB(j).End);
+    ++j;
+  }
+  for (; i < nA && !(AHasMore && !OnlyA); ++i) ToA(EntryA(i).Start, EntryA(i).End);
+  for (; j < nB && !(BHasMore && !OnlyB); ++j) ToB(EntryB(j).Start, EntryB(j).End);
+}
+
+}  // namespace translator

@@ -1,0 +1,115 @@
+// The interval list under a quilt field: intervals of one field's values with open, closed or
+// infinite bounds, kept sorted by start, disjoint and apart when built by AddInterval; the
+// orderings of starts and ends, the containment test and the one-sweep split of two lists.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+#include "translator/conditions/QuiltBound.h"
+
+namespace translator {
+
+class TDataField;
+
+class TQuiltValueList : public platform::rtl::TObject {
+ public:
+  // An unrestricted list (it accepts every value) ordered by Field's data type; Field is not
+  // owned and may not be nil.
+  explicit TQuiltValueList(TDataField* Field);
+  ~TQuiltValueList() override;
+  TQuiltValueList(const TQuiltValueList&) = delete;
+  TQuiltValueList& operator=(const TQuiltValueList&) = delete;
+
+  TDataField* Field() const { return FField; }
+  int Count() const { return FCount; }
+
+  // ---- Orderings on the value line, by the field's data type for two finite values.
+  // Positions only: an infinite bound lies at minus infinity when Inclusive, else plus.
+  int CompareBounds(const TQuiltBound& A, const TQuiltBound& B) const;
+  // Starts: an infinite start is minus infinity; at one value the inclusive start comes first.
+  int CompareStarts(const TQuiltBound& A, const TQuiltBound& B) const;
+  // Ends: an infinite end is plus infinity; at one value the inclusive end comes last.
+  int CompareEnds(const TQuiltBound& A, const TQuiltBound& B) const;
+  // Start against end: <= 0 when the interval holds something (0: a single value).
+  int CompareStartEnd(const TQuiltBound& S, const TQuiltBound& E) const;
+  // S, the start of a later interval, against E, the end of an earlier one: 0 they overlap,
+  // 1 they touch without a gap, 2 a gap lies between them.
+  int EndTouchesStart(const TQuiltBound& S, const TQuiltBound& E) const;
+
+  // ---- Entries.
+  // Halving over the starts by position: true with the index of a start at Bound's position,
+  // else false with the index where such a start would go.
+  bool Find(const TQuiltBound& Bound, int& Index) const;
+  const TQuiltBound& Get(int Index) const;   // an entry's start
+  const TQuiltBound& Get2(int Index) const;  // an entry's end
+  void PutStart(int Index, const TQuiltBound& Bound);
+  void PutEnd(int Index, const TQuiltBound& Bound);
+  // Inserts (Bound, Bound) at its place; a start already there with the same inclusiveness
+  // raises "<Class>.AddStartPoint: Start point already exists!".
+  int AddStartPoint(const TQuiltBound& Bound);
+  // Restricts the list and adds (S, E) as it is: no validation, no merging.
+  int AppendInterval(const TQuiltBound& S, const TQuiltBound& E);
+  // Adds (S, E) converted to the field's type, validated, then merged with the entries it
+  // overlaps or touches; answers the index of the entry that holds it. A refused interval
+  // changes nothing.
+  int AddInterval(const TQuiltBound& S, const TQuiltBound& E);
+  bool Contains(const TValue& Value) const;
+  void Delete(int Index);
+  // Removes every entry without notification; Restricted stays as it is.
+  void Clear();
+  // Back to accepting every value (with notification) when restricted.
+  void SetUnrestricted();
+  // Restricted to the entries it holds (none: no value at all), without notification.
+  void SetRestricted() { FRestricted = true; }
+  bool IsRestricted() const { return FRestricted; }
+  void SetOnChange(platform::rtl::TNotifyEvent Handler) { FOnChange = std::move(Handler); }
+  void Changed();
+
+  // One sweep over this list (A) and B: Overlap, and whether each has values outside the
+  // other; the intersection and each side's rest are appended to the lists given (any may be
+  // nil). An unrestricted list takes part as the whole line.
+  void SplitLists(const TQuiltValueList& B, bool& Overlap, bool& AHasMore, bool& BHasMore,
+                  TQuiltValueList* Intersection, TQuiltValueList* OnlyA,
+                  TQuiltValueList* OnlyB) const;
+
+ private:
+  struct TEntry {
+    TQuiltBound Start;
+    TQuiltBound End;
+  };
+  // Entries live in blocks of bounded size, so that inserting and deleting in a long list
+  // moves one block instead of the whole tail; FFirst[b] is the index of block b's first entry.
+  std::vector<std::vector<TEntry>> FBlocks;
+  std::vector<int> FFirst;
+  // Each block's last start, side by side, so that a search touches one block only.
+  std::vector<TQuiltBound> FFence;
+  int FCount = 0;
+  // The block of the last access, so that walks in index order find their block at once.
+  mutable size_t FLastBlock = 0;
+  TDataField* FField;
+  bool FRestricted = false;
+  platform::rtl::TNotifyEvent FOnChange;
+
+  const TDataType& Type() const;
+  // The entry at a valid index.
+  const TEntry& Entry(int Index) const;
+  TEntry& Entry(int Index);
+  size_t BlockOf(int Index) const;
+  void CheckIndex(int Index) const;
+  void Insert(int Index, TEntry Item);
+  void SetStart(int Index, const TQuiltBound& Bound);
+  void Remove(int First, int Last);  // entries First to Last, without notification
+  void Renumber(size_t FromBlock);
+  // Position of a start against a plain value (the halving of Find and Contains).
+  int CompareToValue(const TQuiltBound& Start, const TValue& Value) const;
+  template <class Less>
+  int LowerBound(const Less& StartBefore) const;
+  void MergeFollowers(int Index);
+  // The first entry from Index on (entry Index ending before Start) that may reach Start.
+  static int SkipBefore(const TQuiltValueList& List, int Index, const TQuiltBound& Start);
+  [[noreturn]] void IllegalInterval(const TQuiltBound& S, const TQuiltBound& E) const;
+};
+
+}  // namespace translator

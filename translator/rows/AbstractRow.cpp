@@ -1,0 +1,241 @@
+#include "translator/rows/AbstractRow.h"
+
+#include <cstring>
+
+#include "translator/conditions/Condition.h"
+#include "translator/rows/RowSortOrder.h"
+#include "translator/rows/RowStorage.h"
+#include "translator/rows/SubTotalRow.h"
+#include "translator/tables/DataErrors.h"
+#include "translator/tables/DataTable.h"
+
+namespace translator {
+
+using platform::rtl::AssertFailed;
+using platform::rtl::IntToStr;
+using platform::rtl::Trim;
+
+TAbstractRow::TAbstractRow(TDataTable* DataTable) : FDataTable(DataTable) {
+  const size_t Size = static_cast<size_t>(DataTable->GetRecordSize());
+  std::memset(FInlineData, 0, sizeof FInlineData);
+  if (Size > kInlineBytes) FHeapData.reset(new uint8_t[Size]());
+}
+
+TAbstractRow::~TAbstractRow() = default;
+
+void TAbstractRow::SetVisible(bool Value) {
+  if (Value == FVisible) return;
+  FVisible = Value;
+  if (FStorage) FStorage->RowChanged(rcVisibility, this, -1);
+}
+
+void TAbstractRow::CopyBuffer(const TAbstractRow& Source) {
+  std::memcpy(Buffer(), Source.Buffer(), static_cast<size_t>(FDataTable->GetRecordSize()));
+  if (Source.FStringPool) {
+    if (!FStringPool) FStringPool = std::make_unique<std::vector<std::string>>();
+    *FStringPool = *Source.FStringPool;
+  } else {
+    FStringPool.reset();
+  }
+}
+
+void TAbstractRow::SetFieldValue(TDataField* Field, const TValue& Value) {
+  SetFieldValueEx(Field, Value, saNoOverwrite);
+}
+
+void TAbstractRow::SetIndexValue(int Index, const TValue& Value) {
+  PutIndexValue(Index, Value, saNoOverwrite);
+}
+
+int TAbstractRow::IndexOfField(const TDataField* Field) const {
+  RTL_ASSERT(Field != nullptr, "TAbstractRow.IndexOfField: Field <> nil");
+  return FDataTable->IndexOfField(Field);
+}
+
+int TAbstractRow::IndexOfFieldOf(const TAbstractRow* Row, const TDataField* Field) {
+  return Row ? Row->IndexOfField(Field) : -1;
+}
+
+bool TAbstractRow::KeyCriteriaValue(TDataField* Field, TValue& Value) const {
+  TCondition* KeyCriteria = FStorage ? FStorage->GetKeyCriteria() : nullptr;
+  return KeyCriteria && KeyCriteria->GetOnlyValue(Field, Value);
+}
+
+TValue TAbstractRow::GetIndexValue(int Index) {
+  TDataField* Field = FDataTable->GetField(Index);
+  PrepareFieldValue(Field);
+  TValue Value;
+  // A sub-total row answers a key of a level below it with the key criteria's single value.
+  if (Index < FDataTable->KeyCount() && FStorage && FStorage->GetKeyCriteria() &&
+      dynamic_cast<TSubTotalRow*>(this) && KeyCriteriaValue(Field, Value))
+    return Value;
+  return ReadIndexValue(Index);
+}
+
+TValue TAbstractRow::ReadIndexValue(int Index) const {
+  const TDataType* Type = FDataTable->GetField(Index)->DataType();
+  return Type->ReadFromBuffer(Buffer() + FDataTable->GetFieldOffset(Index), Index,
+                              [this](int Context, std::string& Text) {
+                                ReadLongText(Context, Text);
+                              });
+}
+
+TValue TAbstractRow::GetFieldValue(TDataField* Field) { return FieldValueOf(this, Field); }
+
+TValue TAbstractRow::FieldValueOf(TAbstractRow* Row, TDataField* Field) {
+  RTL_ASSERT(Field != nullptr, "TAbstractRow.GetFieldValue: Field <> nil");
+  const int Index = IndexOfFieldOf(Row, Field);
+  if (Index >= 0) return Row->GetIndexValue(Index);
+  if (!Row) return Field->GetExternValue(nullptr);
+  if (Row->FDataTable->IndexOfField(Field) >= 0) {
+    // A sub-total row asked for a key its level does not fix.
+    TValue Value;
+    if (Row->KeyCriteriaValue(Field, Value)) return Value;
+    return Field->DataType()->GetDefaultValue();
+  }
+  // The value of a field the table does not hold: a level value above a sub-total row, the
+  // key criteria's single value, or the row that the field's lookup leads to.
+  TValue Value;
+  if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row); SubTotal && SubTotal->GetKeyValue(Field, Value))
+    return Value;
+  if (Row->KeyCriteriaValue(Field, Value)) return Value;
+  TDataField* LookupField = Field;
+  TAbstractRow* Holder = Row->LookupRow(LookupField);
+  return Holder->GetFieldValue(LookupField);
+}
+
+std::string TAbstractRow::GetFieldAsString(TDataField* Field) {
+  return ValueAsString(GetFieldValue(Field));
+}
+
+int32_t TAbstractRow::GetFieldAsInteger(TDataField* Field) {
+  return ValueAsInteger(GetFieldValue(Field));
+}
+
+bool TAbstractRow::GetFieldAsBoolean(TDataField* Field) {
+  return ValueAsBoolean(GetFieldValue(Field));
+}
+
+TAbstractRow* TAbstractRow::LookupRow(TDataField*& Field) {
+  if (Field->AuxTable() == FDataTable && Field->LookupKey() &&
+      IndexOfField(Field->LookupKey()) >= 0) {
+    Field = Field->LookupKey();
+    return this;
+  }
+  HandleDataError(1, "Lookup",
+                  "Not enough info on field to perform lookup! Row: " + FDataTable->TableName() +
+                      "Row, Field: " + Field->FieldName());
+  return nullptr;
+}
+
+TSetResult TAbstractRow::SetFieldValueEx(TDataField* Field, const TValue& Value,
+                                         TSetAction SetAction) {
+  RTL_ASSERT(Field != nullptr, "TDataRow.SetFieldValue: Field <> nil");
+  const int Index = IndexOfField(Field);
+  if (Index > -1) return PutIndexValue(Index, Value, SetAction);
+  // A field the row does not hold and no calculated field answers for.
+  throw platform::rtl::Exception(CannotSetValueText(Value, FDataTable, Field));
+}
+
+std::string TAbstractRow::CannotSetValueText(const TValue& Value, const TDataTable* Table,
+                                             const TDataField* Field) {
+  return "Cannot set value " + ValueAsString(Value) + " to Row " + Table->TableName() +
+         ", Field " + Field->FieldName();
+}
+
+void TAbstractRow::WriteIndexValue(int Index, const TValue& Value) {
+  const TDataType* Type = FDataTable->GetField(Index)->DataType();
+  Type->WriteToBuffer(Buffer() + FDataTable->GetFieldOffset(Index), Value, Index,
+                      [this](int Context, const std::string& Text) {
+                        WriteLongText(Context, Text);
+                      });
+}
+
+bool TAbstractRow::IndexEqual(int Index, TAbstractRow* CmpRow) {
+  RTL_ASSERT(CmpRow != nullptr, "TAbstractRow.IndexEqual: CmpRow <> nil");
+  if (Index < 0 || Index >= FDataTable->GetFieldCount())
+    AssertFailed(
+        "TAbstractRow.IndexEqual: (idx >= 0) and (idx < DataTable.FieldCount), idx: " +
+            IntToStr(Index),
+        __FILE__, __LINE__);
+  try {
+    return FDataTable->GetField(Index)->DataType()->Compare(GetIndexValue(Index),
+                                                            CmpRow->GetIndexValue(Index)) == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+int TAbstractRow::Before(TAbstractRow* ARow, TRowSortOrder* SortOrder) {
+  SortOrder->SetDataTable(FDataTable);
+  RTL_ASSERT(ARow != nullptr, "TAbstractRow.Before: ARow <> nil");
+  return SortOrder->CompareRows(this, ARow);
+}
+
+std::string TAbstractRow::ToString(const TDataTable* OtherTable) {
+  std::string Text;
+  const int Levels = GetLevel();
+  for (int Level = 0; Level < Levels; ++Level) {
+    TDataField* Field = TSubTotalRow::GetTreeKeyField(this, Level);
+    if (OtherTable && !OtherTable->TableHasField(Field)) continue;
+    Text += Field->FieldName() + "=" +
+            Field->DataType()->GetSQLValue(TSubTotalRow::GetTreeKeyValue(this, Level)) + ", ";
+  }
+  if (!Text.empty()) Text.resize(Text.size() - 2);
+  return Text;
+}
+
+std::string TAbstractRow::GetDisplayText(TDataField* Field, TDisplayValues DisplayValues) {
+  return GetDisplayTextEx(Field, Field->GetDescriptionField(), DisplayValues);
+}
+
+std::string TAbstractRow::GetDisplayTextEx(TDataField* Field, TDataField* DescriptionField,
+                                           TDisplayValues DisplayValues) {
+  if (DisplayValues == dvDefault) DisplayValues = Field->GetEffectiveDisplayValues();
+  if (!DescriptionField && (DisplayValues == dvKeyAndText || DisplayValues == dvTextOnly))
+    DisplayValues = dvKeyOnly;
+  switch (DisplayValues) {
+    case dvKeyAndText:
+      return GetKeyAndDescription(Field, DescriptionField);
+    case dvTextOnly: {
+      TAbstractRow* Row = FindDescriptionRow(Field, DescriptionField);
+      if (!Row) return GetFieldAsString(Field);
+      return Row->GetFieldAsString(DescriptionField);
+    }
+    default:
+      return GetFieldAsString(Field);
+  }
+}
+
+std::string TAbstractRow::GetKeyAndDescription(TDataField* Field, TDataField* DescriptionField) {
+  RTL_ASSERT(Field != nullptr, "TDataRow.GetKeyAndDescription: AField <> nil");
+  if (!DescriptionField) return GetFieldAsString(Field);
+  TAbstractRow* Row = FindDescriptionRow(Field, DescriptionField);
+  if (!Row) return Trim(GetFieldAsString(Field));
+  return Trim(GetFieldAsString(Field) + " " + Row->GetFieldAsString(DescriptionField));
+}
+
+TAbstractRow* TAbstractRow::FindDescriptionRow(TDataField* Field, TDataField* DescriptionField) {
+  TDataTable* AuxTable = Field->AuxTable();
+  if (!AuxTable) return nullptr;
+  if (FDataTable->TableHasField(DescriptionField) || AuxTable == FDataTable) return this;
+  TAbstractRowStorage* Cache = AuxTable->GetCacheStorage();
+  if (!Cache) return nullptr;
+  return Cache->LocateByRowValues(this, {Field});
+}
+
+void TAbstractRow::ReadLongText(int Index, std::string& Text) const {
+  if (FStringPool && Index >= 0 && static_cast<size_t>(Index) < FStringPool->size())
+    Text = (*FStringPool)[static_cast<size_t>(Index)];
+  else
+    Text.clear();
+}
+
+void TAbstractRow::WriteLongText(int Index, const std::string& Text) {
+  if (!FStringPool) FStringPool = std::make_unique<std::vector<std::string>>();
+  if (FStringPool->size() < static_cast<size_t>(Index) + 1)
+    FStringPool->resize(static_cast<size_t>(Index) + 1);
+  (*FStringPool)[static_cast<size_t>(Index)] = Text;
+}
+
+}  // namespace translator

@@ -1,0 +1,44 @@
+// The parameter block of one get-rows walk over a storage's tree: the condition, the results
+// list, the mode and the flags that tell the condition how to visit children.
+#pragma once
+
+#include <memory>
+
+#include "platform/rtl/Classes.h"
+
+namespace translator {
+
+class TAbstractRowStorage;
+class TCondition;
+class TDataTable;
+class TSubTotalRow;
+
+class TGetRowsHandler : public platform::rtl::TObject {
+ public:
+  // A nil Condition is replaced by one of the handler's own that accepts every row.
+  TGetRowsHandler(TAbstractRowStorage* AStorage, TCondition* ACondition,
+                  platform::rtl::TStrings* AResults, int AMode);
+  ~TGetRowsHandler() override;
+
+  // Whether the condition restricts a non-key field (or cannot pre-test values at all).
+  bool RestrictsNonKeyFields() const;
+  // Walks below SubTotal; in modes 2 and 3 its emptied children are pruned afterwards, also
+  // when the walk fails, so that no empty slot outlives the walk.
+  void Run(TSubTotalRow* SubTotal);
+  static void Run(TSubTotalRow* SubTotal, TGetRowsHandler* Handler) { Handler->Run(SubTotal); }
+
+  TAbstractRowStorage* Storage;
+  bool OwnsCondition = false;
+  bool Sorted = false;
+  bool CanTestValues = false;
+  bool CheckRows = false;
+  TDataTable* Table;
+  TCondition* Condition;
+  platform::rtl::TStrings* Results;
+  int Mode;
+
+ private:
+  std::unique_ptr<TCondition> FOwnCondition;
+};
+
+}  // namespace translator

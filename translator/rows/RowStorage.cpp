@@ -1,0 +1,340 @@
+#include "translator/rows/RowStorage.h"
+
+#include "translator/conditions/Condition.h"
+#include "translator/rows/GetRows.h"
+#include "translator/rows/SubTotalHandler.h"
+#include "translator/tables/DataErrors.h"
+#include "translator/tables/DataTable.h"
+
+namespace translator {
+
+using platform::rtl::AssertFailed;
+using platform::rtl::Exception;
+using platform::rtl::IntToStr;
+using platform::rtl::TStringList;
+using platform::rtl::TStrings;
+
+namespace {
+// The last stamp given; a plain counter, so that no start-up work is needed.
+TChangeStamp LastChangeStamp = 0;
+
+TDataTable* CheckedTable(TDataTable* DataTable) {
+  RTL_ASSERT(DataTable != nullptr, "TAbstractRowStorage.Create: DataTable <> nil");
+  return DataTable;
+}
+}  // namespace
+
+TChangeStamp NextChangeStamp() { return ++LastChangeStamp; }
+
+// ---- TRowSource ---------------------------------------------------------------------------
+
+void TRowSource::GetName(std::string& Name) const { Name = FDataTable->TableName(); }
+
+bool TRowSource::Dump(TStrings& Visited, TStrings& Output, int Indent) {
+  const std::string Margin(static_cast<size_t>(2 * Indent), ' ');
+  for (int i = 0; i < Visited.Count(); ++i)
+    if (Visited.GetObject(i) == this) {
+      Output.Add(Margin + "[" + Visited.Get(i) + "]");
+      return false;
+    }
+  const std::string Number = IntToStr(Visited.Count() + 1);
+  Visited.AddObject(Number, this);
+  std::string Name;
+  GetName(Name);
+  Output.Add(Margin + ClassName() + "(" + Name + ") Output: " + IntToStr(FOutputNumber) + " [" +
+             Number + "]");
+  return true;
+}
+
+// ---- TRowStorageTreeKey -------------------------------------------------------------------
+
+TRowStorageTreeKey::TRowStorageTreeKey(TAbstractRowStorage* Storage, TDataField* Field,
+                                       TDataField* SortField, bool Descending)
+    : FStorage(Storage),
+      FField(Field),
+      FSortField(SortField),
+      FDescending(Descending),
+      FDefaultVisibility(Field == nullptr) {}
+
+void TRowStorageTreeKey::SetTable(TAbstractRowStorage* Storage) {
+  RTL_ASSERT(Storage != nullptr && Storage->GetDataTable() != nullptr,
+             "TRowStorageTreeKey.SetTable: Table <> nil");
+  for (int i = 0; i <= Storage->GetTreeKeyCount(); ++i)
+    if (Storage->GetTreeKey(i) == this) FLevel = i;
+  FFieldIndex = FField ? Storage->GetDataTable()->IndexOfField(FField) : -1;
+}
+
+TValue TRowStorageTreeKey::GetString(TAbstractRow* Row) const {
+  RTL_ASSERT(Row != nullptr, "TRowStorageTreeKey.GetString: ARow <> nil");
+  if (FFieldIndex >= 0) return Row->GetIndexValue(FFieldIndex);
+  if (dynamic_cast<TDataRow*>(Row)) return Row->GetFieldValue(FField);
+  TValue Value;
+  if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row)) {
+    if (!SubTotal->GetKeyValue(FField, Value))
+      HandleDataError(1, "RowStorageTree", "Fatal error: RowStorageTree has become corrupt!");
+    return Value;
+  }
+  Value = StringValue("");
+  HandleDataError(1, "Row", "Invalid RowType: " + Row->ClassName());
+  return Value;
+}
+
+void TRowStorageTreeKey::SetDefaultVisibility(bool Value) {
+  FDefaultVisibility = Value;
+  if (TSubTotalRow* Root = FStorage->GetRoot()) Root->SetLevelVisibility(FLevel, Value);
+  FStorage->StampChange();
+}
+
+// ---- TAbstractRowStorage ------------------------------------------------------------------
+
+TAbstractRowStorage::TAbstractRowStorage(TDataTable* DataTable)
+    : TRowSource(CheckedTable(DataTable)), FChangeTime(NextChangeStamp()) {
+  DataTable->Lock();
+  TRowSortOrder Keys;
+  for (int k = 0; k < DataTable->KeyCount(); ++k) {
+    TDataField* Key = DataTable->GetField(k);
+    Keys.Add(Key, Key->SortOrder == soDescending);
+  }
+  SetTreeKeys(&Keys);
+}
+
+TAbstractRowStorage::~TAbstractRowStorage() {
+  FRoot.reset();
+  FDeletedRows.clear();
+  FTree.clear();
+  FTreeOrder.reset();
+}
+
+TAbstractRow* TAbstractRowStorage::First() {
+  FIteration = std::make_unique<TStringList>();
+  GetRows(FIteration.get(), nullptr, 0);
+  FIterationPosition = 0;
+  return Next();
+}
+
+TAbstractRow* TAbstractRowStorage::Next() {
+  if (!FIteration) return nullptr;
+  if (FIterationPosition < FIteration->Count())
+    return static_cast<TAbstractRow*>(FIteration->GetObject(FIterationPosition++));
+  FIteration.reset();
+  return nullptr;
+}
+
+void TAbstractRowStorage::SetTreeKeys(const TRowSortOrder* SortOrder) {
+  if (!SortOrder) return;
+  if (!IsEmpty())
+    HandleDataError(1, "SetTreeKeys",
+                    "TAbstractRowStorage.SetTreeKeys: Storage must be empty (unused) when "
+                    "settings TreeKeys!");
+  // The old tree goes before its levels: its rows point at them.
+  FRoot.reset();
+  FTree.clear();
+  for (int i = 0; i < SortOrder->GetCount(); ++i) {
+    TRowSortOrderRule* Rule = SortOrder->GetRule(i);
+    FTree.push_back(std::make_unique<TRowStorageTreeKey>(this, Rule->Field(),
+                                                         Rule->Field()->SortField(),
+                                                         Rule->Descending()));
+  }
+  FTree.push_back(TRowStorageTreeKey::CreateLeaf(this));
+  for (const auto& Level : FTree) Level->SetTable(this);
+  FTreeOrder = TRowSortOrder::CreateCopy(*SortOrder);
+  FRoot = CreateSubTotalRow(nullptr, StringValue(""), FTree[0]->GetDefaultVisibility());
+}
+
+TRowStorageTreeKey* TAbstractRowStorage::GetTreeKey(int Index) const {
+  if (Index < 0 || Index >= static_cast<int>(FTree.size()))
+    AssertFailed("TAbstractRowStorage.GetTreeKey: (idx >= 0) and (idx < FTree.Count), idx: " +
+                     IntToStr(Index),
+                 __FILE__, __LINE__);
+  return FTree[static_cast<size_t>(Index)].get();
+}
+
+TRowStorageTreeKey* TAbstractRowStorage::FindTreeKey(const TDataField* Field) const {
+  for (const auto& Level : FTree)
+    if (Level->Field() == Field) return Level.get();
+  return nullptr;
+}
+
+int TAbstractRowStorage::IndexOfNonTableTreeField(const TDataField* Field) const {
+  int Count = 0;
+  for (int i = 0; i < GetTreeKeyCount(); ++i) {
+    TDataField* LevelField = FTree[static_cast<size_t>(i)]->Field();
+    if (GetDataTable()->TableHasField(LevelField)) continue;
+    if (LevelField == Field) return Count;
+    ++Count;
+  }
+  return Count;
+}
+
+TSubTotalHandler* TAbstractRowStorage::GetSubTotalHandler() const {
+  return FSubTotalHandler ? FSubTotalHandler : DefaultSubTotalHandler();
+}
+
+void TAbstractRowStorage::AddDeletedRow(TDataRow* Row) {
+  FDeletedRows.emplace_back(Row);
+  // The storage keeps the row; the row still names it, but no tree position.
+  Row->SetTreeLinks(this, nullptr);
+}
+
+void TAbstractRowStorage::DeleteRows(TCondition* Condition) {
+  TStringList List;
+  GetRows(&List, Condition, 0);
+  for (int i = 0; i < List.Count(); ++i) static_cast<TDataRow*>(List.GetObject(i))->DeleteRow();
+}
+
+TAbstractRow* TAbstractRowStorage::FindUniqueRow(TCondition* Condition, bool AllowMany) {
+  TStringList List;
+  GetRows(&List, Condition, 0);
+  if (List.Count() == 0) return nullptr;
+  if (List.Count() > 1 && !AllowMany) throw Exception("More than one match!");
+  return static_cast<TAbstractRow*>(List.GetObject(0));
+}
+
+void TAbstractRowStorage::CopyRowsFrom(TAbstractRowStorage* Source) {
+  TStringList List;
+  Source->GetRows(&List, nullptr, 0);
+  for (int i = 0; i < List.Count(); ++i) {
+    auto* Row = static_cast<TDataRow*>(List.GetObject(i));
+    std::unique_ptr<TDataRow> Copy = CreateRow();
+    Copy->CopyContents(Row);
+    Copy->SetVisible(Row->Visible());
+    // A copy the storage refuses stays ours, and goes.
+    if (FailedPutResults.Contains(PutRow(Copy.get(), paInsert))) continue;
+    Copy.release()->SetState(Row->State());
+  }
+  for (const auto& Deleted : Source->FDeletedRows) {
+    std::unique_ptr<TDataRow> Copy = CreateRow();
+    Copy->CopyContents(Deleted.get());
+    Copy->SetVisible(Deleted->Visible());
+    Copy->SetState(rsDeleted);
+    AddDeletedRow(Copy.release());
+  }
+}
+
+int TAbstractRowStorage::GetRowCount(TRowState State) const {
+  switch (State) {
+    case rsDeleted:
+      return DeletedRowCount();
+    case rsPending:
+    case rsExternControlled:
+      return 0;
+    default:
+      return FRoot->GetRowCount(State);
+  }
+}
+
+bool TAbstractRowStorage::IsEmpty() const {
+  return FDeletedRows.empty() && (!FRoot || FRoot->GetChildCount() == 0);
+}
+
+TPutResult TAbstractRowStorage::PutRowInTree(TDataRow* Row, TPutAction PutAction) {
+  return FRoot->InsertRow(Row, PutAction);
+}
+
+bool TAbstractRowStorage::RemoveRowFromTree(TDataRow* Row) {
+  if (!FRoot->RemoveRow(Row)) return false;
+  Row->SetState(rsExternControlled);
+  return true;
+}
+
+void TAbstractRowStorage::RowChanged(TRowChange /*Action*/, TAbstractRow* /*Row*/, int /*Index*/) {
+  FLoaded = false;
+  StampChange();
+}
+
+void TAbstractRowStorage::SetSubTotalsAfterRows(bool Value) {
+  if (Value == FSubTotalsAfterRows) return;
+  FSubTotalsAfterRows = Value;
+  InvalidateOrder();
+  StampChange();
+}
+
+void TAbstractRowStorage::SetDefaultVisibility(bool Value) {
+  for (int i = 0; i < GetTreeKeyCount(); ++i) FTree[static_cast<size_t>(i)]->SetDefaultVisibility(Value);
+  InvalidateOrder();
+  StampChange();
+}
+
+std::unique_ptr<TSubTotalRow> TAbstractRowStorage::CreateSubTotalRow(TSubTotalRow* Parent,
+                                                                     const TValue& KeyValue,
+                                                                     bool Visible) {
+  return std::make_unique<TSubTotalRow>(this, Parent, KeyValue, Visible);
+}
+
+void TAbstractRowStorage::CollectRowsInState(TStrings* Results, TRowState State) {
+  switch (State) {
+    case rsDeleted:
+      for (const auto& Row : FDeletedRows) Results->AddObject("", Row.get());
+      break;
+    case rsPending:
+    case rsExternControlled:
+      break;
+    default:
+      FRoot->CollectRowsInState(Results, State);
+  }
+}
+
+void TAbstractRowStorage::GetRows(TStrings* Results, TCondition* Condition, int Mode) {
+  std::unique_ptr<TStringList> Discarded;
+  if (Mode == 3 && !Results) {
+    Discarded = std::make_unique<TStringList>();
+    Results = Discarded.get();
+  }
+  RTL_ASSERT(Results != nullptr, "TAbstractRowStorage.GetRows: Results <> nil");
+  TGetRowsHandler Handler(this, Condition, Results, Mode);
+  PrepareCondition(Handler.Condition);
+  Handler.Run(FRoot.get());
+}
+
+TAbstractRow* TAbstractRowStorage::LocateRow(const std::vector<std::string>& Keys) {
+  if (static_cast<int>(Keys.size()) < GetDataTable()->KeyCount()) {
+    HandleDataError(2, "LocateRow", "LocateRow: Too few elements in array!");
+    return nullptr;
+  }
+  QueryByText(Keys);
+  return FRoot->LocateByKeyTexts(Keys, 0);
+}
+
+bool TAbstractRowStorage::LocateRowPartial(const std::vector<std::string>& Keys) {
+  QueryByText(Keys);
+  return FRoot->ExistsByKeyTexts(Keys, 0);
+}
+
+bool TAbstractRowStorage::Exists(TCondition* Condition) {
+  TGetRowsHandler Handler(this, Condition, nullptr, 3);
+  PrepareCondition(Handler.Condition);
+  return Handler.Condition->AcceptsSubTotal(&Handler, FRoot.get());
+}
+
+TAbstractRow* TAbstractRowStorage::LocateByRowValues(TAbstractRow* Row,
+                                                     const std::vector<TDataField*>& Fields) {
+  ApplyOpenArray(Row, Fields);
+  return FRoot->LocateByRowValues(Row, Fields);
+}
+
+bool TAbstractRowStorage::HasChanges() const {
+  return !FDeletedRows.empty() || FRoot->IsModified();
+}
+
+bool TAbstractRowStorage::OwnsRow(const TAbstractRow* Row) const {
+  return Row && Row->Storage() == this;
+}
+
+std::unique_ptr<TDataRow> TAbstractRowStorage::CreateRow() {
+  auto Row = std::make_unique<TDataRow>(GetDataTable());
+  Row->SetVisible(GetLeafTreeKey()->GetDefaultVisibility());
+  return Row;
+}
+
+bool IsTreeOrderSorted(const TAbstractRowStorage& Storage) {
+  const TDataTable* Table = Storage.GetDataTable();
+  for (int i = 0; i < Storage.GetTreeKeyCount(); ++i) {
+    const TRowStorageTreeKey* Level = Storage.GetTreeKey(i);
+    if (Level->SortField() == Level->Field()) continue;
+    if (Table->IndexOfField(Level->SortField()) >= Table->KeyCount()) continue;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace translator

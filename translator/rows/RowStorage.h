@@ -1,0 +1,189 @@
+// The row storage base: TRowSource (anything that yields rows of one table), the tree levels
+// (TRowStorageTreeKey) and TAbstractRowStorage, which keeps its rows in a tree of sub-total
+// rows, one level per tree key: building the levels, putting, removing, collecting and
+// locating rows, counting, copying and change tracking.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+#include "translator/rows/DataRow.h"
+#include "translator/rows/RowSortOrder.h"
+#include "translator/rows/SubTotalRow.h"
+
+namespace translator {
+
+class TAbstractRowStorage;
+class TCondition;
+class TSubTotalHandler;
+
+// A storage's change stamp: strictly increasing over the process, one step per change, so two
+// changes within one clock tick are still told apart.
+using TChangeStamp = uint64_t;
+// The next stamp.
+TChangeStamp NextChangeStamp();
+
+// The abstract source of rows of one table.
+class TRowSource : public platform::rtl::TObject {
+ public:
+  explicit TRowSource(TDataTable* ADataTable) : FDataTable(ADataTable) {}
+
+  TDataTable* GetDataTable() const { return FDataTable; }
+  virtual TAbstractRow* First() = 0;
+  virtual TAbstractRow* Next() = 0;  // nil at the end
+  virtual void Changed() {}
+  virtual TRowSortOrder* GetSortOrder() const { return nullptr; }
+  virtual bool IsStorage() const = 0;
+  virtual void GetName(std::string& Name) const;
+  // Writes one line about the source, or only its number when Visited already holds it.
+  virtual bool Dump(platform::rtl::TStrings& Visited, platform::rtl::TStrings& Output,
+                    int Indent);
+
+ private:
+  TDataTable* FDataTable;
+  int FOutputNumber = 0;
+};
+
+// One level of a storage's tree: the field it groups by (nil for the leaf level).
+class TRowStorageTreeKey : public platform::rtl::TObject {
+ public:
+  TRowStorageTreeKey(TAbstractRowStorage* Storage, TDataField* Field, TDataField* SortField,
+                     bool Descending);
+  static std::unique_ptr<TRowStorageTreeKey> CreateLeaf(TAbstractRowStorage* Storage) {
+    return std::make_unique<TRowStorageTreeKey>(Storage, nullptr, nullptr, false);
+  }
+
+  TAbstractRowStorage* Storage() const { return FStorage; }
+  TDataField* Field() const { return FField; }
+  TDataField* SortField() const { return FSortField; }
+  bool Descending() const { return FDescending; }
+  int Level() const { return FLevel; }
+  int FieldIndex() const { return FFieldIndex; }
+  bool IsLeaf() const { return FField == nullptr; }
+  // Level and field index from the storage's levels and table.
+  void SetTable(TAbstractRowStorage* Storage);
+  // The row's value for the level's field.
+  TValue GetString(TAbstractRow* Row) const;
+  bool GetDefaultVisibility() const { return FDefaultVisibility; }
+  // Stores the visibility and applies it to the level's existing rows.
+  void SetDefaultVisibility(bool Value);
+
+ private:
+  TAbstractRowStorage* FStorage;
+  TDataField* FField;
+  TDataField* FSortField;
+  bool FDescending;
+  int FLevel = -1;
+  int FFieldIndex = -1;
+  bool FDefaultVisibility;
+};
+
+// Row change actions reported to RowChanged.
+enum TRowChange { rcInsert = 0, rcModify = 1, rcDelete = 2, rcVisibility = 3 };
+
+class TAbstractRowStorage : public TRowSource {
+ public:
+  // Levels from the table's keys; locks the table's structure for good.
+  explicit TAbstractRowStorage(TDataTable* DataTable);
+  // Frees the tree, the deleted rows, the levels and the tree order.
+  ~TAbstractRowStorage() override;
+
+  // ---- Row source.
+  TAbstractRow* First() override;
+  TAbstractRow* Next() override;
+  TRowSortOrder* GetSortOrder() const override { return FTreeOrder.get(); }
+  bool IsStorage() const override { return true; }
+
+  // ---- Levels.
+  // Rebuilds the levels from SortOrder (nil: nothing); the storage must be empty.
+  void SetTreeKeys(const TRowSortOrder* SortOrder);
+  TRowStorageTreeKey* GetTreeKey(int Index) const;
+  int GetTreeKeyCount() const { return static_cast<int>(FTree.size()) - 1; }  // the leaf level
+  TRowStorageTreeKey* GetLeafTreeKey() const { return FTree.back().get(); }
+  TRowStorageTreeKey* FindTreeKey(const TDataField* Field) const;
+  int IndexOfNonTableTreeField(const TDataField* Field) const;
+
+  // ---- Sub-total handling: the storage's own handler when one is set, else the shared one.
+  TSubTotalHandler* GetSubTotalHandler() const;
+  // Not owned; nil returns to the shared default.
+  void SetSubTotalHandler(TSubTotalHandler* Handler) { FSubTotalHandler = Handler; }
+
+  // ---- Change tracking.
+  TChangeStamp ChangeTime() const { return FChangeTime; }
+  void StampChange() { FChangeTime = NextChangeStamp(); }
+  void InvalidateOrder() { FLoaded = false; }
+  bool Loaded() const { return FLoaded; }
+  bool SubTotalsAfterRows() const { return FSubTotalsAfterRows; }
+
+  // ---- Deleted rows (owned).
+  int DeletedRowCount() const { return static_cast<int>(FDeletedRows.size()); }
+  TDataRow* DeletedRow(int Index) const { return FDeletedRows[static_cast<size_t>(Index)].get(); }
+  // Takes ownership of a row deleted from this storage.
+  void AddDeletedRow(TDataRow* Row);
+
+  void DeleteRows(TCondition* Condition);
+  TAbstractRow* FindUniqueRow(TCondition* Condition, bool AllowMany);
+
+  // ---- Virtual operations.
+  virtual void CopyRowsFrom(TAbstractRowStorage* Source);
+  virtual TSubTotalRow* GetRoot() const { return FRoot.get(); }
+  virtual int GetRowCount(TRowState State) const;
+  virtual bool IsEmpty() const;
+  virtual bool GetDeferSubTotals() const = 0;
+  virtual void SetDeferSubTotals(bool Value) = 0;
+  virtual TPutResult PutRowInTree(TDataRow* Row, TPutAction PutAction);
+  virtual bool RemoveRowFromTree(TDataRow* Row);
+  virtual void RowChanged(TRowChange Action, TAbstractRow* Row, int Index);
+  virtual bool IsModifiable() const = 0;
+  virtual void SetSubTotalsAfterRows(bool Value);
+  virtual void SetDefaultVisibility(bool Value);
+  virtual void PrepareCondition(TCondition* /*Condition*/) {}
+  virtual TAbstractRow* QueryByText(const std::vector<std::string>& /*Keys*/) { return nullptr; }
+  virtual void ApplyOpenArray(TAbstractRow* /*Row*/, const std::vector<TDataField*>& /*Fields*/) {}
+  virtual std::unique_ptr<TSubTotalRow> CreateSubTotalRow(TSubTotalRow* Parent,
+                                                          const TValue& KeyValue, bool Visible);
+  virtual void CollectRowsInState(platform::rtl::TStrings* Results, TRowState State);
+  // Mode 0 the accepted rows, 1 new copies (the caller's), 2 copies with the rows deleted,
+  // 3 the rows deleted (Results may be nil). A nil condition accepts every row.
+  virtual void GetRows(platform::rtl::TStrings* Results, TCondition* Condition, int Mode);
+  virtual TPutResult PutRow(TDataRow* Row, TPutAction PutAction) = 0;
+  virtual TAbstractRow* LocateRow(const std::vector<std::string>& Keys);
+  virtual bool LocateRowPartial(const std::vector<std::string>& Keys);
+  virtual bool Exists(TCondition* Condition);
+  virtual TAbstractRow* LocateByRowValues(TAbstractRow* Row, const std::vector<TDataField*>& Fields);
+  virtual bool HasChanges() const;
+  virtual bool OwnsRow(const TAbstractRow* Row) const;
+  virtual TDataRow* GetFirstDataRow() = 0;
+  // A new rsExternControlled row of the table (the caller's until it is put in a storage).
+  virtual std::unique_ptr<TDataRow> CreateRow();
+
+  // The condition that fixes key values of every row of the storage; none here (the
+  // criteria-filtered storage answers its key criteria).
+  virtual TCondition* GetKeyCriteria() const { return nullptr; }
+  // Whether rows may be put in and key values changed; the criteria-filtered storage refuses
+  // when its criteria restrict a non-key field.
+  virtual bool CanInsert() const { return true; }
+
+ protected:
+  bool FLoaded = false;
+
+ private:
+  std::vector<std::unique_ptr<TRowStorageTreeKey>> FTree;
+  std::unique_ptr<TRowSortOrder> FTreeOrder;
+  std::unique_ptr<TSubTotalRow> FRoot;
+  std::vector<std::unique_ptr<TDataRow>> FDeletedRows;
+  std::unique_ptr<platform::rtl::TStringList> FIteration;
+  int FIterationPosition = 0;
+  TSubTotalHandler* FSubTotalHandler = nullptr;
+  TChangeStamp FChangeTime;
+  bool FSubTotalsAfterRows = false;
+};
+
+// Whether the storage's tree levels already give its sort order: every level sorts by its own
+// field or by an ordinary (non-key) field of the table.
+bool IsTreeOrderSorted(const TAbstractRowStorage& Storage);
+
+}  // namespace translator

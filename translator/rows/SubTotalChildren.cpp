@@ -1,0 +1,231 @@
+#include "translator/rows/SubTotalChildren.h"
+
+#include <bit>
+#include <limits>
+
+#include "translator/rows/AbstractRow.h"
+
+namespace translator {
+
+namespace {
+// Entries per block: small enough that an insert's shift inside a block stays cheap, large
+// enough that the blocks' own index stays small.
+constexpr size_t kMaxBlock = 512;
+constexpr size_t kNoBlock = std::numeric_limits<size_t>::max();
+}  // namespace
+
+TSubTotalChildren::TSubTotalChildren(const TDataType* DataType, int KeyIndex)
+    : FDataType(DataType), FKeyIndex(KeyIndex) {}
+
+TSubTotalChildren::~TSubTotalChildren() { FreeSlots(); }
+
+void TSubTotalChildren::FreeSlots() {
+  for (const auto& Entries : FBlocks)
+    for (Entry E : *Entries)
+      if (IsKeyed(E)) delete SlotOf(E);
+}
+
+TValue TSubTotalChildren::KeyOf(Entry E) const {
+  if (IsKeyed(E)) return SlotOf(E)->Key;
+  return reinterpret_cast<TAbstractRow*>(E)->ReadIndexValue(FKeyIndex);
+}
+
+void TSubTotalChildren::CheckIndex(int Index) const {
+  if (Index < 0 || Index >= FCount)
+    throw platform::rtl::EListError(platform::rtl::Format(platform::rtl::SListIndexError, Index));
+}
+
+void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) const {
+  // Walks in key order touch neighbouring positions: try the block of the last look-up first.
+  if (FCacheBlock < FBlocks.size()) {
+    if (Index >= FCacheStart && Index < FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->size())) {
+      BlockIndex = FCacheBlock;
+      Offset = static_cast<size_t>(Index - FCacheStart);
+      return;
+    }
+    const int NextStart = FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->size());
+    if (FCacheBlock + 1 < FBlocks.size() && Index >= NextStart &&
+        Index < NextStart + static_cast<int>(FBlocks[FCacheBlock + 1]->size())) {
+      FCacheBlock++;
+      FCacheStart = NextStart;
+      BlockIndex = FCacheBlock;
+      Offset = static_cast<size_t>(Index - NextStart);
+      return;
+    }
+  }
+  // Descent in the Fenwick tree: the last block whose preceding count is at most Index.
+  const size_t N = FBlocks.size();
+  size_t Pos = 0;
+  int Rest = Index;
+  for (size_t Step = std::bit_floor(N); Step > 0; Step >>= 1) {
+    if (Pos + Step <= N && FTree[Pos + Step] <= Rest) {
+      Pos += Step;
+      Rest -= FTree[Pos];
+    }
+  }
+  BlockIndex = Pos;
+  Offset = static_cast<size_t>(Rest);
+  FCacheBlock = Pos;
+  FCacheStart = Index - Rest;
+}
+
+void TSubTotalChildren::RebuildCounts() {
+  const size_t N = FBlocks.size();
+  FTree.assign(N + 1, 0);
+  for (size_t i = 1; i <= N; ++i) {
+    FTree[i] += static_cast<int>(FBlocks[i - 1]->size());
+    const size_t Up = i + (i & (~i + 1));
+    if (Up <= N) FTree[Up] += FTree[i];
+  }
+  FCacheBlock = kNoBlock;
+}
+
+void TSubTotalChildren::AddCount(size_t BlockIndex, int Delta) {
+  for (size_t i = BlockIndex + 1; i < FTree.size(); i += i & (~i + 1)) FTree[i] += Delta;
+  if (FCacheBlock != kNoBlock && BlockIndex < FCacheBlock) FCacheStart += Delta;
+}
+
+int TSubTotalChildren::CountBefore(size_t BlockIndex) const {
+  int Sum = 0;
+  for (size_t i = BlockIndex; i > 0; i -= i & (~i + 1)) Sum += FTree[i];
+  return Sum;
+}
+
+TAbstractRow* TSubTotalChildren::Row(int Index) const {
+  CheckIndex(Index);
+  size_t B, O;
+  Locate(Index, B, O);
+  return RowOf((*FBlocks[B])[O]);
+}
+
+TValue TSubTotalChildren::Key(int Index) const {
+  CheckIndex(Index);
+  size_t B, O;
+  Locate(Index, B, O);
+  return KeyOf((*FBlocks[B])[O]);
+}
+
+bool TSubTotalChildren::Find(const TValue& Key, int& Index) const {
+  if (!FDataType || FBlocks.empty()) {
+    Index = FCount;
+    return false;
+  }
+  // The first block whose last key is not below Key, then the first such entry in it.
+  size_t Lo = 0, Hi = FBlocks.size();
+  while (Lo < Hi) {
+    const size_t Mid = Lo + (Hi - Lo) / 2;
+    if (FDataType->Compare(KeyOf(FBlocks[Mid]->back()), Key) < 0)
+      Lo = Mid + 1;
+    else
+      Hi = Mid;
+  }
+  if (Lo == FBlocks.size()) {
+    Index = FCount;
+    return false;
+  }
+  const Block& Entries = *FBlocks[Lo];
+  size_t L = 0, H = Entries.size();
+  bool Found = false;
+  while (L < H) {
+    const size_t Mid = L + (H - L) / 2;
+    const int C = FDataType->Compare(KeyOf(Entries[Mid]), Key);
+    if (C < 0) {
+      L = Mid + 1;
+    } else {
+      H = Mid;
+      if (C == 0) Found = true;
+    }
+  }
+  Index = CountBefore(Lo) + static_cast<int>(L);
+  return Found;
+}
+
+void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, bool KeepKey) {
+  if (Index < 0 || Index > FCount)
+    throw platform::rtl::EListError(platform::rtl::Format(platform::rtl::SListIndexError, Index));
+  Entry NewEntry = reinterpret_cast<uintptr_t>(Row);
+  if (KeepKey || FKeyIndex < 0 || !Row)
+    NewEntry = KeyedEntry(new KeyedSlot{Row, FDataType ? FDataType->ConvertValue(Key) : Key});
+  if (FBlocks.empty()) {
+    FBlocks.push_back(std::make_unique<Block>());
+    RebuildCounts();
+  }
+  size_t B, O;
+  if (Index == FCount) {
+    B = FBlocks.size() - 1;
+    O = FBlocks[B]->size();
+  } else {
+    Locate(Index, B, O);
+  }
+  Block& Entries = *FBlocks[B];
+  Entries.insert(Entries.begin() + static_cast<std::ptrdiff_t>(O), NewEntry);
+  ++FCount;
+  if (Entries.size() > kMaxBlock) {
+    auto Upper = std::make_unique<Block>();
+    const auto Middle = Entries.begin() + static_cast<std::ptrdiff_t>(Entries.size() / 2);
+    Upper->assign(Middle, Entries.end());
+    Entries.erase(Middle, Entries.end());
+    FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(B) + 1, std::move(Upper));
+    RebuildCounts();
+  } else {
+    AddCount(B, 1);
+  }
+}
+
+void TSubTotalChildren::SetRow(int Index, TAbstractRow* Row) {
+  CheckIndex(Index);
+  size_t B, O;
+  Locate(Index, B, O);
+  Entry& E = (*FBlocks[B])[O];
+  if (IsKeyed(E))
+    SlotOf(E)->Row = Row;
+  else
+    E = reinterpret_cast<uintptr_t>(Row);
+}
+
+void TSubTotalChildren::ClearSlot(int Index) {
+  CheckIndex(Index);
+  size_t B, O;
+  Locate(Index, B, O);
+  Entry& E = (*FBlocks[B])[O];
+  if (IsKeyed(E))
+    SlotOf(E)->Row = nullptr;
+  else
+    E = KeyedEntry(new KeyedSlot{nullptr, KeyOf(E)});
+}
+
+void TSubTotalChildren::Delete(int Index) {
+  CheckIndex(Index);
+  size_t B, O;
+  Locate(Index, B, O);
+  Block& Entries = *FBlocks[B];
+  if (IsKeyed(Entries[O])) delete SlotOf(Entries[O]);
+  Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(O));
+  --FCount;
+  if (Entries.empty()) {
+    FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(B));
+    RebuildCounts();
+  } else {
+    AddCount(B, -1);
+  }
+}
+
+int TSubTotalChildren::IndexOfRow(const TAbstractRow* Row) const {
+  int Index = 0;
+  for (const auto& Entries : FBlocks)
+    for (Entry E : *Entries) {
+      if (RowOf(E) == Row) return Index;
+      ++Index;
+    }
+  return -1;
+}
+
+void TSubTotalChildren::Clear() {
+  FreeSlots();
+  FBlocks.clear();
+  FTree.clear();
+  FCount = 0;
+  FCacheBlock = kNoBlock;
+}
+
+}  // namespace translator
