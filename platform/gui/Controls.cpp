@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gui/QtBridge.h"
+#include "platform/rtl/TypInfo.h"
 
 namespace platform::gui {
 
@@ -167,6 +168,11 @@ void TWinControl::FontChanged() {
   TControl::FontChanged();
   for (TControl* child : FControls)
     if (child->FParentFont) child->ParentFontChanged(Font());
+}
+
+void RegisterControlsClasses() {
+  rtl::RegisterClass(TControl::StaticClassInfo());
+  rtl::RegisterClass(TWinControl::StaticClassInfo());
 }
 
 }  // namespace platform::gui

@@ -20,6 +20,8 @@ using rtl::TObject;
 class TWinControl;
 
 class TControl : public TComponent {
+  RTL_CLASS_INFO(TControl, TComponent, "Controls")
+
  public:
   // Leaves the parent and frees the control's window.
   ~TControl() override;
@@ -83,6 +85,8 @@ class TControl : public TComponent {
 };
 
 class TWinControl : public TControl {
+  RTL_CLASS_INFO(TWinControl, TControl, "Controls")
+
  public:
   // Frees the child controls first, the last inserted first, as the platform does.
   ~TWinControl() override;
@@ -112,5 +116,9 @@ class TWinControl : public TControl {
   std::vector<TControl*> FControls;
   std::vector<TWinControl*> FTabList;
 };
+
+// Registers the control bases, which publish nothing of their own; after the class
+// library's classes.
+void RegisterControlsClasses();
 
 }  // namespace platform::gui

@@ -8,6 +8,9 @@
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/QtBridge.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/rtl/RtlClasses.h"
+#include "platform/rtl/TypInfo.h"
 
 namespace platform::gui {
 
@@ -117,6 +120,7 @@ TApplication::TApplication(int& Argc, char** Argv) : TComponent(nullptr) {
     FToolkit->Owned = std::make_unique<QApplication>(Argc, Argv);
   FTitle = FromQString(QCoreApplication::applicationName());
   gApplication = this;
+  rtl::SetApplicationComponent(this);
 }
 
 TApplication::~TApplication() {
@@ -124,6 +128,7 @@ TApplication::~TApplication() {
   DestroyComponents();
   FMainForm = nullptr;
   gApplication = nullptr;
+  rtl::SetApplicationComponent(nullptr);
   FToolkit.reset();
 }
 
@@ -163,6 +168,18 @@ void HandleException(TObject* Sender) {
     gApplication->HandleException(Sender);
   else
     ShowCurrentException(nullptr);
+}
+
+void RegisterFormsClasses() {
+  rtl::RegisterClass(TForm::StaticClassInfo(),
+                     {rtl::StringProperty<TForm>("Caption", &TForm::Caption, &TForm::SetCaption)});
+}
+
+void RegisterGuiClasses() {
+  rtl::RegisterRtlClasses();
+  RegisterControlsClasses();
+  RegisterStdCtrlsClasses();
+  RegisterFormsClasses();
 }
 
 }  // namespace platform::gui

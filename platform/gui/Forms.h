@@ -13,6 +13,8 @@ namespace platform::gui {
 // A top-level window. Construct forms through CreateForm, which runs OnCreate once the
 // object is complete.
 class TForm : public TWinControl {
+  RTL_CLASS_INFO(TForm, TWinControl, "Forms")
+
  public:
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
@@ -111,5 +113,12 @@ TApplication* Application();
 // Handles the exception being caught: through the application's default handler, or with
 // the same message box when no application object exists.
 void HandleException(TObject* Sender);
+
+// Registers the form with its published Caption; after RegisterControlsClasses.
+void RegisterFormsClasses();
+
+// Registers the class library's classes and then every control class of this layer, so that
+// code reading properties by name works on its windows. Calling it again changes nothing.
+void RegisterGuiClasses();
 
 }  // namespace platform::gui

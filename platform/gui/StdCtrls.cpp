@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "platform/gui/QtBridge.h"
+#include "platform/rtl/TypInfo.h"
 
 namespace platform::gui {
 
@@ -121,5 +122,18 @@ bool TCheckBox::Checked() const { return ButtonOf(*this)->isChecked(); }
 void TCheckBox::SetChecked(bool Value) { ButtonOf(*this)->setChecked(Value); }
 
 void TCheckBox::SimulateClick() { ButtonOf(*this)->click(); }
+
+void RegisterStdCtrlsClasses() {
+  using rtl::StringProperty;
+  rtl::RegisterClass(TLabel::StaticClassInfo(),
+                     {StringProperty<TLabel>("Caption", &TLabel::Caption, &TLabel::SetCaption)});
+  rtl::RegisterClass(TEdit::StaticClassInfo(),
+                     {StringProperty<TEdit>("Text", &TEdit::Text, &TEdit::SetText)});
+  rtl::RegisterClass(TButton::StaticClassInfo(),
+                     {StringProperty<TButton>("Caption", &TButton::Caption, &TButton::SetCaption)});
+  rtl::RegisterClass(
+      TCheckBox::StaticClassInfo(),
+      {StringProperty<TCheckBox>("Caption", &TCheckBox::Caption, &TCheckBox::SetCaption)});
+}
 
 }  // namespace platform::gui

@@ -10,6 +10,8 @@ namespace platform::gui {
 // A text on the form; it takes no focus. With AutoSize (the default) its width and height
 // follow its caption in its font whenever either changes, so the text is never cut.
 class TLabel : public TControl {
+  RTL_CLASS_INFO(TLabel, TControl, "StdCtrls")
+
  public:
   explicit TLabel(TComponent* AOwner);
   std::string Caption() const;
@@ -27,6 +29,8 @@ class TLabel : public TControl {
 
 // A one-line text box.
 class TEdit : public TWinControl {
+  RTL_CLASS_INFO(TEdit, TWinControl, "StdCtrls")
+
  public:
   explicit TEdit(TComponent* AOwner);
   std::string Text() const;
@@ -43,6 +47,8 @@ class TEdit : public TWinControl {
 
 // A push button.
 class TButton : public TWinControl {
+  RTL_CLASS_INFO(TButton, TWinControl, "StdCtrls")
+
  public:
   explicit TButton(TComponent* AOwner);
   std::string Caption() const;
@@ -58,6 +64,8 @@ class TButton : public TWinControl {
 
 // A check box with a caption.
 class TCheckBox : public TWinControl {
+  RTL_CLASS_INFO(TCheckBox, TWinControl, "StdCtrls")
+
  public:
   explicit TCheckBox(TComponent* AOwner);
   std::string Caption() const;
@@ -67,5 +75,9 @@ class TCheckBox : public TWinControl {
   // Toggles the box as a user's click does.
   void SimulateClick();
 };
+
+// Registers the standard controls with their published texts: the Caption of labels,
+// buttons and check boxes, the Text of edits; after RegisterControlsClasses.
+void RegisterStdCtrlsClasses();
 
 }  // namespace platform::gui

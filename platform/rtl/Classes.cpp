@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/TypInfo.h"
+
 namespace platform::rtl {
 
 // ---- TPersistent ------------------------------------------------------------------------
@@ -477,6 +479,12 @@ void TStringList::Changed() {
 
 void TStringList::Changing() {
   if (UpdateCount() == 0 && OnChanging) OnChanging(this);
+}
+
+void RegisterPersistentClasses() {
+  RegisterClass(TPersistent::StaticClassInfo());
+  RegisterClass(TStrings::StaticClassInfo());
+  RegisterClass(TStringList::StaticClassInfo());
 }
 
 }  // namespace platform::rtl

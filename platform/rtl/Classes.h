@@ -13,6 +13,8 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // Objects that can copy the state of another through Assign.
 class TPersistent : public TObject {
+  RTL_CLASS_INFO(TPersistent, TObject, "Classes")
+
  public:
   // Copies Source into this object; a class that cannot raises EConvertError
   // "Cannot assign a <source class> to a <this class>" ("nil" for no source).
@@ -27,6 +29,8 @@ enum class TListNotification { lnAdded, lnExtracted, lnDeleted };
 
 // A list of untyped pointers. Index errors raise EListError "List index out of bounds (%d)".
 class TList : public TObject {
+  RTL_CLASS_INFO(TList, TObject, "Classes")
+
  public:
   ~TList() override;
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -64,6 +68,8 @@ class TList : public TObject {
 // Abstract list of strings, each with an optional object. Names and values are read from
 // "name=value" lines; IndexOf and name look-ups ignore a-z case unless a subclass decides.
 class TStrings : public TPersistent {
+  RTL_CLASS_INFO(TStrings, TPersistent, "Classes")
+
  public:
   virtual int Count() const = 0;
   virtual std::string Get(int Index) const = 0;
@@ -120,6 +126,8 @@ enum class TDuplicates { dupIgnore, dupAccept, dupError };
 // A sorted list refuses positional inserts, moves and puts with EStringListError
 // "Operation not allowed on sorted list".
 class TStringList : public TStrings {
+  RTL_CLASS_INFO(TStringList, TStrings, "Classes")
+
  public:
   int Count() const override { return static_cast<int>(FItems.size()); }
   std::string Get(int Index) const override;
@@ -174,5 +182,9 @@ class TStringList : public TStrings {
   bool FCaseSensitive = false;
   TDuplicates FDuplicates = TDuplicates::dupIgnore;
 };
+
+// Registers the type information of the persistence base and the lists, which publish no
+// properties of their own; start-up calls it before any other class registration.
+void RegisterPersistentClasses();
 
 }  // namespace platform::rtl

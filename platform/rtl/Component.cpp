@@ -2,13 +2,23 @@
 
 #include <algorithm>
 
+#include "platform/rtl/TypInfo.h"
+
 namespace platform::rtl {
+
+namespace {
+TComponent* TheApplication = nullptr;
+}
+
+TComponent* ApplicationComponent() { return TheApplication; }
+void SetApplicationComponent(TComponent* Value) { TheApplication = Value; }
 
 TComponent::TComponent(TComponent* AOwner) {
   if (AOwner != nullptr) AOwner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
+  FComponentState.Include(csDestroying);
   SendFreeNotifications();
   DestroyComponents();
   if (FOwner != nullptr) {
@@ -18,6 +28,21 @@ TComponent::~TComponent() {
 }
 
 void TComponent::SetName(const std::string& NewName) { FName = NewName; }
+
+void TComponent::SetDesigning(bool Value, bool SetChildren) {
+  if (Value)
+    FComponentState.Include(csDesigning);
+  else
+    FComponentState.Exclude(csDesigning);
+  if (SetChildren)
+    for (TComponent* c : FComponents) c->SetDesigning(Value, true);
+}
+
+IDesignerNotify* TComponent::FindRootDesigner() const {
+  const TComponent* root = this;
+  while (root->FOwner != nullptr) root = root->FOwner;
+  return root->FDesigner;
+}
 
 TComponent* TComponent::Components(int Index) const {
   if (Index < 0 || Index >= ComponentCount()) throw EListError(Format(SListIndexError, Index));
@@ -36,6 +61,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   if (AComponent->FOwner != nullptr) AComponent->FOwner->RemoveComponent(AComponent);
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
+  if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
@@ -81,6 +107,12 @@ void TComponent::DestroyComponents() {
     last->FOwner = nullptr;
     delete last;
   }
+}
+
+void RegisterComponentClasses() {
+  RegisterClass(TComponent::StaticClassInfo(),
+                {StringProperty<TComponent>("Name", &TComponent::Name, &TComponent::SetName),
+                 IntegerProperty<TComponent>("Tag", &TComponent::Tag, &TComponent::SetTag)});
 }
 
 }  // namespace platform::rtl

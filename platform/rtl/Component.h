@@ -12,7 +12,23 @@ namespace platform::rtl {
 
 enum TOperation { opInsert, opRemove };
 
+// States of a component: being designed (shown in a form designer rather than running) and
+// being destroyed.
+enum TComponentStateItem { csDesigning, csDestroying };
+using TComponentState = TEnumSet<TComponentStateItem>;
+
+// What a form designer offers the components it shows: it is told that the form changed.
+class IDesignerNotify {
+ public:
+  virtual void Modified() = 0;
+
+ protected:
+  ~IDesignerNotify() = default;
+};
+
 class TComponent : public TPersistent {
+  RTL_CLASS_INFO(TComponent, TPersistent, "Classes")
+
  public:
   // Owner, when given, takes ownership at once: it frees this component when it is freed.
   explicit TComponent(TComponent* AOwner);
@@ -24,6 +40,20 @@ class TComponent : public TPersistent {
   TComponent* Owner() const { return FOwner; }
   const std::string& Name() const { return FName; }
   virtual void SetName(const std::string& NewName);
+  // A number kept for the program's own use.
+  int Tag() const { return FTag; }
+  void SetTag(int Value) { FTag = Value; }
+
+  TComponentState ComponentState() const { return FComponentState; }
+  // Marks this component, and with SetChildren every component it owns at any depth, as
+  // being designed or not. A component inserted into one being designed is designed too.
+  void SetDesigning(bool Value, bool SetChildren = true);
+
+  // The designer of the root owner (the owner that has no owner), or nullptr outside a
+  // designer. The root's designer is set by whoever designs it and is not owned.
+  IDesignerNotify* FindRootDesigner() const;
+  IDesignerNotify* Designer() const { return FDesigner; }
+  void SetDesigner(IDesignerNotify* Value) { FDesigner = Value; }
 
   // The owned components in the order they were inserted.
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
@@ -56,8 +86,20 @@ class TComponent : public TPersistent {
  private:
   TComponent* FOwner = nullptr;
   std::string FName;
+  int FTag = 0;
+  TComponentState FComponentState;
+  IDesignerNotify* FDesigner = nullptr;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
 };
+
+// The program's application object while one exists (set by the GUI layer), so that code
+// below the GUI can tell it from the forms it owns; nullptr otherwise.
+TComponent* ApplicationComponent();
+void SetApplicationComponent(TComponent* Value);
+
+// Registers the component class with its published Name and Tag; after
+// RegisterPersistentClasses.
+void RegisterComponentClasses();
 
 }  // namespace platform::rtl

@@ -6,6 +6,8 @@
 
 namespace platform::rtl {
 
-class TPicture : public TPersistent {};
+class TPicture : public TPersistent {
+  RTL_CLASS_INFO(TPicture, TPersistent, "Graphics")
+};
 
 }  // namespace platform::rtl

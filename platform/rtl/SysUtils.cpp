@@ -43,11 +43,7 @@ const TClassInfo& TObject::StaticClassInfo() {
   return info;
 }
 
-bool TObject::InheritsFrom(const TClassInfo& Info) const {
-  for (const TClassInfo* c = &ClassInfo(); c != nullptr; c = c->Parent)
-    if (c == &Info) return true;
-  return false;
-}
+bool TObject::InheritsFrom(const TClassInfo& Info) const { return ClassInfo().InheritsFrom(Info); }
 
 std::string AssertionMessage(std::string_view Text, std::string_view File, int Line) {
   return Format("%.*s (%.*s, line %d)", static_cast<int>(Text.size()), Text.data(),

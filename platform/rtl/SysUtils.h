@@ -4,17 +4,30 @@
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace platform::rtl {
 
+struct TClassTypeData;
+
 // Class information of the root object class. Classes that publish properties or need
-// their parent and declaring unit declare one with RTL_CLASS_INFO; later layers extend it.
+// their parent and declaring unit declare one with RTL_CLASS_INFO; registering the class
+// at start-up (TypInfo.h) attaches its published properties.
 struct TClassInfo {
   const char* Name;
   const TClassInfo* Parent;
   const char* UnitName;
+  // Set once by the class's registration; nullptr for a class never registered.
+  mutable const TClassTypeData* TypeData = nullptr;
+
+  // Whether this class is Base or descends from it.
+  bool InheritsFrom(const TClassInfo& Base) const {
+    for (const TClassInfo* c = this; c != nullptr; c = c->Parent)
+      if (c == &Base) return true;
+    return false;
+  }
 };
 
 // Root of every platform and framework class.
@@ -50,6 +63,24 @@ class TObject {
     return info;                                                                              \
   }                                                                                           \
   const ::platform::rtl::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+// A set of up to 32 values of an enumeration, as the platform's set types.
+template <class E>
+class TEnumSet {
+ public:
+  constexpr TEnumSet() = default;
+  constexpr TEnumSet(std::initializer_list<E> Values) {
+    for (E v : Values) Include(v);
+  }
+  constexpr bool Contains(E Value) const { return (FBits >> static_cast<unsigned>(Value)) & 1u; }
+  constexpr void Include(E Value) { FBits |= 1u << static_cast<unsigned>(Value); }
+  constexpr void Exclude(E Value) { FBits &= ~(1u << static_cast<unsigned>(Value)); }
+  constexpr bool Empty() const { return FBits == 0; }
+  friend constexpr bool operator==(TEnumSet, TEnumSet) = default;
+
+ private:
+  uint32_t FBits = 0;
+};
 
 // The C++ class name of an object without namespaces (demangled).
 std::string DemangledClassName(const std::type_info& Type);
