@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/rtl/Guid.h"
 #include "platform/rtl/Interfaces.h"
 
 namespace platform::com {
@@ -47,13 +48,7 @@ inline constexpr uint32_t CLSCTX_INPROC_SERVER = 1;
 inline constexpr uint32_t CLSCTX_INPROC_HANDLER = 2;
 inline constexpr uint32_t CLSCTX_LOCAL_SERVER = 4;
 
-struct GUID {
-  uint32_t D1;
-  uint16_t D2;
-  uint16_t D3;
-  uint8_t D4[8];
-  friend bool operator==(const GUID&, const GUID&) = default;
-};
+using GUID = platform::rtl::TGUID;
 using IID = GUID;
 using CLSID = GUID;
 

@@ -106,14 +106,6 @@ size_t DecodeUtf8(std::string_view Text, size_t I, uint32_t& Cp) {
 
 }  // namespace
 
-std::string GUIDToString(const GUID& Guid) {
-  char Buf[39];
-  std::snprintf(Buf, sizeof Buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", Guid.D1,
-                Guid.D2, Guid.D3, Guid.D4[0], Guid.D4[1], Guid.D4[2], Guid.D4[3], Guid.D4[4],
-                Guid.D4[5], Guid.D4[6], Guid.D4[7]);
-  return Buf;
-}
-
 bool TryStringToGUID(std::string_view Text, GUID& Guid) {
   if (Text.size() != 38 || Text[0] != '{' || Text[37] != '}' || Text[9] != '-' || Text[14] != '-' ||
       Text[19] != '-' || Text[24] != '-')

@@ -12,7 +12,7 @@
 namespace platform::com {
 
 // The braced 38-character form, upper-case hex: "{00020400-0000-0000-C000-000000000046}".
-std::string GUIDToString(const GUID& Guid);
+using platform::rtl::GUIDToString;
 // Reads the braced form (hex digits of either case); false for anything else.
 bool TryStringToGUID(std::string_view Text, GUID& Guid);
 // As TryStringToGUID; raises EOleSysError "Invalid class string" on a malformed text.
