@@ -1,6 +1,5 @@
 #include "platform/com/ComObj.h"
 
-#include <cstdio>
 
 namespace platform::com {
 
