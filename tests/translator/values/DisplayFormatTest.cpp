@@ -11,17 +11,10 @@ using namespace translator;
 using platform::rtl::TFormatSettings;
 using platform::rtl::TFormatSettingsGuard;
 
+using testsupport::GermanLocale;
 using testsupport::PointLocale;
 
 namespace {
-
-// Comma decimals and full-stop thousands.
-TFormatSettings CommaLocale() {
-  TFormatSettings s;
-  s.DecimalSeparator = ',';
-  s.ThousandSeparator = '.';
-  return s;
-}
 
 // ---- The mask engine ------------------------------------------------------------------------
 
@@ -78,7 +71,7 @@ TEST(FormatFloatMask, WritesNumbersThroughMasks) {
 }
 
 TEST(FormatFloatMask, UsesTheLocaleSeparatorsByDefault) {
-  TFormatSettingsGuard locale(CommaLocale());
+  TFormatSettingsGuard locale(GermanLocale());
   EXPECT_EQ(FormatFloatMask("#,##0.00", 1234.5L), "1.234,50");
   EXPECT_EQ(FormatFloatMask("0.0", std::numeric_limits<long double>::quiet_NaN()), "NAN");
   EXPECT_EQ(FormatFloatMask("0.0", -std::numeric_limits<long double>::infinity()), "-INF");

@@ -18,19 +18,11 @@ using namespace translator;
 using platform::rtl::TFormatSettings;
 using platform::rtl::TFormatSettingsGuard;
 
+using testsupport::GermanLocale;
 using testsupport::MessageOf;
 using testsupport::PointLocale;
 
 namespace {
-
-TFormatSettings CommaLocale() {
-  TFormatSettings s;
-  s.DecimalSeparator = ',';
-  s.ThousandSeparator = '.';
-  s.DateSeparator = '.';
-  s.ShortDateFormat = "dd.mm.yyyy";
-  return s;
-}
 
 Currency Count(double Amount) { return static_cast<Currency>(std::llround(Amount * 10000)); }
 
@@ -232,7 +224,7 @@ TEST_F(NumericTypes, FloatTextsFollowTheLocaleAndCurrencyTextsAreExact) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ValueAsString(c.Value), c.Point);
-    TFormatSettingsGuard comma(CommaLocale());
+    TFormatSettingsGuard comma(GermanLocale());
     EXPECT_EQ(ValueAsString(c.Value), c.Comma);
   }
 }
@@ -493,7 +485,7 @@ TEST_F(NumericTypes, SQLLiteralsUseAPointInEveryLocale) {
       {IntegerType, DoubleValue(2.5), "3"},     // foreign values through the type's reader
       {DoubleType, StringValue("2,5"), "2.5"},  // read in the comma locale below
   };
-  TFormatSettingsGuard comma(CommaLocale());
+  TFormatSettingsGuard comma(GermanLocale());
   for (const auto& c : cases) EXPECT_EQ(c.Type->GetSQLValue(c.Value), c.Literal);
   TFormatSettingsGuard point(PointLocale());
   EXPECT_EQ(DoubleType->GetSQLValue(DoubleValue(1.5)), "1.5");
@@ -566,7 +558,7 @@ TEST_F(NumericTypes, TextParsersAccept) {
   EXPECT_EQ(PercentType->TextToPercent(""), 0.0);
   EXPECT_EQ(PercentType->TextToPercent("  "), 0.0);
   EXPECT_EQ(PercentType->TextToPercent("%"), 0.0);
-  TFormatSettingsGuard comma(CommaLocale());
+  TFormatSettingsGuard comma(GermanLocale());
   EXPECT_EQ(PercentType->TextToPercent("12,5%"), 12.5);
   EXPECT_EQ(DoubleType->TextToDouble("2,25"), 2.25);
   EXPECT_EQ(CurrencyType->TextToCurrency("0,0001"), 1);
@@ -615,7 +607,7 @@ TEST_F(NumericTypes, EditTextsReadBackAsTheValueForEveryTypeAndScale) {
   };
   const long double scales[] = {1, 1000, 0.001L, 100, 0.5L};
   const char* masks[] = {"", "#,##0.####"};
-  for (const TFormatSettings& locale : {PointLocale(), CommaLocale()}) {
+  for (const TFormatSettings& locale : {PointLocale(), GermanLocale()}) {
     TFormatSettingsGuard guard(locale);
     for (const TValue& value : values)
       for (long double scale : scales)
@@ -664,10 +656,10 @@ TEST_F(DisplayFormats, DoubleScalesRoundsAndMasks) {
   const Case cases[] = {
       {PointLocale(), Fmt("#,##0.0", 1000), 1234567, "1,234.6"},
       {PointLocale(), Fmt("#,##0.0", 1000, 0, true), 1234567, "1234567.0"},
-      {CommaLocale(), Fmt("#,##0.0", 1000), 1234567, "1.234,6"},
+      {GermanLocale(), Fmt("#,##0.0", 1000), 1234567, "1.234,6"},
       // Edit mode strips the mask's thousand separators, not the locale's character: with
       // "." as thousand separator the decimals stay.
-      {CommaLocale(), Fmt("#,##0.0", 1000, 0, true), 1234567, "1234567,0"},
+      {GermanLocale(), Fmt("#,##0.0", 1000, 0, true), 1234567, "1234567,0"},
       {PointLocale(), Fmt("0.000", 1, 100), 2.125, "2.130"},
       {PointLocale(), Fmt("0.000", 1, 100), -2.125, "-2.130"},
       {PointLocale(), Fmt("0.000", 1, 100, true), 2.125, "2.130"},
@@ -731,8 +723,8 @@ TEST_F(DisplayFormats, CurrencyFormatsExactCounts) {
       {PointLocale(), Fmt("#,##0.00"), 12345678, "1,234.57"},
       {PointLocale(), Fmt("#,##0.00", 1000), 12345678, "1.23"},
       {PointLocale(), Fmt("#,##0.00", 1, 0, true), 12345678, "1234.57"},
-      {CommaLocale(), Fmt("#,##0.00", 1, 0, true), 12345678, "1234,57"},
-      {CommaLocale(), Fmt("#,##0.0000"), 12345678, "1.234,5678"},
+      {GermanLocale(), Fmt("#,##0.00", 1, 0, true), 12345678, "1234,57"},
+      {GermanLocale(), Fmt("#,##0.0000"), 12345678, "1.234,5678"},
       {PointLocale(), Fmt("0.0000", 1, 10), 12345678, "1234.6000"},
       // An amount rounds as written: 1.005 goes up, though its nearest double lies below.
       {PointLocale(), Fmt("0.0000", 1, 100), 10050, "1.0100"},
@@ -823,7 +815,7 @@ TEST_F(DisplayFormats, ParseTextReadsNumbers) {
 }
 
 TEST_F(DisplayFormats, ParseTextFollowsTheLocale) {
-  TFormatSettingsGuard locale(CommaLocale());
+  TFormatSettingsGuard locale(GermanLocale());
   TValue v;
   EXPECT_TRUE(DoubleType->ParseText("1.234,5", v, Fmt("")));
   EXPECT_EQ(ValueAsDouble(v), 1234.5);
@@ -886,7 +878,7 @@ TEST_F(DisplayFormats, FormatAndParseAreInverse) {
       {PercentType, PercentValue(0.125), Fmt("#,##0.0", 1, 0, true)},
       {IntegerType, IntegerValue(4000), Fmt("", 1000)},
   };
-  for (const TFormatSettings& locale : {PointLocale(), CommaLocale()}) {
+  for (const TFormatSettings& locale : {PointLocale(), GermanLocale()}) {
     TFormatSettingsGuard guard(locale);
     for (const auto& c : cases) {
       const std::string text = ValueAsString(c.Type->FormatValue(c.Value, c.Format));
