@@ -11,7 +11,6 @@ using platform::rtl::Exception;
 TIndexContainer::TIndexContainer(int HashSize, bool WithData)
     : FHashSize(HashSize), FHasData(WithData) {
   RTL_ASSERT(HashSize > 0, "TIndexContainer.Create: HashSize > 0");
-  FOverflowByIndex.resize(static_cast<size_t>(HashSize));
 }
 
 int TIndexContainer::HashIndex(const TObject* Key) const {
@@ -24,9 +23,22 @@ void TIndexContainer::AddOverflow(TObject* Key, TObject* Data) {
   const size_t position = FOverflow.size();
   FOverflow.push_back(Key);
   FOverflowData.push_back(Data);
+  FOverflowNext.push_back(kNoPosition);
   FOverflowPosition.emplace(Key, position);
-  FOverflowByIndex[static_cast<size_t>(HashIndex(Key))].push_back(position);
+  LinkOverflow(position, static_cast<size_t>(HashIndex(Key)));
   ++FOverflowCount;
+}
+
+void TIndexContainer::LinkOverflow(size_t Position, size_t H) {
+  if (FChainHead.empty()) {
+    FChainHead.assign(static_cast<size_t>(FHashSize), kNoPosition);
+    FChainTail.assign(static_cast<size_t>(FHashSize), kNoPosition);
+  }
+  if (FChainHead[H] == kNoPosition)
+    FChainHead[H] = Position;
+  else
+    FOverflowNext[FChainTail[H]] = Position;
+  FChainTail[H] = Position;
 }
 
 void TIndexContainer::DeleteOverflow(size_t Position) {
@@ -36,28 +48,33 @@ void TIndexContainer::DeleteOverflow(size_t Position) {
   if (--FOverflowCount == 0) {
     FOverflow.clear();
     FOverflowData.clear();
-    for (auto& positions : FOverflowByIndex) positions.clear();
+    FOverflowNext.clear();
+    FChainHead.clear();
+    FChainTail.clear();
   }
 }
 
 int64_t TIndexContainer::FirstOverflowOf(size_t H) {
   // Positions are never reused before a pack rebuilds these lists, so a position that holds
   // a key still holds the key that was entered there.
-  std::deque<size_t>& positions = FOverflowByIndex[H];
-  while (!positions.empty() && FOverflow[positions.front()] == nullptr) positions.pop_front();
-  return positions.empty() ? -1 : static_cast<int64_t>(positions.front());
+  if (FChainHead.empty()) return -1;
+  size_t& head = FChainHead[H];
+  while (head != kNoPosition && FOverflow[head] == nullptr) head = FOverflowNext[head];
+  return head == kNoPosition ? -1 : static_cast<int64_t>(head);
 }
 
 void TIndexContainer::PackOverflow() {
   std::vector<TObject*> keys, data;
   keys.reserve(FOverflowCount);
   data.reserve(FOverflowCount);
-  for (auto& positions : FOverflowByIndex) positions.clear();
+  std::fill(FChainHead.begin(), FChainHead.end(), kNoPosition);
+  std::fill(FChainTail.begin(), FChainTail.end(), kNoPosition);
+  FOverflowNext.assign(FOverflowCount, kNoPosition);
   for (size_t i = 0; i < FOverflow.size(); ++i) {
     TObject* key = FOverflow[i];
     if (key == nullptr) continue;
     FOverflowPosition[key] = keys.size();
-    FOverflowByIndex[static_cast<size_t>(HashIndex(key))].push_back(keys.size());
+    LinkOverflow(keys.size(), static_cast<size_t>(HashIndex(key)));
     keys.push_back(key);
     data.push_back(FOverflowData[i]);
   }
@@ -149,9 +166,14 @@ void TIndexContainer::Clear() {
   FOverflow.shrink_to_fit();
   FOverflowData.clear();
   FOverflowData.shrink_to_fit();
+  FOverflowNext.clear();
+  FOverflowNext.shrink_to_fit();
   FOverflowCount = 0;
   FOverflowPosition.clear();
-  for (auto& positions : FOverflowByIndex) positions.clear();
+  FChainHead.clear();
+  FChainHead.shrink_to_fit();
+  FChainTail.clear();
+  FChainTail.shrink_to_fit();
 }
 
 void TIndexContainer::FreeDataAndClear() {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +64,8 @@ class TIndexContainer : public TObject {
   int64_t FirstOverflowOf(size_t H);
   // Closes the holes; only adding calls it, since a walk tolerates removal but not adding.
   void PackOverflow();
+  // Appends the overflow position to the chain of its hash index.
+  void LinkOverflow(size_t Position, size_t H);
 
   std::vector<TObject*> FBuckets;
   std::vector<TObject*> FBucketData;
@@ -77,9 +78,14 @@ class TIndexContainer : public TObject {
   // Position of every overflow key: look-ups without a scan of the overflow list, which would
   // otherwise dominate a container with many more keys than buckets.
   std::unordered_map<const TObject*, size_t> FOverflowPosition;
-  // Per hash index, the overflow positions of its keys in list order (stale ones are skipped):
-  // the key an extract promotes without a scan.
-  std::vector<std::deque<size_t>> FOverflowByIndex;
+  // Per hash index, a chain through the overflow positions of its keys in list order (stale
+  // ones are skipped): the key an extract promotes without a scan. The chain heads and tails
+  // are made only when the first key overflows, so that a container that never overflows (most
+  // field sets and quilt fields) costs nothing to make and free.
+  static constexpr size_t kNoPosition = static_cast<size_t>(-1);
+  std::vector<size_t> FOverflowNext;  // beside FOverflow: next position of the same index
+  std::vector<size_t> FChainHead;     // per hash index, or empty while nothing overflows
+  std::vector<size_t> FChainTail;
   int FHashSize;
   bool FHasData;
 };

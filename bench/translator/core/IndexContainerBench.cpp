@@ -1,10 +1,12 @@
 // The index container against std::unordered_map on the same keys, and against the plain
-// overflow-list search that the container would do without its overflow index.
+// overflow-list search that the container would do without its overflow index; and many small
+// containers (as field sets and quilt fields are) against std::unordered_set.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "translator/core/IndexContainer.h"
@@ -175,6 +177,38 @@ void BM_UnorderedMapIterate(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 
+// ---- 1,000 small containers of N keys each: made, filled and freed ---------------------------
+
+constexpr int kSmallContainers = 1000;
+
+void BM_IndexContainerSmall(benchmark::State& State) {
+  const size_t n = static_cast<size_t>(State.range(0));
+  const auto keys = Keys(kSmallContainers * n);
+  for (auto _ : State) {
+    for (size_t c = 0; c < kSmallContainers; ++c) {
+      TIndexContainer container(kHashSize, false);
+      for (size_t k = 0; k < n; ++k) container.AddIndex(keys[c * n + k]);
+      benchmark::DoNotOptimize(container.IsEmpty());
+    }
+  }
+  State.SetItemsProcessed(State.iterations() * kSmallContainers);
+}
+
+void BM_UnorderedSetSmall(benchmark::State& State) {
+  const size_t n = static_cast<size_t>(State.range(0));
+  const auto keys = Keys(kSmallContainers * n);
+  for (auto _ : State) {
+    for (size_t c = 0; c < kSmallContainers; ++c) {
+      std::unordered_set<const TObject*> set;
+      for (size_t k = 0; k < n; ++k) set.insert(keys[c * n + k]);
+      benchmark::DoNotOptimize(set.empty());
+    }
+  }
+  State.SetItemsProcessed(State.iterations() * kSmallContainers);
+}
+
+BENCHMARK(BM_IndexContainerSmall)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnorderedSetSmall)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IndexContainerAdd)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexContainerFind)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexContainerIterate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
