@@ -40,6 +40,14 @@ void Button1Click(TFRMPortero& Form) {
 
 void Button2Click(TFRMPortero& Form) {
   using namespace platform::com;
+  // The interface's wide strings end at a NUL: a text holding one would reach the server
+  // cut short, and a cut password could be a right one. It never authenticates.
+  for (const TEdit* Edit : {Form.EditDomain, Form.EditName, Form.EditPassword}) {
+    if (Edit->Text().find('\0') != std::string::npos) {
+      platform::gui::ShowMessage(kFailed);
+      return;
+    }
+  }
   TInterfaceReference Gate;
   OleCheck(CoCreateInstance(platform::ldapgate::CLASS_AuthenticationClasss, nullptr,
                             CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,

@@ -48,24 +48,11 @@ std::vector<std::string> SplitItems(const std::string& Text, const std::string& 
   return items;
 }
 
-bool SecondWord(const std::string& Item, std::string& Word) {
-  std::vector<std::string> words;
-  std::string current;
-  bool quoted = false;
-  for (size_t i = 0; i < Item.size(); ++i) {
-    char c = Item[i];
-    // A "*" opens a protected run only when a closing "*" follows.
-    if (c == '*' && (quoted || Item.find('*', i + 1) != std::string::npos)) quoted = !quoted;
-    if (c == '=' && !quoted) {
-      if (!current.empty()) words.push_back(current);
-      current.clear();
-      continue;
-    }
-    current.push_back(c);
-  }
-  if (!current.empty()) words.push_back(current);
-  if (words.size() < 2) return false;
-  Word = words[1];
+bool SplitItem(const std::string& Item, std::string& Name, std::string& Value) {
+  const size_t Eq = Item.find('=');
+  if (Eq == std::string::npos || Eq + 1 == Item.size()) return false;
+  Name = Item.substr(0, Eq);
+  Value = Item.substr(Eq + 1);
   return true;
 }
 
@@ -76,10 +63,10 @@ TSqlConnectionSettings SplitSqlConnectionString(const std::string& ConnectionStr
                                                        {"Data Source", &s.DataSource},
                                                        {"Initial Catalog", &s.InitialCatalog}};
   for (const std::string& item : SplitItems(ConnectionString, ";")) {
-    for (const auto& [key, value] : keys) {
-      std::string word;
-      if (item.find(key) != std::string::npos && SecondWord(item, word)) *value = word;
-    }
+    std::string name, value;
+    if (!SplitItem(item, name, value)) continue;
+    for (const auto& [key, target] : keys)
+      if (name.find(key) != std::string::npos) *target = value;
   }
   return s;
 }

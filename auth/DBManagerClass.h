@@ -36,11 +36,13 @@ class TDBManager : public platform::rtl::TObject {
 
 // Splits Text into its maximal non-empty runs of characters not in Separators.
 std::vector<std::string> SplitItems(const std::string& Text, const std::string& Separators);
-// The second word of Item: words are separated by runs of "=", except an "=" standing
-// between two "*"; false when there is no second word.
-bool SecondWord(const std::string& Item, std::string& Word);
+// The name and the value of a connection-string item: only its first "=" divides them, so
+// a value (a path, a password) keeps every "=" of its own; false when the item has no "="
+// or nothing after it.
+bool SplitItem(const std::string& Item, std::string& Name, std::string& Value);
 
-// The keys of a "SQL" connection string.
+// The keys of a "SQL" connection string: an item sets each key its name holds (blanks
+// kept); a later item wins; an item without a value leaves the keys as they were.
 struct TSqlConnectionSettings {
   std::string UserID, Password, DataSource, InitialCatalog;
 };

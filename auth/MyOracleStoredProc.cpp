@@ -34,6 +34,10 @@ TMyOracleStoredProc::~TMyOracleStoredProc() {
 void TMyOracleStoredProc::PrepareQuietly() {
   try {
     oraStoredProc->Prepare();
+  } catch (const platform::dac::EDAConnectionError&) {
+    // A server that cannot be reached is said at once: with no parameters described, the
+    // caller would only hear of a parameter it cannot find.
+    throw;
   } catch (const platform::rtl::Exception&) {
     // The error comes back when the procedure is run.
   }

@@ -1,6 +1,5 @@
 #include "auth/TessRt.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/tessrt/TessRt.h"
@@ -16,27 +15,30 @@ std::string FromShortString(const TShortString& Buffer) {
   return std::string(reinterpret_cast<const char*>(Buffer + 1), Buffer[0]);
 }
 
-// One reader for the three settings exports, which differ only in the export called.
-std::string Load(void (*Export)(unsigned char* Buffer, int MaxLen)) {
+// One reader for the three settings exports, which differ only in the export called. The
+// library answers an empty text for a setting it cannot hand out; it says why apart.
+std::string Load(void (*Export)(unsigned char* Buffer, int MaxLen), const char* Setting) {
   TShortString buffer;
   Export(buffer, kMaxLen);
+  if (std::string problem = platform::tessrt::SettingProblem(Setting); !problem.empty())
+    throw ERunTimeLibraryError(problem);
   return FromShortString(buffer);
 }
 
 }  // namespace
 
-std::string LoadEngine() { return Load(_LoadEngine); }
+std::string LoadEngine() { return Load(_LoadEngine, "Engine"); }
 
-std::string LoadDirectConnection() { return Load(_LoadDirectConnection); }
+std::string LoadDirectConnection() { return Load(_LoadDirectConnection, "ConnectionString"); }
 
-std::string LoadIdioma() { return Load(_LoadIdioma); }
+std::string LoadIdioma() { return Load(_LoadIdioma, "Language"); }
 
 std::string EncryptDB(const std::string& Password) {
+  if (Password.size() > static_cast<size_t>(kMaxLen)) throw ERunTimeLibraryError(kPasswordTooLong);
   TShortString input;
   TShortString output;
-  size_t n = std::min(Password.size(), static_cast<size_t>(kMaxLen));
-  input[0] = static_cast<unsigned char>(n);
-  std::memcpy(input + 1, Password.data(), n);
+  input[0] = static_cast<unsigned char>(Password.size());
+  std::memcpy(input + 1, Password.data(), Password.size());
   _EncryptDB(input, output, kMaxLen);
   return FromShortString(output);
 }

@@ -1,5 +1,6 @@
 #include "auth/ULoginVelmora.h"
 
+#include <cstdio>
 #include <functional>
 
 #include "auth/DBManagerClass.h"
@@ -35,6 +36,10 @@ TCustomDADataSet* RunAuthentication(const char* Option, const std::function<void
   State.ResultProc = std::move(Proc);
   State.ResultSet = Result;
   return Result;
+}
+
+void ReportBindFailure(const std::string& Path, const std::string& Reason) {
+  std::fprintf(stderr, "directory bind to %s failed: %s\n", Path.c_str(), Reason.c_str());
 }
 
 void ReleaseResultSet() {
@@ -151,6 +156,11 @@ void LoginDirectory(const std::string& UserName, const std::string& Password,
 bool BindDirectory(const std::string& UserString, const std::string& Password,
                    const std::string& Path, int Security) noexcept {
   using namespace platform;
+  const auto HasNul = [](const std::string& Text) { return Text.find('\0') != std::string::npos; };
+  if (HasNul(Path) || HasNul(UserString) || HasNul(Password)) {
+    ReportBindFailure(Path, "the path, user name or password holds a NUL byte; not sent");
+    return false;
+  }
   bool Bound = false;
   com::CoInitialize(nullptr);
   try {
@@ -162,6 +172,13 @@ bool BindDirectory(const std::string& UserString, const std::string& Password,
                             adsi::IID_IADs, reinterpret_cast<void**>(&Object));
     Bound = com::Succeeded(Hr);
     if (Object) Object->Release();
+    // Wrong credentials are the user's business; anything else is the administrator's.
+    if (!Bound && (Hr != adsi::ADS_LOGON_FAILURE || UserString.empty())) {
+      int Error = 0;
+      std::string Description;
+      adsi::ADsGetLastError(Error, Description);
+      ReportBindFailure(Path, Description);
+    }
   } catch (...) {
     Bound = false;
   }

@@ -53,6 +53,11 @@ void LoginDirectory(const std::string& UserName, const std::string& Password,
 
 // Whether the directory at Path accepts UserString with Password; secure authentication
 // when Security is 1, fast bind otherwise. Initialises COM around the bind. Never raises.
+// A path, name or password holding a NUL byte is never sent (the wide strings of the
+// directory interface end at a NUL, so the server would see it cut short): false. A
+// failure for another reason than wrong credentials (server unreachable or silent, TLS or
+// certificate failure, malformed path, empty bind name) writes its reason to standard
+// error, never the password.
 bool BindDirectory(const std::string& UserString, const std::string& Password,
                    const std::string& Path, int Security) noexcept;
 

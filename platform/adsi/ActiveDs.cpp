@@ -129,6 +129,12 @@ HRESULT ADsOpenObject(const char16_t* Path, const char16_t* User, const char16_t
       return Answer(E_ADS_BAD_PATHNAME, 0, "not an LDAP://host[:port]/DN path: " + PathText);
     if (!(Iid == IID_IUnknown || Iid == IID_IDispatch || Iid == IID_IADs))
       return Answer(E_NOINTERFACE, 0, "interface not offered");
+    const std::string UserText = WideToString(User);
+    // A bind with an empty name is an anonymous bind, which many servers accept with any
+    // password.
+    if (UserText.empty())
+      return Answer(ADS_LOGON_FAILURE, LDAP_INAPPROPRIATE_AUTH,
+                    "empty user name refused without contacting the server");
     const std::string Pass = WideToString(Password);
     if (Pass.empty())
       return Answer(ADS_LOGON_FAILURE, LDAP_INAPPROPRIATE_AUTH,
@@ -146,7 +152,7 @@ HRESULT ADsOpenObject(const char16_t* Path, const char16_t* User, const char16_t
 
     auto Session = std::make_unique<TLdapSession>();
     int Rc = Session->Open(Uri, Transport);
-    if (Rc == LDAP_SUCCESS) Rc = Session->SimpleBind(WideToString(User), Pass);
+    if (Rc == LDAP_SUCCESS) Rc = Session->SimpleBind(UserText, Pass);
     // A fast bind takes the object on trust, as ADSI does when it skips reading objectClass.
     if (Rc == LDAP_SUCCESS && !Parts.Dn.empty() && !(Flags & ADS_FAST_BIND))
       Rc = Session->EntryExists(Parts.Dn);

@@ -47,8 +47,9 @@ class IADs : public com::IDispatch {
 // Binds to the object of Path as User with Password and answers it as the interface Iid.
 // Secure authentication upgrades the connection with StartTLS, verified against the CA
 // file named by VELMORA_LDAP_CACERT (or libldap's own setting), before the password is
-// sent; ADS_USE_SSL connects with ldaps instead. An empty password fails the bind without
-// contacting the server. Object is nullptr on every failure. Never raises.
+// sent; ADS_USE_SSL connects with ldaps instead. An empty user name or password fails the
+// bind without contacting the server. Every step ends within 10 seconds however the server
+// stalls (ADS_SERVER_DOWN). Object is nullptr on every failure. Never raises.
 HRESULT ADsOpenObject(const char16_t* Path, const char16_t* User, const char16_t* Password,
                       uint32_t Flags, const com::IID& Iid, void** Object);
 

@@ -1,21 +1,107 @@
 #include "platform/adsi/LdapSession.h"
 
 #include <ldap.h>
+#include <poll.h>
 #include <sys/time.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 namespace platform::adsi {
 
+using TClock = std::chrono::steady_clock;
+
+// libldap bounds connecting and the wait for each answer, but not the TLS handshake nor a
+// read or write the socket blocks in: a server that accepts StartTLS, or an ldaps
+// connection, and then goes silent would hold the caller for ever. A layer of the
+// connection's I/O stack, between the socket and TLS, waits for the socket only until the
+// operation's deadline and then fails the read or write with ETIMEDOUT.
+struct TLdapSession::TDeadline {
+  TClock::time_point At;
+  int TimeoutSeconds = 10;
+  ldap_conncb Hook{};
+};
+
+namespace {
+
+bool WaitForSocket(Sockbuf_IO_Desc* Iod, short Events) {
+  const auto* Deadline = static_cast<const TClock::time_point*>(Iod->sbiod_pvt);
+  ber_socket_t Fd = -1;
+  ber_sockbuf_ctrl(Iod->sbiod_sb, LBER_SB_OPT_GET_FD, &Fd);
+  for (;;) {
+    const auto Left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*Deadline - TClock::now()).count();
+    pollfd P{Fd, Events, 0};
+    const int Rc = poll(&P, 1, Left > 0 ? static_cast<int>(Left) : 0);
+    if (Rc > 0) return true;
+    if (Rc == 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+    if (errno != EINTR) return false;
+  }
+}
+
+int DeadlineSetup(Sockbuf_IO_Desc* Iod, void* Arg) {
+  Iod->sbiod_pvt = Arg;
+  return 0;
+}
+
+int DeadlineRemove(Sockbuf_IO_Desc* Iod) {
+  Iod->sbiod_pvt = nullptr;
+  return 0;
+}
+
+int DeadlineCtrl(Sockbuf_IO_Desc* Iod, int Option, void* Arg) {
+  return LBER_SBIOD_CTRL_NEXT(Iod, Option, Arg);
+}
+
+ber_slen_t DeadlineRead(Sockbuf_IO_Desc* Iod, void* Buffer, ber_len_t Length) {
+  if (!WaitForSocket(Iod, POLLIN)) return -1;
+  return LBER_SBIOD_READ_NEXT(Iod, Buffer, Length);
+}
+
+ber_slen_t DeadlineWrite(Sockbuf_IO_Desc* Iod, void* Buffer, ber_len_t Length) {
+  if (!WaitForSocket(Iod, POLLOUT)) return -1;
+  return LBER_SBIOD_WRITE_NEXT(Iod, Buffer, Length);
+}
+
+Sockbuf_IO DeadlineIo = {DeadlineSetup, DeadlineRemove, DeadlineCtrl,
+                         DeadlineRead,  DeadlineWrite,  nullptr};
+
+// Above the socket (provider level), below TLS (transport level).
+constexpr int kDeadlineLevel = LBER_SBIOD_LEVEL_PROVIDER + 5;
+
+// Called by libldap on every new connection, once the socket is connected.
+int AddDeadline(LDAP*, Sockbuf* Sb, LDAPURLDesc*, sockaddr*, ldap_conncb* Hook) {
+  return ber_sockbuf_add_io(Sb, &DeadlineIo, kDeadlineLevel, Hook->lc_arg);
+}
+
+void DeleteDeadline(LDAP*, Sockbuf*, ldap_conncb*) {}
+
+}  // namespace
+
+TLdapSession::TLdapSession() = default;
+
 TLdapSession::~TLdapSession() { Close(); }
 
+void TLdapSession::StartOperation() {
+  if (FDeadline) FDeadline->At = TClock::now() + std::chrono::seconds(FDeadline->TimeoutSeconds);
+}
+
+bool TLdapSession::TimedOut() const { return FDeadline && TClock::now() >= FDeadline->At; }
+
 void TLdapSession::Close() {
+  StartOperation();
   if (FLd) ldap_unbind_ext_s(FLd, nullptr, nullptr);
   FLd = nullptr;
 }
 
 int TLdapSession::Fail(int Code, std::string_view Where) {
   FErrorText = std::string(Where) + ": " + ldap_err2string(Code);
+  if (TimedOut())
+    FErrorText += " (no answer within " + std::to_string(FDeadline->TimeoutSeconds) + " seconds)";
   char* Diagnostic = nullptr;
   if (FLd && ldap_get_option(FLd, LDAP_OPT_DIAGNOSTIC_MESSAGE, &Diagnostic) == LDAP_OPT_SUCCESS &&
       Diagnostic) {
@@ -30,6 +116,12 @@ int TLdapSession::Open(const std::string& Uri, TLdapTransport Transport,
   Close();
   FErrorText.clear();
   FTlsFailed = false;
+  if (!FDeadline) FDeadline = std::make_unique<TDeadline>();
+  FDeadline->TimeoutSeconds = TimeoutSeconds;
+  FDeadline->Hook.lc_add = AddDeadline;
+  FDeadline->Hook.lc_del = DeleteDeadline;
+  FDeadline->Hook.lc_arg = &FDeadline->At;
+  StartOperation();
   if (int Rc = ldap_initialize(&FLd, Uri.c_str()); Rc != LDAP_SUCCESS) {
     FLd = nullptr;
     return Fail(Rc, "connect");
@@ -41,6 +133,8 @@ int TLdapSession::Open(const std::string& Uri, TLdapTransport Transport,
   timeval Timeout{TimeoutSeconds, 0};
   ldap_set_option(FLd, LDAP_OPT_NETWORK_TIMEOUT, &Timeout);
   ldap_set_option(FLd, LDAP_OPT_TIMEOUT, &Timeout);
+  if (ldap_set_option(FLd, LDAP_OPT_CONNECT_CB, &FDeadline->Hook) != LDAP_OPT_SUCCESS)
+    return Fail(LDAP_LOCAL_ERROR, "connect");
   if (Transport == TLdapTransport::Plain) return LDAP_SUCCESS;
 
   const int Demand = LDAP_OPT_X_TLS_DEMAND;
@@ -57,7 +151,7 @@ int TLdapSession::Open(const std::string& Uri, TLdapTransport Transport,
   if (Transport == TLdapTransport::StartTls) {
     if (int Rc = ldap_start_tls_s(FLd, nullptr, nullptr); Rc != LDAP_SUCCESS) {
       // A server that answered but whose certificate failed reports a connect error.
-      FTlsFailed = Rc == LDAP_CONNECT_ERROR;
+      FTlsFailed = Rc == LDAP_CONNECT_ERROR && !TimedOut();
       return Fail(Rc, "StartTLS");
     }
   }
@@ -66,16 +160,21 @@ int TLdapSession::Open(const std::string& Uri, TLdapTransport Transport,
 
 int TLdapSession::SimpleBind(const std::string& Dn, const std::string& Password) {
   if (!FLd) return Fail(LDAP_PARAM_ERROR, "bind");
+  if (Dn.empty()) {
+    FErrorText = "bind: empty name refused";
+    return LDAP_INAPPROPRIATE_AUTH;
+  }
   if (Password.empty()) {
     FErrorText = "bind: empty password refused";
     return LDAP_INAPPROPRIATE_AUTH;
   }
+  StartOperation();
   berval Cred{static_cast<ber_len_t>(Password.size()), const_cast<char*>(Password.data())};
   const int Rc =
       ldap_sasl_bind_s(FLd, Dn.c_str(), LDAP_SASL_SIMPLE, &Cred, nullptr, nullptr, nullptr);
   if (Rc != LDAP_SUCCESS) {
     // On ldaps the TLS handshake happens with the first request.
-    if (Rc == LDAP_CONNECT_ERROR) FTlsFailed = true;
+    if (Rc == LDAP_CONNECT_ERROR && !TimedOut()) FTlsFailed = true;
     return Fail(Rc, "bind");
   }
   return LDAP_SUCCESS;
@@ -85,6 +184,7 @@ int TLdapSession::Search(const std::string& Base, int Scope, const std::string& 
                          std::vector<std::string>& Dns, int SizeLimit) {
   Dns.clear();
   if (!FLd) return Fail(LDAP_PARAM_ERROR, "search");
+  StartOperation();
   char NoAttrs[] = LDAP_NO_ATTRS;
   char* Attrs[] = {NoAttrs, nullptr};
   LDAPMessage* Result = nullptr;

@@ -3,6 +3,7 @@
 // an empty password, searches, and the escaping of filter values.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,7 @@ inline constexpr const char* LdapCaCertVariable = "VELMORA_LDAP_CACERT";
 
 class TLdapSession {
  public:
-  TLdapSession() = default;
+  TLdapSession();
   ~TLdapSession();
   TLdapSession(const TLdapSession&) = delete;
   TLdapSession& operator=(const TLdapSession&) = delete;
@@ -31,10 +32,15 @@ class TLdapSession {
   // StartTls, upgrades it at once. The server certificate is always verified, against
   // CaCertFile (or the file named by VELMORA_LDAP_CACERT, or libldap's own setting).
   // Returns an LDAP result code.
+  //
+  // Every operation of the session (this one, each bind and search, the closing unbind)
+  // ends within TimeoutSeconds however the server stalls: connecting, the TLS handshake,
+  // every read and write on the socket and the wait for each answer are bounded; a stalled
+  // one fails with LDAP_TIMEOUT or LDAP_SERVER_DOWN.
   int Open(const std::string& Uri, TLdapTransport Transport, const std::string& CaCertFile = "",
            int TimeoutSeconds = 10);
-  // A simple bind. An empty password is refused here without contacting the server
-  // (LDAP_INAPPROPRIATE_AUTH): servers take a name without password as anonymous.
+  // A simple bind. An empty name or password is refused here without contacting the
+  // server (LDAP_INAPPROPRIATE_AUTH): servers take either as an anonymous bind.
   int SimpleBind(const std::string& Dn, const std::string& Password);
   // The DNs of the entries under Base that match Filter, at most SizeLimit of them.
   int Search(const std::string& Base, int Scope, const std::string& Filter,
@@ -45,12 +51,19 @@ class TLdapSession {
 
   // Text of the last failure: the library's message and the server's diagnostic.
   const std::string& ErrorText() const { return FErrorText; }
-  // Whether the last failure happened while setting up TLS.
+  // Whether the last failure happened while setting up TLS (a server that went silent
+  // during the handshake is a timeout, not a TLS failure).
   bool TlsFailed() const { return FTlsFailed; }
+  // Whether the current operation's time is up.
+  bool TimedOut() const;
 
  private:
+  struct TDeadline;
   int Fail(int Code, std::string_view Where);
+  // Starts the time an operation has: TimeoutSeconds from now.
+  void StartOperation();
   LDAP* FLd = nullptr;
+  std::unique_ptr<TDeadline> FDeadline;
   std::string FErrorText;
   bool FTlsFailed = false;
 };

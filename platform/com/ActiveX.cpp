@@ -3,14 +3,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <string_view>
 
 #include "platform/com/ComObj.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/SettingsFile.h"
 
 namespace platform::com {
 
@@ -23,22 +20,21 @@ std::string FolderOf(const std::string& Path) {
   return Slash == std::string::npos ? std::string(".") : Path.substr(0, Slash);
 }
 
-// The library path registered for Clsid, or empty when the file does not list it.
+// The library path registered for Clsid, or empty when the file does not list it or cannot
+// be read (which leaves every class unregistered).
 std::string RegisteredLibrary(const CLSID& Clsid) {
   const std::string File = ComRegistryPath();
-  std::ifstream In(File);
-  std::string Line;
+  rtl::TSettingsFile Registry;
+  try {
+    Registry = rtl::TSettingsFile::Read(File);
+  } catch (const rtl::ESettingsFileError&) {
+    return "";
+  }
   std::string Found;
-  while (std::getline(In, Line)) {
-    const std::string Text = rtl::Trim(Line);
-    if (Text.empty() || Text[0] == '#') continue;
-    const size_t Eq = Text.find('=');
-    if (Eq == std::string::npos) continue;
+  for (const rtl::TSettingsItem& Item : Registry.Items()) {
     GUID G;
-    if (!TryStringToGUID(rtl::Trim(std::string_view(Text).substr(0, Eq)), G) || !(G == Clsid))
-      continue;
     // A later line for the same class replaces an earlier one, as re-registering does.
-    Found = rtl::Trim(std::string_view(Text).substr(Eq + 1));
+    if (TryStringToGUID(Item.Name, G) && G == Clsid) Found = Item.Value;
   }
   if (!Found.empty() && Found[0] != '/') Found = FolderOf(File) + "/" + Found;
   return Found;
@@ -77,11 +73,7 @@ void CoUninitialize() {
 int CoInitializeCount() { return InitCount; }
 
 std::string ComRegistryPath() {
-  if (const char* Env = std::getenv(ComRegistryVariable); Env && *Env) return Env;
-  char Buf[4096];
-  const ssize_t N = readlink("/proc/self/exe", Buf, sizeof Buf - 1);
-  if (N <= 0) return "com-registry";
-  return FolderOf(std::string(Buf, static_cast<size_t>(N))) + "/com-registry";
+  return rtl::SettingsFilePath(ComRegistryVariable, "com-registry", rtl::ExecutablePath());
 }
 
 HRESULT CoCreateInstance(const CLSID& Clsid, IUnknown* Outer, uint32_t Context, const IID& Iid,

@@ -8,7 +8,9 @@
 
 namespace platform::dac {
 
-// Opens an existing SQLite database file (never creates one).
+// Opens an existing SQLite database file (never creates one). A missing file raises
+// "no such database file '<path>'"; one that cannot be opened "unable to open database
+// file '<path>': <reason>".
 std::unique_ptr<IBackend> OpenSQLite(const std::string& Path);
 
 struct TPgSettings {

@@ -37,6 +37,9 @@ using TVariant = std::optional<std::string>;
 // (whose message is the backend's own).
 RTL_EXCEPTION(EDatabaseError, Exception)
 RTL_EXCEPTION(EDAError, EDatabaseError)
+// A connection that could not be opened (the server or file cannot be reached, the login
+// is refused); the backend's message, never the password.
+RTL_EXCEPTION(EDAConnectionError, EDAError)
 
 // Readers shared by parameters and fields. A null reads as "", 0 or the date-time 0.
 std::string VariantAsString(const TVariant& Value);

@@ -9,13 +9,16 @@ void TCustomDAConnection::Open() {
   try {
     FBackend = Connect();
   } catch (const EDAError& e) {
-    throw EDAError(Scrub(e.Message()));
+    throw EDAConnectionError(Scrub(e.Message()));
   }
 }
 
 void TCustomDAConnection::Close() { FBackend.reset(); }
 
 IBackend& TCustomDAConnection::Backend() {
+  // The command that met the loss has failed with the server's message; this one starts
+  // on a new session.
+  if (FBackend && FBackend->Lost()) FBackend.reset();
   Open();
   return *FBackend;
 }

@@ -30,6 +30,9 @@ class IBackend {
   // with the backend's own description, so preparing a dataset copies nothing.
   virtual std::shared_ptr<const std::vector<TProcParamDesc>> DescribeProc(
       const std::string& Name) = 0;
+  // Whether the session is lost (the server closed it or went away): the connection then
+  // opens a new one for its next command.
+  virtual bool Lost() const { return false; }
   // Runs the procedure with one value per declared parameter (outputs pass null).
   virtual TResultSet ExecProc(const std::string& Name, const std::vector<TProcParamDesc>& Params,
                               const std::vector<TVariant>& Values) = 0;
@@ -56,11 +59,14 @@ class TCustomDAConnection : public TObject {
   bool LoginPrompt() const { return FLoginPrompt; }
   void SetLoginPrompt(bool Value) { FLoginPrompt = Value; }
 
-  void Open();  // raises the backend's error; the settings stay for a later try
+  // Raises EDAConnectionError with the backend's message; the settings stay for a later
+  // try.
+  void Open();
   void Close();
   bool Connected() const { return FBackend != nullptr; }
 
-  // Opens the connection when needed and returns its backend.
+  // Opens the connection when needed, or again when its session was lost (a server
+  // restarted since the last command), and returns its backend.
   IBackend& Backend();
   TResultSet ExecSQL(const std::string& Sql, const std::vector<TVariant>& Params = {});
   void ExecScript(const std::string& Script);

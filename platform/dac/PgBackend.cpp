@@ -12,6 +12,15 @@ namespace {
 
 std::string Upper(const std::string& S) { return platform::rtl::UpperCase(S); }
 
+// Values travel as NUL-terminated texts, which PostgreSQL's text cannot hold anyway: a
+// value holding a NUL would reach the server cut short, so it is refused.
+const char* TextOf(const TVariant& Value, const std::string& Name) {
+  if (!Value) return nullptr;
+  if (Value->find('\0') != std::string::npos)
+    throw EDAError("the value of " + Name + " holds a NUL byte, which PostgreSQL cannot take");
+  return Value->c_str();
+}
+
 std::string CleanMessage(const char* Text) {
   std::string m = Text ? Text : "";
   while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
@@ -55,13 +64,15 @@ class TPgBackend : public IBackend {
     return Describe(Name).Params;
   }
 
+  bool Lost() const override { return PQstatus(FConn) == CONNECTION_BAD; }
+
   TResultSet ExecProc(const std::string& Name, const std::vector<TProcParamDesc>& Params,
                       const std::vector<TVariant>& Values) override {
     const TProc& proc = Describe(Name);
     std::vector<const char*> values;
     for (size_t i = 0; i < Params.size() && i < Values.size(); ++i) {
       if (Params[i].ParamType == ptOutput) continue;
-      values.push_back(Values[i] ? Values[i]->c_str() : nullptr);
+      values.push_back(TextOf(Values[i], Params[i].Name));
     }
     values.resize(proc.InputOids.size(), nullptr);
     TPgResult result(PQexecPrepared(FConn, proc.Statement.c_str(), static_cast<int>(values.size()),
@@ -71,7 +82,7 @@ class TPgBackend : public IBackend {
 
   TResultSet ExecSQL(const std::string& Sql, const std::vector<TVariant>& Params) override {
     std::vector<const char*> values;
-    for (const auto& p : Params) values.push_back(p ? p->c_str() : nullptr);
+    for (size_t i = 0; i < Params.size(); ++i) values.push_back(TextOf(Params[i], "a parameter"));
     TPgResult result(PQexecParams(FConn, Sql.c_str(), static_cast<int>(values.size()), nullptr,
                                   values.data(), nullptr, nullptr, 0));
     return Convert(result.get());
@@ -174,6 +185,11 @@ std::unique_ptr<IBackend> OpenPostgres(const TPgSettings& Settings) {
   std::vector<const char*> keys, values;
   auto add = [&](const char* Key, const std::string& Value) {
     if (Value.empty()) return;
+    if (Value.find('\0') != std::string::npos) {
+      std::string message = "the connection's ";
+      message.append(Key).append(" holds a NUL byte");
+      throw EDAError(message);
+    }
     keys.push_back(Key);
     values.push_back(Value.c_str());
   };

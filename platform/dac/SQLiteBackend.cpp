@@ -1,8 +1,11 @@
 // SQLite: a procedure is a row of "dac_procedures" (its name and one statement that names
 // its parameters ":name") with its declared parameters in "dac_procedure_params".
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -19,14 +22,9 @@ std::string Upper(const std::string& S) { return platform::rtl::UpperCase(S); }
 // that differ only in case compare equal, as their upper-case keys would.
 struct TNameLess {
   using is_transparent = void;
-  static unsigned char Fold(char C) {
-    return static_cast<unsigned char>(C >= 'a' && C <= 'z' ? C - 'a' + 'A' : C);
-  }
   bool operator()(std::string_view A, std::string_view B) const {
     if (A.size() != B.size()) return A.size() < B.size();
-    for (size_t i = 0; i < A.size(); ++i)
-      if (A[i] != B[i] && Fold(A[i]) != Fold(B[i])) return Fold(A[i]) < Fold(B[i]);
-    return false;
+    return platform::rtl::CompareText(A, B) < 0;
   }
 };
 
@@ -240,12 +238,23 @@ class TSQLiteBackend : public IBackend {
 }  // namespace
 
 std::unique_ptr<IBackend> OpenSQLite(const std::string& Path) {
+  // SQLite's own "unable to open database file" names neither the file nor the reason.
+  struct stat st;
+  if (stat(Path.c_str(), &st) != 0) {
+    if (errno == ENOENT) throw EDAError("no such database file '" + Path + "'");
+    throw EDAError("unable to open database file '" + Path + "': " + std::strerror(errno));
+  }
+  if (!S_ISREG(st.st_mode))
+    throw EDAError("unable to open database file '" + Path + "': not a regular file");
   sqlite3* db = nullptr;
   // One backend serves one thread at a time (nothing in it is guarded), so SQLite's own
   // per-call connection lock would only cost.
   int rc = sqlite3_open_v2(Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int error = db ? sqlite3_system_errno(db) : 0;
+    std::string message =
+        "unable to open database file '" + Path + "': " +
+        (error != 0 ? std::strerror(error) : (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     sqlite3_close_v2(db);
     throw EDAError(message);
   }

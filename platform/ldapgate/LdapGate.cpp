@@ -5,8 +5,7 @@
 
 #include <atomic>
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
+#include <cstdio>
 #include <vector>
 
 #include "platform/adsi/ActiveDs.h"
@@ -14,7 +13,7 @@
 #include "platform/com/ComObj.h"
 #include "platform/com/ComServ.h"
 #include "platform/ldapgate/LdapGate_TLB.h"
-#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/SettingsFile.h"
 
 namespace platform::ldapgate {
 
@@ -32,19 +31,19 @@ struct TDomainConfig {
   std::string BindPassword;
   adsi::TLdapTransport Transport = adsi::TLdapTransport::StartTls;
   std::string CaCert;
-  bool Valid = true;
+  std::string Problem;  // why the section cannot be used; "" when it can
 };
 
 std::string ConfigPath() {
-  if (const char* Env = std::getenv(LdapGateConfigVariable); Env && *Env) return Env;
   Dl_info Info{};
-  if (dladdr(reinterpret_cast<void*>(&ConfigPath), &Info) && Info.dli_fname) {
-    std::string Lib = Info.dli_fname;
-    const size_t Slash = Lib.rfind('/');
-    if (Slash != std::string::npos) return Lib.substr(0, Slash) + "/ldapgate.conf";
-  }
-  return "ldapgate.conf";
+  std::string Library;
+  if (dladdr(reinterpret_cast<void*>(&ConfigPath), &Info) && Info.dli_fname)
+    Library = Info.dli_fname;
+  return rtl::SettingsFilePath(LdapGateConfigVariable, "ldapgate.conf", Library);
 }
+
+// Why an answer is no, for the administrator: on standard error, never with a password.
+void Report(const std::string& Text) { std::fprintf(stderr, "LdapGate: %s\n", Text.c_str()); }
 
 // An attribute description only: it goes into the filter unescaped.
 bool ValidAttribute(const std::string& Name) {
@@ -55,24 +54,25 @@ bool ValidAttribute(const std::string& Name) {
   return true;
 }
 
-// The section of Domain in the configuration file; false when there is none.
+// The section of Domain in the settings file; false (and the reason reported) when the
+// file cannot be read or has no such section.
 bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
-  std::ifstream In(ConfigPath());
-  std::string Line;
-  bool InSection = false, Found = false;
-  while (std::getline(In, Line)) {
-    const std::string Text = rtl::Trim(Line);
-    if (Text.empty() || Text[0] == '#' || Text[0] == ';') continue;
-    if (Text.front() == '[' && Text.back() == ']') {
-      InSection = rtl::SameText(rtl::Trim(Text.substr(1, Text.size() - 2)), Domain);
-      Found = Found || InSection;
-      continue;
-    }
-    if (!InSection) continue;
-    const size_t Eq = Text.find('=');
-    if (Eq == std::string::npos) continue;
-    const std::string Key = rtl::LowerCase(rtl::Trim(Text.substr(0, Eq)));
-    const std::string Value = rtl::Trim(Text.substr(Eq + 1));
+  const std::string Path = ConfigPath();
+  rtl::TSettingsFile File;
+  try {
+    File = rtl::TSettingsFile::Read(Path);
+  } catch (const rtl::ESettingsFileError& E) {
+    Report(E.Message());
+    return false;
+  }
+  if (!File.HasSection(Domain)) {
+    Report("no section [" + Domain + "] in settings file '" + Path + "'");
+    return false;
+  }
+  for (const rtl::TSettingsItem& Item : File.Items()) {
+    if (!rtl::SameText(Item.Section, Domain)) continue;
+    const std::string Key = rtl::LowerCase(Item.Name);
+    const std::string& Value = Item.Value;
     if (Key == "uri") {
       Config.Uri = Value;
     } else if (Key == "base") {
@@ -94,16 +94,22 @@ bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
       else if (Mode == "none")
         Config.Transport = adsi::TLdapTransport::Plain;
       else
-        Config.Valid = false;
+        Config.Problem = "tls is '" + Value + "'; it must be starttls, ldaps or none";
     }
   }
-  if (Config.Uri.empty() || !ValidAttribute(Config.Attribute)) Config.Valid = false;
+  if (Config.Uri.empty()) Config.Problem = "no uri";
+  if (!ValidAttribute(Config.Attribute)) Config.Problem = "attribute is not an attribute name";
   // A service name without its password would search anonymously under that name.
-  if (!Config.BindDn.empty() && Config.BindPassword.empty()) Config.Valid = false;
-  return Found;
+  if (!Config.BindDn.empty() && Config.BindPassword.empty())
+    Config.Problem = "bind_dn without bind_password";
+  if (!Config.Problem.empty())
+    Report("section [" + Domain + "] of settings file '" + Path + "': " + Config.Problem);
+  return true;
 }
 
-HRESULT DirectoryFailure(const adsi::TLdapSession& Session) {
+// A directory that cannot be asked: reported with the reason, answered as a failure.
+HRESULT DirectoryFailure(const TDomainConfig& Config, const adsi::TLdapSession& Session) {
+  Report("directory " + Config.Uri + " cannot be asked: " + Session.ErrorText());
   return Session.TlsFailed() ? adsi::ADS_UNTRUSTED_ROOT : adsi::ADS_SERVER_DOWN;
 }
 
@@ -118,28 +124,36 @@ HRESULT Check(const std::string& Domain, const std::string& User, const std::str
   if (User.empty() || Password.empty()) return S_OK;
   TDomainConfig Config;
   if (!ReadDomainConfig(Domain, Config)) return S_OK;
-  if (!Config.Valid) return E_INVALIDARG;
+  if (!Config.Problem.empty()) return E_INVALIDARG;
 
   adsi::TLdapSession Session;
   int Rc = Session.Open(Config.Uri, Config.Transport, Config.CaCert);
-  if (Rc != LDAP_SUCCESS) return DirectoryFailure(Session);
+  if (Rc != LDAP_SUCCESS) return DirectoryFailure(Config, Session);
   if (!Config.BindDn.empty()) {
     Rc = Session.SimpleBind(Config.BindDn, Config.BindPassword);
-    if (Unreachable(Rc)) return DirectoryFailure(Session);
-    if (Rc != LDAP_SUCCESS) return E_ACCESSDENIED;
+    if (Unreachable(Rc)) return DirectoryFailure(Config, Session);
+    if (Rc != LDAP_SUCCESS) {
+      Report("service account '" + Config.BindDn + "' refused by " + Config.Uri + ": " +
+             Session.ErrorText());
+      return E_ACCESSDENIED;
+    }
   }
   std::vector<std::string> Dns;
   const std::string Filter = "(" + Config.Attribute + "=" + adsi::EscapeFilterValue(User) + ")";
   Rc = Session.Search(Config.Base, LDAP_SCOPE_SUBTREE, Filter, Dns, 2);
-  if (Unreachable(Rc)) return DirectoryFailure(Session);
+  if (Unreachable(Rc)) return DirectoryFailure(Config, Session);
   // Nobody, or a name that does not tell one entry from another.
   if (Rc == LDAP_SIZELIMIT_EXCEEDED || Rc == LDAP_NO_SUCH_OBJECT) return S_OK;
   // Any other refused search is a directory that cannot be asked, not a wrong password.
-  if (Rc != LDAP_SUCCESS) return E_FAIL;
+  if (Rc != LDAP_SUCCESS) {
+    Report("search under '" + Config.Base + "' on " + Config.Uri +
+           " refused: " + Session.ErrorText());
+    return E_FAIL;
+  }
   if (Dns.size() != 1) return S_OK;
 
   Rc = Session.SimpleBind(Dns.front(), Password);
-  if (Unreachable(Rc)) return DirectoryFailure(Session);
+  if (Unreachable(Rc)) return DirectoryFailure(Config, Session);
   Accepted = Rc == LDAP_SUCCESS;
   return S_OK;
 }

@@ -24,7 +24,10 @@ class IAuthenticationClasss : public com::IDispatch {
   // Whether Password is the directory password of User in the directory configured for
   // Domain. Wide strings are null-terminated UTF-16; a null pointer is the empty string.
   // A wrong password, an unknown user or domain and an empty password answer S_OK with
-  // VARIANT_FALSE; a directory that cannot be asked answers a failed result.
+  // VARIANT_FALSE; a directory that cannot be asked (unreachable, or silent for 10 seconds
+  // at any step) answers a failed result. When the no is not about the user's own
+  // credentials (settings, domain, service account, directory), the reason goes to
+  // standard error, never with the password.
   virtual HRESULT Authenticate(const char16_t* Domain, const char16_t* User,
                                const char16_t* Password, VARIANT_BOOL* Result) = 0;
 
@@ -33,8 +36,10 @@ class IAuthenticationClasss : public com::IDispatch {
 };
 
 // The server's configuration file: named by VELMORA_LDAPGATE_CONFIG, otherwise
-// "ldapgate.conf" beside the server's library. One section per domain (the name matched
-// with a-z case folded), keys "name = value":
+// "ldapgate.conf" beside the server's library, read with the platform's settings-file rules
+// (platform/rtl/SettingsFile.h: blanks around names and values ignored, regular files
+// only). One section per domain (the name matched with a-z case folded), keys
+// "name = value":
 //   [VELMORA]
 //   uri = ldap://dir.example.com:389   (or ldaps://...)
 //   base = ou=people,dc=example,dc=com (where users are searched, whole subtree)

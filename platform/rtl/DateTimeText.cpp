@@ -21,8 +21,6 @@ const char* const kLongMonthNames[] = {"January",   "February", "March",    "Apr
                                        "May",       "June",     "July",     "August",
                                        "September", "October",  "November", "December"};
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool StartsWithText(std::string_view S, size_t At, std::string_view Word) {
   return At + Word.size() <= S.size() && SameText(S.substr(At, Word.size()), Word);
 }
@@ -42,7 +40,7 @@ std::string ShortTimePicture() {
   while (cut > 0 && !std::isalpha(static_cast<unsigned char>(longTime[cut - 1]))) --cut;
   std::string result = longTime.substr(0, cut);
   size_t after = s;
-  while (after < longTime.size() && Upper(longTime[after]) == 'S') ++after;
+  while (after < longTime.size() && UpCase(longTime[after]) == 'S') ++after;
   return result + longTime.substr(after);
 }
 
@@ -65,7 +63,7 @@ class TPictureWriter {
     size_t i = 0;
     while (i < Pic.size()) {
       const char c = Pic[i];
-      const char u = Upper(c);
+      const char u = UpCase(c);
       const size_t run = RunLength(Pic, i);
       switch (u) {
         case '"':
@@ -189,13 +187,13 @@ class TPictureWriter {
  private:
   static size_t RunLength(std::string_view Pic, size_t At) {
     size_t n = 1;
-    while (At + n < Pic.size() && Upper(Pic[At + n]) == Upper(Pic[At])) ++n;
+    while (At + n < Pic.size() && UpCase(Pic[At + n]) == UpCase(Pic[At])) ++n;
     return n;
   }
   // An AM/PM marker after the hour and before the next hour makes the hour 12-hour.
   static bool TwelveHourClock(std::string_view Pic, size_t From) {
     for (size_t i = From; i < Pic.size(); ++i) {
-      if (Upper(Pic[i]) == 'H') return false;
+      if (UpCase(Pic[i]) == 'H') return false;
       if (StartsWithText(Pic, i, "am/pm") || StartsWithText(Pic, i, "a/p") ||
           StartsWithText(Pic, i, "ampm"))
         return true;
@@ -206,7 +204,7 @@ class TPictureWriter {
   std::string MarkerInCase(std::string_view Written) const {
     std::string m = P.Hour < 12 ? "am" : "pm";
     for (size_t k = 0; k < m.size() && k < Written.size(); ++k)
-      if (Written[k] >= 'A' && Written[k] <= 'Z') m[k] = Upper(m[k]);
+      if (Written[k] >= 'A' && Written[k] <= 'Z') m[k] = UpCase(m[k]);
     return m;
   }
 
@@ -220,7 +218,7 @@ enum class TDateOrder { MDY, DMY, YMD };
 
 TDateOrder DateOrder(std::string_view ShortDateFormat) {
   for (char c : ShortDateFormat) {
-    switch (Upper(c)) {
+    switch (UpCase(c)) {
       case 'Y':
         return TDateOrder::YMD;
       case 'M':

@@ -2,12 +2,14 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <typeinfo>
@@ -183,23 +185,52 @@ std::string LowerCase(std::string_view S) {
   return r;
 }
 
-namespace {
-template <typename Fold>
-int CompareBytes(std::string_view A, std::string_view B, Fold fold) {
-  const size_t n = std::min(A.size(), B.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int a = fold(static_cast<unsigned char>(A[i]));
-    const int b = fold(static_cast<unsigned char>(B[i]));
-    if (a != b) return a - b;
+int CompareBytes(std::string_view A, std::string_view B, bool FoldCase) {
+  const size_t Common = std::min(A.size(), B.size());
+  size_t i = 0;
+  // Without folding, memcmp passes an equal prefix fastest; a difference is then located by
+  // the loop below, which gives the differing bytes' difference.
+  if (!FoldCase && Common > 0 && std::memcmp(A.data(), B.data(), Common) == 0) i = Common;
+  while (i < Common) {
+    if (i + 8 <= Common) {
+      uint64_t WordA, WordB;
+      std::memcpy(&WordA, A.data() + i, 8);
+      std::memcpy(&WordB, B.data() + i, 8);
+      if (WordA == WordB) {
+        i += 8;
+        continue;
+      }
+    }
+    const size_t Stop = std::min(Common, i + 8);
+    for (; i < Stop; ++i) {
+      if (A[i] == B[i]) continue;
+      const int a = static_cast<unsigned char>(FoldCase ? UpCase(A[i]) : A[i]);
+      const int b = static_cast<unsigned char>(FoldCase ? UpCase(B[i]) : B[i]);
+      if (a != b) return a - b;
+    }
   }
-  return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
+  const int64_t Difference = static_cast<int64_t>(A.size()) - static_cast<int64_t>(B.size());
+  return static_cast<int>(std::clamp<int64_t>(Difference, INT32_MIN + 1, INT32_MAX));
 }
-int NoFold(unsigned char c) { return c; }
-int FoldUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-}  // namespace
 
-int CompareStr(std::string_view A, std::string_view B) { return CompareBytes(A, B, NoFold); }
-int CompareText(std::string_view A, std::string_view B) { return CompareBytes(A, B, FoldUpper); }
+TFloatDigits FloatToDigits(long double Value, int Precision) {
+  TFloatDigits Result;
+  Result.Negative = std::signbit(Value);
+  if (Value == 0) return Result;
+  // d.ddde[+-]x; to_chars ignores the C locale, which a GUI toolkit may have set.
+  char Buffer[96];
+  char* End = std::to_chars(Buffer, Buffer + sizeof Buffer - 1, std::fabs(Value),
+                            std::chars_format::scientific, Precision - 1)
+                  .ptr;
+  // The digits are the first character and those between the point and the "e".
+  *End = '\0';  // for atoi below; the buffer keeps room for it
+  const char* E = std::find(Buffer + 0, End, 'e');
+  for (const char* P = Buffer; P < E; ++P)
+    if (*P != '.') Result.Digits.push_back(*P);
+  Result.Exponent = std::atoi(E + 1) + 1;
+  while (!Result.Digits.empty() && Result.Digits.back() == '0') Result.Digits.pop_back();
+  return Result;
+}
 
 std::string FloatToStr(long double Value) {
   return FloatToStr(Value, FormatSettings().DecimalSeparator);
@@ -209,17 +240,10 @@ std::string FloatToStr(long double Value, char DecimalSeparator) {
   if (std::isnan(Value)) return "NAN";
   if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
   if (Value == 0) return "0";
-  // 15 significant digits: d.dddddddddddddde[+-]x
-  // to_chars ignores the C locale, which a GUI toolkit may have set.
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific, 14);
-  std::string text(buf, res.ptr);
-  const bool negative = text[0] == '-';
-  if (negative) text.erase(0, 1);
-  const size_t e = text.find('e');
-  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-  const int exponent = std::atoi(text.c_str() + e + 1) + 1;  // decimal point position
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const TFloatDigits decimal = FloatToDigits(Value, 15);
+  const bool negative = decimal.Negative;
+  const std::string& digits = decimal.Digits;
+  const int exponent = decimal.Exponent;  // decimal point position
 
   std::string result = negative ? "-" : "";
   if (exponent > 15 || exponent < -3) {

@@ -138,23 +138,36 @@ std::string TrimRight(std::string_view S);
 size_t Pos(std::string_view Sub, std::string_view S, size_t Offset = 1);
 
 // Case rules of the platform: folding of a-z only.
+inline char UpCase(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
 std::string UpperCase(std::string_view S);
 std::string LowerCase(std::string_view S);
+// Byte order of unsigned characters, folding a-z when FoldCase: the difference of the first
+// differing bytes, or of the lengths (kept within an int that can be negated) when one text
+// begins the other. Equal stretches are skipped eight bytes at a time, since texts compared
+// often share long prefixes.
+int CompareBytes(std::string_view A, std::string_view B, bool FoldCase);
 // Comparisons read bytes as unsigned; <0, 0, >0.
-int CompareStr(std::string_view A, std::string_view B);
-int CompareText(std::string_view A, std::string_view B);  // folds a-z
+inline int CompareStr(std::string_view A, std::string_view B) { return CompareBytes(A, B, false); }
+inline int CompareText(std::string_view A, std::string_view B) {  // folds a-z
+  return CompareBytes(A, B, true);
+}
 // CompareText's equality. Inline: names are looked up by it on every parameter and field read.
 inline bool SameText(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i) {
-    unsigned char a = static_cast<unsigned char>(A[i]), b = static_cast<unsigned char>(B[i]);
-    if (a == b) continue;
-    if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
+  for (size_t i = 0; i < A.size(); ++i)
+    if (A[i] != B[i] && UpCase(A[i]) != UpCase(B[i])) return false;
   return true;
 }
+
+// The decimal digits of a float's magnitude: |Value| = 0.Digits * 10^Exponent, rounded to
+// Precision significant digits (ties as the exact binary value falls), without leading or
+// trailing zeros; empty for zero. Value must be finite.
+struct TFloatDigits {
+  std::string Digits;
+  int Exponent = 0;
+  bool Negative = false;
+};
+TFloatDigits FloatToDigits(long double Value, int Precision);
 
 // The general float text: 15 significant digits, trailing zeros dropped, fixed notation
 // from 1E-4 up to below 1E15, else the exponent form ("1E15", "1.5E-7"); "NAN", "INF", "-INF".

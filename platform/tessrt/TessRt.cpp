@@ -3,55 +3,32 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <mutex>
+
+#include "platform/rtl/SettingsFile.h"
 
 namespace platform::tessrt {
 
 namespace {
 
-void TrimRightEol(std::string& S) {
-  while (!S.empty() && (S.back() == '\r' || S.back() == '\n')) S.pop_back();
-}
-
-std::string TrimBlanks(const std::string& S) {
-  size_t b = S.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  size_t e = S.find_last_not_of(" \t");
-  return S.substr(b, e - b + 1);
-}
-
+// Hands Text out whole, or as length 0 when it does not fit: a cut secret or path would
+// silently be a different one.
 void WriteShortString(unsigned char* Buffer, int MaxLen, const std::string& Text) {
   if (Buffer == nullptr) return;
-  int limit = std::clamp(MaxLen, 0, 255);
-  size_t n = std::min(Text.size(), static_cast<size_t>(limit));
+  const size_t limit = static_cast<size_t>(std::clamp(MaxLen, 0, static_cast<int>(kMaxTextLength)));
+  const size_t n = Text.size() <= limit ? Text.size() : 0;
   Buffer[0] = static_cast<unsigned char>(n);
   if (n > 0) std::memcpy(Buffer + 1, Text.data(), n);
 }
 
-}  // namespace
-
-namespace {
-
-// The configuration file's path, without copying it.
-const char* ConfigPathText() {
-  if (const char* env = std::getenv("TESSRT_CONFIG"); env != nullptr && *env != '\0') return env;
-  // The executable's place is asked once: it does not change while the process runs.
-  static const std::string beside = [] {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return std::string("tessrt.conf");
-    std::string path(exe, static_cast<size_t>(n));
-    size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "tessrt.conf";
-  }();
-  return beside.c_str();
+// The settings file's path; the executable's place is asked once, as it does not change.
+std::string ConfigPathText() {
+  static const std::string exe = rtl::ExecutablePath();
+  return rtl::SettingsFilePath("TESSRT_CONFIG", "tessrt.conf", exe);
 }
 
 }  // namespace
@@ -62,23 +39,27 @@ namespace {
 
 TTessRtConfig ReadConfig(const std::string& Path) {
   TTessRtConfig config;
-  std::ifstream in(Path);
-  std::string line;
-  while (std::getline(in, line)) {
-    TrimRightEol(line);
-    if (line.empty() || line[0] == '#') continue;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = TrimBlanks(line.substr(0, eq));
-    std::string value = line.substr(eq + 1);
-    if (key == "Engine")
-      config.Engine = value;
-    else if (key == "ConnectionString")
-      config.ConnectionString = value;
-    else if (key == "Language")
-      config.Language = value;
-    else if (key == "HashKey")
-      config.HashKey = value;
+  config.Path = Path;
+  rtl::TSettingsFile file;
+  try {
+    file = rtl::TSettingsFile::Read(Path);
+  } catch (const rtl::ESettingsFileError& e) {
+    config.FileError = e.Message();
+    return config;
+  }
+  config.Empty = file.Empty();
+  for (const rtl::TSettingsItem& item : file.Items()) {
+    if (item.Name == "Engine") {
+      config.Engine = item.Value;
+      config.HasEngine = true;
+    } else if (item.Name == "ConnectionString") {
+      config.ConnectionString = item.Value;
+      config.HasConnectionString = true;
+    } else if (item.Name == "Language") {
+      config.Language = item.Value;
+    } else if (item.Name == "HashKey") {
+      config.HashKey = item.Value;
+    }
   }
   return config;
 }
@@ -121,9 +102,10 @@ struct TConfigCache {
 template <class TRead>
 auto WithConfig(TRead Read) {
   static TConfigCache cache;
-  const char* path = ConfigPathText();
+  const std::string path = ConfigPathText();
   struct stat st;
-  if (stat(path, &st) != 0) return Read(TTessRtConfig());
+  // Nothing to keep: the reader says what is wrong with the path.
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Read(ReadConfig(path));
   TFileStamp stamp;
   stamp.Device = st.st_dev;
   stamp.Inode = st.st_ino;
@@ -136,8 +118,7 @@ auto WithConfig(TRead Read) {
     clock_gettime(CLOCK_REALTIME, &now);
     stamp.Path = path;
     cache.Config = ReadConfig(stamp.Path);
-    cache.Trusted = S_ISREG(st.st_mode) &&
-                    Ns(now) - std::max(Ns(stamp.Modified), Ns(stamp.Changed)) > kStampTickNs;
+    cache.Trusted = Ns(now) - std::max(Ns(stamp.Modified), Ns(stamp.Changed)) > kStampTickNs;
     cache.Stamp = std::move(stamp);
   }
   return Read(cache.Config);
@@ -147,6 +128,36 @@ auto WithConfig(TRead Read) {
 
 TTessRtConfig LoadConfig() {
   return WithConfig([](const TTessRtConfig& Config) { return Config; });
+}
+
+std::string SettingProblem(const std::string& Setting) {
+  return WithConfig([&](const TTessRtConfig& C) -> std::string {
+    const std::string where = "in settings file '" + C.Path + "'";
+    const bool needed = Setting != "Language";
+    if (needed && !C.FileError.empty()) return C.FileError;
+    if (needed && C.Empty) return "settings file '" + C.Path + "' is empty";
+    const std::string* value = nullptr;
+    bool named = true;
+    if (Setting == "Engine") {
+      value = &C.Engine;
+      named = C.HasEngine;
+    } else if (Setting == "ConnectionString") {
+      value = &C.ConnectionString;
+      named = C.HasConnectionString;
+    } else if (Setting == "Language") {
+      value = &C.Language;
+    } else {
+      return "no setting '" + Setting + "' exists";
+    }
+    if (!named) return "setting '" + Setting + "' is missing from settings file '" + C.Path + "'";
+    if (needed && value->empty()) return "setting '" + Setting + "' is empty " + where;
+    if (value->size() > kMaxTextLength)
+      return "setting '" + Setting + "' " + where + " is " + std::to_string(value->size()) +
+             " bytes long; at most " + std::to_string(kMaxTextLength) + " fit";
+    if (Setting == "Engine" && *value != "SQL" && *value != "ORACLE")
+      return "setting 'Engine' " + where + " is '" + *value + "'; it must be SQL or ORACLE";
+    return "";
+  });
 }
 
 std::string HashPassword(const std::string& Key, const std::string& Password) {

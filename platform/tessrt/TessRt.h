@@ -1,46 +1,64 @@
 // The maker's run-time library stand-in: engine, connection string and language come from
-// its own configuration file; passwords are scrambled with a keyed one-way hash.
+// its own settings file; passwords are scrambled with a keyed one-way hash.
 //
-// Configuration file: named by TESSRT_CONFIG, else "tessrt.conf" beside the executable.
-// One "Key=Value" per line (the value is everything after the first "=", kept as written);
-// lines starting with "#" and lines without "=" are ignored; a later line wins.
-//   Engine=SQL                      "SQL" or "ORACLE"
-//   ConnectionString=Data Source=/path/app.db
-//   Language=Esp                    "Esp", "Ing" or "Por"
-//   HashKey=...                     key of the password hash; kDefaultHashKey when absent
-// A missing file gives empty texts and the default key. Every call looks at the file anew:
-// a change takes effect on the next call (an unchanged file is not parsed again).
+// Settings file: named by TESSRT_CONFIG, else "tessrt.conf" beside the executable, read
+// with the platform's settings-file rules (platform/rtl/SettingsFile.h: "Name = Value"
+// lines, blanks around both ignored, only the first "=" divides, "#" comments, regular
+// files only); a later line wins.
+//   Engine = SQL                      "SQL" or "ORACLE"
+//   ConnectionString = Data Source=/path/app.db
+//   Language = Esp                    "Esp", "Ing" or "Por"
+//   HashKey = ...                     key of the password hash; kDefaultHashKey when absent
+// Every call looks at the file anew: a change takes effect on the next call (an unchanged
+// file is not parsed again).
+//
+// A text is handed out whole or not at all: a value longer than the caller's buffer is
+// never cut; the buffer gets length 0 and SettingProblem says why.
 #pragma once
 
 #include <string>
 
+#define TESSRT_API __attribute__((visibility("default")))
+
 namespace platform::tessrt {
 
-// The key used when the configuration names none. Installations should set their own.
+// The key used when the settings name none. Installations should set their own.
 inline constexpr const char* kDefaultHashKey = "velmora-tessrt-default-key";
+// The longest text a buffer of the exports holds.
+inline constexpr size_t kMaxTextLength = 255;
 
 struct TTessRtConfig {
   std::string Engine;
   std::string ConnectionString;
   std::string Language;
   std::string HashKey = kDefaultHashKey;
+  std::string Path;       // the settings file
+  std::string FileError;  // why it could not be read; "" when it was
+  bool Empty = false;     // it was read and holds no settings at all
+  bool HasEngine = false, HasConnectionString = false;
 };
 
-// The path of the configuration file in use.
-std::string ConfigPath();
-// Reads the configuration file now.
-TTessRtConfig LoadConfig();
+// The path of the settings file in use.
+TESSRT_API std::string ConfigPath();
+// Reads the settings file now.
+TESSRT_API TTessRtConfig LoadConfig();
+// Why the library cannot hand out Setting ("Engine", "ConnectionString" or "Language") as
+// the tool needs it; "" when it can. The text names the file and the setting. Engine and
+// ConnectionString need a readable file that names them, and Engine must be "SQL" or
+// "ORACLE"; every setting must fit in a buffer. A missing Language is no problem: the tool
+// has a default language.
+TESSRT_API std::string SettingProblem(const std::string& Setting);
 // Lower-case hex of HMAC-SHA256(Key, Password): the only form in which the application
 // database keeps a password.
-std::string HashPassword(const std::string& Key, const std::string& Password);
+TESSRT_API std::string HashPassword(const std::string& Key, const std::string& Password);
 
 }  // namespace platform::tessrt
 
 // The four exports. A text is a 256-byte buffer: byte 0 the length, then the bytes. Every
-// output is cut to MaxLen (at most 255) and always gets its length byte.
+// output always gets its length byte; a text longer than MaxLen (at most 255) gets length 0.
 extern "C" {
-void _LoadEngine(unsigned char* Buffer, int MaxLen);
-void _LoadDirectConnection(unsigned char* Buffer, int MaxLen);
-void _LoadIdioma(unsigned char* Buffer, int MaxLen);
-void _EncryptDB(const unsigned char* Input, unsigned char* Output, int MaxLen);
+TESSRT_API void _LoadEngine(unsigned char* Buffer, int MaxLen);
+TESSRT_API void _LoadDirectConnection(unsigned char* Buffer, int MaxLen);
+TESSRT_API void _LoadIdioma(unsigned char* Buffer, int MaxLen);
+TESSRT_API void _EncryptDB(const unsigned char* Input, unsigned char* Output, int MaxLen);
 }

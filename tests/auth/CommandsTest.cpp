@@ -3,12 +3,17 @@
 // be on a desktop.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include "auth/Commands.h"
 #include "auth/DBManagerClass.h"
+#include "auth/TessRt.h"
 #include "auth/ULoginVelmora.h"
 #include "auth/Unit1.h"
 #include "platform/com/ActiveX.h"
@@ -48,16 +53,21 @@ class CommandsTest : public ::testing::TestWithParam<TBackend> {
     TDBManager::ResetInstance();
   }
 
-  void OpenWindow(const std::string& Engine) {
+  // Opens the window on Engine; StartUpMessage is the one message start-up shows ("" for
+  // none), with "<conf>" standing for the run-time library's settings file.
+  void OpenWindow(const std::string& Engine, std::string StartUpMessage = "") {
     Form.reset();
     Log.Clear();
-    Db->WriteTessRtConfig(Engine, Db->SqlConnectionString(), "Esp");
+    const std::string Conf = Db->WriteTessRtConfig(Engine, Db->SqlConnectionString(), "Esp");
     TDBManager::ResetInstance();
     InitializeULoginVelmora();
     if (!ComInitialized) platform::com::CoInitialize(nullptr);
     ComInitialized = true;
     Form.reset(platform::gui::CreateForm<TFRMPortero>(nullptr));
-    EXPECT_EQ(Log.Texts(), Texts{}) << "the window opens without a message";
+    Texts Expected;
+    if (!StartUpMessage.empty())
+      Expected.push_back(StartUpMessage.replace(StartUpMessage.find("<conf>"), 6, Conf));
+    EXPECT_EQ(Log.Texts(), Expected) << "the window opens with this message only";
   }
 
   // Types into the window and clicks as the user does; answers the boxes shown.
@@ -104,9 +114,10 @@ TEST_P(CommandsTest, DatabaseLoginShowsTheResult) {
 }
 
 TEST_P(CommandsTest, DatabaseErrorsReachTheDefaultHandlerInsteadOfAResult) {
-  // An engine name the manager does not know: the window opens silently without a
-  // connection, and the command fails in the data access layer.
-  OpenWindow("sql");
+  // An engine name the manager does not know: start-up says so, the window opens without
+  // a connection, and the command fails in the data access layer.
+  OpenWindow("sql",
+             "setting 'Engine' in settings file '<conf>' is 'sql'; it must be SQL or ORACLE");
   const Texts Shown = LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password);
   EXPECT_EQ(Shown, Texts{"Parameter 'i_operation' not found"});
   // The window goes on: with the connection back the same command answers.
@@ -253,6 +264,181 @@ TEST_P(ComCommandTest, ReliesOnStartUpHavingInitialisedCom) {
             Texts{"CoInitialize has not been called."});
 }
 
+// Hostile and broken input through the window against the real servers: each case with
+// the exact answer and what standard error tells the administrator ("" for nothing).
+class HostileInputTest : public ComCommandTest {
+ protected:
+  void SetUp() override {
+    ComCommandTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Directory.Start(S, *Db);
+  }
+  struct TOutcome {
+    Texts Shown;
+    std::string Stderr;
+    std::chrono::steady_clock::duration Took;
+  };
+  TOutcome Outcome(const std::function<Texts()>& Command) {
+    ::testing::internal::CaptureStderr();
+    const auto Start = std::chrono::steady_clock::now();
+    TOutcome O;
+    O.Shown = Command();
+    O.Took = std::chrono::steady_clock::now() - Start;
+    O.Stderr = ::testing::internal::GetCapturedStderr();
+    return O;
+  }
+  std::string DirectoryPath(const std::string& HostPort) const {
+    return "LDAP://" + HostPort + "/" + S.Base;
+  }
+  bool IsPostgreSQL() const { return GetParam() == TBackend::PostgreSQL; }
+
+  testsupport::TDirectoryUsers Directory;
+};
+
+// The 10-second directory timeout and a margin for a slow machine.
+constexpr auto kStallBound = std::chrono::seconds(10 + 5);
+
+TEST_P(HostileInputTest, DatabaseRoadTakesEveryByteOrRefusesTheValue) {
+  Db->RemoveDirectorySettings(kSettingsId);
+  const std::string Fits(255, 'p');
+  Db->AddUser("largo", Fits, true);
+  const std::string AdminPassword = testsupport::kAdmin.Password;
+  const std::string Nul("\0", 1);
+  const struct {
+    const char* What;
+    std::string Name, Password;
+    Texts Shown;
+  } Cases[] = {
+      {"a 255-byte password", "largo", Fits, {kOk}},
+      // Cut to its first 255 bytes it would log in.
+      {"a 256-byte password", "largo", Fits + "x", {kPasswordTooLong}},
+      {"a NUL and more after the right password", "admin", AdminPassword + Nul + "x", {kFailed}},
+      {"a NUL and more after the right name",
+       "admin" + Nul + "x",
+       AdminPassword,
+       {IsPostgreSQL() ? "the value of i_user holds a NUL byte, which PostgreSQL cannot take"
+                       : kFailed}},
+      {"the right name and password", "admin", AdminPassword, {kOk}},
+  };
+  for (const auto& C : Cases) {
+    const TOutcome O = Outcome([&] { return LoginClick(C.Name, C.Password); });
+    EXPECT_EQ(O.Shown, C.Shown) << C.What;
+    EXPECT_EQ(O.Stderr, "") << C.What;
+  }
+}
+
+TEST_P(HostileInputTest, DirectoryRoadNeverSendsACutOrEmptyCredentialAndSaysWhyOnStandardError) {
+  const std::string Path = DirectoryPath(S.HostPort);
+  const std::string Nul("\0", 1);
+  const std::string Closed = "127.0.0.1:" + std::to_string(ldaptest::ClosedPort());
+  const struct {
+    const char* What;
+    std::optional<std::string> Path, UserString;
+    std::string Password;
+    const char* Shown;
+    std::string Stderr;
+  } Cases[] = {
+      {"the right password", Path, std::nullopt, ldaptest::kAlicePassword, kOk, ""},
+      {"a wrong password is the user's business", Path, std::nullopt, "alice-pw-0", kFailed, ""},
+      {"a NUL and more after the right password", Path, std::nullopt,
+       ldaptest::kAlicePassword + Nul + "anything", kFailed,
+       "directory bind to " + Path +
+           " failed: the path, user name or password holds a NUL byte; not sent\n"},
+      {"an empty bind name", Path, "", ldaptest::kAlicePassword, kFailed,
+       "directory bind to " + Path +
+           " failed: empty user name refused without contacting the server\n"},
+      {"a malformed path", "LDAP:/nowhere", std::nullopt, ldaptest::kAlicePassword, kFailed,
+       "directory bind to LDAP:/nowhere failed: not an LDAP://host[:port]/DN path: "
+       "LDAP:/nowhere\n"},
+      {"an unreachable server", DirectoryPath(Closed), std::nullopt, ldaptest::kAlicePassword,
+       kFailed,
+       "directory bind to " + DirectoryPath(Closed) +
+           " failed: StartTLS: Can't contact LDAP server\n"},
+  };
+  for (const auto& C : Cases) {
+    Db->SetDirectorySettings(kSettingsId, C.Path,
+                             C.UserString ? *C.UserString : "uid={0}," + ldaptest::PeopleDn(S), 1);
+    const TOutcome O = Outcome([&] { return LoginClick("alice", C.Password); });
+    EXPECT_EQ(O.Shown, Texts{C.Shown}) << C.What;
+    EXPECT_EQ(O.Stderr, C.Stderr) << C.What;
+  }
+}
+
+TEST_P(HostileInputTest, ComCommandNeverPassesACutPassword) {
+  const std::string Nul("\0", 1);
+  EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword + Nul + "anything"),
+            Texts{kFailed});
+  EXPECT_EQ(ComClick("VELMORA", "alice" + Nul + "x", ldaptest::kAlicePassword), Texts{kFailed});
+  EXPECT_EQ(ComClick("VELMORA" + Nul, "alice", ldaptest::kAlicePassword), Texts{kFailed});
+  EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{kOk});
+}
+
+TEST_P(HostileInputTest, StalledDirectoriesFailWithinTheTimeout) {
+  if (IsPostgreSQL()) GTEST_SKIP() << "the directory road does not depend on the backend";
+  ldaptest::TStallingServer AfterStartTls(1);
+  // "Autenticar DB" with secure authentication: the TLS handshake stalls.
+  Directory.Configure(kSettingsId, AfterStartTls.HostPort(), 1);
+  const TOutcome Login = Outcome([&] { return LoginClick("alice", ldaptest::kAlicePassword); });
+  EXPECT_EQ(Login.Shown, Texts{kFailed});
+  EXPECT_EQ(Login.Stderr, "directory bind to " + DirectoryPath(AfterStartTls.HostPort()) +
+                              " failed: StartTLS: Connect error (no answer within 10 seconds) "
+                              "(Error in the pull function.)\n");
+  EXPECT_LT(Login.Took, kStallBound);
+
+  // "Button2" through LdapGate, StartTLS being its default.
+  ldaptest::TStallingServer GateAfterStartTls(1);
+  std::ofstream(Gate.ConfigPath(), std::ios::app)
+      << "[STALL]\nuri = ldap://" << GateAfterStartTls.HostPort() << "\nbase = " << S.Base << "\n";
+  const TOutcome Com =
+      Outcome([&] { return ComClick("STALL", "alice", ldaptest::kAlicePassword); });
+  EXPECT_EQ(Com.Shown, Texts{"The server is not operational."});
+  EXPECT_EQ(Com.Stderr, "LdapGate: directory ldap://" + GateAfterStartTls.HostPort() +
+                            " cannot be asked: StartTLS: Connect error (no answer within 10 "
+                            "seconds) (Error in the pull function.)\n");
+  EXPECT_LT(Com.Took, kStallBound);
+}
+
+TEST_P(HostileInputTest, ALostDatabaseSessionIsOpenedAgainByTheNextCommand) {
+  if (!IsPostgreSQL()) GTEST_SKIP() << "an embedded database has no session to lose";
+  Db->RemoveDirectorySettings(kSettingsId);
+  EXPECT_EQ(LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password), Texts{kOk});
+  // The server ends the tool's session, as a restart does.
+  const std::string Pid = platform::dac::VariantAsString(
+      TDBManager::GetInstance()->Connection->ExecSQL("SELECT pg_backend_pid()").Rows.at(0).at(0));
+  Db->Exec("SELECT pg_terminate_backend($1::int)", {Pid});
+  for (int Tries = 0; Tries < 100; ++Tries) {
+    if (Db->Exec("SELECT 1 FROM pg_stat_activity WHERE pid = $1::int", {Pid}).Rows.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // The first procedure of the next click meets the loss, which reading the directory
+  // settings swallows (the login then takes the directory road with no path and fails);
+  // the procedures after it run on a new session.
+  const TOutcome First =
+      Outcome([&] { return LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password); });
+  EXPECT_EQ(First.Shown, Texts{kFailed});
+  EXPECT_EQ(First.Stderr, "directory bind to  failed: not an LDAP://host[:port]/DN path: \n");
+  EXPECT_EQ(LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password), Texts{kOk});
+}
+
+TEST_P(HostileInputTest, OracleWithTheServerDownSaysSoAtStartAndOnEveryClick) {
+  if (!IsPostgreSQL()) GTEST_SKIP() << "engine ORACLE runs on PostgreSQL";
+  Form.reset();
+  const int Port = ldaptest::ClosedPort();
+  Db->WriteTessRtConfig("ORACLE", "velmora/x@127.0.0.1:" + std::to_string(Port) + ":app", "Esp");
+  TDBManager::ResetInstance();
+  Log.Clear();
+  Form.reset(platform::gui::CreateForm<TFRMPortero>(nullptr));
+  const std::string Refused = "connection to server at \"127.0.0.1\", port " +
+                              std::to_string(Port) +
+                              " failed: Connection refused\n\tIs the server running on that host "
+                              "and accepting TCP/IP connections?";
+  EXPECT_EQ(Log.Texts(), Texts{Refused});
+  EXPECT_EQ(LoginClick("alice", "x"), Texts{Refused});
+  EXPECT_EQ(LoginClick("alice", "x"), Texts{Refused});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HostileInputTest,
+                         ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL));
 INSTANTIATE_TEST_SUITE_P(Backends, CommandsTest,
                          ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL));
 INSTANTIATE_TEST_SUITE_P(Backends, DirectoryCommandsTest,

@@ -31,12 +31,14 @@ const SplitCase kSplitCases[] = {
     {"User ID=sa;Data Source=HOST\\INST;Initial Catalog=APP;Password=pw", "sa", "pw", "HOST\\INST",
      "APP"},
     {"Initial Catalog=APP;Password=pw;Data Source=srv;User ID=sa", "sa", "pw", "srv", "APP"},
-    {"Password=ab=cd", "", "ab", "", ""},
+    // Only the first "=" divides: a password or a path keeps its own "=" whole.
+    {"Password=ab=cd", "", "ab=cd", "", ""},
     {"Password=*ab=cd*", "", "*ab=cd*", "", ""},
-    {"Password=*a=b*=c", "", "*a=b*", "", ""},
-    {"Password=*ab=cd", "", "*ab", "", ""},
-    {"Password=*a*b=c*d*", "", "*a*b", "", ""},
-    {"Password==pw", "", "pw", "", ""},
+    {"Password=*a=b*=c", "", "*a=b*=c", "", ""},
+    {"Password==pw", "", "=pw", "", ""},
+    {"Data Source=/srv/a=b/app.db", "", "", "/srv/a=b/app.db", ""},
+    // The key is looked for in the name, not in the value.
+    {"Data Source=/srv/Password/User ID.db", "", "", "/srv/Password/User ID.db", ""},
     {";;User ID=sa;;", "sa", "", "", ""},
     {"User ID=a;User ID=b", "b", "", "", ""},
     {"User ID=a;User ID=", "a", "", "", ""},
@@ -159,12 +161,12 @@ TEST_F(DBManagerTest, OracleStringGivesUserPasswordAndServerAndDirectModeFollows
 TEST_F(DBManagerTest, SqlStringSetsTheConnectionAndKeepsItWhenOpeningFails) {
   std::string message = ConnectError(
       "User ID=sa;Password=Pa=ss;Data Source=/no/such/dir/app.db;Initial Catalog=APP", "SQL");
-  EXPECT_EQ(message, "unable to open database file");
+  EXPECT_EQ(message, "no such database file '/no/such/dir/app.db'");
   auto* c = dynamic_cast<TMSConnection*>(TDBManager::GetInstance()->Connection.get());
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->Server(), "/no/such/dir/app.db");
   EXPECT_EQ(c->Username(), "sa");
-  EXPECT_EQ(c->Password(), "Pa");  // used as split, never scrambled
+  EXPECT_EQ(c->Password(), "Pa=ss");  // whole, and never scrambled
   EXPECT_EQ(c->Database(), "APP");
   EXPECT_FALSE(c->LoginPrompt());
   EXPECT_FALSE(c->Connected());

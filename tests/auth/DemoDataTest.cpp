@@ -13,13 +13,22 @@ using namespace auth;
 
 namespace {
 
-class DemoDataTest : public ::testing::Test {
+// On SQLite the demo as scripts/demo prepares it; on PostgreSQL the demo data beside the
+// schema, loaded into a fresh database as the README tells.
+class DemoDataTest : public ::testing::TestWithParam<testsupport::TBackend> {
  protected:
-  // The demo writes its run-time configuration, tessrt.conf, into the folder it is given.
   void SetUp() override {
-    std::string command = "VELMORA_DEMO_DIR=" + Config.Dir() + " " + testsupport::SourceDir() +
-                          "/scripts/demo --prepare-only >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    if (GetParam() == testsupport::TBackend::SQLite) {
+      // The demo writes its run-time configuration, tessrt.conf, into the folder it is given.
+      std::string command = "VELMORA_DEMO_DIR=" + Config.Dir() + " " + testsupport::SourceDir() +
+                            "/scripts/demo --prepare-only >/dev/null";
+      ASSERT_EQ(std::system(command.c_str()), 0);
+    } else {
+      Db = testsupport::TAppDatabase::Create(GetParam(), testsupport::TContents::DemoData);
+      if (!Db) GTEST_SKIP() << testsupport::TAppDatabase::SkipReason();
+      Config.Write("Engine=SQL\nConnectionString=" + Db->SqlConnectionString() +
+                   "\nLanguage=Esp\nHashKey=velmora-demo-key\n");
+    }
     TDBManager::ResetInstance();
     TDBManager::GetInstance()->Connect(LoadDirectConnection(), LoadEngine());
   }
@@ -37,9 +46,10 @@ class DemoDataTest : public ::testing::Test {
   }
 
   testsupport::TTessRtConfigDir Config;
+  std::unique_ptr<testsupport::TAppDatabase> Db;
 };
 
-TEST_F(DemoDataTest, DemoUsersSignInWithTheirPasswords) {
+TEST_P(DemoDataTest, DemoUsersSignInWithTheirPasswords) {
   EXPECT_EQ(TDBManager::GetInstance()->Engine, "SQL");
   EXPECT_EQ(TDBManager::GetInstance()->GetLanguage(), "Esp");
   EXPECT_EQ(Login("admin", "Admin.2024"), 1);
@@ -48,7 +58,7 @@ TEST_F(DemoDataTest, DemoUsersSignInWithTheirPasswords) {
   EXPECT_EQ(Login("admin", "Clave123"), -1);
 }
 
-TEST_F(DemoDataTest, DirectoryRowExistsButIsSwitchedOff) {
+TEST_P(DemoDataTest, DirectoryRowExistsButIsSwitchedOff) {
   auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_QDR_AUTHENTICATION");
   proc->GetParams()->ParamByName("i_operation")->SetAsString("S");
   proc->GetParams()->ParamByName("i_option")->SetAsString("E");
@@ -60,7 +70,7 @@ TEST_F(DemoDataTest, DirectoryRowExistsButIsSwitchedOff) {
   EXPECT_TRUE(r->FieldByName("SECURITY")->IsNull());
 }
 
-TEST_F(DemoDataTest, RecordsCarrySuperiorLookupsAndActiveFlag) {
+TEST_P(DemoDataTest, RecordsCarrySuperiorLookupsAndActiveFlag) {
   auto juan = TUsersCatalogue::GetInstance()->GetUser(2);
   ASSERT_NE(juan, nullptr);
   EXPECT_EQ(juan->Boss->Name, "Administrador General");
@@ -70,5 +80,10 @@ TEST_F(DemoDataTest, RecordsCarrySuperiorLookupsAndActiveFlag) {
   ASSERT_NE(inactive, nullptr);
   EXPECT_EQ(inactive->GetActive(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DemoDataTest,
+                         ::testing::Values(testsupport::TBackend::SQLite,
+                                           testsupport::TBackend::PostgreSQL),
+                         [](const auto& Info) { return testsupport::BackendName(Info.param); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "auth/TessRt.h"
 #include "platform/tessrt/TessRt.h"
+#include "support/MessageOf.h"
 #include "support/TessRtConfigDir.h"
 
 using namespace auth;
@@ -27,12 +28,36 @@ TEST_F(TessRtWrappersTest, ReturnTheLibrarysTextsAndAskAnewEachTime) {
   EXPECT_EQ(LoadIdioma(), "Por");
 }
 
-TEST_F(TessRtWrappersTest, EmptyResultBecomesAnEmptyString) {
-  Write("Engine=\n");
-  EXPECT_EQ(LoadEngine(), "");
-  EXPECT_EQ(LoadDirectConnection(), "");  // not in the file
+TEST_F(TessRtWrappersTest, EmptyLanguageBecomesAnEmptyString) {
+  Write("Engine=SQL\nLanguage=\n");
+  EXPECT_EQ(LoadIdioma(), "");
   std::filesystem::remove(Config.Path());
-  EXPECT_EQ(LoadIdioma(), "");  // no file at all
+  EXPECT_EQ(LoadIdioma(), "");  // no file at all: the tool's default language
+}
+
+TEST_F(TessRtWrappersTest, SettingsTheLibraryCannotHandOutRaiseWithTheLibrarysReason) {
+  const std::string p = Config.Path();
+  struct TCase {
+    std::string Text;
+    std::string (*Load)();
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"Engine=\n", LoadEngine, "setting 'Engine' is empty in settings file '" + p + "'"},
+      {"Engine=SQL\n", LoadDirectConnection,
+       "setting 'ConnectionString' is missing from settings file '" + p + "'"},
+      {"Engine=SQL\nConnectionString=Data Source=" + std::string(244, 'x'), LoadDirectConnection,
+       "setting 'ConnectionString' in settings file '" + p +
+           "' is 256 bytes long; at most 255 fit"},
+      {"Language=" + std::string(300, 'E'), LoadIdioma,
+       "setting 'Language' in settings file '" + p + "' is 300 bytes long; at most 255 fit"},
+  };
+  for (const auto& c : cases) {
+    Write(c.Text);
+    EXPECT_EQ(testsupport::MessageOf<ERunTimeLibraryError>(c.Load), c.Message) << c.Text;
+  }
+  Write("Engine=SQL\nConnectionString=Data Source=" + std::string(243, 'x'));
+  EXPECT_EQ(LoadDirectConnection(), "Data Source=" + std::string(243, 'x'));  // 255 bytes fit
 }
 
 TEST_F(TessRtWrappersTest, EncryptDBHashesWithTheConfiguredKey) {
@@ -47,12 +72,18 @@ TEST_F(TessRtWrappersTest, EncryptDBHashesWithTheConfiguredKey) {
             platform::tessrt::HashPassword(platform::tessrt::kDefaultHashKey, "Secreta1"));
 }
 
-TEST_F(TessRtWrappersTest, EncryptDBSeesOnlyTheFirst255Characters) {
+TEST_F(TessRtWrappersTest, EncryptDBTakesEveryByteAndRefusesWhatDoesNotFit) {
   Write("HashKey=k\n");
-  std::string longPassword(255, 'a');
-  longPassword += std::string(45, 'b');
-  EXPECT_EQ(EncryptDB(longPassword), platform::tessrt::HashPassword("k", std::string(255, 'a')));
-  EXPECT_EQ(EncryptDB(longPassword), EncryptDB(longPassword.substr(0, 255)));
+  const std::string fits(255, 'a');
+  EXPECT_EQ(EncryptDB(fits), platform::tessrt::HashPassword("k", fits));
+  // Never cut: a password one byte longer is refused, not taken as its first 255 bytes.
+  for (const std::string& tooLong : {fits + "b", fits + std::string(45, 'b')})
+    EXPECT_EQ(testsupport::MessageOf<ERunTimeLibraryError>([&] { EncryptDB(tooLong); }),
+              kPasswordTooLong)
+        << tooLong.size();
+  const std::string withNul("right-password\0anything", 23);
+  EXPECT_EQ(EncryptDB(withNul), platform::tessrt::HashPassword("k", withNul));
+  EXPECT_NE(EncryptDB(withNul), EncryptDB("right-password"));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,25 +194,97 @@ TEST_F(PorteroTest, RefusedConnectionIsShownAndTheWindowStillOpens) {
   EXPECT_EQ(Log.Boxes().size(), 1u);
 }
 
-TEST_F(PorteroTest, UnknownEngineOpensTheWindowWithoutAnyMessage) {
-  for (const char* engine : {"NONE", "sql", ""}) {
-    TDBManager::ResetInstance();
-    Configure(engine, "Data Source=" + (Dir / "app.db").string());
-    auto form = Open();
-    EXPECT_TRUE(Log.Boxes().empty()) << engine;
-    EXPECT_EQ(TDBManager::GetInstance()->Engine, engine);
-    EXPECT_EQ(TDBManager::GetInstance()->Connection, nullptr) << engine;
+// A settings file that cannot serve: the window still opens, after one error box that
+// names the file and the setting at fault; the database command then fails with an error.
+struct BrokenSettingsCase {
+  const char* what;
+  std::function<void(const std::string& Path, const std::string& Db)> make;
+  std::string message;  // "<conf>" stands for the settings file's path
+};
 
-    // Without a connection the database command fails with the data-access error, shown
-    // by the default handler instead of a result message.
+TEST_F(PorteroTest, BrokenSettingsOpenTheWindowWithAMessageNamingTheFileAndTheSetting) {
+  const std::string longText(256 - std::string("Data Source=").size(), 'x');
+  auto write = [](const std::string& Text) {
+    return [Text](const std::string& Path, const std::string& Db) {
+      std::string t = Text;
+      for (size_t at; (at = t.find("<db>")) != std::string::npos;) t.replace(at, 4, Db);
+      std::ofstream(Path) << t;
+    };
+  };
+  const BrokenSettingsCase cases[] = {
+      {"no file", [](const std::string&, const std::string&) {},
+       "cannot read settings file '<conf>': No such file or directory"},
+      {"a FIFO", [](const std::string& Path, const std::string&) { mkfifo(Path.c_str(), 0600); },
+       "cannot read settings file '<conf>': not a regular file"},
+      {"a folder",
+       [](const std::string& Path, const std::string&) { std::filesystem::create_directory(Path); },
+       "cannot read settings file '<conf>': not a regular file"},
+      {"an empty file", write(""), "settings file '<conf>' is empty"},
+      {"only comments", write("# nothing yet\n"), "settings file '<conf>' is empty"},
+      {"no engine", write("ConnectionString=Data Source=<db>\n"),
+       "setting 'Engine' is missing from settings file '<conf>'"},
+      {"empty engine", write("Engine=\nConnectionString=Data Source=<db>\n"),
+       "setting 'Engine' is empty in settings file '<conf>'"},
+      {"unknown engine", write("Engine=NONE\nConnectionString=Data Source=<db>\n"),
+       "setting 'Engine' in settings file '<conf>' is 'NONE'; it must be SQL or ORACLE"},
+      {"lower-case engine", write("Engine=sql\nConnectionString=Data Source=<db>\n"),
+       "setting 'Engine' in settings file '<conf>' is 'sql'; it must be SQL or ORACLE"},
+      {"no connection string", write("Engine=SQL\n"),
+       "setting 'ConnectionString' is missing from settings file '<conf>'"},
+      {"empty connection string", write("Engine = SQL\nConnectionString =  \n"),
+       "setting 'ConnectionString' is empty in settings file '<conf>'"},
+      {"connection string of 256 bytes",
+       write("Engine=SQL\nConnectionString=Data Source=" + longText),
+       "setting 'ConnectionString' in settings file '<conf>' is 256 bytes long; at most 255 fit"},
+      {"engine of 256 bytes", write("Engine=" + std::string(256, 'S') + "\nConnectionString=x\n"),
+       "setting 'Engine' in settings file '<conf>' is 256 bytes long; at most 255 fit"},
+      {"language of 256 bytes",
+       write("Engine=SQL\nConnectionString=Data Source=<db>\nLanguage=" + std::string(256, 'E')),
+       "setting 'Language' in settings file '<conf>' is 256 bytes long; at most 255 fit"},
+  };
+  const std::string db = (Dir / "app.db").string();
+  std::ofstream(db).close();
+  for (const auto& c : cases) {
+    TDBManager::ResetInstance();
+    std::filesystem::remove(Config.Path());
+    c.make(Config.Path(), db);
+    std::string expected = c.message;
+    expected.replace(expected.find("<conf>"), 6, Config.Path());
+
+    auto form = Open();
+    ASSERT_NE(form, nullptr) << c.what;
+    ASSERT_EQ(Log.Boxes().size(), 1u) << c.what;
+    EXPECT_EQ(Log.Boxes()[0].Type, TMsgDlgType::mtError) << c.what;
+    EXPECT_EQ(Log.Boxes()[0].Text, expected) << c.what;
+    EXPECT_EQ(TDBManager::GetInstance()->Connection, nullptr) << c.what;
+
+    // The database command then fails with an error, never with a result.
+    Log.Clear();
     form->EditName->SetText("ana");
     form->Button1->SimulateClick();
-    ASSERT_EQ(Log.Boxes().size(), 1u) << engine;
-    EXPECT_EQ(Log.Boxes()[0].Type, TMsgDlgType::mtError);
-    EXPECT_NE(Log.Boxes()[0].Text, "autenticacion fallida");
-    EXPECT_NE(Log.Boxes()[0].Text, "autenticado con exito");
+    ASSERT_EQ(Log.Boxes().size(), 1u) << c.what;
+    EXPECT_EQ(Log.Boxes()[0].Type, TMsgDlgType::mtError) << c.what;
     Log.Clear();
+    std::filesystem::remove(Config.Path());
   }
+}
+
+TEST_F(PorteroTest, BlanksAroundNamesAndValuesAndLongestValuesThatFitStartCleanly) {
+  // A connection string of exactly 255 bytes: a database in a folder with a long name.
+  const std::string prefix = "Data Source=" + Dir.string() + "/";
+  const std::string db = Dir.string() + "/" + std::string(255 - prefix.size() - 3, 'd') + ".db";
+  std::ofstream(db).close();
+  ASSERT_EQ(("Data Source=" + db).size(), 255u);
+  Config.Write("  Engine  =  SQL  \r\n\tConnectionString = Data Source=" + db +
+               "  \r\n Language= Ing \n");
+  auto form = Open();
+  EXPECT_EQ(Log.Texts(), std::vector<std::string>{});
+  TDBManager* manager = TDBManager::GetInstance();
+  EXPECT_EQ(manager->Engine, "SQL");
+  EXPECT_EQ(manager->Language, "Ing");
+  ASSERT_NE(manager->Connection, nullptr);
+  EXPECT_EQ(manager->Connection->Server(), db);
+  EXPECT_TRUE(manager->Connection->Connected());
 }
 
 TEST_F(PorteroTest, FormCreateHandsTheConnectionStringFirstAndTheEngineSecond) {

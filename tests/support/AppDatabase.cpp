@@ -68,7 +68,7 @@ std::string SourceDir() {
 
 std::string TAppDatabase::SkipReason() { return LastSkipReason(); }
 
-std::unique_ptr<TAppDatabase> TAppDatabase::Create(TBackend Backend) {
+std::unique_ptr<TAppDatabase> TAppDatabase::Create(TBackend Backend, TContents Contents) {
   std::unique_ptr<TAppDatabase> db(new TAppDatabase());
   db->FBackend = Backend;
   if (Backend == TBackend::PostgreSQL) {
@@ -85,7 +85,12 @@ std::unique_ptr<TAppDatabase> TAppDatabase::Create(TBackend Backend) {
   if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
   db->FDir = dir;
   db->Build();
-  db->Seed();
+  if (Contents == TContents::DemoData)
+    db->FConnection->ExecScript(ReadFile(SourceDir() + "/auth/sql/" +
+                                         (Backend == TBackend::SQLite ? "sqlite" : "postgres") +
+                                         "/demo-data.sql"));
+  else
+    db->Seed();
   return db;
 }
 

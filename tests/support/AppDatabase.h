@@ -24,6 +24,9 @@
 namespace testsupport {
 
 enum class TBackend { SQLite, PostgreSQL };
+// What a fresh database holds besides the schema and the procedures: the test users below,
+// or the demo data of auth/sql/<backend>/demo-data.sql.
+enum class TContents { TestUsers, DemoData };
 const char* BackendName(TBackend Backend);
 
 inline constexpr const char* kTestHashKey = "velmora-test-key";
@@ -43,7 +46,8 @@ inline constexpr TSeedUser kOrphan{5, "huerfano", "Orphan1", true};  // superior
 
 class TAppDatabase {
  public:
-  static std::unique_ptr<TAppDatabase> Create(TBackend Backend);
+  static std::unique_ptr<TAppDatabase> Create(TBackend Backend,
+                                              TContents Contents = TContents::TestUsers);
   // Why Create returned nullptr.
   static std::string SkipReason();
   ~TAppDatabase();

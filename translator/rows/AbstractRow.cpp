@@ -74,10 +74,9 @@ TValue TAbstractRow::GetIndexValue(int Index) {
 
 TValue TAbstractRow::ReadIndexValue(int Index) const {
   const TDataType* Type = FDataTable->GetField(Index)->DataType();
-  return Type->ReadFromBuffer(Buffer() + FDataTable->GetFieldOffset(Index), Index,
-                              [this](int Context, std::string& Text) {
-                                ReadLongText(Context, Text);
-                              });
+  return Type->ReadFromBuffer(
+      Buffer() + FDataTable->GetFieldOffset(Index), Index,
+      [this](int Context, std::string& Text) { ReadLongText(Context, Text); });
 }
 
 TValue TAbstractRow::GetFieldValue(TDataField* Field) { return FieldValueOf(this, Field); }
@@ -96,7 +95,8 @@ TValue TAbstractRow::FieldValueOf(TAbstractRow* Row, TDataField* Field) {
   // The value of a field the table does not hold: a level value above a sub-total row, the
   // key criteria's single value, or the row that the field's lookup leads to.
   TValue Value;
-  if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row); SubTotal && SubTotal->GetKeyValue(Field, Value))
+  if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row);
+      SubTotal && SubTotal->GetKeyValue(Field, Value))
     return Value;
   if (Row->KeyCriteriaValue(Field, Value)) return Value;
   TDataField* LookupField = Field;
@@ -139,25 +139,23 @@ TSetResult TAbstractRow::SetFieldValueEx(TDataField* Field, const TValue& Value,
 
 std::string TAbstractRow::CannotSetValueText(const TValue& Value, const TDataTable* Table,
                                              const TDataField* Field) {
-  return "Cannot set value " + ValueAsString(Value) + " to Row " + Table->TableName() +
-         ", Field " + Field->FieldName();
+  return "Cannot set value " + ValueAsString(Value) + " to Row " + Table->TableName() + ", Field " +
+         Field->FieldName();
 }
 
 void TAbstractRow::WriteIndexValue(int Index, const TValue& Value) {
   const TDataType* Type = FDataTable->GetField(Index)->DataType();
-  Type->WriteToBuffer(Buffer() + FDataTable->GetFieldOffset(Index), Value, Index,
-                      [this](int Context, const std::string& Text) {
-                        WriteLongText(Context, Text);
-                      });
+  Type->WriteToBuffer(
+      Buffer() + FDataTable->GetFieldOffset(Index), Value, Index,
+      [this](int Context, const std::string& Text) { WriteLongText(Context, Text); });
 }
 
 bool TAbstractRow::IndexEqual(int Index, TAbstractRow* CmpRow) {
   RTL_ASSERT(CmpRow != nullptr, "TAbstractRow.IndexEqual: CmpRow <> nil");
   if (Index < 0 || Index >= FDataTable->GetFieldCount())
-    AssertFailed(
-        "TAbstractRow.IndexEqual: (idx >= 0) and (idx < DataTable.FieldCount), idx: " +
-            IntToStr(Index),
-        __FILE__, __LINE__);
+    AssertFailed("TAbstractRow.IndexEqual: (idx >= 0) and (idx < DataTable.FieldCount), idx: " +
+                     IntToStr(Index),
+                 __FILE__, __LINE__);
   try {
     return FDataTable->GetField(Index)->DataType()->Compare(GetIndexValue(Index),
                                                             CmpRow->GetIndexValue(Index)) == 0;

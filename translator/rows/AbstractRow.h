@@ -84,7 +84,7 @@ class TAbstractRow : public platform::rtl::TObject {
   virtual void CollectRows(platform::rtl::TStrings* Results, TCondition* Condition,
                            bool Sorted) = 0;
   virtual int GetRowCount(TRowState State) const = 0;  // data rows in State at or below
-  virtual int GetLevel() const = 0;                     // the tree level
+  virtual int GetLevel() const = 0;                    // the tree level
   // Makes a field's value current before a read by index.
   virtual void PrepareFieldValue(TDataField* /*Field*/) {}
   virtual void CollectRowsInState(platform::rtl::TStrings* Results, TRowState State) = 0;

@@ -70,8 +70,8 @@ TSetResult TDataRow::WriteValue(int Index, const TValue& Value, TSetAction SetAc
     }
   }
   const bool KeyRoad = Owner && IsInTreeState(FState) && Owner->FindTreeKey(Field);
-  const TSetResult Result = KeyRoad ? MoveToKey(Index, Old, Value, SetAction)
-                                    : WritePlain(Index, Value);
+  const TSetResult Result =
+      KeyRoad ? MoveToKey(Index, Old, Value, SetAction) : WritePlain(Index, Value);
   if (Owner) Owner->StampChange();
   return Result;
 }
@@ -108,9 +108,9 @@ TSetResult TDataRow::MoveToKey(int Index, const TValue& Old, const TValue& Value
 
   TAbstractRowStorage* Owner = Storage();
   const TRowState OldState = FState;
-  Lock();
   std::unique_ptr<TDataRow> Copy = Owner->CreateRow();
   Copy->CopyContents(this);
+  Lock();
   if (TSubTotalRow* OldParent = Parent()) {
     const int Slot = OldParent->IndexOfChild(this);
     if (Slot >= 0) OldParent->ExtractChild(Slot);
@@ -195,7 +195,8 @@ bool TDataRow::FieldHasValue(TDataField* Field) {
 void TDataRow::Delete(bool Flag) {
   TAbstractRowStorage* Owner = Storage();
   if (Owner) Owner->RowChanged(rcDelete, this, -1);
-  if (IsInTreeState(FState) && Parent()) {
+  // A row with a parent stands in a tree, whatever its state says.
+  if (Parent()) {
     if (Flag)
       Parent()->RemoveChild(this, true);
     else
@@ -221,7 +222,8 @@ void TDataRow::Delete(bool Flag) {
 void TDataRow::CopyContents(const TDataRow* Source) {
   RTL_ASSERT(Source != nullptr, "TDataRow.CopyContents: SrcRow <> nil");
   if (FState != rsExternControlled)
-    HandleDataError(1, "CopyRow", "Row must be rsExternControlled in order to perform CopyContents!");
+    HandleDataError(1, "CopyRow",
+                    "Row must be rsExternControlled in order to perform CopyContents!");
   if (Source->DataTable() != DataTable())
     HandleDataError(1, "CopyRow", "Tried to copy rows of different type!");
   CopyBuffer(*Source);
@@ -236,7 +238,8 @@ std::unique_ptr<TDataRow> TDataRow::CreateCopy() const {
 void TDataRow::SetDefaultsFrom(TAbstractRow* DefaultRow) {
   RTL_ASSERT(DefaultRow != nullptr, "TDataRow.SetDefaultsFrom: DefaultRow <> nil");
   if (FState != rsPending && FState != rsExternControlled)
-    HandleDataError(2, "SetDefaultsFrom", "SetDefaultsFrom called with nonExternControlled DataRow!");
+    HandleDataError(2, "SetDefaultsFrom",
+                    "SetDefaultsFrom called with nonExternControlled DataRow!");
   for (int i = 0; i < DataTable()->GetFieldCount(); ++i) {
     TDataField* Field = DataTable()->GetField(i);
     if (Field && DefaultRow->IndexOfField(Field) >= 0)

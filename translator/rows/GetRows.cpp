@@ -1,21 +1,11 @@
 #include "translator/rows/GetRows.h"
 
 #include "translator/conditions/Condition.h"
+#include "translator/conditions/QuiltPatch.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/tables/DataTable.h"
 
 namespace translator {
-
-namespace {
-// The condition of a walk that was given none: it accepts every row and every value.
-class TEveryRowCondition : public TCondition {
- public:
-  bool AcceptsRow(TAbstractRow* /*Row*/, const TDataFieldSet* /*Fields*/) override { return true; }
-  bool AcceptsValue(TDataField* /*Field*/, const TValue& /*Value*/) override { return true; }
-  bool AcceptsAllValues(TDataField* /*Field*/) override { return true; }
-  bool GetOnlyValue(TDataField* /*Field*/, TValue& /*Value*/) override { return false; }
-};
-}  // namespace
 
 TGetRowsHandler::TGetRowsHandler(TAbstractRowStorage* AStorage, TCondition* ACondition,
                                  platform::rtl::TStrings* AResults, int AMode)
@@ -25,7 +15,7 @@ TGetRowsHandler::TGetRowsHandler(TAbstractRowStorage* AStorage, TCondition* ACon
       Results(AResults),
       Mode(AMode) {
   if (!Condition) {
-    FOwnCondition = std::make_unique<TEveryRowCondition>();
+    FOwnCondition = std::make_unique<TQuiltPatch>();  // an empty patch accepts every row
     Condition = FOwnCondition.get();
     OwnsCondition = true;
   }

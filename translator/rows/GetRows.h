@@ -15,7 +15,7 @@ class TSubTotalRow;
 
 class TGetRowsHandler : public platform::rtl::TObject {
  public:
-  // A nil Condition is replaced by one of the handler's own that accepts every row.
+  // A nil Condition is replaced by an empty quilt patch of the handler's own (every row).
   TGetRowsHandler(TAbstractRowStorage* AStorage, TCondition* ACondition,
                   platform::rtl::TStrings* AResults, int AMode);
   ~TGetRowsHandler() override;
@@ -25,7 +25,6 @@ class TGetRowsHandler : public platform::rtl::TObject {
   // Walks below SubTotal; in modes 2 and 3 its emptied children are pruned afterwards, also
   // when the walk fails, so that no empty slot outlives the walk.
   void Run(TSubTotalRow* SubTotal);
-  static void Run(TSubTotalRow* SubTotal, TGetRowsHandler* Handler) { Handler->Run(SubTotal); }
 
   TAbstractRowStorage* Storage;
   bool OwnsCondition = false;

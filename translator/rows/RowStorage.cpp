@@ -131,9 +131,8 @@ void TAbstractRowStorage::SetTreeKeys(const TRowSortOrder* SortOrder) {
   FTree.clear();
   for (int i = 0; i < SortOrder->GetCount(); ++i) {
     TRowSortOrderRule* Rule = SortOrder->GetRule(i);
-    FTree.push_back(std::make_unique<TRowStorageTreeKey>(this, Rule->Field(),
-                                                         Rule->Field()->SortField(),
-                                                         Rule->Descending()));
+    FTree.push_back(std::make_unique<TRowStorageTreeKey>(
+        this, Rule->Field(), Rule->Field()->SortField(), Rule->Descending()));
   }
   FTree.push_back(TRowStorageTreeKey::CreateLeaf(this));
   for (const auto& Level : FTree) Level->SetTable(this);
@@ -250,7 +249,8 @@ void TAbstractRowStorage::SetSubTotalsAfterRows(bool Value) {
 }
 
 void TAbstractRowStorage::SetDefaultVisibility(bool Value) {
-  for (int i = 0; i < GetTreeKeyCount(); ++i) FTree[static_cast<size_t>(i)]->SetDefaultVisibility(Value);
+  for (int i = 0; i < GetTreeKeyCount(); ++i)
+    FTree[static_cast<size_t>(i)]->SetDefaultVisibility(Value);
   InvalidateOrder();
   StampChange();
 }

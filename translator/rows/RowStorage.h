@@ -39,8 +39,7 @@ class TRowSource : public platform::rtl::TObject {
   virtual bool IsStorage() const = 0;
   virtual void GetName(std::string& Name) const;
   // Writes one line about the source, or only its number when Visited already holds it.
-  virtual bool Dump(platform::rtl::TStrings& Visited, platform::rtl::TStrings& Output,
-                    int Indent);
+  virtual bool Dump(platform::rtl::TStrings& Visited, platform::rtl::TStrings& Output, int Indent);
 
  private:
   TDataTable* FDataTable;
@@ -153,7 +152,8 @@ class TAbstractRowStorage : public TRowSource {
   virtual TAbstractRow* LocateRow(const std::vector<std::string>& Keys);
   virtual bool LocateRowPartial(const std::vector<std::string>& Keys);
   virtual bool Exists(TCondition* Condition);
-  virtual TAbstractRow* LocateByRowValues(TAbstractRow* Row, const std::vector<TDataField*>& Fields);
+  virtual TAbstractRow* LocateByRowValues(TAbstractRow* Row,
+                                          const std::vector<TDataField*>& Fields);
   virtual bool HasChanges() const;
   virtual bool OwnsRow(const TAbstractRow* Row) const;
   virtual TDataRow* GetFirstDataRow() = 0;

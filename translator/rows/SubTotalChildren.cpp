@@ -38,7 +38,8 @@ void TSubTotalChildren::CheckIndex(int Index) const {
 void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) const {
   // Walks in key order touch neighbouring positions: try the block of the last look-up first.
   if (FCacheBlock < FBlocks.size()) {
-    if (Index >= FCacheStart && Index < FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->size())) {
+    if (Index >= FCacheStart &&
+        Index < FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->size())) {
       BlockIndex = FCacheBlock;
       Offset = static_cast<size_t>(Index - FCacheStart);
       return;
@@ -91,19 +92,16 @@ int TSubTotalChildren::CountBefore(size_t BlockIndex) const {
   return Sum;
 }
 
-TAbstractRow* TSubTotalChildren::Row(int Index) const {
+TSubTotalChildren::Entry& TSubTotalChildren::At(int Index) const {
   CheckIndex(Index);
   size_t B, O;
   Locate(Index, B, O);
-  return RowOf((*FBlocks[B])[O]);
+  return (*FBlocks[B])[O];
 }
 
-TValue TSubTotalChildren::Key(int Index) const {
-  CheckIndex(Index);
-  size_t B, O;
-  Locate(Index, B, O);
-  return KeyOf((*FBlocks[B])[O]);
-}
+TAbstractRow* TSubTotalChildren::Row(int Index) const { return RowOf(At(Index)); }
+
+TValue TSubTotalChildren::Key(int Index) const { return KeyOf(At(Index)); }
 
 bool TSubTotalChildren::Find(const TValue& Key, int& Index) const {
   if (!FDataType || FBlocks.empty()) {
@@ -173,10 +171,7 @@ void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, 
 }
 
 void TSubTotalChildren::SetRow(int Index, TAbstractRow* Row) {
-  CheckIndex(Index);
-  size_t B, O;
-  Locate(Index, B, O);
-  Entry& E = (*FBlocks[B])[O];
+  Entry& E = At(Index);
   if (IsKeyed(E))
     SlotOf(E)->Row = Row;
   else
@@ -184,10 +179,7 @@ void TSubTotalChildren::SetRow(int Index, TAbstractRow* Row) {
 }
 
 void TSubTotalChildren::ClearSlot(int Index) {
-  CheckIndex(Index);
-  size_t B, O;
-  Locate(Index, B, O);
-  Entry& E = (*FBlocks[B])[O];
+  Entry& E = At(Index);
   if (IsKeyed(E))
     SlotOf(E)->Row = nullptr;
   else

@@ -38,7 +38,7 @@ class TSubTotalChildren {
   void SetRow(int Index, TAbstractRow* Row);
   // Empties the slot at Index, keeping its key.
   void ClearSlot(int Index);
-  void Delete(int Index);  // the entry goes; its row is not freed
+  void Delete(int Index);                         // the entry goes; its row is not freed
   int IndexOfRow(const TAbstractRow* Row) const;  // linear; -1 when absent
   void Clear();                                   // entries go; rows are not freed
 
@@ -66,6 +66,7 @@ class TSubTotalChildren {
   void AddCount(size_t BlockIndex, int Delta);
   int CountBefore(size_t BlockIndex) const;  // entries in the blocks before BlockIndex
   void CheckIndex(int Index) const;
+  Entry& At(int Index) const;  // the entry at a checked position
 
   const TDataType* FDataType;
   int FKeyIndex;

@@ -101,7 +101,8 @@ void TSubTotalHandler::CalcSubTotals(TAbstractRowStorage* /*Storage*/, TSubTotal
     for (int c = 0; c < Current->GetChildCount(); ++c) {
       TAbstractRow* Child = Current->GetChild(c);
       if (!Child) continue;
-      Sum = Any ? TDataType::TypeOf(Sum).Sum(Sum, Child->GetIndexValue(i)) : Child->GetIndexValue(i);
+      Sum =
+          Any ? TDataType::TypeOf(Sum).Sum(Sum, Child->GetIndexValue(i)) : Child->GetIndexValue(i);
       Any = true;
     }
     Setter(i, Any ? Sum : *ZeroValue);
@@ -180,9 +181,7 @@ TAbstractRow* TSubTotalHandler::FindChildByKey(const TValue& KeyValue) const {
   return CurrentRow()->FindChild(KeyValue, Index) ? CurrentRow()->GetChild(Index) : nullptr;
 }
 
-TDataField* TSubTotalHandler::CurrentKeyField() const {
-  return CurrentRow()->TreeKey()->Field();
-}
+TDataField* TSubTotalHandler::CurrentKeyField() const { return CurrentRow()->TreeKey()->Field(); }
 
 void TSubTotalHandler::DistributeValue(TAbstractRowStorage* /*Storage*/, TSubTotalRow* Row,
                                        TDataField* Field, const TValue& Value) {
@@ -193,8 +192,8 @@ void TSubTotalHandler::DistributeValue(TAbstractRowStorage* /*Storage*/, TSubTot
     throw Exception("Cannot distribute value because the subtotal has no child rows!");
   const TDataType* Type = Field->DataType();
   const TValue Old = Row->GetFieldValue(Field);
-  const TValue Share =
-      Type->Quota(Type->Difference(Value, Old), IntegerValue(static_cast<int32_t>(Children.size())));
+  const TValue Share = Type->Quota(Type->Difference(Value, Old),
+                                   IntegerValue(static_cast<int32_t>(Children.size())));
   TDataField* KeyField = CurrentKeyField();
   for (TAbstractRow* Child : Children) AddToChild(Child->GetFieldValue(KeyField), Share);
 }

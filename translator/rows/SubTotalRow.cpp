@@ -159,7 +159,8 @@ int TSubTotalRow::IndexOfField(const TDataField* Field) const {
 }
 
 bool TSubTotalRow::CanModifyField(TDataField* Field, std::string& Reason) {
-  TSubTotalHandler* Handler = Storage() ? Storage()->GetSubTotalHandler() : DefaultSubTotalHandler();
+  TSubTotalHandler* Handler =
+      Storage() ? Storage()->GetSubTotalHandler() : DefaultSubTotalHandler();
   return Handler->CanSetValue(Storage(), this, Field, Reason);
 }
 
@@ -211,9 +212,7 @@ int TSubTotalRow::IndexOfChild(const TAbstractRow* Row) const {
   return FChildren.IndexOfRow(Row);
 }
 
-bool TSubTotalRow::IsLowestLevel() const {
-  return GetLevel() >= Storage()->GetTreeKeyCount() - 1;
-}
+bool TSubTotalRow::IsLowestLevel() const { return GetLevel() >= Storage()->GetTreeKeyCount() - 1; }
 
 void TSubTotalRow::ClearChildren() {
   for (int i = 0; i < FChildren.Count(); ++i) delete FChildren.Row(i);
@@ -223,9 +222,10 @@ void TSubTotalRow::ClearChildren() {
 
 void TSubTotalRow::CalcSubTotals() {
   if (FComputed) return;
-  TSubTotalHandler* Handler = Storage() ? Storage()->GetSubTotalHandler() : DefaultSubTotalHandler();
-  Handler->CalcSubTotalsFor(Storage(), this,
-                            [this](int Index, const TValue& Value) { WriteIndexValue(Index, Value); });
+  TSubTotalHandler* Handler =
+      Storage() ? Storage()->GetSubTotalHandler() : DefaultSubTotalHandler();
+  Handler->CalcSubTotalsFor(
+      Storage(), this, [this](int Index, const TValue& Value) { WriteIndexValue(Index, Value); });
   FComputed = true;
 }
 
@@ -241,7 +241,8 @@ TValue TSubTotalRow::SumChildValues(TDataField* Field) {
   for (int i = 0; i < FChildren.Count(); ++i) {
     TAbstractRow* Child = FChildren.Row(i);
     if (!Child) continue;
-    Sum = Any ? Field->DataType()->Sum(Sum, Child->GetFieldValue(Field)) : Child->GetFieldValue(Field);
+    Sum = Any ? Field->DataType()->Sum(Sum, Child->GetFieldValue(Field))
+              : Child->GetFieldValue(Field);
     Any = true;
   }
   return Any ? Sum : DoubleValue(0.0);
@@ -251,7 +252,10 @@ bool TSubTotalRow::GetKeyValue(const TDataField* Field, TValue& Value) const {
   TSubTotalRow* Above = Parent();
   if (!Above) return false;
   if (Above->FTreeKey->Field() == Field) {
-    const int Index = Above->IndexOfChild(this);
+    // A level the table cannot hold has its value only here: finding this row by that value
+    // would ask this very question again, so the row is searched for itself.
+    const int Index = Above->FTreeKey->FieldIndex() >= 0 ? Above->IndexOfChild(this)
+                                                         : Above->FChildren.IndexOfRow(this);
     if (Index < 0) return false;
     Value = Above->FChildren.Key(Index);
     return true;
@@ -423,8 +427,8 @@ TPutResult TSubTotalRow::PutRow(TDataRow* Row, int Index, TPutAction PutAction) 
       TDataTable* Table = DataTable();
       for (int i = Table->KeyCount(); !Changed && i < Table->GetFieldCount(); ++i) {
         TDataField* Field = Table->GetField(i);
-        if (Field && !Field->DataType()->SameValue(Row->GetFieldValue(Field),
-                                                   Present->GetFieldValue(Field)))
+        if (Field &&
+            !Field->DataType()->SameValue(Row->GetFieldValue(Field), Present->GetFieldValue(Field)))
           Changed = true;
       }
       if (!Changed) return prCannotAdd;

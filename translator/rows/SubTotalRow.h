@@ -109,8 +109,8 @@ class TSubTotalRow : public TAbstractRow {
   bool NeedsSort(bool Sorted) const;
   void VisitChild(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded,
                   TAbstractRow* Child);
-  void VisitChildByValue(TGetRowsHandler* Handler, platform::rtl::TStrings* List,
-                         bool SortNeeded, TAbstractRow* Child);
+  void VisitChildByValue(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded,
+                         TAbstractRow* Child);
   void PassChild(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded,
                  TAbstractRow* Child);
   void AddToList(platform::rtl::TStrings* List, TAbstractRow* Row);

@@ -5,36 +5,25 @@
 namespace translator {
 
 TBooleanType::TBooleanType() : TDataType(true) {
+  DefineReadings(rdBoolean);
   RegisterClass("TBooleanType", &TBooleanType::FromParams);
 }
 
-std::string TBooleanType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsString(Value);
+std::string TBooleanType::ReadString(const TValue& Value) const {
   return Value.Data[0] == 1 ? "T" : "F";
 }
 
-bool TBooleanType::GetAsBoolean(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsBoolean(Value);
-  return Value.Data[0] != 0;
-}
+bool TBooleanType::ReadBoolean(const TValue& Value) const { return Value.Data[0] != 0; }
 
-TDateTime TBooleanType::GetAsDateTime(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsDateTime(Value);
-  CannotConvert("Boolean", "DateTime");
-}
+TDateTime TBooleanType::ReadDateTime(const TValue&) const { CannotConvert("Boolean", "DateTime"); }
 
-void* TBooleanType::GetAsPointer(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsPointer(Value);
-  CannotConvert("Boolean", "Pointer");
-}
+void* TBooleanType::ReadPointer(const TValue&) const { CannotConvert("Boolean", "Pointer"); }
 
-double TBooleanType::GetAsDouble(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsDouble(Value);
+double TBooleanType::ReadDouble(const TValue& Value) const {
   return Value.Data[0] != 0 ? 1.0 : 0.0;
 }
 
-TValue TBooleanType::Convert(const TValue& Value) const {
-  if (IsOwn(Value)) return Value;
+TValue TBooleanType::ConvertForeign(const TValue& Value) const {
   return MakeValue(ValueAsBoolean(Value));
 }
 

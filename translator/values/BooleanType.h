@@ -6,16 +6,9 @@
 
 namespace translator {
 
-class TBooleanType : public TDataType {
+class TBooleanType final : public TDataType {
  public:
   TBooleanType();
-
-  std::string GetAsString(const TValue& Value) const override;
-  bool GetAsBoolean(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  TValue Convert(const TValue& Value) const override;
 
   std::string GetSQLType() const override { return "char(1)"; }
   int GetDataSize() const override { return 1; }
@@ -47,6 +40,14 @@ class TBooleanType : public TDataType {
   virtual bool TextToBoolean(const std::string& S) const;
   // The same word list without an instance.
   static bool IsTrueText(std::string_view S);
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;
+  bool ReadBoolean(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  TValue ConvertForeign(const TValue& Value) const override;
 };
 
 }  // namespace translator

@@ -4,11 +4,6 @@
 #include <cmath>
 
 #include "platform/rtl/Locale.h"
-#include "translator/values/BooleanType.h"
-#include "translator/values/DateTimeType.h"
-#include "translator/values/NumericType.h"
-#include "translator/values/PointerType.h"
-#include "translator/values/StringType.h"
 #include "translator/core/TranslatorInterfaces.h"
 
 namespace translator {
@@ -19,46 +14,8 @@ using platform::rtl::Format;
 // ---- Unit state --------------------------------------------------------------------------
 
 platform::rtl::TList* AllDataTypes = nullptr;
-std::vector<TStringType*>* StringTypesCS = nullptr;
-std::vector<TStringType*>* StringTypesCI = nullptr;
-
-TObjectType* ObjectType = nullptr;
-TIntegerType* IntegerType = nullptr;
-TBooleanType* BooleanType = nullptr;
-TDateTimeType* DateTimeType = nullptr;
-TDateType* DateType = nullptr;
-TTimeType* TimeType = nullptr;
-TPointerType* PointerType = nullptr;
-TDoubleType* DoubleType = nullptr;
-TCurrencyType* CurrencyType = nullptr;
-TPercentType* PercentType = nullptr;
-TMemoType* MemoType = nullptr;
-TMemoType* CaseSensitiveMemoType = nullptr;
-TMemoType* AnyStringType = nullptr;
-
-const TValue* EmptyStringValue = nullptr;
-const TValue* TrueValue = nullptr;
-const TValue* FalseValue = nullptr;
-const TValue* ZeroValue = nullptr;
-const TValue* OneValue = nullptr;
-const TValue* NilValue = nullptr;
-
 namespace {
 TDataTypeFactory* Factory = nullptr;
-
-template <class T>
-void FreeAndNil(T*& Object) {
-  delete Object;
-  Object = nullptr;
-}
-
-void FreeStringTypes(std::vector<TStringType*>*& List) {
-  if (!List) return;
-  for (TStringType* Type : *List) delete Type;
-  FreeAndNil(List);
-}
-
-const TValue* NewConstant(TValue Value) { return new TValue(std::move(Value)); }
 }  // namespace
 
 // ---- TDataType ---------------------------------------------------------------------------
@@ -79,54 +36,48 @@ void TDataType::RegisterClass(const char* ClassName, TDataTypeFromParams FromPar
   DataTypeFactory()->RegisterClass({ClassName, FromParams});
 }
 
-bool TDataType::GetAsBoolean(const TValue& Value) const {
-  std::string Text = GetAsString(Value);
-  return BooleanType ? BooleanType->TextToBoolean(Text) : TBooleanType::IsTrueText(Text);
+bool TDataType::ReadBoolean(const TValue& Value) const {
+  return StandardTextToBoolean(GetAsString(Value));
 }
 
-TDateTime TDataType::GetAsDate(const TValue& Value) const {
+TDateTime TDataType::ReadDate(const TValue& Value) const {
   return std::trunc(GetAsDateTime(Value));
 }
 
-TDateTime TDataType::GetAsTime(const TValue& Value) const { return GetAsDateTime(Value); }
+TDateTime TDataType::ReadTime(const TValue& Value) const { return GetAsDateTime(Value); }
 
-platform::rtl::TObject* TDataType::GetAsObject(const TValue& Value) const {
+platform::rtl::TObject* TDataType::ReadObject(const TValue& Value) const {
   return static_cast<platform::rtl::TObject*>(GetAsPointer(Value));
 }
 
-int32_t TDataType::GetAsInteger(const TValue& Value) const {
-  const double D = GetAsDouble(Value);
+int32_t TDataType::ReadInteger(const TValue& Value) const {
+  return DoubleToInteger(GetAsDouble(Value), Value);
+}
+
+int32_t TDataType::DoubleToInteger(double D, const TValue& Value) {
   // NaN, infinities and numbers without a 64-bit whole part are refused, never cast.
   if (!(std::fabs(D) < 9223372036854775807.0)) CannotConvertValue(Value, "Integer");
   // Integer wrap-around: the low 32 bits of the rounded number.
-  return static_cast<int32_t>(static_cast<uint32_t>(RoundHalfAway(D)));
+  return static_cast<int32_t>(static_cast<uint32_t>(RoundCheckedHalfAway(D)));
 }
 
-Currency TDataType::GetAsCurrency(const TValue& Value) const {
+Currency TDataType::ReadCurrency(const TValue& Value) const {
   return FloatToCount(GetAsDouble(Value), Value);
 }
 
-Currency TDataType::FloatToCount(long double X, const TValue& Value) {
-  const long double Count = std::nearbyintl(X * 10000.0L);
-  // NaN fails both comparisons.
-  if (!(Count >= -9223372036854775808.0L && Count < 9223372036854775808.0L))
-    CannotConvertValue(Value, "Currency");
-  return static_cast<Currency>(Count);
-}
+double TDataType::ReadPercent(const TValue& Value) const { return GetAsDouble(Value); }
 
-void TDataType::CannotConvertValue(const TValue& Value, const char* Kind) {
-  const TDataType& Type = TypeOf(Value);
-  // The date and time types share the conversions of the date-time type and its messages.
-  if (dynamic_cast<const TDateTimeType*>(&Type)) CannotConvert("DateTime", Kind);
-  // Other messages name a type as its class does, without the "T" and the "Type".
-  std::string Name = Type.ClassName();
+std::string TDataType::ConversionName() const {
+  std::string Name = ClassName();
   if (Name.size() > 1 && Name[0] == 'T') Name.erase(0, 1);
   if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, "Type") == 0)
     Name.resize(Name.size() - 4);
-  CannotConvert(Name.c_str(), Kind);
+  return Name;
 }
 
-double TDataType::GetAsPercent(const TValue& Value) const { return GetAsDouble(Value); }
+void TDataType::CannotConvertValue(const TValue& Value, const char* Kind) {
+  CannotConvert(TypeOf(Value).ConversionName().c_str(), Kind);
+}
 
 bool TDataType::IsEqual(const TValue& A, const TValue& B) const { return SameValue(A, B); }
 
@@ -163,10 +114,6 @@ TValue TDataType::MinValue(const TValue& A, const TValue& B) const {
   return Compare(A, B) >= 0 ? B : A;
 }
 
-TValue TDataType::ConvertValue(const TValue& Value) const {
-  return IsOwn(Value) ? Value : Convert(Value);
-}
-
 TValue TDataType::ConvertValue(const TDataType* DataType, const TValue& Value) {
   return DataType ? DataType->ConvertValue(Value) : Value;
 }
@@ -178,8 +125,6 @@ void TDataType::NotSupported(const char* ClassName, const char* Operation) {
 void TDataType::CannotConvert(const char* TypeName, const char* Kind) {
   throw platform::rtl::ETypeConversionError(Format("Cannot convert %s to %s!", TypeName, Kind));
 }
-
-const TDataType& TDataType::TypeOf(const TValue& Value) { return Existing(Value.DataType); }
 
 void TDataType::RaiseNoSuchType() { throw Exception(TranslateMessage("E_NoSuchType")); }
 
@@ -214,142 +159,14 @@ TDataTypeFactory* DataTypeFactory() {
   return Factory;
 }
 
-// ---- String-type cache -------------------------------------------------------------------
-
-namespace {
-constexpr int DirectSizes = 1025;  // sizes 0 to 1024 by index
-}  // namespace
-
-TStringType* GetStringType(int Size, bool CaseSensitive) {
-  if (!StringTypesCS) InitDataTypes();
-  std::vector<TStringType*>& List = CaseSensitive ? *StringTypesCS : *StringTypesCI;
-  if (Size < 0) throw platform::rtl::EListError(Format(platform::rtl::SListIndexError, Size));
-  const size_t Index = static_cast<size_t>(Size);
-  if (Size < DirectSizes) {
-    if (List.size() <= Index) List.resize(Index + 1, nullptr);
-    if (!List[Index]) List[Index] = new TStringType(Size, CaseSensitive);
-    return List[Index];
-  }
-  for (size_t i = DirectSizes; i < List.size(); ++i)
-    if (List[i] && List[i]->Size() == Size) return List[i];
-  if (List.size() < DirectSizes) List.resize(DirectSizes, nullptr);
-  // Reserve first so that a failed append cannot leak the new type.
-  List.reserve(List.size() + 1);
-  List.push_back(new TStringType(Size, CaseSensitive));
-  return List.back();
+void FinalizeDataTypeRegistry() {
+  delete AllDataTypes;
+  AllDataTypes = nullptr;
+  delete Factory;
+  Factory = nullptr;
 }
 
-// ---- Start-up and shut-down --------------------------------------------------------------
-
-void InitDataTypes() {
-  if (StringTypesCS) return;
-  StringTypesCS = new std::vector<TStringType*>;
-  StringTypesCI = new std::vector<TStringType*>;
-  if (!AllDataTypes) AllDataTypes = new platform::rtl::TList;
-
-  ObjectType = new TObjectType;
-  IntegerType = new TIntegerType;
-  BooleanType = new TBooleanType;
-  DateTimeType = new TDateTimeType;
-  DateType = new TDateType;
-  TimeType = new TTimeType;
-  PointerType = new TPointerType;
-  DoubleType = new TDoubleType;
-  CurrencyType = new TCurrencyType;
-  PercentType = new TPercentType;
-  MemoType = new TMemoType(false);
-  CaseSensitiveMemoType = new TMemoType(true);
-  AnyStringType = MemoType;
-
-  EmptyStringValue = NewConstant(StringValue(""));
-  TrueValue = NewConstant(BooleanValue(true));
-  FalseValue = NewConstant(BooleanValue(false));
-  ZeroValue = NewConstant(IntegerValue(0));
-  OneValue = NewConstant(IntegerValue(1));
-  NilValue = NewConstant(PointerValue(nullptr));
-}
-
-void FinalizeDataTypes() {
-  FreeAndNil(BooleanType);
-  FreeAndNil(DateTimeType);
-  FreeAndNil(DateType);
-  FreeAndNil(TimeType);
-  FreeAndNil(PointerType);
-  FreeAndNil(ObjectType);
-  FreeAndNil(IntegerType);
-  FreeAndNil(DoubleType);
-  FreeAndNil(CurrencyType);
-  FreeAndNil(PercentType);
-  FreeAndNil(CaseSensitiveMemoType);
-  FreeAndNil(MemoType);
-  AnyStringType = nullptr;
-  FreeStringTypes(StringTypesCS);
-  FreeStringTypes(StringTypesCI);
-  FreeAndNil(AllDataTypes);
-  FreeAndNil(Factory);
-  FreeAndNil(NilValue);
-  FreeAndNil(ZeroValue);
-  FreeAndNil(OneValue);
-  FreeAndNil(FalseValue);
-  FreeAndNil(TrueValue);
-  FreeAndNil(EmptyStringValue);
-}
-
-// ---- Reading values ----------------------------------------------------------------------
-
-std::string ValueAsString(const TValue& Value) {
-  return TDataType::TypeOf(Value).GetAsString(Value);
-}
-std::string ValueAsText(const TValue& Value) { return ValueAsString(Value); }
-bool ValueAsBoolean(const TValue& Value) { return TDataType::TypeOf(Value).GetAsBoolean(Value); }
-TDateTime ValueAsDateTime(const TValue& Value) {
-  return TDataType::TypeOf(Value).GetAsDateTime(Value);
-}
-TDateTime ValueAsDate(const TValue& Value) { return TDataType::TypeOf(Value).GetAsDate(Value); }
-TDateTime ValueAsTime(const TValue& Value) { return TDataType::TypeOf(Value).GetAsTime(Value); }
-void* ValueAsPointer(const TValue& Value) { return TDataType::TypeOf(Value).GetAsPointer(Value); }
-platform::rtl::TObject* ValueAsObject(const TValue& Value) {
-  return TDataType::TypeOf(Value).GetAsObject(Value);
-}
-double ValueAsDouble(const TValue& Value) { return TDataType::TypeOf(Value).GetAsDouble(Value); }
-int32_t ValueAsInteger(const TValue& Value) { return TDataType::TypeOf(Value).GetAsInteger(Value); }
-Currency ValueAsCurrency(const TValue& Value) {
-  return TDataType::TypeOf(Value).GetAsCurrency(Value);
-}
-double ValueAsPercent(const TValue& Value) { return TDataType::TypeOf(Value).GetAsPercent(Value); }
-
-// ---- Making values -----------------------------------------------------------------------
-
-TValue StringValue(const std::string& S) {
-  if (S.size() > static_cast<size_t>(INT32_MAX))
-    throw Exception(TranslateMessage("E_InvalidParameter"));
-  return GetStringType(static_cast<int>(S.size()), true)->MakeValue(S);
-}
-TValue BooleanValue(bool B) { return TDataType::Existing(BooleanType).MakeValue(B); }
-TValue PointerValue(void* P) { return TDataType::Existing(PointerType).MakeValue(P); }
-TValue ObjectValue(platform::rtl::TObject* O) {
-  return TDataType::Existing(ObjectType).MakeValue(O);
-}
-TValue DateValue(TDateTime D) { return TDataType::Existing(DateType).MakeValue(D); }
-TValue DoubleValue(double D) { return TDataType::Existing(DoubleType).MakeValue(D); }
-TValue IntegerValue(int32_t I) { return TDataType::Existing(IntegerType).MakeValue(I); }
-TValue CurrencyValue(Currency C) { return TDataType::Existing(CurrencyType).MakeValue(C); }
-TValue PercentValue(double P) { return TDataType::Existing(PercentType).MakeValue(P); }
-
-// ---- Rounding and text helpers -----------------------------------------------------------
-
-int64_t RoundHalfAway(long double X) {
-  long double Rounded = X >= 0 ? std::truncl(X + 0.5L) : std::truncl(X - 0.5L);
-  // NaN fails both comparisons.
-  if (!(Rounded >= -9223372036854775808.0L && Rounded < 9223372036854775808.0L))
-    throw platform::rtl::EInvalidOp(platform::rtl::SInvalidOp);
-  return static_cast<int64_t>(Rounded);
-}
-
-long double RoundToFactor(int Factor, long double X) {
-  if (Factor < 1) return X;
-  return static_cast<long double>(RoundHalfAway(X * Factor)) / Factor;
-}
+// ---- Text helpers -----------------------------------------------------------
 
 std::string PadString(const std::string& S, char Ch, int Width, bool AtLeft) {
   if (Width <= 0 || S.size() >= static_cast<size_t>(Width)) return S;

@@ -1,6 +1,7 @@
 // Typed values and the data type interface: the value record, the base of every data type
-// with its default behaviour, the standard instances and constant values, the string-type
-// cache, the functions that read and make values, and the rounding and text helpers.
+// with its default behaviour, the functions that read any value through its own type, and
+// the text helpers. The standard instances, constant values and value makers are declared in
+// StandardTypes.h (included here, so one include still gives the whole interface).
 #pragma once
 
 #include <cstdint>
@@ -13,16 +14,15 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "translator/core/NumberRules.h"
+#include "translator/values/StandardTypes.h"
 
 namespace translator {
 
 using platform::rtl::TDateTime;
 
 class TDataType;
-struct TDisplayFormat;  // the display-format record, see translator/DisplayFormat.h
-
-// A signed count of ten-thousandths (12.5 is 125000).
-using Currency = int64_t;
+struct TDisplayFormat;  // the display-format record, see translator/values/DisplayFormat.h
 
 // A value and the type that interprets it. Data holds the bytes as the type lays them out
 // (little-endian; a pointer takes all eight); Str holds the text of string and memo values.
@@ -50,20 +50,41 @@ class TDataType : public platform::rtl::TPersistent {
   TDataType(const TDataType&) = delete;
   TDataType& operator=(const TDataType&) = delete;
 
-  // ---- Reading a value as a basic kind; a foreign value is passed to its own type.
-  virtual std::string GetAsString(const TValue& Value) const = 0;
-  virtual bool GetAsBoolean(const TValue& Value) const;
-  virtual TDateTime GetAsDateTime(const TValue& Value) const = 0;
-  virtual TDateTime GetAsDate(const TValue& Value) const;
-  virtual TDateTime GetAsTime(const TValue& Value) const;
-  virtual void* GetAsPointer(const TValue& Value) const = 0;
-  virtual platform::rtl::TObject* GetAsObject(const TValue& Value) const;
-  virtual double GetAsDouble(const TValue& Value) const = 0;
-  virtual int32_t GetAsInteger(const TValue& Value) const;
-  virtual Currency GetAsCurrency(const TValue& Value) const;
-  virtual double GetAsPercent(const TValue& Value) const;
+  // ---- Reading a value as a basic kind. Only a value of this very instance is read by this
+  // type's rule (the protected Read operations below); any other value is read by its own
+  // type. A reading the class leaves to the TDataType default applies the default to what
+  // the value's own type answers instead.
+  std::string GetAsString(const TValue& Value) const {
+    return ReaderOf(Value, rdString).ReadString(Value);
+  }
+  bool GetAsBoolean(const TValue& Value) const {
+    return ReaderOf(Value, rdBoolean).ReadBoolean(Value);
+  }
+  TDateTime GetAsDateTime(const TValue& Value) const {
+    return ReaderOf(Value, rdDateTime).ReadDateTime(Value);
+  }
+  TDateTime GetAsDate(const TValue& Value) const { return ReaderOf(Value, rdDate).ReadDate(Value); }
+  TDateTime GetAsTime(const TValue& Value) const { return ReaderOf(Value, rdTime).ReadTime(Value); }
+  void* GetAsPointer(const TValue& Value) const {
+    return ReaderOf(Value, rdPointer).ReadPointer(Value);
+  }
+  platform::rtl::TObject* GetAsObject(const TValue& Value) const {
+    return ReaderOf(Value, rdObject).ReadObject(Value);
+  }
+  double GetAsDouble(const TValue& Value) const {
+    return ReaderOf(Value, rdDouble).ReadDouble(Value);
+  }
+  int32_t GetAsInteger(const TValue& Value) const {
+    return ReaderOf(Value, rdInteger).ReadInteger(Value);
+  }
+  Currency GetAsCurrency(const TValue& Value) const {
+    return ReaderOf(Value, rdCurrency).ReadCurrency(Value);
+  }
+  double GetAsPercent(const TValue& Value) const {
+    return ReaderOf(Value, rdPercent).ReadPercent(Value);
+  }
   // A value of this type made from Value (a copy when Value is already this type's).
-  virtual TValue Convert(const TValue& Value) const = 0;
+  TValue Convert(const TValue& Value) const { return IsOwn(Value) ? Value : ConvertForeign(Value); }
 
   // ---- Description.
   virtual std::string GetSQLType() const = 0;
@@ -118,7 +139,7 @@ class TDataType : public platform::rtl::TPersistent {
   bool SameValue(const TValue& A, const TValue& B) const;   // Compare is 0; an exception is false
   TValue MaxValue(const TValue& A, const TValue& B) const;  // A unless B sorts after it
   TValue MinValue(const TValue& A, const TValue& B) const;  // equal values give B
-  TValue ConvertValue(const TValue& Value) const;
+  TValue ConvertValue(const TValue& Value) const { return Convert(Value); }
   // ConvertValue on a possibly missing type: without one, a copy of Value.
   static TValue ConvertValue(const TDataType* DataType, const TValue& Value);
 
@@ -130,9 +151,13 @@ class TDataType : public platform::rtl::TPersistent {
   [[noreturn]] static void CannotConvertValue(const TValue& Value, const char* Kind);
   // A float amount as a currency count, ties to even; a count past the 64-bit range (or NaN)
   // is refused as a conversion of Value to "Currency".
-  static Currency FloatToCount(long double X, const TValue& Value);
+  static Currency FloatToCount(long double X, const TValue& Value) {
+    Currency Count;
+    if (!TryRoundToCount(X * 10000.0L, Count)) CannotConvertValue(Value, "Currency");
+    return Count;
+  }
   // The type of Value, raising when it has none.
-  static const TDataType& TypeOf(const TValue& Value);
+  static const TDataType& TypeOf(const TValue& Value) { return Existing(Value.DataType); }
   // The instance Type points at, raising as TypeOf does when there is none (a standard
   // instance before start-up).
   template <class T>
@@ -143,13 +168,62 @@ class TDataType : public platform::rtl::TPersistent {
   [[noreturn]] static void RaiseNoSuchType();
 
  protected:
+  // The default integer reading of D, Value's double: rounded half away and wrapped to 32
+  // bits; a double without a 64-bit whole part is refused as a conversion of Value.
+  static int32_t DoubleToInteger(double D, const TValue& Value);
+  // The readings, as bits of the set a class reads by its own rule.
+  enum TReading : uint16_t {
+    rdString = 1 << 0,
+    rdBoolean = 1 << 1,
+    rdDateTime = 1 << 2,
+    rdDate = 1 << 3,
+    rdTime = 1 << 4,
+    rdPointer = 1 << 5,
+    rdObject = 1 << 6,
+    rdDouble = 1 << 7,
+    rdInteger = 1 << 8,
+    rdCurrency = 1 << 9,
+    rdPercent = 1 << 10,
+  };
+
   // Whether Value belongs to this very instance (and so is read by this type's own rules).
   bool IsOwn(const TValue& Value) const { return Value.DataType == this; }
   // Enters a class in the data type factory; concrete constructors call it for their class.
   static void RegisterClass(const char* ClassName, TDataTypeFromParams FromParams);
+  // Declares the readings whose Read operation a class overrides with a rule of its own; the
+  // string, date-time, pointer and double readings are always the class's own.
+  void DefineReadings(unsigned Readings) { FOwnReadings |= Readings; }
+
+  // ---- The type's own readings; the public GetAs operations call them with own values only,
+  // and with foreign values too where the class keeps a TDataType default (which reads
+  // through the public operations and so through the value's own type).
+  virtual std::string ReadString(const TValue& Value) const = 0;
+  virtual bool ReadBoolean(const TValue& Value) const;  // the text through the word list
+  virtual TDateTime ReadDateTime(const TValue& Value) const = 0;
+  virtual TDateTime ReadDate(const TValue& Value) const;  // the date-time truncated
+  virtual TDateTime ReadTime(const TValue& Value) const;  // the date-time
+  virtual void* ReadPointer(const TValue& Value) const = 0;
+  virtual platform::rtl::TObject* ReadObject(const TValue& Value) const;  // the pointer
+  virtual double ReadDouble(const TValue& Value) const = 0;
+  // The double rounded half away, wrapped to 32 bits; no 64-bit whole part raises.
+  virtual int32_t ReadInteger(const TValue& Value) const;
+  virtual Currency ReadCurrency(const TValue& Value) const;  // FloatToCount of the double
+  virtual double ReadPercent(const TValue& Value) const;     // the double
+  // A value of this type made from a value of another instance.
+  virtual TValue ConvertForeign(const TValue& Value) const = 0;
+  // The type's name in conversion messages: the class name without the "T" and the "Type".
+  virtual std::string ConversionName() const;
 
  private:
+  // The type that reads Value for Reading: this one for its own values and for readings it
+  // leaves to a default, else the value's own type.
+  const TDataType& ReaderOf(const TValue& Value, TReading Reading) const {
+    if (Value.DataType == this || !(FOwnReadings & Reading)) return *this;
+    return TypeOf(Value);
+  }
+
   bool FComplex;
+  unsigned FOwnReadings = rdString | rdDateTime | rdPointer | rdDouble;
 };
 
 // ---- Registry of data type classes by class name (bookkeeping only).
@@ -171,88 +245,49 @@ class TDataTypeFactory : public platform::rtl::TObject {
 };
 
 TDataTypeFactory* DataTypeFactory();  // made on first use
+// Frees AllDataTypes and then the factory; the data type unit's shut-down calls it.
+void FinalizeDataTypeRegistry();
 
 // Every data type instance alive (entered on construction, removed on destruction).
 extern platform::rtl::TList* AllDataTypes;
 
-// ---- Standard instances and the string-type cache.
-class TStringType;
-class TMemoType;
-class TBooleanType;
-class TPointerType;
-class TObjectType;
-class TIntegerType;
-class TDoubleType;
-class TCurrencyType;
-class TPercentType;
-class TDateTimeType;
-class TDateType;
-class TTimeType;
-
-extern TObjectType* ObjectType;
-extern TIntegerType* IntegerType;
-extern TBooleanType* BooleanType;
-extern TDateTimeType* DateTimeType;
-extern TDateType* DateType;
-extern TTimeType* TimeType;
-extern TPointerType* PointerType;
-extern TDoubleType* DoubleType;
-extern TCurrencyType* CurrencyType;
-extern TPercentType* PercentType;
-extern TMemoType* MemoType;               // case-insensitive
-extern TMemoType* CaseSensitiveMemoType;  // case-sensitive
-extern TMemoType* AnyStringType;          // MemoType: text of any length
-
-// Index n (0 to 1024) holds the type of size n or nullptr; larger sizes follow from 1025 on.
-extern std::vector<TStringType*>* StringTypesCS;
-extern std::vector<TStringType*>* StringTypesCI;
-
-// The shared string type of this size and case rule. A negative size raises EListError.
-TStringType* GetStringType(int Size, bool CaseSensitive);
-
-// The data type unit's start-up (does nothing when the caches exist) and shut-down.
-void InitDataTypes();
-void FinalizeDataTypes();
-
-// ---- Constant values, built after the instances (null pointers until then).
-extern const TValue* EmptyStringValue;
-extern const TValue* TrueValue;
-extern const TValue* FalseValue;
-extern const TValue* ZeroValue;
-extern const TValue* OneValue;
-extern const TValue* NilValue;
-
 // ---- Reading any value through its own type.
-std::string ValueAsString(const TValue& Value);
-std::string ValueAsText(const TValue& Value);
-bool ValueAsBoolean(const TValue& Value);
-TDateTime ValueAsDateTime(const TValue& Value);
-TDateTime ValueAsDate(const TValue& Value);
-TDateTime ValueAsTime(const TValue& Value);
-void* ValueAsPointer(const TValue& Value);
-platform::rtl::TObject* ValueAsObject(const TValue& Value);
-double ValueAsDouble(const TValue& Value);
-int32_t ValueAsInteger(const TValue& Value);
-Currency ValueAsCurrency(const TValue& Value);
-double ValueAsPercent(const TValue& Value);
+inline std::string ValueAsString(const TValue& Value) {
+  return TDataType::TypeOf(Value).GetAsString(Value);
+}
+inline std::string ValueAsText(const TValue& Value) { return ValueAsString(Value); }
+inline bool ValueAsBoolean(const TValue& Value) {
+  return TDataType::TypeOf(Value).GetAsBoolean(Value);
+}
+inline TDateTime ValueAsDateTime(const TValue& Value) {
+  return TDataType::TypeOf(Value).GetAsDateTime(Value);
+}
+inline TDateTime ValueAsDate(const TValue& Value) {
+  return TDataType::TypeOf(Value).GetAsDate(Value);
+}
+inline TDateTime ValueAsTime(const TValue& Value) {
+  return TDataType::TypeOf(Value).GetAsTime(Value);
+}
+inline void* ValueAsPointer(const TValue& Value) {
+  return TDataType::TypeOf(Value).GetAsPointer(Value);
+}
+inline platform::rtl::TObject* ValueAsObject(const TValue& Value) {
+  return TDataType::TypeOf(Value).GetAsObject(Value);
+}
+inline double ValueAsDouble(const TValue& Value) {
+  return TDataType::TypeOf(Value).GetAsDouble(Value);
+}
+inline int32_t ValueAsInteger(const TValue& Value) {
+  return TDataType::TypeOf(Value).GetAsInteger(Value);
+}
+inline Currency ValueAsCurrency(const TValue& Value) {
+  return TDataType::TypeOf(Value).GetAsCurrency(Value);
+}
+inline double ValueAsPercent(const TValue& Value) {
+  return TDataType::TypeOf(Value).GetAsPercent(Value);
+}
 
-// ---- Making values of the standard types.
-TValue StringValue(const std::string& S);  // a case-sensitive string type exactly as long as S
-TValue BooleanValue(bool B);
-TValue DateValue(TDateTime D);
-TValue PointerValue(void* P);
-TValue ObjectValue(platform::rtl::TObject* O);
-TValue DoubleValue(double D);
-TValue IntegerValue(int32_t I);
-TValue CurrencyValue(Currency C);
-TValue PercentValue(double P);
-
-// ---- Rounding and text helpers.
-// Half away from zero: 2.5 gives 3, -2.5 gives -3. Raises EInvalidOp for NaN and values
-// outside the 64-bit range.
-int64_t RoundHalfAway(long double X);
-// X rounded half away to a multiple of 1 / Factor; X unchanged when Factor < 1.
-long double RoundToFactor(int Factor, long double X);
+// ---- Text helpers.
 // S filled with Ch up to Width characters, before S when AtLeft.
 std::string PadString(const std::string& S, char Ch, int Width, bool AtLeft);
 // Text as an SQL string literal: in single quotes, each embedded single quote doubled.
@@ -274,6 +309,14 @@ template <class T>
 void WriteData(TValue& Value, T X) {
   static_assert(sizeof(T) <= sizeof(Value.Data));
   std::memcpy(Value.Data, &X, sizeof(T));
+}
+// A value of Type holding X's bytes.
+template <class T>
+TValue MadeValue(const TDataType* Type, T X) {
+  TValue Value;
+  Value.DataType = Type;
+  WriteData(Value, X);
+  return Value;
 }
 
 }  // namespace translator

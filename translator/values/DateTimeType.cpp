@@ -5,6 +5,7 @@
 
 #include "platform/rtl/DateTimeText.h"
 #include "translator/core/TranslatorInterfaces.h"
+#include "translator/values/StringType.h"
 
 namespace translator {
 
@@ -29,36 +30,23 @@ std::string QuotedValueText(const TValue& Value) { return QuotedSQLText(ValueAsS
 // ---- TDateTimeType ------------------------------------------------------------------------
 
 TDateTimeType::TDateTimeType() : TDataType(true) {
+  DefineReadings(rdBoolean);
   RegisterClass("TDateTimeType", &TDateTimeType::FromParams);
 }
 
-std::string TDateTimeType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsString(Value);
+std::string TDateTimeType::ReadString(const TValue& Value) const {
   return rtl::DateTimeToStr(ReadData<double>(Value));
 }
 
-bool TDateTimeType::GetAsBoolean(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsBoolean(Value);
-  CannotConvert("DateTime", "Boolean");
-}
+bool TDateTimeType::ReadBoolean(const TValue&) const { CannotConvert("DateTime", "Boolean"); }
 
-TDateTime TDateTimeType::GetAsDateTime(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsDateTime(Value);
-  return ReadData<double>(Value);
-}
+TDateTime TDateTimeType::ReadDateTime(const TValue& Value) const { return ReadData<double>(Value); }
 
-void* TDateTimeType::GetAsPointer(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsPointer(Value);
-  CannotConvert("DateTime", "Pointer");
-}
+void* TDateTimeType::ReadPointer(const TValue&) const { CannotConvert("DateTime", "Pointer"); }
 
-double TDateTimeType::GetAsDouble(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsDouble(Value);
-  return ReadData<double>(Value);
-}
+double TDateTimeType::ReadDouble(const TValue& Value) const { return ReadData<double>(Value); }
 
-TValue TDateTimeType::Convert(const TValue& Value) const {
-  if (IsOwn(Value)) return Value;
+TValue TDateTimeType::ConvertForeign(const TValue& Value) const {
   return MakeValue(ReadForeign(Value));
 }
 
@@ -120,6 +108,16 @@ std::string TDateTimeType::GetSQLValue(const TValue& Value) const {
   }
 }
 
+// The display-format record is not read: the text is the value's own.
+TValue TDateTimeType::FormatValue(const TValue& Value, const TDisplayFormat&) const {
+  return AnyStringType->Convert(Value);
+}
+
+bool TDateTimeType::ParseText(const std::string& Text, TValue& Value, const TDisplayFormat&) const {
+  Value = Convert(AnyStringType->MakeValue(Text));
+  return true;
+}
+
 void TDateTimeType::WriteToBuffer(void* Buffer, const TValue& Value, int,
                                   const TWriteLongTextEvent&) const {
   const double d = IsOwn(Value) ? ReadData<double>(Value) : ReadForeign(Value);
@@ -152,8 +150,7 @@ TDateTime TDateTimeType::TextToDateTime(const std::string& S) const {
 
 TDateType::TDateType() { RegisterClass("TDateType", &TDateType::FromParams); }
 
-std::string TDateType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsString(Value);
+std::string TDateType::ReadString(const TValue& Value) const {
   return rtl::DateToStr(ReadData<double>(Value));
 }
 
@@ -181,8 +178,7 @@ TDateTime TDateType::TextToDateTime(const std::string& S) const {
 
 TTimeType::TTimeType() { RegisterClass("TTimeType", &TTimeType::FromParams); }
 
-std::string TTimeType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsString(Value);
+std::string TTimeType::ReadString(const TValue& Value) const {
   return rtl::TimeToStr(ReadData<double>(Value));
 }
 

@@ -13,12 +13,6 @@ class TDateTimeType : public TDataType {
   TDateTimeType();
 
   // The short date, a blank and the long time; midnight shows the date alone.
-  std::string GetAsString(const TValue& Value) const override;
-  bool GetAsBoolean(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  TValue Convert(const TValue& Value) const override;
 
   std::string GetSQLType() const override { return "datetime"; }
   int GetDataSize() const override { return 8; }
@@ -54,17 +48,24 @@ class TDateTimeType : public TDataType {
   virtual TDateTime TextToDateTime(const std::string& S) const;
 
  protected:
+  std::string ReadString(const TValue& Value) const override;
+  bool ReadBoolean(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  TValue ConvertForeign(const TValue& Value) const override;
+  // The date and time types share the conversions of the date-time type and its messages.
+  std::string ConversionName() const override { return "DateTime"; }
   // How Convert and WriteToBuffer read a foreign value: as a date-time, a date or a time.
   virtual TDateTime ReadForeign(const TValue& Value) const { return ValueAsDateTime(Value); }
 };
 
 // Whole days.
-class TDateType : public TDateTimeType {
+class TDateType final : public TDateTimeType {
  public:
   TDateType();
   using TDateTimeType::MakeValue;
 
-  std::string GetAsString(const TValue& Value) const override;  // the short date
   int GetDisplayWidth() const override { return 10; }
   std::string GetTypeName() const override { return "Date"; }
   static TDataType* FromParams(const platform::rtl::TStrings& Params);
@@ -77,14 +78,14 @@ class TDateType : public TDateTimeType {
   TDateTime TextToDateTime(const std::string& S) const override;
 
  protected:
+  std::string ReadString(const TValue& Value) const override;  // the short date
   TDateTime ReadForeign(const TValue& Value) const override { return ValueAsDate(Value); }
 };
 
 // A time of day; the value keeps any date part it was given.
-class TTimeType : public TDateTimeType {
+class TTimeType final : public TDateTimeType {
  public:
   TTimeType();
-  std::string GetAsString(const TValue& Value) const override;  // the long time
   std::string GetSQLType() const override { return "float"; }
   int GetDisplayWidth() const override { return 10; }
   bool IsNumeric() const override { return true; }
@@ -100,6 +101,7 @@ class TTimeType : public TDateTimeType {
   TDateTime TextToDateTime(const std::string& S) const override;
 
  protected:
+  std::string ReadString(const TValue& Value) const override;  // the long time
   TDateTime ReadForeign(const TValue& Value) const override { return ValueAsTime(Value); }
 };
 

@@ -62,8 +62,7 @@ TStringDateTimeType::TStringDateTimeType() {
   RegisterClass("TStringDateTimeType", &TDateTimeType::FromParams);
 }
 
-std::string TStringDateTimeType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsString(Value);
+std::string TStringDateTimeType::ReadString(const TValue& Value) const {
   const TDateTime dateTime = ReadData<double>(Value);
   int year, month, day, hour, minute, second, msec;
   platform::rtl::DecodeDate(dateTime, year, month, day);

@@ -37,10 +37,12 @@ class TPictureType : public TObjectType {
 class TStringDateTimeType : public TDateTimeType {
  public:
   TStringDateTimeType();
-  std::string GetAsString(const TValue& Value) const override;
   // The empty text is 0; any other text must have the fixed layout.
   TDateTime TextToDateTime(const std::string& S) const override;
   std::string GetSQLType() const override;
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;
 };
 
 // The shared instances, made by the unit's start-up.

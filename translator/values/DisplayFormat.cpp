@@ -1,15 +1,11 @@
 #include "translator/values/DisplayFormat.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <vector>
 
 #include "platform/rtl/Locale.h"
-#include "translator/values/DateTimeType.h"
-#include "translator/values/NumericType.h"
-#include "translator/values/StringType.h"
 
 namespace translator {
 
@@ -37,16 +33,10 @@ void Normalize(TDecimal& D) {
 
 // The magnitude of X to 18 significant digits, the precision the platform formats from.
 TDecimal DecimalOf(long double X) {
+  const rtl::TFloatDigits Digits = rtl::FloatToDigits(X, 18);
   TDecimal d;
-  if (X == 0) return d;
-  char buf[64];
-  const auto res =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(X), std::chars_format::scientific, 17);
-  const std::string text(buf, res.ptr);
-  const size_t e = text.find('e');
-  d.Digits = text.substr(0, 1) + text.substr(2, e - 2);
-  d.Exponent = std::atoi(text.c_str() + e + 1) + 1;
-  Normalize(d);
+  d.Digits = Digits.Digits;
+  d.Exponent = Digits.Digits.empty() ? 0 : Digits.Exponent;
   return d;
 }
 
@@ -282,54 +272,6 @@ std::string FormatMask(const std::string& Mask, bool Negative, const TDecimal& N
   return text;
 }
 
-// ---- Values -------------------------------------------------------------------------------
-
-TValue AnyText(const std::string& S) { return AnyStringType->MakeValue(S); }
-TValue AnyTextOf(const TValue& Value) { return AnyStringType->Convert(Value); }
-
-long double Divided(long double X, long double Scale) {
-  if (Scale == 0) throw rtl::EZeroDivide(rtl::SZeroDivide);
-  return X / Scale;
-}
-
-// A parsed number times the scale; a result no double can hold raises.
-double Scaled(long double X, long double Scale) {
-  const long double r = X * Scale;
-  if (std::isnan(r)) throw rtl::EInvalidOp(rtl::SInvalidOp);
-  if (std::fabs(r) > static_cast<long double>(std::numeric_limits<double>::max()))
-    throw rtl::EOverflow(rtl::SOverflow);
-  return static_cast<double>(r);
-}
-
-// The whole part kept and the fraction rounded to the factor.
-long double RoundFraction(long double X, int Factor) {
-  const long double whole = std::truncl(X);
-  return whole + RoundToFactor(Factor, X - whole);
-}
-
-long double StrictFloat(const std::string& S) {
-  long double v;
-  if (!rtl::TryStrToFloat(S, v))
-    throw rtl::EConvertError(rtl::Format(rtl::SInvalidFloat, S.c_str()));
-  return v;
-}
-
-// RoundToFactor on the exact amount of a count: half away from zero to a multiple of
-// 1 / Factor, then back to the nearest count (ties to even). Counts are exact decimals, so
-// an amount such as 1.005 rounds as written rather than as its nearest binary number.
-Currency RoundCountToFactor(Currency C, int Factor) {
-  if (Factor < 1) return C;
-  const __int128 scaled = static_cast<__int128>(C) * Factor;
-  __int128 units = scaled / 10000;
-  const __int128 rest = scaled % 10000;
-  if (rest >= 5000) ++units;
-  if (rest <= -5000) --units;
-  const __int128 q = DivideTiesToEven(units * 10000, Factor);
-  if (q < std::numeric_limits<Currency>::min() || q > std::numeric_limits<Currency>::max())
-    throw rtl::EIntOverflow(rtl::SIntOverflow);
-  return static_cast<Currency>(q);
-}
-
 }  // namespace
 
 std::string FormatFloatMask(const std::string& Mask, long double X, char DecimalSeparator,
@@ -368,140 +310,6 @@ std::string StripMaskThousands(const std::string& Mask) {
     }
   }
   return out;
-}
-
-// ---- Number types -------------------------------------------------------------------------
-
-TValue TIntegerType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
-  // The whole rounded quotient is shown: a scale below 1 must not wrap it to 32 bits.
-  const int64_t n = RoundHalfAway(Divided(ValueAsInteger(Value), Format.Scale));
-  return AnyText(std::to_string(n));
-}
-
-bool TIntegerType::ParseText(const std::string& Text, TValue& Value,
-                             const TDisplayFormat& Format) const {
-  try {
-    const long double x = Format.Scale * StrictFloat(StripNumberText(Text));
-    // A number outside 32 bits is no integer: reporting it parsed would wrap it silently.
-    if (!(x > -2147483648.5L && x < 2147483647.5L)) {
-      Value = AnyText(Text);
-      return false;
-    }
-    Value = MakeValue(static_cast<int32_t>(RoundHalfAway(x)));
-    return true;
-  } catch (const rtl::EConvertError&) {
-    Value = AnyText(Text);
-    return false;
-  }
-}
-
-TValue TDoubleType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
-  if (Format.EditMode) {
-    const long double x = RoundToFactor(Format.RoundFactor, ValueAsDouble(Value));
-    return StringValue(rtl::Trim(FormatFloatMask(StripMaskThousands(Format.Mask), x)));
-  }
-  try {
-    const long double x =
-        RoundToFactor(Format.RoundFactor, Divided(ValueAsDouble(Value), Format.Scale));
-    return StringValue(rtl::Trim(FormatFloatMask(Format.Mask, x)));
-  } catch (...) {
-    return AnyTextOf(Value);
-  }
-}
-
-bool TDoubleType::ParseText(const std::string& Text, TValue& Value,
-                            const TDisplayFormat& Format) const {
-  try {
-    long double d = DoubleText(StripNumberText(Text));
-    // Edit texts are written unscaled, so they are read back unscaled.
-    if (!Format.EditMode) d = Scaled(d, Format.Scale);
-    if (Format.ParseRounding >= 0) d = RoundFraction(d, Format.RoundFactor);
-    Value = MakeValue(static_cast<double>(d));
-    return true;
-  } catch (const rtl::EConvertError&) {
-    Value = AnyText(Text);
-    return false;
-  }
-}
-
-TValue TCurrencyType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
-  Currency shown = ValueAsCurrency(Value);
-  if (!Format.EditMode && Format.Scale != 1)
-    shown = FloatToCurrency(
-        RoundToFactor(Format.RoundFactor, Divided(CurrencyToFloat(shown), Format.Scale)));
-  else
-    shown = RoundCountToFactor(shown, Format.RoundFactor);
-  const std::string mask = Format.EditMode ? StripMaskThousands(Format.Mask) : Format.Mask;
-  return StringValue(rtl::Trim(FormatCurrencyMask(mask, shown)));
-}
-
-bool TCurrencyType::ParseText(const std::string& Text, TValue& Value,
-                              const TDisplayFormat& Format) const {
-  try {
-    const std::string s = StripNumberText(Text);
-    Currency c;
-    if (!TryStrToCurrency(s, c, rtl::FormatSettings().DecimalSeparator))
-      throw rtl::EConvertError(rtl::Format(rtl::SInvalidFloat, s.c_str()));
-    if (!Format.EditMode && Format.Scale != 1)
-      c = RoundToCount(static_cast<long double>(c) * Format.Scale);
-    if (Format.ParseRounding >= 0) {
-      const Currency whole = c / 10000 * 10000;
-      // The fraction may round up to a whole unit, past the largest count.
-      const __int128 sum =
-          static_cast<__int128>(whole) + RoundCountToFactor(c - whole, Format.RoundFactor);
-      if (sum > std::numeric_limits<Currency>::max() || sum < std::numeric_limits<Currency>::min())
-        throw rtl::EIntOverflow(rtl::SIntOverflow);
-      c = static_cast<Currency>(sum);
-    }
-    Value = MakeValue(c);
-    return true;
-  } catch (const rtl::EConvertError&) {
-    Value = AnyText(Text);
-    return false;
-  }
-}
-
-TValue TPercentType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
-  if (!TypeOf(Value).IsNumeric()) return AnyTextOf(Value);
-  const long double p = static_cast<long double>(ValueAsPercent(Value)) * 100;
-  // Without a mask the number is shown in the general form; " %" alone would hide it.
-  auto text = [&](const std::string& Mask, long double X) {
-    if (Format.Mask.empty()) return rtl::FloatToStr(X) + " %";
-    return rtl::Trim(FormatFloatMask(Mask + " %", X));
-  };
-  if (Format.EditMode)
-    return StringValue(text(StripMaskThousands(Format.Mask), RoundToFactor(Format.RoundFactor, p)));
-  try {
-    return StringValue(
-        text(Format.Mask, RoundToFactor(Format.RoundFactor, Divided(p, Format.Scale))));
-  } catch (...) {
-    return AnyTextOf(Value);
-  }
-}
-
-bool TPercentType::ParseText(const std::string& Text, TValue& Value,
-                             const TDisplayFormat& Format) const {
-  try {
-    long double d = TextToPercent(StripNumberText(Text));
-    if (!Format.EditMode) d = Scaled(d, Format.Scale);
-    if (Format.ParseRounding >= 0) d = RoundFraction(d, Format.RoundFactor);
-    Value = MakeValue(static_cast<double>(d / 100));
-    return true;
-  } catch (const rtl::EConvertError&) {
-    Value = AnyText(Text);
-    return false;
-  }
-}
-
-// ---- Date and time types: the record is not read ----------------------------------------
-
-TValue TDateTimeType::FormatValue(const TValue& Value, const TDisplayFormat&) const {
-  return AnyTextOf(Value);
-}
-
-bool TDateTimeType::ParseText(const std::string& Text, TValue& Value, const TDisplayFormat&) const {
-  Value = Convert(AnyText(Text));
-  return true;
 }
 
 }  // namespace translator

@@ -20,8 +20,9 @@ struct TDisplayFormat {
   // Number mask: "0" and "#" digits, one ".", "," thousands, "E+00" exponents, quoted
   // literals, up to three ";" sections (positive, negative, zero).
   std::string Mask;
-  // Editing text: no scaling (integers excepted, whose text ignores the mode), and the mask
-  // loses its thousand separators. ParseText reads such a text back unscaled as well.
+  // Editing text: no scaling for any number type, and the mask loses its thousand
+  // separators. ParseText reads such a text back unscaled as well, so an edited value that is
+  // not changed reads back as itself.
   bool EditMode = false;
 };
 

@@ -6,8 +6,12 @@
 
 #include "platform/rtl/Locale.h"
 #include "translator/core/TranslatorInterfaces.h"
+#include "translator/values/DisplayFormat.h"
+#include "translator/values/StringType.h"
 
 namespace translator {
+
+namespace rtl = platform::rtl;
 
 using platform::rtl::EConvertError;
 using platform::rtl::EDivByZero;
@@ -45,30 +49,70 @@ double CheckedFloat(double Result, double A, double B) {
 int Sign(long double A, long double B) { return A < B ? -1 : (A > B ? 1 : 0); }
 
 template <class T>
-TValue Made(const TDataType* Type, T X) {
-  TValue v;
-  v.DataType = Type;
-  WriteData(v, X);
-  return v;
-}
-
-template <class T>
 void CopyToBuffer(void* Buffer, T X) {
   std::memcpy(Buffer, &X, sizeof X);
 }
 
+// Display texts and typed input.
+
+TValue AnyText(const std::string& S) { return AnyStringType->MakeValue(S); }
+TValue AnyTextOf(const TValue& Value) { return AnyStringType->Convert(Value); }
+
+long double Divided(long double X, long double Scale) {
+  if (Scale == 0) throw rtl::EZeroDivide(rtl::SZeroDivide);
+  return X / Scale;
+}
+
+// A parsed number times the scale; a result no double can hold raises.
+double Scaled(long double X, long double Scale) {
+  const long double r = X * Scale;
+  if (std::isnan(r)) throw rtl::EInvalidOp(rtl::SInvalidOp);
+  if (std::fabs(r) > static_cast<long double>(std::numeric_limits<double>::max()))
+    throw rtl::EOverflow(rtl::SOverflow);
+  return static_cast<double>(r);
+}
+
+// The whole part kept and the fraction rounded to the factor.
+long double RoundFraction(long double X, int Factor) {
+  const long double whole = std::truncl(X);
+  return whole + RoundToFactor(Factor, X - whole);
+}
+
+// A typed float as the number it stands for: scaled unless it is an edit text (edit texts are
+// written unscaled, so they are read back unscaled), then its fraction rounded when the
+// format asks for it.
+long double TypedAmount(long double Typed, const TDisplayFormat& Format) {
+  if (!Format.EditMode) Typed = Scaled(Typed, Format.Scale);
+  if (Format.ParseRounding >= 0) Typed = RoundFraction(Typed, Format.RoundFactor);
+  return Typed;
+}
+
+long double StrictFloat(const std::string& S) {
+  long double v;
+  if (!rtl::TryStrToFloat(S, v))
+    throw rtl::EConvertError(rtl::Format(rtl::SInvalidFloat, S.c_str()));
+  return v;
+}
+
+// RoundToFactor on the exact amount of a count: half away from zero to a multiple of
+// 1 / Factor, then back to the nearest count (ties to even). Counts are exact decimals, so
+// an amount such as 1.005 rounds as written rather than as its nearest binary number.
+Currency RoundCountToFactor(Currency C, int Factor) {
+  if (Factor < 1) return C;
+  const __int128 scaled = static_cast<__int128>(C) * Factor;
+  __int128 units = scaled / 10000;
+  const __int128 rest = scaled % 10000;
+  if (rest >= 5000) ++units;
+  if (rest <= -5000) --units;
+  const __int128 q = DivideTiesToEven(units * 10000, Factor);
+  if (q < std::numeric_limits<Currency>::min() || q > std::numeric_limits<Currency>::max())
+    throw rtl::EIntOverflow(rtl::SIntOverflow);
+  return static_cast<Currency>(q);
+}
+
 }  // namespace
 
-// ---- Currency helpers ---------------------------------------------------------------------
-
-__int128 DivideTiesToEven(__int128 N, __int128 D) {
-  __int128 q = N / D;
-  __int128 r = N % D;
-  if (r < 0) r = -r;
-  const __int128 twice = 2 * r;
-  if (twice > D || (twice == D && (q % 2) != 0)) q += N < 0 ? -1 : 1;
-  return q;
-}
+// ---- Number texts ---------------------------------------------------------------------
 
 long double DoubleText(const std::string& S) {
   long double v;
@@ -78,108 +122,11 @@ long double DoubleText(const std::string& S) {
   return v;
 }
 
-Currency RoundToCount(long double Count) {
-  if (!std::isfinite(Count)) throw EInvalidOp(platform::rtl::SInvalidOp);
-  const long double count = std::nearbyintl(Count);
-  // 2^63 is exact in long double; counts must lie below it and at or above its negative.
-  constexpr long double kLimit = 9223372036854775808.0L;
-  if (count >= kLimit || count < -kLimit) throw EInvalidOp(platform::rtl::SInvalidOp);
-  return static_cast<Currency>(count);
-}
-
-Currency FloatToCurrency(long double X) { return RoundToCount(X * 10000.0L); }
-
-std::string CurrencyToStr(Currency C, char DecimalSeparator) {
-  const uint64_t magnitude = C < 0 ? 0 - static_cast<uint64_t>(C) : static_cast<uint64_t>(C);
-  std::string text = C < 0 ? "-" : "";
-  text += std::to_string(magnitude / 10000);
-  uint64_t fraction = magnitude % 10000;
-  if (fraction != 0) {
-    std::string digits = std::to_string(fraction);
-    digits.insert(0, 4 - digits.size(), '0');
-    while (digits.back() == '0') digits.pop_back();
-    text += DecimalSeparator;
-    text += digits;
-  }
-  return text;
-}
-
-std::string CurrencyToStr(Currency C) {
-  return CurrencyToStr(C, FormatSettings().DecimalSeparator);
-}
-
-bool TryStrToCurrency(std::string_view Text, Currency& Value, char DecimalSeparator) {
-  const std::string t = platform::rtl::Trim(Text);
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  std::string digits;      // significant digits, leading zeros dropped
-  long long exponent = 0;  // value = digits * 10^exponent
-  size_t seen = 0;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
-    if (!(digits.empty() && t[i] == '0')) digits += t[i];
-    ++i, ++seen;
-  }
-  if (i < t.size() && t[i] == DecimalSeparator) {
-    ++i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
-      if (!(digits.empty() && t[i] == '0')) digits += t[i];
-      --exponent, ++i, ++seen;
-    }
-  }
-  if (seen == 0) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    bool expNegative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) expNegative = t[i++] == '-';
-    long long e = 0;
-    size_t expDigits = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
-      if (e < 100000) e = e * 10 + (t[i] - '0');  // beyond that every amount is 0 or too big
-      ++i, ++expDigits;
-    }
-    if (expDigits == 0) return false;
-    exponent += expNegative ? -e : e;
-  }
-  if (i != t.size()) return false;
-  if (digits.empty()) {
-    Value = 0;
-    return true;
-  }
-  // The count is digits * 10^(exponent + 4): keep the whole part, round on what is dropped.
-  const long long shift = exponent + 4;
-  const long long keep = static_cast<long long>(digits.size()) + shift;
-  if (keep > 19) return false;
-  unsigned __int128 count = 0;
-  for (long long k = 0; k < keep; ++k)
-    count = count * 10 + (k < static_cast<long long>(digits.size()) ? digits[k] - '0' : 0);
-  if (shift < 0) {
-    // First dropped digit and whether anything non-zero follows it decide the rounding.
-    const long long first = keep < 0 ? -1 : keep;
-    const int dropped = first >= 0 ? digits[first] - '0' : 0;
-    bool rest = false;
-    for (long long k = std::max(first + 1, 0LL); k < static_cast<long long>(digits.size()); ++k)
-      rest = rest || digits[k] != '0';
-    if (first < 0) rest = true;  // every digit lies below the first dropped place
-    if (dropped > 5 || (dropped == 5 && (rest || count % 2 == 1))) ++count;
-  }
-  const unsigned __int128 limit =
-      negative ? static_cast<unsigned __int128>(std::numeric_limits<int64_t>::max()) + 1
-               : static_cast<unsigned __int128>(std::numeric_limits<int64_t>::max());
-  if (count > limit) return false;
-  Value = negative ? static_cast<Currency>(0 - static_cast<uint64_t>(count))
-                   : static_cast<Currency>(count);
-  return true;
-}
-
 // ---- TNumericType -------------------------------------------------------------------------
 
-TNumericType::TNumericType(bool AComplex) : TDataType(AComplex) {}
+TNumericType::TNumericType(bool AComplex) : TDataType(AComplex) { DefineReadings(rdBoolean); }
 
-bool TNumericType::GetAsBoolean(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsBoolean(Value);
-  return GetAsDouble(Value) != 0.0;
-}
+bool TNumericType::ReadBoolean(const TValue& Value) const { return GetAsDouble(Value) != 0.0; }
 
 bool TNumericType::IsNegative(const TValue& Value) const {
   try {
@@ -196,76 +143,58 @@ std::string TNumericType::GetInvalidValueText(const std::string& Text) const {
 // ---- TIntegerType -------------------------------------------------------------------------
 
 TIntegerType::TIntegerType() : TNumericType(false) {
+  DefineReadings(rdInteger | rdCurrency | rdPercent);
   RegisterClass("TIntegerType", &TIntegerType::FromParams);
 }
 
-std::string TIntegerType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsString(Value);
+std::string TIntegerType::ReadString(const TValue& Value) const {
   return std::to_string(ReadData<int32_t>(Value));
 }
 
-bool TIntegerType::GetAsBoolean(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsBoolean(Value);
-  return ReadData<int32_t>(Value) != 0;
-}
+bool TIntegerType::ReadBoolean(const TValue& Value) const { return ReadData<int32_t>(Value) != 0; }
 
-TDateTime TIntegerType::GetAsDateTime(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsDateTime(Value);
-  return ReadData<int32_t>(Value);
-}
+TDateTime TIntegerType::ReadDateTime(const TValue& Value) const { return ReadData<int32_t>(Value); }
 
-void* TIntegerType::GetAsPointer(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsPointer(Value);
+void* TIntegerType::ReadPointer(const TValue& Value) const {
   // Addresses are unsigned: the 32 bits are zero-extended.
   return reinterpret_cast<void*>(static_cast<uintptr_t>(Bits(ReadData<int32_t>(Value))));
 }
 
-double TIntegerType::GetAsDouble(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsDouble(Value);
-  return ReadData<int32_t>(Value);
-}
+double TIntegerType::ReadDouble(const TValue& Value) const { return ReadData<int32_t>(Value); }
 
-int32_t TIntegerType::GetAsInteger(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsInteger(Value);
-  return ReadData<int32_t>(Value);
-}
+int32_t TIntegerType::ReadInteger(const TValue& Value) const { return ReadData<int32_t>(Value); }
 
-Currency TIntegerType::GetAsCurrency(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsCurrency(Value);
+Currency TIntegerType::ReadCurrency(const TValue& Value) const {
   return static_cast<Currency>(ReadData<int32_t>(Value)) * 10000;
 }
 
-double TIntegerType::GetAsPercent(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsPercent(Value);
-  return ReadData<int32_t>(Value);
-}
+double TIntegerType::ReadPercent(const TValue& Value) const { return ReadData<int32_t>(Value); }
 
-TValue TIntegerType::Convert(const TValue& Value) const {
-  if (IsOwn(Value)) return Value;
+TValue TIntegerType::ConvertForeign(const TValue& Value) const {
   return MakeValue(ValueAsInteger(Value));
 }
 
 TDataType* TIntegerType::FromParams(const platform::rtl::TStrings&) { return IntegerType; }
 
 int TIntegerType::Compare(const TValue& A, const TValue& B) const {
-  const int32_t a = ValueAsInteger(A), b = ValueAsInteger(B);
+  const int32_t a = IntegerOf(A), b = IntegerOf(B);
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 TValue TIntegerType::Sum(const TValue& A, const TValue& B) const {
-  return IntegerValue(Wrap(Bits(ValueAsInteger(A)) + Bits(ValueAsInteger(B))));
+  return IntegerValue(Wrap(Bits(IntegerOf(A)) + Bits(IntegerOf(B))));
 }
 
 TValue TIntegerType::Difference(const TValue& A, const TValue& B) const {
-  return IntegerValue(Wrap(Bits(ValueAsInteger(A)) - Bits(ValueAsInteger(B))));
+  return IntegerValue(Wrap(Bits(IntegerOf(A)) - Bits(IntegerOf(B))));
 }
 
 TValue TIntegerType::Product(const TValue& A, const TValue& B) const {
-  return IntegerValue(Wrap(Bits(ValueAsInteger(A)) * Bits(ValueAsInteger(B))));
+  return IntegerValue(Wrap(Bits(IntegerOf(A)) * Bits(IntegerOf(B))));
 }
 
 TValue TIntegerType::Quota(const TValue& A, const TValue& B) const {
-  const int32_t a = ValueAsInteger(A), b = ValueAsInteger(B);
+  const int32_t a = IntegerOf(A), b = IntegerOf(B);
   if (b == 0) throw EDivByZero(platform::rtl::SDivByZero);
   // The one quotient outside the range wraps back to the minimum, like every other result.
   if (b == -1) return IntegerValue(Wrap(0u - Bits(a)));
@@ -273,18 +202,18 @@ TValue TIntegerType::Quota(const TValue& A, const TValue& B) const {
 }
 
 TValue TIntegerType::Negation(const TValue& A) const {
-  return IntegerValue(Wrap(0u - Bits(ValueAsInteger(A))));
+  return IntegerValue(Wrap(0u - Bits(IntegerOf(A))));
 }
 
 TValue TIntegerType::GetDefaultValue() const { return MakeValue(0); }
 
 std::string TIntegerType::GetSQLValue(const TValue& Value) const {
-  return std::to_string(ValueAsInteger(Value));
+  return std::to_string(IntegerOf(Value));
 }
 
 void TIntegerType::WriteToBuffer(void* Buffer, const TValue& Value, int,
                                  const TWriteLongTextEvent&) const {
-  CopyToBuffer(Buffer, IsOwn(Value) ? ReadData<int32_t>(Value) : ValueAsInteger(Value));
+  CopyToBuffer(Buffer, IntegerOf(Value));
 }
 
 std::string TIntegerType::GetInvalidValueText(const std::string& Text) const {
@@ -297,7 +226,32 @@ int32_t TIntegerType::TextToInteger(const std::string& S) const {
   return platform::rtl::StrToInt(t);
 }
 
-TValue TIntegerType::MakeValue(int32_t X) const { return Made(this, X); }
+TValue TIntegerType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
+  // Edit texts are unscaled, as every number type writes them, so that they read back.
+  if (Format.EditMode) return AnyText(std::to_string(ValueAsInteger(Value)));
+  // The whole rounded quotient is shown: a scale below 1 must not wrap it to 32 bits.
+  const int64_t n = RoundHalfAway(Divided(ValueAsInteger(Value), Format.Scale));
+  return AnyText(std::to_string(n));
+}
+
+bool TIntegerType::ParseText(const std::string& Text, TValue& Value,
+                             const TDisplayFormat& Format) const {
+  try {
+    const long double typed = StrictFloat(StripNumberText(Text));
+    // Edit texts are written unscaled, so they are read back unscaled.
+    const long double x = Format.EditMode ? typed : Format.Scale * typed;
+    // A number outside 32 bits is no integer: reporting it parsed would wrap it silently.
+    if (!(x > -2147483648.5L && x < 2147483647.5L)) {
+      Value = AnyText(Text);
+      return false;
+    }
+    Value = MakeValue(static_cast<int32_t>(RoundHalfAway(x)));
+    return true;
+  } catch (const rtl::EConvertError&) {
+    Value = AnyText(Text);
+    return false;
+  }
+}
 
 // ---- TDoubleType --------------------------------------------------------------------------
 
@@ -305,75 +259,74 @@ TDoubleType::TDoubleType() : TNumericType(true) {
   RegisterClass("TDoubleType", &TDoubleType::FromParams);
 }
 
-std::string TDoubleType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsString(Value);
+std::string TDoubleType::ReadString(const TValue& Value) const {
   return platform::rtl::FloatToStr(ReadData<double>(Value));
 }
 
-TDateTime TDoubleType::GetAsDateTime(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsDateTime(Value);
-  return ReadData<double>(Value);
+TDateTime TDoubleType::ReadDateTime(const TValue& Value) const { return ReadData<double>(Value); }
+
+void* TDoubleType::ReadPointer(const TValue&) const { CannotConvert("Double", "Pointer"); }
+
+double TDoubleType::ReadDouble(const TValue& Value) const { return ReadData<double>(Value); }
+
+// The double type keeps the defaults of these readings (a foreign value is not passed on but
+// read through its own double, as DoubleOf reads it).
+int32_t TDoubleType::ReadInteger(const TValue& Value) const {
+  return DoubleToInteger(DoubleOf(Value), Value);
 }
 
-void* TDoubleType::GetAsPointer(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsPointer(Value);
-  CannotConvert("Double", "Pointer");
+Currency TDoubleType::ReadCurrency(const TValue& Value) const {
+  return FloatToCount(DoubleOf(Value), Value);
 }
 
-double TDoubleType::GetAsDouble(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsDouble(Value);
-  return ReadData<double>(Value);
-}
-
-TValue TDoubleType::Convert(const TValue& Value) const {
-  if (IsOwn(Value)) return Value;
+TValue TDoubleType::ConvertForeign(const TValue& Value) const {
   return MakeValue(ValueAsDouble(Value));
 }
 
 TDataType* TDoubleType::FromParams(const platform::rtl::TStrings&) { return DoubleType; }
 
 int TDoubleType::Compare(const TValue& A, const TValue& B) const {
-  return Sign(ValueAsDouble(A), ValueAsDouble(B));
+  return Sign(DoubleOf(A), DoubleOf(B));
 }
 
 TValue TDoubleType::Sum(const TValue& A, const TValue& B) const {
-  const double a = ValueAsDouble(A), b = ValueAsDouble(B);
+  const double a = DoubleOf(A), b = DoubleOf(B);
   return DoubleValue(CheckedFloat(a + b, a, b));
 }
 
 TValue TDoubleType::Difference(const TValue& A, const TValue& B) const {
-  const double a = ValueAsDouble(A), b = ValueAsDouble(B);
+  const double a = DoubleOf(A), b = DoubleOf(B);
   return DoubleValue(CheckedFloat(a - b, a, b));
 }
 
 TValue TDoubleType::Product(const TValue& A, const TValue& B) const {
-  const double a = ValueAsDouble(A), b = ValueAsDouble(B);
+  const double a = DoubleOf(A), b = DoubleOf(B);
   return DoubleValue(CheckedFloat(a * b, a, b));
 }
 
 TValue TDoubleType::Quota(const TValue& A, const TValue& B) const {
   try {
-    const double b = ValueAsDouble(B);
+    const double b = DoubleOf(B);
     if (b == 0.0) return GetDefaultValue();
-    const double a = ValueAsDouble(A);
+    const double a = DoubleOf(A);
     return DoubleValue(CheckedFloat(a / b, a, b));
   } catch (...) {
     return GetDefaultValue();
   }
 }
 
-TValue TDoubleType::Negation(const TValue& A) const { return DoubleValue(-ValueAsDouble(A)); }
+TValue TDoubleType::Negation(const TValue& A) const { return DoubleValue(-DoubleOf(A)); }
 
 TValue TDoubleType::GetDefaultValue() const { return MakeValue(0.0); }
 
 std::string TDoubleType::GetSQLValue(const TValue& Value) const {
   // SQL reads "." whatever the locale; a "," would split the literal in two.
-  return platform::rtl::FloatToStr(ValueAsDouble(Value), '.');
+  return platform::rtl::FloatToStr(DoubleOf(Value), '.');
 }
 
 void TDoubleType::WriteToBuffer(void* Buffer, const TValue& Value, int,
                                 const TWriteLongTextEvent&) const {
-  CopyToBuffer(Buffer, IsOwn(Value) ? ReadData<double>(Value) : ValueAsDouble(Value));
+  CopyToBuffer(Buffer, DoubleOf(Value));
 }
 
 double TDoubleType::TextToDouble(const std::string& S) const {
@@ -382,76 +335,89 @@ double TDoubleType::TextToDouble(const std::string& S) const {
   return static_cast<double>(DoubleText(t));
 }
 
-TValue TDoubleType::MakeValue(double X) const { return Made(this, X); }
+TValue TDoubleType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
+  if (Format.EditMode) {
+    const long double x = RoundToFactor(Format.RoundFactor, ValueAsDouble(Value));
+    return StringValue(rtl::Trim(FormatFloatMask(StripMaskThousands(Format.Mask), x)));
+  }
+  try {
+    const long double x =
+        RoundToFactor(Format.RoundFactor, Divided(ValueAsDouble(Value), Format.Scale));
+    return StringValue(rtl::Trim(FormatFloatMask(Format.Mask, x)));
+  } catch (...) {
+    return AnyTextOf(Value);
+  }
+}
+
+bool TDoubleType::ParseText(const std::string& Text, TValue& Value,
+                            const TDisplayFormat& Format) const {
+  try {
+    Value = MakeValue(static_cast<double>(TypedAmount(DoubleText(StripNumberText(Text)), Format)));
+    return true;
+  } catch (const rtl::EConvertError&) {
+    Value = AnyText(Text);
+    return false;
+  }
+}
 
 // ---- TCurrencyType ------------------------------------------------------------------------
 
 TCurrencyType::TCurrencyType() : TNumericType(true) {
+  DefineReadings(rdCurrency | rdPercent);
   RegisterClass("TCurrencyType", &TCurrencyType::FromParams);
 }
 
-std::string TCurrencyType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsString(Value);
+std::string TCurrencyType::ReadString(const TValue& Value) const {
   return CurrencyToStr(ReadData<Currency>(Value));
 }
 
-TDateTime TCurrencyType::GetAsDateTime(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsDateTime(Value);
+TDateTime TCurrencyType::ReadDateTime(const TValue&) const {
   CannotConvert("Currency", "DateTime");
 }
 
-void* TCurrencyType::GetAsPointer(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsPointer(Value);
-  CannotConvert("Currency", "Pointer");
-}
+void* TCurrencyType::ReadPointer(const TValue&) const { CannotConvert("Currency", "Pointer"); }
 
-double TCurrencyType::GetAsDouble(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsDouble(Value);
+double TCurrencyType::ReadDouble(const TValue& Value) const {
   return static_cast<double>(CurrencyToFloat(ReadData<Currency>(Value)));
 }
 
-Currency TCurrencyType::GetAsCurrency(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsCurrency(Value);
+Currency TCurrencyType::ReadCurrency(const TValue& Value) const {
   return ReadData<Currency>(Value);
 }
 
-double TCurrencyType::GetAsPercent(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsPercent(Value);
+double TCurrencyType::ReadPercent(const TValue& Value) const {
   return static_cast<double>(CurrencyToFloat(ReadData<Currency>(Value)));
 }
 
-TValue TCurrencyType::Convert(const TValue& Value) const {
-  if (IsOwn(Value)) return Value;
+TValue TCurrencyType::ConvertForeign(const TValue& Value) const {
   return MakeValue(ValueAsCurrency(Value));
 }
 
 TDataType* TCurrencyType::FromParams(const platform::rtl::TStrings&) { return CurrencyType; }
 
 int TCurrencyType::Compare(const TValue& A, const TValue& B) const {
-  const Currency a = ValueAsCurrency(A), b = ValueAsCurrency(B);
+  const Currency a = CurrencyOf(A), b = CurrencyOf(B);
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 TValue TCurrencyType::Sum(const TValue& A, const TValue& B) const {
-  return CurrencyValue(
-      CheckedCount(static_cast<__int128>(ValueAsCurrency(A)) + ValueAsCurrency(B)));
+  return CurrencyValue(CheckedCount(static_cast<__int128>(CurrencyOf(A)) + CurrencyOf(B)));
 }
 
 TValue TCurrencyType::Difference(const TValue& A, const TValue& B) const {
-  return CurrencyValue(
-      CheckedCount(static_cast<__int128>(ValueAsCurrency(A)) - ValueAsCurrency(B)));
+  return CurrencyValue(CheckedCount(static_cast<__int128>(CurrencyOf(A)) - CurrencyOf(B)));
 }
 
 TValue TCurrencyType::Product(const TValue& A, const TValue& B) const {
-  const __int128 product = static_cast<__int128>(ValueAsCurrency(A)) * ValueAsCurrency(B);
+  const __int128 product = static_cast<__int128>(CurrencyOf(A)) * CurrencyOf(B);
   return CurrencyValue(CheckedCount(DivideTiesToEven(product, 10000)));
 }
 
 TValue TCurrencyType::Quota(const TValue& A, const TValue& B) const {
   try {
-    const Currency b = ValueAsCurrency(B);
+    const Currency b = CurrencyOf(B);
     if (b == 0) return GetDefaultValue();
-    __int128 n = static_cast<__int128>(ValueAsCurrency(A)) * 10000;
+    __int128 n = static_cast<__int128>(CurrencyOf(A)) * 10000;
     __int128 d = b;
     if (d < 0) n = -n, d = -d;
     return CurrencyValue(CheckedCount(DivideTiesToEven(n, d)));
@@ -461,18 +427,18 @@ TValue TCurrencyType::Quota(const TValue& A, const TValue& B) const {
 }
 
 TValue TCurrencyType::Negation(const TValue& A) const {
-  return CurrencyValue(CheckedCount(-static_cast<__int128>(ValueAsCurrency(A))));
+  return CurrencyValue(CheckedCount(-static_cast<__int128>(CurrencyOf(A))));
 }
 
 TValue TCurrencyType::GetDefaultValue() const { return MakeValue(Currency{0}); }
 
 std::string TCurrencyType::GetSQLValue(const TValue& Value) const {
-  return CurrencyToStr(ValueAsCurrency(Value), '.');
+  return CurrencyToStr(CurrencyOf(Value), '.');
 }
 
 void TCurrencyType::WriteToBuffer(void* Buffer, const TValue& Value, int,
                                   const TWriteLongTextEvent&) const {
-  CopyToBuffer(Buffer, IsOwn(Value) ? ReadData<Currency>(Value) : ValueAsCurrency(Value));
+  CopyToBuffer(Buffer, CurrencyOf(Value));
 }
 
 std::string TCurrencyType::GetInvalidValueText(const std::string& Text) const {
@@ -488,77 +454,92 @@ Currency TCurrencyType::TextToCurrency(const std::string& S) const {
   return c;
 }
 
-TValue TCurrencyType::MakeValue(Currency X) const { return Made(this, X); }
+TValue TCurrencyType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
+  Currency shown = ValueAsCurrency(Value);
+  if (!Format.EditMode && Format.Scale != 1)
+    shown = FloatToCurrency(
+        RoundToFactor(Format.RoundFactor, Divided(CurrencyToFloat(shown), Format.Scale)));
+  else
+    shown = RoundCountToFactor(shown, Format.RoundFactor);
+  const std::string mask = Format.EditMode ? StripMaskThousands(Format.Mask) : Format.Mask;
+  return StringValue(rtl::Trim(FormatCurrencyMask(mask, shown)));
+}
+
+bool TCurrencyType::ParseText(const std::string& Text, TValue& Value,
+                              const TDisplayFormat& Format) const {
+  try {
+    const std::string s = StripNumberText(Text);
+    Currency c;
+    if (!TryStrToCurrency(s, c, rtl::FormatSettings().DecimalSeparator))
+      throw rtl::EConvertError(rtl::Format(rtl::SInvalidFloat, s.c_str()));
+    if (!Format.EditMode && Format.Scale != 1)
+      c = RoundToCount(static_cast<long double>(c) * Format.Scale);
+    if (Format.ParseRounding >= 0) {
+      const Currency whole = c / 10000 * 10000;
+      // The fraction may round up to a whole unit, past the largest count.
+      const __int128 sum =
+          static_cast<__int128>(whole) + RoundCountToFactor(c - whole, Format.RoundFactor);
+      if (sum > std::numeric_limits<Currency>::max() || sum < std::numeric_limits<Currency>::min())
+        throw rtl::EIntOverflow(rtl::SIntOverflow);
+      c = static_cast<Currency>(sum);
+    }
+    Value = MakeValue(c);
+    return true;
+  } catch (const rtl::EConvertError&) {
+    Value = AnyText(Text);
+    return false;
+  }
+}
 
 // ---- TPercentType -------------------------------------------------------------------------
 
 TPercentType::TPercentType() : TNumericType(true) {
+  DefineReadings(rdInteger | rdCurrency | rdPercent);
   RegisterClass("TPercentType", &TPercentType::FromParams);
 }
 
-std::string TPercentType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsString(Value);
+std::string TPercentType::ReadString(const TValue& Value) const {
   return platform::rtl::FloatToStr(ReadData<double>(Value));
 }
 
-bool TPercentType::GetAsBoolean(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsBoolean(Value);
-  CannotConvert("Percent", "Boolean");
-}
+bool TPercentType::ReadBoolean(const TValue&) const { CannotConvert("Percent", "Boolean"); }
 
-TDateTime TPercentType::GetAsDateTime(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsDateTime(Value);
-  CannotConvert("Percent", "DateTime");
-}
+TDateTime TPercentType::ReadDateTime(const TValue&) const { CannotConvert("Percent", "DateTime"); }
 
-void* TPercentType::GetAsPointer(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsPointer(Value);
-  CannotConvert("Percent", "Pointer");
-}
+void* TPercentType::ReadPointer(const TValue&) const { CannotConvert("Percent", "Pointer"); }
 
-double TPercentType::GetAsDouble(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsDouble(Value);
-  return ReadData<double>(Value);
-}
+double TPercentType::ReadDouble(const TValue& Value) const { return ReadData<double>(Value); }
 
-int32_t TPercentType::GetAsInteger(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsInteger(Value);
-  CannotConvert("Percent", "Integer");
-}
+int32_t TPercentType::ReadInteger(const TValue&) const { CannotConvert("Percent", "Integer"); }
 
-Currency TPercentType::GetAsCurrency(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsCurrency(Value);
+Currency TPercentType::ReadCurrency(const TValue& Value) const {
   return FloatToCount(ReadData<double>(Value), Value);
 }
 
-double TPercentType::GetAsPercent(const TValue& Value) const {
-  if (!IsOwn(Value)) return ValueAsPercent(Value);
-  return ReadData<double>(Value);
-}
+double TPercentType::ReadPercent(const TValue& Value) const { return ReadData<double>(Value); }
 
-TValue TPercentType::Convert(const TValue& Value) const {
-  if (IsOwn(Value)) return Value;
+TValue TPercentType::ConvertForeign(const TValue& Value) const {
   return MakeValue(ValueAsPercent(Value));
 }
 
 TDataType* TPercentType::FromParams(const platform::rtl::TStrings&) { return PercentType; }
 
 int TPercentType::Compare(const TValue& A, const TValue& B) const {
-  return Sign(ValueAsPercent(A), ValueAsPercent(B));
+  return Sign(PercentOf(A), PercentOf(B));
 }
 
 TValue TPercentType::Sum(const TValue& A, const TValue& B) const {
-  const double a = ValueAsPercent(A), b = ValueAsPercent(B);
+  const double a = PercentOf(A), b = PercentOf(B);
   return PercentValue(CheckedFloat(a + b, a, b));
 }
 
 TValue TPercentType::Difference(const TValue& A, const TValue& B) const {
-  const double a = ValueAsPercent(A), b = ValueAsPercent(B);
+  const double a = PercentOf(A), b = PercentOf(B);
   return PercentValue(CheckedFloat(a - b, a, b));
 }
 
 TValue TPercentType::Product(const TValue& A, const TValue& B) const {
-  const double a = ValueAsPercent(A), b = ValueAsPercent(B);
+  const double a = PercentOf(A), b = PercentOf(B);
   return PercentValue(CheckedFloat(a * b, a, b));
 }
 
@@ -571,17 +552,17 @@ TValue TPercentType::Quota(const TValue& A, const TValue& B) const {
   return PercentValue(CheckedFloat(a / b, a, b));
 }
 
-TValue TPercentType::Negation(const TValue& A) const { return PercentValue(-ValueAsPercent(A)); }
+TValue TPercentType::Negation(const TValue& A) const { return PercentValue(-PercentOf(A)); }
 
 TValue TPercentType::GetDefaultValue() const { return MakeValue(0.0); }
 
 std::string TPercentType::GetSQLValue(const TValue& Value) const {
-  return platform::rtl::FloatToStr(ValueAsPercent(Value), '.');
+  return platform::rtl::FloatToStr(PercentOf(Value), '.');
 }
 
 void TPercentType::WriteToBuffer(void* Buffer, const TValue& Value, int,
                                  const TWriteLongTextEvent&) const {
-  CopyToBuffer(Buffer, IsOwn(Value) ? ReadData<double>(Value) : ValueAsPercent(Value));
+  CopyToBuffer(Buffer, PercentOf(Value));
 }
 
 std::string TPercentType::GetInvalidValueText(const std::string& Text) const {
@@ -596,6 +577,34 @@ double TPercentType::TextToPercent(const std::string& S) const {
   return static_cast<double>(DoubleText(t));
 }
 
-TValue TPercentType::MakeValue(double X) const { return Made(this, X); }
+TValue TPercentType::FormatValue(const TValue& Value, const TDisplayFormat& Format) const {
+  if (!TypeOf(Value).IsNumeric()) return AnyTextOf(Value);
+  const long double p = static_cast<long double>(ValueAsPercent(Value)) * 100;
+  // Without a mask the number is shown in the general form; " %" alone would hide it.
+  auto text = [&](const std::string& Mask, long double X) {
+    if (Format.Mask.empty()) return rtl::FloatToStr(X) + " %";
+    return rtl::Trim(FormatFloatMask(Mask + " %", X));
+  };
+  if (Format.EditMode)
+    return StringValue(text(StripMaskThousands(Format.Mask), RoundToFactor(Format.RoundFactor, p)));
+  try {
+    return StringValue(
+        text(Format.Mask, RoundToFactor(Format.RoundFactor, Divided(p, Format.Scale))));
+  } catch (...) {
+    return AnyTextOf(Value);
+  }
+}
+
+bool TPercentType::ParseText(const std::string& Text, TValue& Value,
+                             const TDisplayFormat& Format) const {
+  try {
+    Value = MakeValue(
+        static_cast<double>(TypedAmount(TextToPercent(StripNumberText(Text)), Format) / 100));
+    return true;
+  } catch (const rtl::EConvertError&) {
+    Value = AnyText(Text);
+    return false;
+  }
+}
 
 }  // namespace translator

@@ -1,5 +1,5 @@
-// The number types: integers, floating numbers, currency amounts and percentages. Their
-// display texts and typed input (FormatValue, ParseText) live in DisplayFormat.cpp.
+// The number types: integers, floating numbers, currency amounts and percentages, with their
+// display texts and typed input through the number masks of DisplayFormat.h.
 #pragma once
 
 #include <cstdint>
@@ -15,29 +15,21 @@ class TNumericType : public TDataType {
  public:
   explicit TNumericType(bool AComplex);
 
-  bool GetAsBoolean(const TValue& Value) const override;
   bool IsNumeric() const override { return true; }
   // Below the type's zero; a failing comparison is not negative.
   bool IsNegative(const TValue& Value) const override;
   bool IsAggregable() const override { return true; }
   TAlignment GetAlignment() const override { return taRightJustify; }
   std::string GetInvalidValueText(const std::string& Text) const override;
+
+ protected:
+  bool ReadBoolean(const TValue& Value) const override;
 };
 
 // Signed 32-bit integers that wrap around like the processor's.
-class TIntegerType : public TNumericType {
+class TIntegerType final : public TNumericType {
  public:
   TIntegerType();
-
-  std::string GetAsString(const TValue& Value) const override;
-  bool GetAsBoolean(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  int32_t GetAsInteger(const TValue& Value) const override;
-  Currency GetAsCurrency(const TValue& Value) const override;
-  double GetAsPercent(const TValue& Value) const override;
-  TValue Convert(const TValue& Value) const override;
 
   std::string GetSQLType() const override { return "int"; }
   int GetDataSize() const override { return 4; }
@@ -65,20 +57,31 @@ class TIntegerType : public TNumericType {
   // The parser of string values read as integers: trimmed, empty is 0, else strict.
   virtual int32_t TextToInteger(const std::string& S) const;
 
-  TValue MakeValue(int32_t X) const;
+  TValue MakeValue(int32_t X) const { return MadeValue(this, X); }
   void MakeValue(int32_t X, TValue& Value) const { Value = MakeValue(X); }
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;
+  bool ReadBoolean(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  int32_t ReadInteger(const TValue& Value) const override;
+  Currency ReadCurrency(const TValue& Value) const override;
+  double ReadPercent(const TValue& Value) const override;
+  TValue ConvertForeign(const TValue& Value) const override;
+
+ private:
+  // The class reader of any value; an own value is read in place, without a call.
+  int32_t IntegerOf(const TValue& Value) const {
+    return IsOwn(Value) ? ReadData<int32_t>(Value) : ValueAsInteger(Value);
+  }
 };
 
 // IEEE doubles.
-class TDoubleType : public TNumericType {
+class TDoubleType final : public TNumericType {
  public:
   TDoubleType();
-
-  std::string GetAsString(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  TValue Convert(const TValue& Value) const override;
 
   std::string GetSQLType() const override { return "float"; }
   int GetDataSize() const override { return 8; }
@@ -106,22 +109,30 @@ class TDoubleType : public TNumericType {
   // The parser of string values read as floating numbers.
   virtual double TextToDouble(const std::string& S) const;
 
-  TValue MakeValue(double X) const;
+  TValue MakeValue(double X) const { return MadeValue(this, X); }
   void MakeValue(double X, TValue& Value) const { Value = MakeValue(X); }
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  // The TDataType defaults, with an own value's double read in place.
+  int32_t ReadInteger(const TValue& Value) const override;
+  Currency ReadCurrency(const TValue& Value) const override;
+  TValue ConvertForeign(const TValue& Value) const override;
+
+ private:
+  // The class reader of any value; an own value is read in place, without a call.
+  double DoubleOf(const TValue& Value) const {
+    return IsOwn(Value) ? ReadData<double>(Value) : ValueAsDouble(Value);
+  }
 };
 
 // Amounts as a signed 64-bit count of ten-thousandths.
-class TCurrencyType : public TNumericType {
+class TCurrencyType final : public TNumericType {
  public:
   TCurrencyType();
-
-  std::string GetAsString(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  Currency GetAsCurrency(const TValue& Value) const override;
-  double GetAsPercent(const TValue& Value) const override;
-  TValue Convert(const TValue& Value) const override;
 
   std::string GetSQLType() const override { return "money"; }
   int GetDataSize() const override { return 8; }
@@ -151,24 +162,29 @@ class TCurrencyType : public TNumericType {
   // The parser of string values read as amounts.
   virtual Currency TextToCurrency(const std::string& S) const;
 
-  TValue MakeValue(Currency X) const;
+  TValue MakeValue(Currency X) const { return MadeValue(this, X); }
   void MakeValue(Currency X, TValue& Value) const { Value = MakeValue(X); }
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  Currency ReadCurrency(const TValue& Value) const override;
+  double ReadPercent(const TValue& Value) const override;
+  TValue ConvertForeign(const TValue& Value) const override;
+
+ private:
+  // The class reader of any value; an own value is read in place, without a call.
+  Currency CurrencyOf(const TValue& Value) const {
+    return IsOwn(Value) ? ReadData<Currency>(Value) : ValueAsCurrency(Value);
+  }
 };
 
 // Fractions kept as the number itself (0.5 is shown as 50 %).
-class TPercentType : public TNumericType {
+class TPercentType final : public TNumericType {
  public:
   TPercentType();
-
-  std::string GetAsString(const TValue& Value) const override;
-  bool GetAsBoolean(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  int32_t GetAsInteger(const TValue& Value) const override;
-  Currency GetAsCurrency(const TValue& Value) const override;
-  double GetAsPercent(const TValue& Value) const override;
-  TValue Convert(const TValue& Value) const override;
 
   std::string GetSQLType() const override { return "float"; }
   int GetDataSize() const override { return 8; }
@@ -198,31 +214,29 @@ class TPercentType : public TNumericType {
   // One percent sign as the very last character is dropped, then parsed as a float.
   virtual double TextToPercent(const std::string& S) const;
 
-  TValue MakeValue(double X) const;
+  TValue MakeValue(double X) const { return MadeValue(this, X); }
   void MakeValue(double X, TValue& Value) const { Value = MakeValue(X); }
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;
+  bool ReadBoolean(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  int32_t ReadInteger(const TValue& Value) const override;
+  Currency ReadCurrency(const TValue& Value) const override;
+  double ReadPercent(const TValue& Value) const override;
+  TValue ConvertForeign(const TValue& Value) const override;
+
+ private:
+  // The class reader of any value; an own value is read in place, without a call.
+  double PercentOf(const TValue& Value) const {
+    return IsOwn(Value) ? ReadData<double>(Value) : ValueAsPercent(Value);
+  }
 };
 
-// ---- Number helpers shared by the number types and their display formats.
-
-// N / D rounded to the nearest integer, a tie going to the even one (D > 0); exact on counts
-// and their products.
-__int128 DivideTiesToEven(__int128 N, __int128 D);
 // A number text read exactly as a long double; text that is no number, or a number no double
 // can hold, raises EConvertError: such a number is no floating number for the types here.
 long double DoubleText(const std::string& S);
-// A floating number of ten-thousandths as a count: nearest, ties to even. NaN, infinities and
-// numbers outside the count's range raise EInvalidOp.
-Currency RoundToCount(long double Count);
-// A floating number as a currency count, as RoundToCount of its ten-thousandths.
-Currency FloatToCurrency(long double X);
-// The amount of a count.
-inline long double CurrencyToFloat(Currency C) { return static_cast<long double>(C) / 10000.0L; }
-// The exact amount text of a count: "-12.5", "0.0001", "3"; DecimalSeparator between.
-std::string CurrencyToStr(Currency C, char DecimalSeparator);
-std::string CurrencyToStr(Currency C);  // with the locale's decimal separator
-// An amount text: optional sign, digits with the decimal separator, optional exponent; read
-// exactly and rounded to the nearest count (ties to even). False when it is no amount or
-// falls outside the count's range.
-bool TryStrToCurrency(std::string_view Text, Currency& Value, char DecimalSeparator);
 
 }  // namespace translator

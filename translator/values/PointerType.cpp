@@ -15,41 +15,27 @@ std::string HexAddress(const char* Tag, const void* P) {
 // ---- TPointerType ------------------------------------------------------------------------
 
 TPointerType::TPointerType() : TDataType(true) {
+  DefineReadings(rdBoolean | rdInteger);
   RegisterClass("TPointerType", &TPointerType::FromParams);
 }
 
-std::string TPointerType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsString(Value);
+std::string TPointerType::ReadString(const TValue& Value) const {
   return HexAddress("Pointer", ReadData<void*>(Value));
 }
 
-bool TPointerType::GetAsBoolean(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsBoolean(Value);
-  CannotConvert("Pointer", "Boolean");
-}
+bool TPointerType::ReadBoolean(const TValue&) const { CannotConvert("Pointer", "Boolean"); }
 
-TDateTime TPointerType::GetAsDateTime(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsDateTime(Value);
-  CannotConvert("Pointer", "DateTime");
-}
+TDateTime TPointerType::ReadDateTime(const TValue&) const { CannotConvert("Pointer", "DateTime"); }
 
-void* TPointerType::GetAsPointer(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsPointer(Value);
-  return ReadData<void*>(Value);
-}
+void* TPointerType::ReadPointer(const TValue& Value) const { return ReadData<void*>(Value); }
 
-double TPointerType::GetAsDouble(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsDouble(Value);
-  CannotConvert("Pointer", "Double");
-}
+double TPointerType::ReadDouble(const TValue&) const { CannotConvert("Pointer", "Double"); }
 
-int32_t TPointerType::GetAsInteger(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsInteger(Value);
+int32_t TPointerType::ReadInteger(const TValue& Value) const {
   return static_cast<int32_t>(static_cast<uint32_t>(AddressOf(ReadData<void*>(Value))));
 }
 
-TValue TPointerType::Convert(const TValue& Value) const {
-  if (IsOwn(Value)) return Value;
+TValue TPointerType::ConvertForeign(const TValue& Value) const {
   return MakeValue(ValueAsPointer(Value));
 }
 
@@ -115,15 +101,11 @@ TValue TPointerType::MakeValue(const void* P) const {
 
 TObjectType::TObjectType() { RegisterClass("TObjectType", &TObjectType::FromParams); }
 
-std::string TObjectType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsString(Value);
+std::string TObjectType::ReadString(const TValue& Value) const {
   return HexAddress("TObject", ValueAsObject(Value));
 }
 
-void* TObjectType::GetAsPointer(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsPointer(Value);
-  return ReadData<void*>(Value);
-}
+void* TObjectType::ReadPointer(const TValue& Value) const { return ReadData<void*>(Value); }
 
 TDataType* TObjectType::FromParams(const platform::rtl::TStrings&) { return ObjectType; }
 

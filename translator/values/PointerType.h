@@ -11,14 +11,6 @@ class TPointerType : public TDataType {
  public:
   TPointerType();
 
-  std::string GetAsString(const TValue& Value) const override;  // "Pointer($<16 hex digits>)"
-  bool GetAsBoolean(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  int32_t GetAsInteger(const TValue& Value) const override;  // the address's low 32 bits
-  TValue Convert(const TValue& Value) const override;
-
   std::string GetSQLType() const override { return "pointer"; }
   int GetDataSize() const override { return 8; }
   int GetDisplayWidth() const override { return 0; }
@@ -45,14 +37,21 @@ class TPointerType : public TDataType {
 
   TValue MakeValue(const void* P) const;
   void MakeValue(const void* P, TValue& Value) const { Value = MakeValue(P); }
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;  // "Pointer($<16 hex digits>)"
+  bool ReadBoolean(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  int32_t ReadInteger(const TValue& Value) const override;  // the address's low 32 bits
+  TValue ConvertForeign(const TValue& Value) const override;
 };
 
 class TObjectType : public TPointerType {
  public:
   TObjectType();
 
-  std::string GetAsString(const TValue& Value) const override;  // "TObject($<16 hex digits>)"
-  void* GetAsPointer(const TValue& Value) const override;
   int GetDataSize() const override { return 8; }
   int GetDisplayWidth() const override { return 0; }
   TAlignment GetAlignment() const override { return taCenter; }
@@ -61,6 +60,10 @@ class TObjectType : public TPointerType {
   TValue FormatValue(const TValue& Value, const TDisplayFormat& Format) const override;
   bool ParseText(const std::string& Text, TValue& Value,
                  const TDisplayFormat& Format) const override;
+
+ protected:
+  std::string ReadString(const TValue& Value) const override;  // "TObject($<16 hex digits>)"
+  void* ReadPointer(const TValue& Value) const override;
 };
 
 }  // namespace translator

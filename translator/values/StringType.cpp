@@ -4,50 +4,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "translator/core/TranslatorInterfaces.h"
 #include "translator/values/BooleanType.h"
 #include "translator/values/DateTimeType.h"
 #include "translator/values/NumericType.h"
-#include "translator/core/TranslatorInterfaces.h"
 
 namespace translator {
 
 using platform::rtl::Exception;
 using platform::rtl::Format;
-
-namespace {
-// Byte order of unsigned characters; the difference of the first differing characters, or
-// of the lengths when one text begins the other. Equal stretches are skipped eight bytes at a
-// time, since texts that are compared often share long prefixes.
-int CompareBytes(std::string_view A, std::string_view B, bool FoldCase) {
-  const size_t Common = std::min(A.size(), B.size());
-  size_t i = 0;
-  while (i < Common) {
-    if (i + 8 <= Common) {
-      uint64_t WordA, WordB;
-      std::memcpy(&WordA, A.data() + i, 8);
-      std::memcpy(&WordB, B.data() + i, 8);
-      if (WordA == WordB) {
-        i += 8;
-        continue;
-      }
-    }
-    const size_t Stop = std::min(Common, i + 8);
-    for (; i < Stop; ++i) {
-      int a = static_cast<unsigned char>(A[i]);
-      int b = static_cast<unsigned char>(B[i]);
-      if (a == b) continue;
-      if (FoldCase) {
-        if (a >= 'a' && a <= 'z') a -= 'a' - 'A';
-        if (b >= 'a' && b <= 'z') b -= 'a' - 'A';
-      }
-      if (a != b) return a - b;
-    }
-  }
-  // The difference of the lengths, kept within an int that can be negated (descending orders).
-  const int64_t Difference = static_cast<int64_t>(A.size()) - static_cast<int64_t>(B.size());
-  return static_cast<int>(std::clamp<int64_t>(Difference, INT32_MIN + 1, INT32_MAX));
-}
-}  // namespace
 
 // ---- TStringType -------------------------------------------------------------------------
 
@@ -57,6 +22,7 @@ TStringType::TStringType(int Size, bool CaseSensitive) : TStringType(Size, CaseS
 
 TStringType::TStringType(int Size, bool CaseSensitive, bool AComplex)
     : TDataType(AComplex), FSize(Size), FCaseSensitive(CaseSensitive) {
+  DefineReadings(rdDate | rdTime | rdInteger | rdCurrency | rdPercent);
   if (Size < 0) throw platform::rtl::EListError(Format(platform::rtl::SListIndexError, Size));
 }
 
@@ -66,53 +32,39 @@ std::string_view TStringType::TextOf(const TValue& Value, std::string& Buffer) c
   return Buffer;
 }
 
-std::string TStringType::GetAsString(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsString(Value);
-  return Value.Str;
-}
+std::string TStringType::ReadString(const TValue& Value) const { return Value.Str; }
 
-TDateTime TStringType::GetAsDateTime(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsDateTime(Value);
+TDateTime TStringType::ReadDateTime(const TValue& Value) const {
   return Existing(DateTimeType).TextToDateTime(Value.Str);
 }
 
-TDateTime TStringType::GetAsDate(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsDate(Value);
+TDateTime TStringType::ReadDate(const TValue& Value) const {
   return Existing(DateType).TextToDateTime(Value.Str);
 }
 
-TDateTime TStringType::GetAsTime(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsTime(Value);
+TDateTime TStringType::ReadTime(const TValue& Value) const {
   return Existing(TimeType).TextToDateTime(Value.Str);
 }
 
-void* TStringType::GetAsPointer(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsPointer(Value);
-  return nullptr;
-}
+void* TStringType::ReadPointer(const TValue&) const { return nullptr; }
 
-double TStringType::GetAsDouble(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsDouble(Value);
+double TStringType::ReadDouble(const TValue& Value) const {
   return Existing(DoubleType).TextToDouble(Value.Str);
 }
 
-int32_t TStringType::GetAsInteger(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsInteger(Value);
+int32_t TStringType::ReadInteger(const TValue& Value) const {
   return Existing(IntegerType).TextToInteger(Value.Str);
 }
 
-Currency TStringType::GetAsCurrency(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsCurrency(Value);
+Currency TStringType::ReadCurrency(const TValue& Value) const {
   return Existing(CurrencyType).TextToCurrency(Value.Str);
 }
 
-double TStringType::GetAsPercent(const TValue& Value) const {
-  if (!IsOwn(Value)) return TypeOf(Value).GetAsPercent(Value);
+double TStringType::ReadPercent(const TValue& Value) const {
   return Existing(PercentType).TextToPercent(Value.Str);
 }
 
-TValue TStringType::Convert(const TValue& Value) const {
-  if (IsOwn(Value)) return Value;
+TValue TStringType::ConvertForeign(const TValue& Value) const {
   return MakeValue(ValueAsString(Value));
 }
 
@@ -152,8 +104,9 @@ bool TStringType::IsComplex(const TValue& Value) const {
 }
 
 int TStringType::Compare(const TValue& A, const TValue& B) const {
+  if (IsOwn(A) && IsOwn(B)) return platform::rtl::CompareBytes(A.Str, B.Str, !FCaseSensitive);
   std::string BufferA, BufferB;
-  return CompareBytes(TextOf(A, BufferA), TextOf(B, BufferB), !FCaseSensitive);
+  return platform::rtl::CompareBytes(TextOf(A, BufferA), TextOf(B, BufferB), !FCaseSensitive);
 }
 
 bool TStringType::IsEqual(const TValue& A, const TValue& B) const {

@@ -15,17 +15,6 @@ class TStringType : public TDataType {
   int Size() const { return FSize; }
   bool CaseSensitive() const { return FCaseSensitive; }
 
-  std::string GetAsString(const TValue& Value) const override;
-  TDateTime GetAsDateTime(const TValue& Value) const override;
-  TDateTime GetAsDate(const TValue& Value) const override;
-  TDateTime GetAsTime(const TValue& Value) const override;
-  void* GetAsPointer(const TValue& Value) const override;
-  double GetAsDouble(const TValue& Value) const override;
-  int32_t GetAsInteger(const TValue& Value) const override;
-  Currency GetAsCurrency(const TValue& Value) const override;
-  double GetAsPercent(const TValue& Value) const override;
-  TValue Convert(const TValue& Value) const override;
-
   std::string GetSQLType() const override;
   // Size + 1 (one-byte count) or Size + 2 above 255; a size beyond GetMaxSize cannot be laid
   // out in a row buffer and raises.
@@ -65,6 +54,16 @@ class TStringType : public TDataType {
   void MakeValue(const std::string& S, TValue& Value) const { Value = MakeValue(S); }
 
  protected:
+  std::string ReadString(const TValue& Value) const override;
+  TDateTime ReadDateTime(const TValue& Value) const override;
+  TDateTime ReadDate(const TValue& Value) const override;
+  TDateTime ReadTime(const TValue& Value) const override;
+  void* ReadPointer(const TValue& Value) const override;
+  double ReadDouble(const TValue& Value) const override;
+  int32_t ReadInteger(const TValue& Value) const override;
+  Currency ReadCurrency(const TValue& Value) const override;
+  double ReadPercent(const TValue& Value) const override;
+  TValue ConvertForeign(const TValue& Value) const override;
   // For the memo type, whose size is its maximum and which is complex.
   TStringType(int Size, bool CaseSensitive, bool AComplex);
   // The text of Value read through its own type; an own value's text is not copied.
@@ -75,7 +74,7 @@ class TStringType : public TDataType {
   bool FCaseSensitive;
 };
 
-class TMemoType : public TStringType {
+class TMemoType final : public TStringType {
  public:
   explicit TMemoType(bool CaseSensitive);
 

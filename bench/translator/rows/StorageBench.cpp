@@ -111,7 +111,8 @@ class Database {
 };
 
 void BindKey(sqlite3_stmt* S, int First, const Sale& Row) {
-  sqlite3_bind_text(S, First, Row.Region.c_str(), static_cast<int>(Row.Region.size()), SQLITE_STATIC);
+  sqlite3_bind_text(S, First, Row.Region.c_str(), static_cast<int>(Row.Region.size()),
+                    SQLITE_STATIC);
   sqlite3_bind_int(S, First + 1, Row.Product);
   sqlite3_bind_double(S, First + 2, Row.Day);
 }
@@ -215,8 +216,7 @@ struct Ours {
     Amount->IsAggregable = true;
     Qty = std::make_unique<TDataField>("BenchQty", IntegerType);
     Qty->IsAggregable = true;
-    Table = TDataTable::CreateTable("BenchSales", nullptr,
-                                    {Region.get(), Product.get(), Day.get()},
+    Table = TDataTable::CreateTable("BenchSales", nullptr, {Region.get(), Product.get(), Day.get()},
                                     {Amount.get(), Qty.get()});
     Storage = std::make_unique<testing::TTestStorage>(Table.get());
   }
@@ -395,7 +395,8 @@ void StoragePhases(benchmark::State& State) {
     });
     const double MapWalk = Seconds([&] {
       auto End = Map.Rows.upper_bound({To, kProducts, 1e9});
-      for (auto It = Map.Rows.lower_bound({From, -1, 0}); It != End; ++It) Sink += It->second.Amount;
+      for (auto It = Map.Rows.lower_bound({From, -1, 0}); It != End; ++It)
+        Sink += It->second.Amount;
     });
     benchmark::DoNotOptimize(Sink);
 
@@ -445,7 +446,12 @@ void SingleKeyPuts(benchmark::State& State) {
     State.counters["puts/map"] = OwnTime / MapTime;
   }
 }
-BENCHMARK(SingleKeyPuts)->Arg(250000)->Arg(500000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(SingleKeyPuts)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // A million rows sorted by (string ascending, integer descending, double ascending) beside
 // std::sort of the same tuples.

@@ -1,11 +1,18 @@
-// Costs of the data types against the plain C++ operation on the same data, in one run:
-// compare the "Type" and "Plain" rows of each pair for the ratio. Every benchmark also reports
-// the heap allocations per iteration; comparing two own values must make none.
+// Costs of the data types against their peers on the same data, in one run: a std::variant of
+// the same kinds, QVariant (Qt Core) and the plain C++ operation; divide the "Type" row by a
+// peer's row for the ratio. Every benchmark also reports the heap allocations per iteration;
+// comparing two own values must make none.
 #include <benchmark/benchmark.h>
 
+#include <QString>
+#include <QVariant>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "AllocationCount.h"
@@ -141,6 +148,202 @@ void PlainCopyString(benchmark::State& State) {
   for (auto _ : State) benchmark::DoNotOptimize(std::string(A));
 }
 
+// ---- Peers: std::variant and QVariant doing the same work -------------------------------------
+
+// A tagged value as a program without the framework would hold one: the four kinds benchmarked.
+struct TCount {
+  int64_t C;  // ten-thousandths, as Currency
+};
+using TVariant = std::variant<int32_t, double, TCount, std::string>;
+
+template <class... F>
+struct TOverloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+TOverloaded(F...) -> TOverloaded<F...>;
+
+template <class X>
+int ThreeWay(const X& A, const X& B) {
+  return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+// The same kinds compared by value; a string comparison folds a-z unless case-sensitive.
+int VariantCompare(const TVariant& A, const TVariant& B, bool CaseSensitive = true) {
+  return std::visit(
+      [&](const auto& X, const auto& Y) -> int {
+        using TX = std::decay_t<decltype(X)>;
+        using TY = std::decay_t<decltype(Y)>;
+        if constexpr (!std::is_same_v<TX, TY>) {
+          return ThreeWay(A.index(), B.index());
+        } else if constexpr (std::is_same_v<TX, TCount>) {
+          return ThreeWay(X.C, Y.C);
+        } else if constexpr (std::is_same_v<TX, std::string>) {
+          return CaseSensitive ? X.compare(Y) : platform::rtl::CompareText(X, Y);
+        } else {
+          return ThreeWay(X, Y);
+        }
+      },
+      A, B);
+}
+
+// Each conversion reads any kind and gives a new value of the target kind, checking what the
+// framework's conversion checks (range, NaN) so that the work is the same.
+TVariant VariantToDouble(const TVariant& V) {
+  return std::visit(TOverloaded{[](int32_t X) { return TVariant(static_cast<double>(X)); },
+                                [](double X) { return TVariant(X); },
+                                [](TCount X) { return TVariant(static_cast<double>(X.C) / 1e4); },
+                                [](const std::string& X) { return TVariant(std::stod(X)); }},
+                    V);
+}
+
+TVariant VariantToCount(const TVariant& V) {
+  return std::visit(
+      TOverloaded{[](int32_t X) { return TVariant(TCount{int64_t{X} * 10000}); },
+                  [](double X) {
+                    const double Count = std::rint(X * 10000.0);
+                    if (!(std::fabs(Count) < 9.2e18)) throw std::range_error("Currency");
+                    return TVariant(TCount{static_cast<int64_t>(Count)});
+                  },
+                  [](TCount X) { return TVariant(X); },
+                  [](const std::string& X) { return TVariant(TCount{std::stoll(X) * 10000}); }},
+      V);
+}
+
+TVariant VariantToInteger(const TVariant& V) {
+  return std::visit(TOverloaded{[](int32_t X) { return TVariant(X); },
+                                [](double X) {
+                                  if (!(std::fabs(X) < 9.2e18)) throw std::range_error("Integer");
+                                  return TVariant(static_cast<int32_t>(std::llround(X)));
+                                },
+                                [](TCount X) {
+                                  return TVariant(static_cast<int32_t>(
+                                      std::llround(static_cast<double>(X.C) / 1e4)));
+                                },
+                                [](const std::string& X) {
+                                  int32_t Result = 0;
+                                  const std::string Text = platform::rtl::Trim(X);
+                                  const auto End = Text.data() + Text.size();
+                                  if (std::from_chars(Text.data(), End, Result).ptr != End)
+                                    throw std::invalid_argument(X);
+                                  return TVariant(Result);
+                                }},
+                    V);
+}
+
+TVariant VariantToString(const TVariant& V) {
+  return std::visit(TOverloaded{[](int32_t X) { return TVariant(std::to_string(X)); },
+                                [](double X) { return TVariant(platform::rtl::FloatToStr(X)); },
+                                [](TCount X) { return TVariant(std::to_string(X.C)); },
+                                [](const std::string& X) { return TVariant(X); }},
+                    V);
+}
+
+void VariantCompareLoop(benchmark::State& State, TVariant A, TVariant B,
+                        bool CaseSensitive = true) {
+  AllocationCounter Counter(State, true);
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(B);
+    benchmark::DoNotOptimize(VariantCompare(A, B, CaseSensitive));
+  }
+}
+
+void QVariantCompareLoop(benchmark::State& State, QVariant A, QVariant B,
+                         bool CaseSensitive = true) {
+  AllocationCounter Counter(State);
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(B);
+    if (CaseSensitive)
+      benchmark::DoNotOptimize(QVariant::compare(A, B));
+    else
+      benchmark::DoNotOptimize(A.toString().compare(B.toString(), Qt::CaseInsensitive));
+  }
+}
+
+// A peer's conversion of A in the loop; A is opaque to the optimiser on every pass.
+template <class Value, class Convert>
+void PeerConvertLoop(benchmark::State& State, Value A, Convert To) {
+  AllocationCounter Counter(State);
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(To(A));
+  }
+}
+
+const QString kQTextA = QString::fromStdString(kTextA);
+const QString kQTextB = QString::fromStdString(kTextB);
+
+void VariantCompareInteger(benchmark::State& State) {
+  VariantCompareLoop(State, int32_t{123456}, int32_t{123457});
+}
+void QVariantCompareInteger(benchmark::State& State) {
+  QVariantCompareLoop(State, QVariant(123456), QVariant(123457));
+}
+void VariantCompareDouble(benchmark::State& State) { VariantCompareLoop(State, 1.25, 1.5); }
+void QVariantCompareDouble(benchmark::State& State) {
+  QVariantCompareLoop(State, QVariant(1.25), QVariant(1.5));
+}
+void VariantCompareCurrency(benchmark::State& State) {
+  VariantCompareLoop(State, TCount{125000}, TCount{125001});
+}
+void QVariantCompareCurrency(benchmark::State& State) {
+  QVariantCompareLoop(State, QVariant(qlonglong{125000}), QVariant(qlonglong{125001}));
+}
+void VariantCompareString(benchmark::State& State) {
+  VariantCompareLoop(State, kTextA, kTextB, State.range(0) != 0);
+}
+void QVariantCompareString(benchmark::State& State) {
+  QVariantCompareLoop(State, QVariant(kQTextA), QVariant(kQTextB), State.range(0) != 0);
+}
+
+void VariantConvertIntegerToDouble(benchmark::State& State) {
+  PeerConvertLoop<TVariant>(State, int32_t{123456}, VariantToDouble);
+}
+void QVariantConvertIntegerToDouble(benchmark::State& State) {
+  PeerConvertLoop<QVariant>(State, QVariant(123456),
+                            [](const QVariant& V) { return QVariant(V.toDouble()); });
+}
+void VariantConvertDoubleToCurrency(benchmark::State& State) {
+  PeerConvertLoop<TVariant>(State, 1234.5678, VariantToCount);
+}
+void QVariantConvertDoubleToCurrency(benchmark::State& State) {
+  PeerConvertLoop<QVariant>(State, QVariant(1234.5678), [](const QVariant& V) {
+    const double Count = std::rint(V.toDouble() * 10000.0);
+    if (!(std::fabs(Count) < 9.2e18)) throw std::range_error("Currency");
+    return QVariant(static_cast<qlonglong>(Count));
+  });
+}
+void VariantConvertCurrencyToInteger(benchmark::State& State) {
+  PeerConvertLoop<TVariant>(State, TCount{12345678}, VariantToInteger);
+}
+void QVariantConvertCurrencyToInteger(benchmark::State& State) {
+  PeerConvertLoop<QVariant>(State, QVariant(qlonglong{12345678}), [](const QVariant& V) {
+    return QVariant(static_cast<int>(std::llround(static_cast<double>(V.toLongLong()) / 1e4)));
+  });
+}
+void VariantConvertStringToInteger(benchmark::State& State) {
+  PeerConvertLoop<TVariant>(State, std::string("123456"), VariantToInteger);
+}
+void QVariantConvertStringToInteger(benchmark::State& State) {
+  PeerConvertLoop<QVariant>(State, QVariant(QString("123456")), [](const QVariant& V) {
+    QVariant R = V;
+    if (!R.convert(QMetaType::fromType<int>())) throw std::invalid_argument("Integer");
+    return R;
+  });
+}
+void VariantConvertIntegerToString(benchmark::State& State) {
+  PeerConvertLoop<TVariant>(State, int32_t{123456}, VariantToString);
+}
+void QVariantConvertIntegerToString(benchmark::State& State) {
+  PeerConvertLoop<QVariant>(State, QVariant(123456), [](const QVariant& V) {
+    QVariant R = V;
+    R.convert(QMetaType::fromType<QString>());
+    return R;
+  });
+}
+
 // ---- Row buffers ---------------------------------------------------------------------------
 
 template <class Plain>
@@ -192,23 +395,42 @@ void PlainBufferString(benchmark::State& State) {
   }
 }
 
+// Each operation: ours ("Type"), then std::variant, QVariant and the plain C++ operation.
 BENCHMARK(TypeCompareInteger);
+BENCHMARK(VariantCompareInteger);
+BENCHMARK(QVariantCompareInteger);
 BENCHMARK(PlainCompareInteger);
 BENCHMARK(TypeCompareDouble);
+BENCHMARK(VariantCompareDouble);
+BENCHMARK(QVariantCompareDouble);
 BENCHMARK(PlainCompareDouble);
 BENCHMARK(TypeCompareCurrency);
+BENCHMARK(VariantCompareCurrency);
+BENCHMARK(QVariantCompareCurrency);
 BENCHMARK(PlainCompareCurrency);
 BENCHMARK(TypeCompareString)->Arg(1)->Arg(0);  // case-sensitive, case-insensitive
+BENCHMARK(VariantCompareString)->Arg(1)->Arg(0);
+BENCHMARK(QVariantCompareString)->Arg(1)->Arg(0);
 BENCHMARK(PlainCompareString);
 BENCHMARK(TypeConvertIntegerToDouble);
+BENCHMARK(VariantConvertIntegerToDouble);
+BENCHMARK(QVariantConvertIntegerToDouble);
 BENCHMARK(PlainConvertIntegerToDouble);
 BENCHMARK(TypeConvertDoubleToCurrency);
+BENCHMARK(VariantConvertDoubleToCurrency);
+BENCHMARK(QVariantConvertDoubleToCurrency);
 BENCHMARK(PlainConvertDoubleToCurrency);
 BENCHMARK(TypeConvertCurrencyToInteger);
+BENCHMARK(VariantConvertCurrencyToInteger);
+BENCHMARK(QVariantConvertCurrencyToInteger);
 BENCHMARK(PlainConvertCurrencyToInteger);
 BENCHMARK(TypeConvertStringToInteger);
+BENCHMARK(VariantConvertStringToInteger);
+BENCHMARK(QVariantConvertStringToInteger);
 BENCHMARK(PlainConvertStringToInteger);
 BENCHMARK(TypeConvertIntegerToString);
+BENCHMARK(VariantConvertIntegerToString);
+BENCHMARK(QVariantConvertIntegerToString);
 BENCHMARK(PlainConvertIntegerToString);
 BENCHMARK(TypeConvertOwnString);
 BENCHMARK(PlainCopyString);

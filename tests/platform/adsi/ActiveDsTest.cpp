@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <vector>
 
 #include "platform/adsi/ActiveDs.h"
 #include "platform/adsi/LdapSession.h"
@@ -197,4 +200,70 @@ TEST_F(ADsOpenObjectTest, FailureTextsNeverHoldThePassword) {
   EXPECT_EQ(Error, 49);
   EXPECT_NE(Text, "");
   EXPECT_EQ(Text.find(Secret), std::string::npos) << Text;
+}
+
+TEST_F(ADsOpenObjectTest, EmptyUserNameIsNeverSent) {
+  // An empty name with a password is an anonymous bind to servers that allow one.
+  ldaptest::TProbeListener Probe;
+  const std::string Path = "LDAP://" + Probe.HostPort() + "/" + S.Base;
+  for (uint32_t Flags : {ADS_FAST_BIND, ADS_SECURE_AUTHENTICATION, ADS_USE_SSL}) {
+    EXPECT_EQ(Open(Path, "", ldaptest::kAlicePassword, Flags), ADS_LOGON_FAILURE);
+    int Error = 0;
+    std::string Text;
+    ADsGetLastError(Error, Text);
+    EXPECT_EQ(Text, "empty user name refused without contacting the server");
+  }
+  EXPECT_EQ(Probe.Connections(), 0);
+}
+
+// A server that stalls at any step: the bind fails as a server that is down, well within
+// the 10-second timeout plus a margin for a slow machine, whatever step it stalls at.
+TEST(ADsOpenObjectStall, EveryStalledStepEndsWithinTheTimeout) {
+  ldaptest::TStallingServer AfterStartTls(1), Silent(0), AfterBind(1);
+  ldaptest::TProbeListener NeverAnswers;  // connections are accepted by the system only
+  struct Case {
+    const char* Name;
+    std::string HostPort;
+    uint32_t Flags;
+    std::string Description;
+  };
+  const Case Cases[] = {
+      {"TLS handshake after StartTLS", AfterStartTls.HostPort(), ADS_SECURE_AUTHENTICATION,
+       "StartTLS: Connect error (no answer within 10 seconds) (Error in the pull function.)"},
+      {"ldaps handshake", NeverAnswers.HostPort(), ADS_USE_SSL,
+       "bind: Can't contact LDAP server (no answer within 10 seconds) (Error in the pull "
+       "function.)"},
+      {"answer to the bind", Silent.HostPort(), ADS_FAST_BIND,
+       "bind: Timed out (no answer within 10 seconds)"},
+      {"reading the object after the bind", AfterBind.HostPort(), 0,
+       "search: Timed out (no answer within 10 seconds)"},
+  };
+  constexpr auto kBound = std::chrono::seconds(10 + 5);
+  struct Outcome {
+    HRESULT Hr;
+    void* Object;
+    std::string Description;
+    std::chrono::steady_clock::duration Took;
+  };
+  // All at once: each one waits out the timeout.
+  std::vector<std::future<Outcome>> Runs;
+  for (const auto& C : Cases) {
+    Runs.push_back(std::async(std::launch::async, [&C] {
+      const auto Start = std::chrono::steady_clock::now();
+      Outcome O{};
+      O.Hr = ADsOpenObject(StringToWide("LDAP://" + C.HostPort + "/dc=x").c_str(),
+                           u"uid=alice,dc=x", u"alice-pw-1", C.Flags, IID_IADs, &O.Object);
+      O.Took = std::chrono::steady_clock::now() - Start;
+      int Error = 0;
+      ADsGetLastError(Error, O.Description);
+      return O;
+    }));
+  }
+  for (size_t I = 0; I < std::size(Cases); ++I) {
+    const Outcome O = Runs[I].get();
+    EXPECT_EQ(O.Hr, ADS_SERVER_DOWN) << Cases[I].Name;
+    EXPECT_EQ(O.Object, nullptr) << Cases[I].Name;
+    EXPECT_EQ(O.Description, Cases[I].Description) << Cases[I].Name;
+    EXPECT_LT(O.Took, kBound) << Cases[I].Name;
+  }
 }

@@ -1,16 +1,22 @@
 // What the directory tests share: where the throwaway slapd runs, its fixture entries,
-// and a listener that only counts who connects, to prove that nothing was sent.
+// a listener that only counts who connects, to prove that nothing was sent, and a server
+// that answers a few requests and then goes silent.
 #pragma once
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace ldaptest {
 
@@ -59,19 +65,25 @@ inline constexpr const char* kInesPassword = "ines-pw-4";
 inline constexpr const char* kGateDnRdn = "uid=gate,ou=services";
 inline constexpr const char* kGatePassword = "gate-search-pw";
 
+// A socket listening on a free loopback port; Port gets the port.
+inline int ListenOnLoopback(int& Port) {
+  const int Fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in A{};
+  A.sin_family = AF_INET;
+  A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(Fd, reinterpret_cast<sockaddr*>(&A), sizeof A);
+  listen(Fd, 16);
+  socklen_t L = sizeof A;
+  getsockname(Fd, reinterpret_cast<sockaddr*>(&A), &L);
+  Port = ntohs(A.sin_port);
+  return Fd;
+}
+
 // A loopback port that accepts connections and never answers; Connections() counts them.
 class TProbeListener {
  public:
   TProbeListener() {
-    FFd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(FFd, reinterpret_cast<sockaddr*>(&A), sizeof A);
-    listen(FFd, 16);
-    socklen_t L = sizeof A;
-    getsockname(FFd, reinterpret_cast<sockaddr*>(&A), &L);
-    FPort = ntohs(A.sin_port);
+    FFd = ListenOnLoopback(FPort);
     fcntl(FFd, F_SETFL, O_NONBLOCK);
   }
   ~TProbeListener() { close(FFd); }
@@ -88,6 +100,117 @@ class TProbeListener {
  private:
   int FFd = -1;
   int FPort = 0;
+};
+
+// A loopback LDAP server that answers the first Answers requests with success (a bind, a
+// StartTLS request, a search that finds nothing) and then reads everything and never
+// answers again, as a server that hangs does. With 1 it accepts StartTLS and then stalls
+// the TLS handshake; with 0 it stalls the first request.
+class TStallingServer {
+ public:
+  explicit TStallingServer(int Answers) : FAnswers(Answers) {
+    FListen = ListenOnLoopback(FPort);
+    if (pipe(FStop) != 0) FStop[0] = FStop[1] = -1;
+    FThread = std::thread([this] { Run(); });
+  }
+  ~TStallingServer() {
+    [[maybe_unused]] const ssize_t Woken = write(FStop[1], "x", 1);
+    FThread.join();
+    close(FStop[0]);
+    close(FStop[1]);
+    close(FListen);
+  }
+  TStallingServer(const TStallingServer&) = delete;
+  TStallingServer& operator=(const TStallingServer&) = delete;
+
+  int Port() const { return FPort; }
+  std::string HostPort() const { return "127.0.0.1:" + std::to_string(FPort); }
+
+ private:
+  // One whole BER message taken from the front of Buffer, if it holds one.
+  static std::optional<std::string> TakeMessage(std::string& Buffer) {
+    if (Buffer.size() < 2) return std::nullopt;
+    size_t Header = 2, Length = static_cast<unsigned char>(Buffer[1]);
+    if (Length & 0x80) {
+      const size_t Bytes = Length & 0x7F;
+      if (Buffer.size() < 2 + Bytes) return std::nullopt;
+      Length = 0;
+      for (size_t I = 0; I < Bytes; ++I)
+        Length = Length << 8 | static_cast<unsigned char>(Buffer[2 + I]);
+      Header += Bytes;
+    }
+    if (Buffer.size() < Header + Length) return std::nullopt;
+    std::string Message = Buffer.substr(0, Header + Length);
+    Buffer.erase(0, Header + Length);
+    return Message;
+  }
+  static std::string WithLength(unsigned char Tag, const std::string& Content) {
+    return std::string(1, static_cast<char>(Tag)) + static_cast<char>(Content.size()) + Content;
+  }
+  // The success answer to Request (a whole LDAPMessage), or "" for one that gets none.
+  static std::string Answer(const std::string& Request) {
+    size_t At = 1;
+    const unsigned char First = static_cast<unsigned char>(Request[At]);
+    At += (First & 0x80) ? 1 + (First & 0x7F) : 1;
+    if (At + 2 > Request.size() || Request[At] != 0x02) return "";
+    const size_t IdLength = static_cast<unsigned char>(Request[At + 1]);
+    const std::string Id = Request.substr(At, 2 + IdLength);
+    if (At + 2 + IdLength >= Request.size()) return "";
+    const unsigned char Op = static_cast<unsigned char>(Request[At + 2 + IdLength]);
+    const std::string Success("\x0a\x01\x00\x04\x00\x04\x00", 7);
+    switch (Op) {
+      case 0x60:  // bind
+        return WithLength(0x30, Id + WithLength(0x61, Success));
+      case 0x63:  // search: done, nothing found
+        return WithLength(0x30, Id + WithLength(0x65, Success));
+      case 0x77:  // extended (StartTLS)
+        return WithLength(
+            0x30, Id + WithLength(0x78, Success + WithLength(0x8A, "1.3.6.1.4.1.1466.20037")));
+      default:
+        return "";
+    }
+  }
+  void Run() {
+    std::vector<pollfd> Fds = {{FListen, POLLIN, 0}, {FStop[0], POLLIN, 0}};
+    std::map<int, std::string> Buffers;
+    int Answered = 0;
+    while (poll(Fds.data(), Fds.size(), -1) >= 0 && !(Fds[1].revents & POLLIN)) {
+      if (Fds[0].revents & POLLIN) {
+        const int C = accept(FListen, nullptr, nullptr);
+        if (C >= 0) Fds.push_back({C, POLLIN, 0});
+      }
+      for (size_t I = 2; I < Fds.size(); ++I) {
+        if (Fds[I].fd < 0 || !Fds[I].revents) continue;
+        char Data[4096];
+        const ssize_t N = read(Fds[I].fd, Data, sizeof Data);
+        if (N <= 0) {
+          close(Fds[I].fd);
+          Fds[I].fd = -1;
+          continue;
+        }
+        std::string& Buffer = Buffers[Fds[I].fd];
+        Buffer.append(Data, static_cast<size_t>(N));
+        // Past its answers the server only swallows what comes (TLS records included).
+        while (Answered < FAnswers) {
+          std::optional<std::string> Request = TakeMessage(Buffer);
+          if (!Request) break;
+          const std::string Reply = Answer(*Request);
+          if (Reply.empty()) continue;
+          if (write(Fds[I].fd, Reply.data(), Reply.size()) < 0) break;
+          ++Answered;
+        }
+        if (Answered >= FAnswers) Buffer.clear();
+      }
+    }
+    for (size_t I = 2; I < Fds.size(); ++I)
+      if (Fds[I].fd >= 0) close(Fds[I].fd);
+  }
+
+  int FAnswers;
+  int FListen = -1;
+  int FPort = 0;
+  int FStop[2] = {-1, -1};
+  std::thread FThread;
 };
 
 // A loopback port on which nothing listens.

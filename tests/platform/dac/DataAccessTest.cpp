@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -215,15 +216,40 @@ TEST_F(SQLiteTest, BackendErrorsCarryTheBackendsMessage) {
         }
       },
       EDAError);
-  TMSConnection missing;
-  missing.SetServer(Dir + "/missing.db");
-  try {
-    missing.Open();
-    FAIL();
-  } catch (const EDAError& e) {
-    EXPECT_STREQ(e.what(), "unable to open database file");
+  EXPECT_FALSE(std::filesystem::exists(Dir + "/missing.db"));  // never created
+}
+
+TEST_F(SQLiteTest, DatabaseFilesThatCannotBeOpenedAreNamedWithTheReason) {
+  std::ofstream(Dir + "/plain").close();
+  mkfifo((Dir + "/fifo.db").c_str(), 0600);
+  std::filesystem::create_directory(Dir + "/a=b");
+  std::ofstream(Dir + "/a=b/app.db").close();
+  const std::pair<std::string, std::string> refused[] = {
+      {Dir + "/missing.db", "no such database file '" + Dir + "/missing.db'"},
+      {"/no/such/dir/app.db", "no such database file '/no/such/dir/app.db'"},
+      {"no/such.db", "no such database file 'no/such.db'"},  // a "/" always names a file
+      {Dir, "unable to open database file '" + Dir + "': not a regular file"},
+      {Dir + "/fifo.db", "unable to open database file '" + Dir + "/fifo.db': not a regular file"},
+      {Dir + "/plain/x.db",
+       "unable to open database file '" + Dir + "/plain/x.db': Not a directory"},
+  };
+  for (const auto& [path, message] : refused) {
+    TMSConnection connection;
+    connection.SetServer(path);
+    try {
+      connection.Open();
+      ADD_FAILURE() << path << " opened";
+    } catch (const EDAConnectionError& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+    EXPECT_FALSE(connection.Connected()) << path;
   }
   EXPECT_FALSE(std::filesystem::exists(Dir + "/missing.db"));  // never created
+  // An "=" in a path is part of the path.
+  TMSConnection withEquals;
+  withEquals.SetServer(Dir + "/a=b/app.db");
+  withEquals.Open();
+  EXPECT_TRUE(withEquals.Connected());
 }
 
 TEST(OraSession, UnknownServiceNameReachesTheCaller) {

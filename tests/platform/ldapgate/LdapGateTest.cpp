@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <vector>
 
 #include "platform/adsi/ActiveDs.h"
 #include "platform/adsi/LdapTestServer.h"
@@ -167,5 +172,132 @@ TEST_F(LdapGateTest, OffersTheInterfaceShapeTheToolIndexes) {
                              IID_IClassFactory, &Other),
             E_NOINTERFACE);
   EXPECT_EQ(Other, nullptr);
+  EXPECT_EQ(LiveObjects(), 0);
+}
+
+namespace {
+
+// What Authenticate answers for one case and what the server wrote to standard error.
+struct TReported {
+  HRESULT Hr;
+  bool Result;
+  std::string Stderr;
+};
+
+}  // namespace
+
+TEST_F(LdapGateTest, SetUpMistakesAndUnreachableDirectoriesAreReportedOnStandardError) {
+  const std::string Conf = Gate.ConfigPath();
+  std::ofstream(Conf, std::ios::app) << "[BOGUS]\nuri = " << S.Uri << "\ntls = bogus\n";
+  auto Run = [&](const std::string& Domain) {
+    TReported R{};
+    ::testing::internal::CaptureStderr();
+    R.Hr = Authenticate(Domain, "alice", ldaptest::kAlicePassword, R.Result);
+    R.Stderr = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(R.Stderr.find(ldaptest::kAlicePassword), std::string::npos) << R.Stderr;
+    EXPECT_FALSE(R.Result) << Domain;
+    return R;
+  };
+  const std::string Service = std::string(ldaptest::kGateDnRdn) + "," + S.Base;
+  const struct {
+    const char* Domain;
+    HRESULT Hr;
+    std::string Stderr;
+  } Cases[] = {
+      {"OTHER", S_OK, "LdapGate: no section [OTHER] in settings file '" + Conf + "'\n"},
+      {"BADSERVICE", E_ACCESSDENIED,
+       "LdapGate: service account '" + Service + "' refused by " + S.Uri +
+           ": bind: Invalid credentials\n"},
+      {"BOGUS", E_INVALIDARG,
+       "LdapGate: section [BOGUS] of settings file '" + Conf +
+           "': tls is 'bogus'; it must be starttls, ldaps or none\n"},
+  };
+  for (const auto& C : Cases) {
+    const TReported R = Run(C.Domain);
+    EXPECT_EQ(R.Hr, C.Hr) << C.Domain;
+    EXPECT_EQ(R.Stderr, C.Stderr) << C.Domain;
+  }
+  // The TLS library's own words follow.
+  const TReported BadCa = Run("BADCA");
+  EXPECT_EQ(BadCa.Hr, platform::adsi::ADS_UNTRUSTED_ROOT);
+  const std::string Untrusted =
+      "LdapGate: directory " + S.Uri + " cannot be asked: StartTLS: Connect error";
+  EXPECT_EQ(BadCa.Stderr.rfind(Untrusted, 0), 0u) << BadCa.Stderr;
+  const TReported Down = Run("DOWN");
+  EXPECT_EQ(Down.Hr, platform::adsi::ADS_SERVER_DOWN);
+  EXPECT_EQ(Down.Stderr.rfind("LdapGate: directory ldap://127.0.0.1:", 0), 0u) << Down.Stderr;
+
+  // The settings file itself: missing, or a FIFO that would block a reader.
+  std::filesystem::remove(Conf);
+  EXPECT_EQ(Run("VELMORA").Stderr,
+            "LdapGate: cannot read settings file '" + Conf + "': No such file or directory\n");
+  ASSERT_EQ(mkfifo(Conf.c_str(), 0600), 0);
+  EXPECT_EQ(Run("VELMORA").Stderr,
+            "LdapGate: cannot read settings file '" + Conf + "': not a regular file\n");
+}
+
+TEST_F(LdapGateTest, BlanksAroundNamesAndValuesAreIgnored) {
+  std::ofstream(Gate.ConfigPath())
+      << "  [ VELMORA ]  \r\n\turi\t=\t" << S.Uri << "  \r\n base = " << S.Base
+      << " \n bind_dn =  " << ldaptest::kGateDnRdn << "," << S.Base
+      << "\nbind_password = " << ldaptest::kGatePassword << "   \ncacert=" << S.CaCert << "\t\n";
+  bool Result = false;
+  EXPECT_EQ(Authenticate("VELMORA", "alice", ldaptest::kAlicePassword, Result), S_OK);
+  EXPECT_TRUE(Result);
+}
+
+// Directories that stall at any step: each answer is a failure, well within the 10-second
+// timeout plus a margin for a slow machine.
+TEST_F(LdapGateTest, StalledDirectoriesEndWithinTheTimeout) {
+  ldaptest::TStallingServer AfterStartTls(1), AfterServiceBind(1), Silent(0);
+  ldaptest::TProbeListener NeverAnswers;
+  const std::string Service = std::string("bind_dn = ") + ldaptest::kGateDnRdn + "," + S.Base +
+                              "\nbind_password = " + ldaptest::kGatePassword + "\n";
+  std::ofstream(Gate.ConfigPath(), std::ios::app)
+      << "[STALLTLS]\nuri = ldap://" << AfterStartTls.HostPort() << "\nbase = " << S.Base << "\n"
+      << "[STALLSEARCH]\nuri = ldap://" << AfterServiceBind.HostPort()
+      << "\ntls = none\nbase = " << S.Base << "\n"
+      << Service << "[STALLBIND]\nuri = ldap://" << Silent.HostPort()
+      << "\ntls = none\nbase = " << S.Base << "\n"
+      << Service << "[STALLLDAPS]\nuri = ldaps://" << NeverAnswers.HostPort()
+      << "\ntls = ldaps\nbase = " << S.Base << "\n";
+  const struct {
+    const char* Domain;
+    std::string Reason;
+  } Cases[] = {
+      {"STALLTLS",
+       "StartTLS: Connect error (no answer within 10 seconds) (Error in the pull "
+       "function.)"},
+      {"STALLSEARCH", "search: Timed out (no answer within 10 seconds)"},
+      {"STALLBIND", "bind: Timed out (no answer within 10 seconds)"},
+      // Without a service account the search is the first request, which starts TLS.
+      {"STALLLDAPS",
+       "search: Can't contact LDAP server (no answer within 10 seconds) (Error in "
+       "the pull function.)"},
+  };
+  constexpr auto kBound = std::chrono::seconds(10 + 5);
+  ::testing::internal::CaptureStderr();
+  std::vector<std::future<std::pair<HRESULT, std::chrono::steady_clock::duration>>> Runs;
+  for (const auto& C : Cases) {
+    Runs.push_back(std::async(std::launch::async, [this, &C] {
+      CoInitialize();  // each thread of its own
+      const auto Start = std::chrono::steady_clock::now();
+      bool Result = true;
+      const HRESULT Hr = Authenticate(C.Domain, "alice", ldaptest::kAlicePassword, Result);
+      EXPECT_FALSE(Result) << C.Domain;
+      CoUninitialize();
+      return std::make_pair(Hr, std::chrono::steady_clock::now() - Start);
+    }));
+  }
+  std::vector<std::pair<HRESULT, std::chrono::steady_clock::duration>> Outcomes;
+  for (auto& R : Runs) Outcomes.push_back(R.get());
+  const std::string Stderr = ::testing::internal::GetCapturedStderr();
+  for (size_t I = 0; I < std::size(Cases); ++I) {
+    EXPECT_EQ(Outcomes[I].first, platform::adsi::ADS_SERVER_DOWN) << Cases[I].Domain;
+    EXPECT_LT(Outcomes[I].second, kBound) << Cases[I].Domain;
+    EXPECT_NE(Stderr.find(" cannot be asked: " + Cases[I].Reason + "\n"), std::string::npos)
+        << Cases[I].Domain << "\n"
+        << Stderr;
+  }
   EXPECT_EQ(LiveObjects(), 0);
 }

@@ -98,6 +98,58 @@ TEST(CompareText, FoldsOnlyAsciiLettersAndReadsBytesUnsigned) {
   EXPECT_EQ(LowerCase("AB\xc9Z"), "ab\xc9z");
 }
 
+TEST(CompareBytes, OrdersByTheFirstDifferenceAcrossWordBoundaries) {
+  struct Case {
+    const char *a, *b;
+    bool fold;
+    int sign;
+  } cases[] = {
+      {"abcdefgh", "abcdefgh", false, 0},
+      {"abcdefghij", "abcdefghik", false, -1},  // past the first eight-byte word
+      {"abcdefghij", "ABCDEFGHIJ", true, 0},
+      {"abcdefghij", "ABCDEFGHIJ", false, 1},
+      {"abcdefgh\xe9", "abcdefgh\xc9", true, 1},  // only a-z fold; bytes are unsigned
+      {"abcdefgh", "abcdefghi", false, -1},
+      {"[", "a", true, 1},  // folded 'A' sorts before '['
+      {"", "", true, 0},
+  };
+  for (const auto& c : cases) {
+    const int r = CompareBytes(c.a, c.b, c.fold);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+    const int back = CompareBytes(c.b, c.a, c.fold);
+    EXPECT_EQ((back > 0) - (back < 0), -c.sign) << c.b << " / " << c.a;
+  }
+  EXPECT_EQ(UpCase('a'), 'A');
+  EXPECT_EQ(UpCase('z'), 'Z');
+  EXPECT_EQ(UpCase('{'), '{');
+  EXPECT_EQ(UpCase('\xe9'), '\xe9');
+}
+
+TEST(FloatToDigits, GivesTheRoundedSignificantDigitsAndThePointPosition) {
+  struct Case {
+    long double value;
+    int precision;
+    const char* digits;
+    int exponent;
+    bool negative;
+  } cases[] = {
+      {0, 15, "", 0, false},
+      {100.0L, 15, "1", 3, false},
+      {-2.25L, 15, "225", 1, true},
+      {0.000125L, 15, "125", -3, false},
+      {1.0L / 3, 5, "33333", 0, false},
+      {2.0L / 3, 5, "66667", 0, false},  // rounded at the last kept digit
+      {9.99996L, 5, "1", 2, false},      // rounding carries into a new place
+      {1e300L, 18, "1", 301, false},
+  };
+  for (const auto& c : cases) {
+    const TFloatDigits d = FloatToDigits(c.value, c.precision);
+    EXPECT_EQ(d.Digits, c.digits) << (double)c.value;
+    EXPECT_EQ(d.Exponent, c.exponent) << (double)c.value;
+    EXPECT_EQ(d.Negative, c.negative) << (double)c.value;
+  }
+}
+
 TEST(FloatToStr, WritesFifteenSignificantDigits) {
   struct Case {
     long double value;

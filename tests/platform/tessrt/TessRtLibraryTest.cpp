@@ -36,34 +36,91 @@ TEST_F(TessRtLibraryTest, HashIsHmacSha256InLowerCaseHex) {
             "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
 }
 
-TEST_F(TessRtLibraryTest, ConfigurationLinesKeepTheirValuesAsWritten) {
+TEST_F(TessRtLibraryTest, ConfigurationLinesIgnoreBlanksAroundNamesAndValues) {
   Write(
       "# a comment\r\n"
-      "Engine=ORACLE\r\n"
+      "Engine = ORACLE \r\n"
       "no equals sign here\n"
-      " ConnectionString =u/p=w@host:1:db ; x\n"
+      " ConnectionString =u/p=w@host:1:db ; x \t\n"
       "Language=Ing\n"
       "Language=Por\n");
   TTessRtConfig c = LoadConfig();
   EXPECT_EQ(c.Engine, "ORACLE");
-  EXPECT_EQ(c.ConnectionString, "u/p=w@host:1:db ; x");
-  EXPECT_EQ(c.Language, "Por");  // the later line wins
+  EXPECT_EQ(c.ConnectionString, "u/p=w@host:1:db ; x");  // only the first "=" divides
+  EXPECT_EQ(c.Language, "Por");                          // the later line wins
   EXPECT_EQ(c.HashKey, kDefaultHashKey);
 }
 
-TEST_F(TessRtLibraryTest, OutputBuffersAlwaysGetTheirLengthAndNeverOverrun) {
-  Write("Engine=SQL\nConnectionString=" + std::string(300, 'x') + "\n");
-  unsigned char buffer[300];
-  std::memset(buffer, 0xEE, sizeof buffer);
-  _LoadDirectConnection(buffer, 255);
-  EXPECT_EQ(buffer[0], 255);
-  EXPECT_EQ(buffer[256], 0xEE);  // nothing written past the 256-byte buffer
-  _LoadDirectConnection(buffer, 1000);
-  EXPECT_EQ(buffer[0], 255);
-  _LoadEngine(buffer, 2);
-  EXPECT_EQ(Read(buffer), "SQ");
+TEST_F(TessRtLibraryTest, TextsThatDoNotFitAreNeverCutAndNothingIsWrittenPastTheBuffer) {
+  struct TCase {
+    size_t Length;
+    int MaxLen;
+    int Written;  // the length byte the export writes
+  };
+  const TCase cases[] = {
+      {255, 255, 255}, {256, 255, 0},    {300, 255, 0},
+      {300, 1000, 0},  {255, 1000, 255},  // at most 255 whatever the caller says
+      {3, 2, 0},       {2, 2, 2},        {0, 255, 0},
+  };
+  for (const auto& c : cases) {
+    Write("ConnectionString=" + std::string(c.Length, 'x') + "\n");
+    unsigned char buffer[300];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    _LoadDirectConnection(buffer, c.MaxLen);
+    EXPECT_EQ(buffer[0], c.Written) << c.Length << " into " << c.MaxLen;
+    EXPECT_EQ(Read(buffer), std::string(static_cast<size_t>(c.Written), 'x'));
+    EXPECT_EQ(buffer[256], 0xEE);  // nothing written past the 256-byte buffer
+  }
+  _LoadIdioma(nullptr, 255);  // no buffer: nothing happens
+}
+
+TEST_F(TessRtLibraryTest, SettingProblemsNameTheFileAndTheSetting) {
+  const std::string p = Config.Path();
+  struct TCase {
+    std::string Text;
+    const char* Setting;
+    std::string Problem;
+  };
+  const TCase cases[] = {
+      {"Engine=SQL\nConnectionString=x\n", "Engine", ""},
+      {"Engine=ORACLE\nConnectionString=x\n", "ConnectionString", ""},
+      {"Engine=SQL\n", "Language", ""},  // the tool has a default language
+      {"", "Language", ""},
+      {"", "Engine", "settings file '" + p + "' is empty"},
+      {"\n# only a comment\n\n", "ConnectionString", "settings file '" + p + "' is empty"},
+      {"Engine=SQL\n", "ConnectionString",
+       "setting 'ConnectionString' is missing from settings file '" + p + "'"},
+      {"Engine= \nConnectionString=x\n", "Engine",
+       "setting 'Engine' is empty in settings file '" + p + "'"},
+      {"Engine=Oracle\n", "Engine",
+       "setting 'Engine' in settings file '" + p + "' is 'Oracle'; it must be SQL or ORACLE"},
+      {"Engine=SQL\nLanguage=" + std::string(256, 'E'), "Language",
+       "setting 'Language' in settings file '" + p + "' is 256 bytes long; at most 255 fit"},
+      {"Engine=SQL\n", "HashKey", "no setting 'HashKey' exists"},
+  };
+  for (const auto& c : cases) {
+    Write(c.Text);
+    EXPECT_EQ(SettingProblem(c.Setting), c.Problem) << c.Text;
+  }
+  std::filesystem::remove(p);
+  EXPECT_EQ(SettingProblem("Engine"),
+            "cannot read settings file '" + p + "': No such file or directory");
+  EXPECT_EQ(SettingProblem("Language"), "");
+}
+
+TEST_F(TessRtLibraryTest, AFifoOrADeviceIsNeverReadAndNeverBlocks) {
+  ASSERT_EQ(mkfifo(Config.Path().c_str(), 0600), 0);
+  unsigned char buffer[256];
+  _LoadEngine(buffer, 255);  // returns at once: nothing opens the FIFO for reading
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(SettingProblem("Engine"),
+            "cannot read settings file '" + Config.Path() + "': not a regular file");
+  setenv("TESSRT_CONFIG", "/dev/zero", 1);
   _LoadIdioma(buffer, 255);
   EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(SettingProblem("ConnectionString"),
+            "cannot read settings file '/dev/zero': not a regular file");
+  EXPECT_EQ(LoadConfig().HashKey, kDefaultHashKey);
 }
 
 TEST_F(TessRtLibraryTest, EncryptDBReadsTheLengthPrefixedInput) {

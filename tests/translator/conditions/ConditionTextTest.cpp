@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "QuiltTestSupport.h"
 #include "translator/conditions/Condition.h"
@@ -153,6 +154,60 @@ TEST(ConditionText, TheReaderMakesRegisteredConditionClassesOnly) {
   test::ExpectMessage([&] { ReadCondition(NoFrame); }, "Invalid stream format!", "no frame");
   TTextStream Unclosed("TTextCondition(x");
   test::ExpectMessage([&] { ReadCondition(Unclosed); }, "Invalid stream format!", "unclosed");
+}
+
+bool SameValues(const TValuesText& X, const TValuesText& Y) {
+  if (X.State != Y.State || X.Entries.size() != Y.Entries.size()) return false;
+  for (size_t i = 0; i < X.Entries.size(); ++i) {
+    const auto &a = X.Entries[i], &b = Y.Entries[i];
+    if (a.Start != b.Start || a.HasEnd != b.HasEnd || (a.HasEnd && a.End != b.End)) return false;
+  }
+  return true;
+}
+
+// Random texts over the characters that matter to the form: reading never fails otherwise
+// than with the format error, and what was read writes a text that reads back the same.
+TEST(ConditionText, RandomTextsReadOrFailCleanlyAndRoundTrip) {
+  const std::string Alphabet = ",- '()a1:AlNone\r\t";
+  std::mt19937 Random(99);
+  auto RandomText = [&](size_t MaxLength) {
+    std::string T(Random() % (MaxLength + 1), ' ');
+    for (char& c : T) c = Alphabet[Random() % Alphabet.size()];
+    return T;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const bool Intervals = Random() % 2 == 0;
+    const std::string Text = RandomText(12);
+    TValuesText Read;
+    try {
+      Read = ReadValuesText(Text, Intervals);
+    } catch (const Exception& e) {
+      ASSERT_EQ(e.Message(), "Invalid stream format!") << Text;
+      continue;
+    }
+    const std::string Written = WriteValuesText(Read, Intervals);
+    const TValuesText Again = ReadValuesText(Written, Intervals);
+    ASSERT_TRUE(SameValues(Read, Again)) << Text << " -> " << Written;
+    ASSERT_EQ(WriteValuesText(Again, Intervals), Written) << Text;
+  }
+  // And random values written and read back.
+  for (int round = 0; round < 20000; ++round) {
+    const bool Intervals = Random() % 2 == 0;
+    TValuesText Values;
+    Values.State = TValuesText::vsValues;
+    for (size_t n = 1 + Random() % 3; n > 0; --n) {
+      TValuesText::TEntry E{RandomText(4), RandomText(4), Intervals && Random() % 2 == 0};
+      if (!E.HasEnd) E.End.clear();
+      Values.Entries.push_back(E);
+    }
+    const std::string Written = WriteValuesText(Values, Intervals);
+    ASSERT_TRUE(SameValues(ReadValuesText(Written, Intervals), Values)) << Written;
+    // Inside a frame the values text ends where the writer ended it.
+    TTextStream Stream(Written + ")");
+    std::string Back;
+    ASSERT_TRUE(ReadUntil(Stream, ')', Back, '\0')) << Written;
+    ASSERT_EQ(Back, Written);
+  }
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ TEST_F(DataRowTest, ANewRowIsExternControlledWithItsTablesDefaults) {
   EXPECT_EQ(Row.State(), rsExternControlled);
   EXPECT_EQ(Row.GetFieldAsString(Note.get()), "none");
   EXPECT_EQ(Row.GetLevel(), 2);
-  EXPECT_EQ(MessageOf<EAssertionFailed>([] { TDataRow Bad(nullptr); }).rfind(
-                "TDataRow.Create: DataTable <> nil", 0),
+  EXPECT_EQ(MessageOf<EAssertionFailed>([] {
+              TDataRow Bad(nullptr);
+            }).rfind("TDataRow.Create: DataTable <> nil", 0),
             0u);
 }
 
@@ -67,9 +68,9 @@ struct KeyCase {
   int NewNumber;
   TRowState OldState;
   TSetResult Result;
-  int NumberAfter;       // where the row ends up
-  int Deleted;           // rows in the storage's deleted rows
-  bool OtherRowAtTarget; // a/2 still stands at a/2
+  int NumberAfter;        // where the row ends up
+  int Deleted;            // rows in the storage's deleted rows
+  bool OtherRowAtTarget;  // a/2 still stands at a/2
 };
 
 TEST_F(DataRowTest, TheKeyRoadMovesTheRowOrPutsItBackAsItWas) {
@@ -90,7 +91,8 @@ TEST_F(DataRowTest, TheKeyRoadMovesTheRowOrPutsItBackAsItWas) {
     EXPECT_EQ(Row->SetFieldValueEx(Number.get(), IntegerValue(C.NewNumber), C.Action), C.Result);
     EXPECT_EQ(Locate("a", C.NumberAfter), Row);
     EXPECT_EQ(Row->GetFieldAsInteger(Number.get()), C.NumberAfter);
-    EXPECT_EQ(Row->State(), C.Result == srOk || C.Result == srKeyOverwrited ? rsInserted : C.OldState);
+    EXPECT_EQ(Row->State(),
+              C.Result == srOk || C.Result == srKeyOverwrited ? rsInserted : C.OldState);
     EXPECT_EQ(Row->LockCount(), 0);
     EXPECT_EQ(Storage->DeletedRowCount(), C.Deleted);
     EXPECT_EQ(Locate("a", 2) != nullptr && Locate("a", 2) != Row, C.OtherRowAtTarget);
@@ -146,9 +148,9 @@ TEST_F(DataRowTest, AddValuesMergesNonKeyFieldsByMode) {
     const char* Note;
   };
   const Case Cases[] = {
-      {avKeepOwn, "own", 15, "own"},     {avFillEmpty, "", 15, "src"},
-      {avFillEmpty, "own", 15, "own"},   {avTakeSource, "own", 15, "src"},
-      {avCopySource, "own", 5, "src"},   {avStrict, "src", 15, "src"},
+      {avKeepOwn, "own", 15, "own"},   {avFillEmpty, "", 15, "src"},
+      {avFillEmpty, "own", 15, "own"}, {avTakeSource, "own", 15, "src"},
+      {avCopySource, "own", 5, "src"}, {avStrict, "src", 15, "src"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(static_cast<int>(C.Mode));
@@ -232,8 +234,9 @@ TEST_F(DataRowTest, SetDefaultsFromWarnsForRowsInATreeAndCopiesAnyway) {
   ErrorLog Log;
   TDataRow* Row = Locate("b", 1);
   Row->SetDefaultsFrom(Defaults.get());
-  EXPECT_EQ(Log.Lines, std::vector<std::string>{
-                           "2 SetDefaultsFrom: SetDefaultsFrom called with nonExternControlled DataRow!"});
+  EXPECT_EQ(Log.Lines,
+            std::vector<std::string>{
+                "2 SetDefaultsFrom: SetDefaultsFrom called with nonExternControlled DataRow!"});
   EXPECT_EQ(Row->GetFieldAsString(Note.get()), "dd");
   EXPECT_EQ(Locate("d", 8), Row);  // its keys changed through the key road
 }
@@ -244,8 +247,9 @@ TEST_F(DataRowTest, ReadingAFieldTheTableLacksNeedsALookup) {
   EXPECT_EQ(MessageOf<Exception>([&] { Row.GetFieldValue(&Stranger); }),
             "Not enough info on field to perform lookup! Row: RowsRow, Field: RowsStranger");
   EXPECT_FALSE(Row.FieldHasValue(&Stranger));
-  EXPECT_EQ(MessageOf<Exception>([&] { Row.SetFieldValueEx(&Stranger, IntegerValue(4), saNoOverwrite); }),
-            "Cannot set value 4 to Row Rows, Field RowsStranger");
+  EXPECT_EQ(
+      MessageOf<Exception>([&] { Row.SetFieldValueEx(&Stranger, IntegerValue(4), saNoOverwrite); }),
+      "Cannot set value 4 to Row Rows, Field RowsStranger");
   EXPECT_EQ(MessageOf<Exception>([&] { TAbstractRow::FieldValueOf(nullptr, &Stranger); }),
             "TDataField.GetExternValue: ARow = nil! (TDataField : RowsStranger)");
   EXPECT_EQ(TAbstractRow::IndexOfFieldOf(nullptr, &Stranger), -1);
@@ -283,6 +287,59 @@ TEST_F(DataRowTest, DisplayTextsWithoutDescriptionFieldsShowTheKey) {
   EXPECT_EQ(Row->GetDisplayText(Name.get(), dvTextOnly), "a  ");
   EXPECT_EQ(Row->GetKeyAndDescription(Name.get(), nullptr), "a  ");
   EXPECT_EQ(Row->GetKeyAndDescription(Name.get(), Note.get()), "a");  // no aux table: trimmed key
+}
+
+}  // namespace
+}  // namespace translator::testing
+
+namespace translator::testing {
+namespace {
+
+// A storage whose puts fail outright (after the row has left its place).
+class FailingPutStorage : public TTestStorage {
+ public:
+  using TTestStorage::TTestStorage;
+  TPutResult PutRow(TDataRow* Row, TPutAction PutAction) override {
+    if (Failing) throw platform::rtl::Exception("put failed");
+    return TTestStorage::PutRow(Row, PutAction);
+  }
+  bool Failing = false;
+};
+
+TEST_F(DataRowTest, AKeyChangeWhosePutRaisesPutsTheRowBackAsItWas) {
+  auto Failing = std::make_unique<FailingPutStorage>(Table.get());
+  FailingPutStorage* Store = Failing.get();
+  Storage = std::move(Failing);
+  PutFixtureRows();
+  MarkUnchanged();
+  TDataRow* Row = Locate("a", 1);
+  Store->Failing = true;
+  EXPECT_EQ(Row->SetFieldValueEx(Number.get(), IntegerValue(5), saNoOverwrite), srInvalidValue);
+  Store->Failing = false;
+  EXPECT_EQ(Locate("a", 1), Row);
+  EXPECT_EQ(Row->GetFieldAsInteger(Number.get()), 1);
+  EXPECT_EQ(Row->State(), rsUnchanged);
+  EXPECT_EQ(Row->LockCount(), 0);
+  EXPECT_EQ(Row->Parent(), Level1("a"));
+  EXPECT_EQ(Storage->DeletedRowCount(), 0);
+  EXPECT_DOUBLE_EQ(AmountOf(Root()), 35);
+}
+
+TEST_F(DataRowTest, ALongMemoKeyReachesTheSubTotalsBelowItWithItsText) {
+  TKeyField Memo("RowsMemoKey", MemoType);
+  TKeyField Second("RowsSecondKey", IntegerType);
+  auto Deep = TDataTable::CreateTable("DeepRows", nullptr, {&Memo, &Second, Number.get()}, {});
+  TTestStorage Store(Deep.get());
+  const std::string Long(600, 'm');
+  auto Row = std::make_unique<TDataRow>(Deep.get());
+  Row->SetFieldValue(&Memo, StringValue(Long));
+  Row->SetFieldValue(&Second, IntegerValue(2));
+  ASSERT_EQ(Store.PutRow(Row.release(), paInsert), prOk);
+  auto* Level1Row = static_cast<TSubTotalRow*>(Store.GetRoot()->GetChild(0));
+  auto* Level2Row = static_cast<TSubTotalRow*>(Level1Row->GetChild(0));
+  EXPECT_EQ(Level2Row->GetLevel(), 2);
+  EXPECT_EQ(Level2Row->GetFieldAsString(&Memo), Long);
+  EXPECT_EQ(Level2Row->GetFieldAsInteger(&Second), 2);
 }
 
 }  // namespace

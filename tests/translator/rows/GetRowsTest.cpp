@@ -42,7 +42,7 @@ TEST_F(GetRowsTest, ModeTwoReturnsCopiesOfExactlyTheRowsItDeletes) {
   EXPECT_EQ(KeysOf(List), (std::vector<std::string>{"b/1", "b/2"}));
   for (int i = 0; i < List.Count(); ++i) delete List.GetObject(i);
   EXPECT_EQ(Keys(), (std::vector<std::string>{"a/1", "a/2"}));
-  EXPECT_EQ(Level1("b"), nullptr);  // pruned
+  EXPECT_EQ(Level1("b"), nullptr);           // pruned
   EXPECT_EQ(Storage->DeletedRowCount(), 1);  // b/1 was read, b/2 new
 }
 
@@ -118,7 +118,8 @@ TEST_F(GetRowsTest, AFailedDeletingWalkLeavesNoEmptySlot) {
   EXPECT_THROW(Storage->GetRows(nullptr, &Fails, 3), platform::rtl::Exception);
   // a/1 and a/2 were deleted before the failure; their sub-total went with them.
   EXPECT_EQ(Level1("a"), nullptr);
-  for (int i = 0; i < Level1("b")->GetChildCount(); ++i) EXPECT_NE(Level1("b")->GetChild(i), nullptr);
+  for (int i = 0; i < Level1("b")->GetChildCount(); ++i)
+    EXPECT_NE(Level1("b")->GetChild(i), nullptr);
   EXPECT_EQ(Keys(), (std::vector<std::string>{"b/1", "b/2"}));
 }
 

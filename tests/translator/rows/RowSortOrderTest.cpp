@@ -43,7 +43,9 @@ struct SortCase {
 
 TEST_F(RowSortOrderTest, SortsByItsRulesInTurn) {
   const std::vector<SortCase> Cases = {
-      {"integer descending", {{1, true}}, {{"a", 3, 0, ""}, {"a", 1, 0, ""}, {"a", 2, 0, ""}},
+      {"integer descending",
+       {{1, true}},
+       {{"a", 3, 0, ""}, {"a", 1, 0, ""}, {"a", 2, 0, ""}},
        {"a3/0", "a2/0", "a1/0"}},
       {"integer then string",
        {{1, true}, {0, false}},
@@ -53,13 +55,18 @@ TEST_F(RowSortOrderTest, SortsByItsRulesInTurn) {
        {{0, false}, {2, false}},
        {{"B", 1, 2.5, ""}, {"a", 1, 9, ""}, {"b", 1, -1, ""}},
        {"a1/9", "b1/-1", "B1/2.5"}},
-      {"double descending", {{2, true}}, {{"a", 1, 1.5, ""}, {"a", 1, 3, ""}, {"a", 1, -2, ""}},
+      {"double descending",
+       {{2, true}},
+       {{"a", 1, 1.5, ""}, {"a", 1, 3, ""}, {"a", 1, -2, ""}},
        {"a1/3", "a1/1.5", "a1/-2"}},
       {"already sorted",
        {{1, false}},
        {{"a", 1, 0, ""}, {"a", 2, 0, ""}, {"a", 3, 0, ""}, {"a", 4, 0, ""}},
        {"a1/0", "a2/0", "a3/0", "a4/0"}},
-      {"two in the wrong order", {{1, false}}, {{"a", 2, 0, ""}, {"a", 1, 0, ""}}, {"a1/0", "a2/0"}},
+      {"two in the wrong order",
+       {{1, false}},
+       {{"a", 2, 0, ""}, {"a", 1, 0, ""}},
+       {"a1/0", "a2/0"}},
       {"one row", {{1, false}}, {{"a", 2, 0, ""}}, {"a2/0"}},
       {"no rows", {{1, false}}, {}, {}},
   };

@@ -25,9 +25,11 @@ TEST_F(RowStorageTest, ANewStorageHasOneLevelPerKeyAndALeafAndLocksItsTable) {
   EXPECT_TRUE(Table->Locked());
   EXPECT_EQ(Storage->FindTreeKey(Number.get()), Storage->GetTreeKey(1));
   EXPECT_EQ(Storage->FindTreeKey(Amount.get()), nullptr);
-  EXPECT_EQ(MessageOf<platform::rtl::EAssertionFailed>([&] { Storage->GetTreeKey(3); })
-                .rfind("TAbstractRowStorage.GetTreeKey: (idx >= 0) and (idx < FTree.Count), idx: 3", 0),
-            0u);
+  EXPECT_EQ(
+      MessageOf<platform::rtl::EAssertionFailed>([&] {
+        Storage->GetTreeKey(3);
+      }).rfind("TAbstractRowStorage.GetTreeKey: (idx >= 0) and (idx < FTree.Count), idx: 3", 0),
+      0u);
 }
 
 TEST_F(RowStorageTest, TreeKeysChangeOnlyWhileTheStorageIsEmpty) {
@@ -69,8 +71,8 @@ TEST_F(RowStorageTest, CountsByState) {
     TRowState State;
     int Count;
   };
-  const Case Cases[] = {{rsDeleted, 2},  {rsUnchanged, 1}, {rsInserted, 1},
-                        {rsPending, 0},  {rsExternControlled, 0}, {rsModified, 0}};
+  const Case Cases[] = {{rsDeleted, 2}, {rsUnchanged, 1},        {rsInserted, 1},
+                        {rsPending, 0}, {rsExternControlled, 0}, {rsModified, 0}};
   for (const Case& C : Cases) {
     EXPECT_EQ(Storage->GetRowCount(C.State), C.Count) << C.State;
     TStringList List;

@@ -25,12 +25,12 @@ namespace translator::testing {
 class ErrorLog {
  public:
   ErrorLog() {
-    DataErrorHook = {[](void* Data, uint8_t Level, const std::string& Category,
-                        const std::string& Message) {
-                       static_cast<ErrorLog*>(Data)->Lines.push_back(
-                           std::to_string(Level) + " " + Category + ": " + Message);
-                     },
-                     this};
+    DataErrorHook = {
+        [](void* Data, uint8_t Level, const std::string& Category, const std::string& Message) {
+          static_cast<ErrorLog*>(Data)->Lines.push_back(std::to_string(Level) + " " + Category +
+                                                        ": " + Message);
+        },
+        this};
   }
   ~ErrorLog() { DataErrorHook = {}; }
   std::vector<std::string> Lines;

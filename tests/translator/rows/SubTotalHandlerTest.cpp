@@ -47,9 +47,9 @@ TEST_F(SubTotalHandlerTest, ASpreadThatFailsHalfWayIsUndoneExactly) {
   // The storage refuses amounts above 20: a/1 takes 10 + 6 = 16, a/2 would take 26.
   TAtMostCondition AtMost(Amount.get(), 20);
   Storage->KeyCriteria = &AtMost;
-  EXPECT_EQ(MessageOf<Exception>(
-                [&] { Level1("a")->PutIndexValue(2, DoubleValue(42), saNoOverwrite); }),
-            "Cannot set value 26 to Row Rows, Field RowsAmount");
+  EXPECT_EQ(
+      MessageOf<Exception>([&] { Level1("a")->PutIndexValue(2, DoubleValue(42), saNoOverwrite); }),
+      "Cannot set value 26 to Row Rows, Field RowsAmount");
   Storage->KeyCriteria = nullptr;
   EXPECT_DOUBLE_EQ(AmountOf(Locate("a", 1)), 10);
   EXPECT_DOUBLE_EQ(AmountOf(Locate("a", 2)), 20);
@@ -160,8 +160,9 @@ TEST_F(SubTotalHandlerTest, TheMarkStackKeepsRowsInOrder) {
 TEST(DefaultSubTotalHandlerTest, RefusesEveryWriteWithItsReason) {
   std::string Reason;
   EXPECT_FALSE(DefaultSubTotalHandler()->CanModify(nullptr, 0, Reason));
-  EXPECT_EQ(Reason,
-            "Subtotals are by default read-only. Subclass TSubTotalHandler for writable subtotals!");
+  EXPECT_EQ(
+      Reason,
+      "Subtotals are by default read-only. Subclass TSubTotalHandler for writable subtotals!");
   EXPECT_FALSE(DefaultSubTotalHandler()->UndoEnabled());
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/MessageOf.h"
 #include "RowsFixture.h"
+#include "support/MessageOf.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalHandler.h"
 #include "translator/tables/DataErrors.h"
@@ -197,7 +197,8 @@ TEST_F(SubTotalRowTest, LocateRowNeedsOneTextPerKey) {
   PutFixtureRows();
   ErrorLog Log;
   EXPECT_EQ(Storage->LocateRow({"a"}), nullptr);
-  EXPECT_EQ(Log.Lines, std::vector<std::string>{"2 LocateRow: LocateRow: Too few elements in array!"});
+  EXPECT_EQ(Log.Lines,
+            std::vector<std::string>{"2 LocateRow: LocateRow: Too few elements in array!"});
   EXPECT_EQ(Storage->LocateRow({"A", "2"}), Locate("a", 2));  // the level ignores case
   EXPECT_EQ(Storage->LocateRow({"a", "3"}), nullptr);
   EXPECT_EQ(Storage->LocateRow({"c", "1"}), nullptr);
@@ -234,9 +235,10 @@ TEST_F(SubTotalRowTest, LocateByRowValuesFindsTheOnlyChildOrWarnsOnMany) {
 TEST_F(SubTotalRowTest, WritingIntoASubTotalWithTheDefaultHandlerRaisesAndChangesNothing) {
   PutFixtureRows();
   TSubTotalRow* A = Level1("a");
-  EXPECT_EQ(MessageOf<platform::rtl::Exception>(
-                [&] { A->PutIndexValue(2, DoubleValue(99), saNoOverwrite); }),
-            "Subtotals are by default read-only. Subclass TSubTotalHandler for writable subtotals!");
+  EXPECT_EQ(
+      MessageOf<platform::rtl::Exception>(
+          [&] { A->PutIndexValue(2, DoubleValue(99), saNoOverwrite); }),
+      "Subtotals are by default read-only. Subclass TSubTotalHandler for writable subtotals!");
   EXPECT_DOUBLE_EQ(AmountOf(A), 30);
   EXPECT_DOUBLE_EQ(AmountOf(Locate("a", 1)), 10);
 }
@@ -286,9 +288,8 @@ TEST_F(SubTotalRowTest, EveryPutActionOntoAPresentKey) {
 TEST_F(SubTotalRowTest, AnUnknownPutActionRaises) {
   PutFixtureRows();
   auto Row = MakeRow({"a", 1, 0, ""});
-  EXPECT_EQ(MessageOf<platform::rtl::Exception>([&] {
-              Root()->InsertOrUpdateRow(Row.get(), static_cast<TPutAction>(9));
-            }),
+  EXPECT_EQ(MessageOf<platform::rtl::Exception>(
+                [&] { Root()->InsertOrUpdateRow(Row.get(), static_cast<TPutAction>(9)); }),
             "Unknown PutAction (9)!");
 }
 

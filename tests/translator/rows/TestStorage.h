@@ -21,7 +21,8 @@ class TTestStorage : public TAbstractRowStorage {
 
   TPutResult PutRow(TDataRow* Row, TPutAction PutAction) override {
     if (PutAction != paReinsert && Row->State() != rsExternControlled)
-      HandleDataError(2, "Internal", "Trying to add a row to RowStorage that is already in the Storage!");
+      HandleDataError(2, "Internal",
+                      "Trying to add a row to RowStorage that is already in the Storage!");
     const TPutResult Result = GetRoot()->InsertOrUpdateRow(Row, PutAction);
     if (Result == prOk || Result == prKeyOverwrited || Result == prRowsAdded) {
       RowChanged(rcInsert, Row, -1);

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "platform/rtl/Locale.h"
+#include "translator/core/DataTypes.h"
 #include "translator/values/BooleanType.h"
 #include "translator/values/DataType.h"
-#include "translator/core/DataTypes.h"
 #include "translator/values/DateTimeType.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/PointerType.h"
@@ -28,11 +28,11 @@ class TFixtureType : public TDataType {
     WriteData(Value, X);
     return Value;
   }
-  std::string GetAsString(const TValue& Value) const override { return Value.Str; }
-  TDateTime GetAsDateTime(const TValue& Value) const override { return ReadData<double>(Value); }
-  void* GetAsPointer(const TValue&) const override { return nullptr; }
-  double GetAsDouble(const TValue& Value) const override { return ReadData<double>(Value); }
-  TValue Convert(const TValue& Value) const override { return Make(ValueAsDouble(Value)); }
+  std::string ReadString(const TValue& Value) const override { return Value.Str; }
+  TDateTime ReadDateTime(const TValue& Value) const override { return ReadData<double>(Value); }
+  void* ReadPointer(const TValue&) const override { return nullptr; }
+  double ReadDouble(const TValue& Value) const override { return ReadData<double>(Value); }
+  TValue ConvertForeign(const TValue& Value) const override { return Make(ValueAsDouble(Value)); }
   std::string GetSQLType() const override { return "fixture"; }
   int GetDataSize() const override { return 8; }
   int GetDisplayWidth() const override { return 1; }
@@ -54,41 +54,6 @@ class TFixtureType : public TDataType {
   }
   void WriteToBuffer(void*, const TValue&, int, const TWriteLongTextEvent&) const override {}
 };
-
-TEST(RoundHalfAway, RoundsHalvesAwayFromZero) {
-  struct Case {
-    long double X;
-    int64_t Expected;
-  };
-  const Case kCases[] = {{2.5L, 3},
-                         {-2.5L, -3},
-                         {0.49L, 0},
-                         {-0.49L, 0},
-                         {0.5L, 1},
-                         {-0.5L, -1},
-                         {1e18L, 1000000000000000000LL},
-                         {-7.0L, -7}};
-  for (const auto& c : kCases) EXPECT_EQ(RoundHalfAway(c.X), c.Expected) << (double)c.X;
-}
-
-TEST(RoundHalfAway, RefusesNaNAndNumbersBeyondSixtyFourBits) {
-  const long double kRefused[] = {std::numeric_limits<long double>::quiet_NaN(), 1e19L, -1e19L,
-                                  std::numeric_limits<long double>::infinity()};
-  for (long double X : kRefused)
-    EXPECT_THROW(RoundHalfAway(X), platform::rtl::EInvalidOp) << (double)X;
-}
-
-TEST(RoundToFactor, RoundsToMultiplesOfTheInverseFactor) {
-  struct Case {
-    int Factor;
-    long double X, Expected;
-  };
-  const Case kCases[] = {{0, 1.234L, 1.234L},  {-5, 1.234L, 1.234L},   {2, 1.25L, 1.5L},
-                         {100, 2.125L, 2.13L}, {100, -2.125L, -2.13L}, {1, 0.5L, 1.0L}};
-  for (const auto& c : kCases)
-    EXPECT_NEAR((double)RoundToFactor(c.Factor, c.X), (double)c.Expected, 1e-12)
-        << c.Factor << " " << (double)c.X;
-}
 
 TEST(PadString, FillsUpToTheWidth) {
   struct Case {

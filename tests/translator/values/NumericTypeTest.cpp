@@ -10,6 +10,7 @@
 #include "support/TestLocales.h"
 #include "translator/values/BooleanType.h"
 #include "translator/values/DateTimeType.h"
+#include "translator/values/DisplayFormat.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/StringType.h"
 
@@ -594,6 +595,306 @@ TEST_F(NumericTypes, TextParsersRefuse) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(MessageOf<platform::rtl::EConvertError>(c.Parse), c.Message);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Edit mode: one rule for every number type ----------------------------------------------
+
+// An unchanged edit text reads back as the value it shows, whatever the scale, mask, locale.
+TEST_F(NumericTypes, EditTextsReadBackAsTheValueForEveryTypeAndScale) {
+  const TValue values[] = {
+      IntegerValue(0),          IntegerValue(7),         IntegerValue(-1500),
+      IntegerValue(2147483647), IntegerValue(INT32_MIN), DoubleValue(0),
+      DoubleValue(1234.5),      DoubleValue(-0.125),     DoubleValue(1e12),
+      CurrencyValue(0),         CurrencyValue(12345678), CurrencyValue(-1),
+      CurrencyValue(INT64_MAX), PercentValue(0.125),     PercentValue(-2.5),
+      PercentValue(0),
+  };
+  const long double scales[] = {1, 1000, 0.001L, 100, 0.5L};
+  const char* masks[] = {"", "#,##0.####"};
+  for (const TFormatSettings& locale : {PointLocale(), CommaLocale()}) {
+    TFormatSettingsGuard guard(locale);
+    for (const TValue& value : values)
+      for (long double scale : scales)
+        for (const char* mask : masks) {
+          const TDataType& type = TDataType::TypeOf(value);
+          TDisplayFormat format;
+          format.Scale = scale;
+          format.Mask = mask;
+          format.EditMode = true;
+          const std::string text = ValueAsString(type.FormatValue(value, format));
+          TValue back;
+          ASSERT_TRUE(type.ParseText(text, back, format)) << text;
+          EXPECT_EQ(back.DataType, &type);
+          EXPECT_EQ(type.Compare(back, value), 0)
+              << type.GetTypeName() << " scale " << static_cast<double>(scale) << " mask '" << mask
+              << "' text " << text;
+        }
+  }
+}
+
+// ---- Display texts and typed input ------------------------------------------------------------
+
+TDisplayFormat Fmt(const char* Mask, long double Scale = 1, int RoundFactor = 0,
+                   bool EditMode = false, int ParseRounding = -1) {
+  TDisplayFormat f;
+  f.Mask = Mask;
+  f.Scale = Scale;
+  f.RoundFactor = RoundFactor;
+  f.EditMode = EditMode;
+  f.ParseRounding = ParseRounding;
+  return f;
+}
+
+class DisplayFormats : public ::testing::Test {
+ protected:
+  TFormatSettingsGuard Locale{PointLocale()};
+};
+
+TEST_F(DisplayFormats, DoubleScalesRoundsAndMasks) {
+  struct Case {
+    TFormatSettings Locale;
+    TDisplayFormat Format;
+    double X;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {PointLocale(), Fmt("#,##0.0", 1000), 1234567, "1,234.6"},
+      {PointLocale(), Fmt("#,##0.0", 1000, 0, true), 1234567, "1234567.0"},
+      {CommaLocale(), Fmt("#,##0.0", 1000), 1234567, "1.234,6"},
+      // Edit mode strips the mask's thousand separators, not the locale's character: with
+      // "." as thousand separator the decimals stay.
+      {CommaLocale(), Fmt("#,##0.0", 1000, 0, true), 1234567, "1234567,0"},
+      {PointLocale(), Fmt("0.000", 1, 100), 2.125, "2.130"},
+      {PointLocale(), Fmt("0.000", 1, 100), -2.125, "-2.130"},
+      {PointLocale(), Fmt("0.000", 1, 100, true), 2.125, "2.130"},
+      {PointLocale(), Fmt(" 0.0 ", 1), 2, "2.0"},  // trimmed
+      {PointLocale(), Fmt("", 1), 0.1, "0.1"},
+  };
+  for (const auto& c : cases) {
+    TFormatSettingsGuard locale(c.Locale);
+    const TValue shown = DoubleType->FormatValue(DoubleValue(c.X), c.Format);
+    EXPECT_EQ(ValueAsString(shown), c.Text) << c.Format.Mask << " " << c.X;
+    EXPECT_EQ(shown.DataType, GetStringType(static_cast<int>(shown.Str.size()), true));
+  }
+}
+
+TEST_F(DisplayFormats, DoubleShowsThePlainTextOfWhatItCannotFormat) {
+  const TValue shown = DoubleType->FormatValue(StringValue("abc"), Fmt("0.0"));
+  EXPECT_EQ(shown.DataType, AnyStringType);
+  EXPECT_EQ(shown.Str, "abc");
+  EXPECT_EQ(DoubleType->FormatValue(DoubleValue(1.5), Fmt("0.0", 0)).Str, "1.5");  // Scale 0
+  EXPECT_EQ(DoubleType->FormatValue(DoubleValue(1e300), Fmt("0", 1, 100)).Str, "1E300");
+  // Edit mode catches nothing.
+  EXPECT_EQ(MessageOf<platform::rtl::EConvertError>(
+                [] { DoubleType->FormatValue(StringValue("abc"), Fmt("0.0", 1, 0, true)); }),
+            "'abc' is not a valid floating point value");
+}
+
+TEST_F(DisplayFormats, IntegerShowsTheRoundedQuotientAndIgnoresTheMask) {
+  struct Case {
+    int32_t N;
+    long double Scale;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {1500, 1000, "2"},
+      {-1500, 1000, "-2"},
+      {1499, 1000, "1"},
+      {7, 1, "7"},
+      {2147483647, 0.001L, "2147483647000"},  // the whole quotient, not its low 32 bits
+  };
+  for (const auto& c : cases) {
+    const TValue shown = IntegerType->FormatValue(IntegerValue(c.N), Fmt("0.00", c.Scale));
+    EXPECT_EQ(shown.DataType, AnyStringType);
+    EXPECT_EQ(shown.Str, c.Text) << c.N;
+  }
+  EXPECT_EQ(MessageOf<platform::rtl::EZeroDivide>(
+                [] { IntegerType->FormatValue(IntegerValue(1), Fmt("", 0)); }),
+            "Floating point division by zero");
+  EXPECT_EQ(MessageOf<platform::rtl::EConvertError>(
+                [] { IntegerType->FormatValue(StringValue("x"), Fmt("")); }),
+            "'x' is not a valid integer value");
+}
+
+TEST_F(DisplayFormats, CurrencyFormatsExactCounts) {
+  struct Case {
+    TFormatSettings Locale;
+    TDisplayFormat Format;
+    Currency C;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {PointLocale(), Fmt("#,##0.00"), 12345678, "1,234.57"},
+      {PointLocale(), Fmt("#,##0.00", 1000), 12345678, "1.23"},
+      {PointLocale(), Fmt("#,##0.00", 1, 0, true), 12345678, "1234.57"},
+      {CommaLocale(), Fmt("#,##0.00", 1, 0, true), 12345678, "1234,57"},
+      {CommaLocale(), Fmt("#,##0.0000"), 12345678, "1.234,5678"},
+      {PointLocale(), Fmt("0.0000", 1, 10), 12345678, "1234.6000"},
+      // An amount rounds as written: 1.005 goes up, though its nearest double lies below.
+      {PointLocale(), Fmt("0.0000", 1, 100), 10050, "1.0100"},
+      {PointLocale(), Fmt("0.0000", 1, 100), -10050, "-1.0100"},
+      {PointLocale(), Fmt(""), 12345678, "1234.5678"},
+  };
+  for (const auto& c : cases) {
+    TFormatSettingsGuard locale(c.Locale);
+    EXPECT_EQ(ValueAsString(CurrencyType->FormatValue(CurrencyValue(c.C), c.Format)), c.Text)
+        << c.Format.Mask << " " << c.C;
+  }
+  EXPECT_EQ(MessageOf<platform::rtl::EConvertError>(
+                [] { CurrencyType->FormatValue(StringValue("abc"), Fmt("0")); }),
+            "'abc' is not a valid floating point value");
+  EXPECT_EQ(MessageOf<platform::rtl::EZeroDivide>(
+                [] { CurrencyType->FormatValue(CurrencyValue(1), Fmt("0", 0)); }),
+            "Floating point division by zero");
+}
+
+TEST_F(DisplayFormats, PercentShowsTimesAHundredWithASign) {
+  struct Case {
+    TValue Value;
+    TDisplayFormat Format;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {DoubleValue(0.5), Fmt("0"), "50 %"},
+      {PercentValue(0.125), Fmt("0.0"), "12.5 %"},
+      {PercentValue(0.125), Fmt(""), "12.5 %"},  // no mask: the general text
+      {PercentValue(12.345), Fmt("#,##0.0"), "1,234.5 %"},
+      {PercentValue(12.345), Fmt("#,##0.0", 1, 0, true), "1234.5 %"},
+      {PercentValue(0.5), Fmt("0", 10), "5 %"},
+      {PercentValue(0.12345), Fmt("0.000", 1, 10), "12.300 %"},
+      {IntegerValue(2), Fmt("0"), "200 %"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ValueAsString(PercentType->FormatValue(c.Value, c.Format)), c.Text);
+  // A value whose type is not numeric is shown as its text.
+  const TValue text = PercentType->FormatValue(StringValue("50"), Fmt("0"));
+  EXPECT_EQ(text.DataType, AnyStringType);
+  EXPECT_EQ(text.Str, "50");
+  EXPECT_EQ(PercentType->FormatValue(PercentValue(0.5), Fmt("0", 0)).Str, "0.5");  // Scale 0
+}
+
+// ---- ParseText of the number types --------------------------------------------------------
+
+struct ParseCase {
+  const TDataType* Type;
+  const char* Text;
+  TDisplayFormat Format;
+  double Value;  // the number read back with ValueAsDouble
+};
+
+TEST_F(DisplayFormats, ParseTextReadsNumbers) {
+  const ParseCase cases[] = {
+      {DoubleType, " 1 234.5 ", Fmt(""), 1234.5},
+      {DoubleType, "1,234.5", Fmt(""), 1234.5},
+      {DoubleType, "2.125", Fmt("", 1, 100, false, 0), 2.13},
+      {DoubleType, "-2.125", Fmt("", 1, 100, false, 0), -2.13},
+      {DoubleType, "2.125", Fmt("", 1, 100, false, -1), 2.125},
+      {DoubleType, "1e300", Fmt("", 1, 100, false, 0), 1e300},  // no 64-bit whole part needed
+      {DoubleType, "1.5", Fmt("", 1000), 1500},
+      {DoubleType, "1234567.0", Fmt("#,##0.0", 1000, 0, true), 1234567},  // edit texts: unscaled
+      {CurrencyType, "1.23456", Fmt("", 1, 0, false, -1), 1.2346},
+      {CurrencyType, "2.125", Fmt("", 1, 100, false, 0), 2.13},
+      {CurrencyType, "-2.125", Fmt("", 1, 100, false, 0), -2.13},
+      {CurrencyType, "1.005", Fmt("", 1, 100, false, 0), 1.01},
+      {CurrencyType, "1.5", Fmt("", 1000), 1500},
+      {CurrencyType, "1.5", Fmt("", 1000, 0, true), 1.5},
+      {PercentType, "12.5 %", Fmt(""), 0.125},
+      {PercentType, "12.5%", Fmt(""), 0.125},
+      {PercentType, "%", Fmt(""), 0.0},
+      {PercentType, "12.375", Fmt("", 1, 100, false, 0), 0.1238},
+      {PercentType, "5", Fmt("", 10), 0.5},
+      {IntegerType, "2.5", Fmt(""), 3},
+      {IntegerType, "-2.5", Fmt(""), -3},
+      {IntegerType, "1,000", Fmt(""), 1000},
+      {IntegerType, "-2147483648", Fmt(""), -2147483648.0},
+      {IntegerType, "1.5", Fmt("", 1000), 1500},
+      {IntegerType, "1.5", Fmt("", 1000, 0, true), 2},  // edit texts: unscaled, as all types
+  };
+  for (const auto& c : cases) {
+    TValue v;
+    EXPECT_TRUE(c.Type->ParseText(c.Text, v, c.Format)) << c.Type->GetTypeName() << " " << c.Text;
+    EXPECT_EQ(v.DataType, c.Type);
+    EXPECT_DOUBLE_EQ(ValueAsDouble(v), c.Value) << c.Type->GetTypeName() << " " << c.Text;
+  }
+}
+
+TEST_F(DisplayFormats, ParseTextFollowsTheLocale) {
+  TFormatSettingsGuard locale(CommaLocale());
+  TValue v;
+  EXPECT_TRUE(DoubleType->ParseText("1.234,5", v, Fmt("")));
+  EXPECT_EQ(ValueAsDouble(v), 1234.5);
+  EXPECT_TRUE(CurrencyType->ParseText("1 234,5678", v, Fmt("")));
+  EXPECT_EQ(ReadData<Currency>(v), 12345678);
+  EXPECT_TRUE(PercentType->ParseText("12,5 %", v, Fmt("")));
+  EXPECT_EQ(ValueAsDouble(v), 0.125);
+  EXPECT_FALSE(DoubleType->ParseText("1,2,3", v, Fmt("")));
+}
+
+TEST_F(DisplayFormats, ParseTextAnswersFalseWithTheTypedText) {
+  const ParseCase cases[] = {
+      {DoubleType, "12abc", Fmt(""), 0},
+      {DoubleType, "", Fmt(""), 0},
+      {DoubleType, "1e400", Fmt(""), 0},
+      {CurrencyType, " 1 e20 ", Fmt(""), 0},
+      {CurrencyType, "abc", Fmt(""), 0},
+      {PercentType, "x%", Fmt(""), 0},
+      {IntegerType, "12abc", Fmt(""), 0},
+      // Numbers outside 32 bits would wrap silently: they are no integers.
+      {IntegerType, "2147483648", Fmt(""), 0},
+      {IntegerType, "-2147483649", Fmt(""), 0},
+      {IntegerType, "1e10", Fmt(""), 0},
+      {IntegerType, "3000000", Fmt("", 1000), 0},
+  };
+  for (const auto& c : cases) {
+    TValue v;
+    EXPECT_FALSE(c.Type->ParseText(c.Text, v, c.Format)) << c.Type->GetTypeName() << " " << c.Text;
+    EXPECT_EQ(v.DataType, AnyStringType);
+    EXPECT_EQ(v.Str, c.Text);
+  }
+}
+
+TEST_F(DisplayFormats, ParseTextPassesOtherFailuresOn) {
+  TValue v;
+  EXPECT_EQ(MessageOf<platform::rtl::EOverflow>(
+                [&] { DoubleType->ParseText("1e300", v, Fmt("", 1e10L)); }),
+            "Floating point overflow");
+  EXPECT_EQ(MessageOf<platform::rtl::EInvalidOp>(
+                [&] { CurrencyType->ParseText("900000000000000", v, Fmt("", 1000)); }),
+            "Invalid floating point operation");
+  // The largest amount whose fraction rounds up to a whole unit.
+  EXPECT_EQ(MessageOf<platform::rtl::EIntOverflow>([&] {
+              CurrencyType->ParseText("922337203685477.5807", v, Fmt("", 1, 1, false, 0));
+            }),
+            "Integer overflow");
+}
+
+TEST_F(DisplayFormats, FormatAndParseAreInverse) {
+  struct Case {
+    const TDataType* Type;
+    TValue Value;
+    TDisplayFormat Format;
+  };
+  const Case cases[] = {
+      {PercentType, PercentValue(0.125), Fmt("0.0")},
+      {DoubleType, DoubleValue(1234567), Fmt("#,##0.0", 1000, 0, true)},
+      {DoubleType, DoubleValue(1234500), Fmt("#,##0.0", 1000)},
+      {CurrencyType, CurrencyValue(12345678), Fmt("#,##0.0000", 1, 0, true)},
+      {PercentType, PercentValue(0.125), Fmt("#,##0.0", 1, 0, true)},
+      {IntegerType, IntegerValue(4000), Fmt("", 1000)},
+  };
+  for (const TFormatSettings& locale : {PointLocale(), CommaLocale()}) {
+    TFormatSettingsGuard guard(locale);
+    for (const auto& c : cases) {
+      const std::string text = ValueAsString(c.Type->FormatValue(c.Value, c.Format));
+      TValue back;
+      EXPECT_TRUE(c.Type->ParseText(text, back, c.Format)) << text;
+      EXPECT_EQ(c.Type->Compare(back, c.Value), 0) << c.Type->GetTypeName() << " " << text;
+    }
+  }
 }
 
 }  // namespace

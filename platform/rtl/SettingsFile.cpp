@@ -1,0 +1,97 @@
+#include "platform/rtl/SettingsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::rtl {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& Path, const std::string& Reason) {
+  throw ESettingsFileError("cannot read settings file '" + Path + "': " + Reason);
+}
+
+// Closes the descriptor on every path.
+struct TFd {
+  int Fd;
+  ~TFd() {
+    if (Fd >= 0) close(Fd);
+  }
+};
+
+}  // namespace
+
+TSettingsFile TSettingsFile::Read(const std::string& Path) {
+  // Asked before opening, so that a device is never opened at all.
+  struct stat st;
+  if (stat(Path.c_str(), &st) != 0) Refuse(Path, std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) Refuse(Path, "not a regular file");
+  // Without waiting: the path may have been swapped for a FIFO since; fstat decides.
+  TFd file{open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (file.Fd < 0) Refuse(Path, std::strerror(errno));
+  if (fstat(file.Fd, &st) != 0) Refuse(Path, std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) Refuse(Path, "not a regular file");
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(file.Fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Refuse(Path, std::strerror(errno));
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return Parse(text);
+}
+
+TSettingsFile TSettingsFile::Parse(const std::string& Text) {
+  TSettingsFile file;
+  std::string section;
+  size_t at = 0;
+  while (at < Text.size()) {
+    size_t end = Text.find('\n', at);
+    if (end == std::string::npos) end = Text.size();
+    const std::string line = Trim(std::string_view(Text).substr(at, end - at));
+    at = end + 1;
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      section = Trim(std::string_view(line).substr(1, line.size() - 2));
+      file.FSections.push_back(section);
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    file.FItems.push_back({section, Trim(std::string_view(line).substr(0, eq)),
+                           Trim(std::string_view(line).substr(eq + 1))});
+  }
+  return file;
+}
+
+bool TSettingsFile::HasSection(const std::string& Section) const {
+  for (const std::string& s : FSections)
+    if (SameText(s, Section)) return true;
+  return false;
+}
+
+std::string ExecutablePath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return "";
+  return std::string(path, static_cast<size_t>(n));
+}
+
+std::string SettingsFilePath(const char* Variable, const std::string& FileName,
+                             const std::string& Beside) {
+  if (const char* value = std::getenv(Variable); value != nullptr && *value != '\0') return value;
+  const size_t slash = Beside.rfind('/');
+  if (slash == std::string::npos) return FileName;
+  return Beside.substr(0, slash + 1) + FileName;
+}
+
+}  // namespace platform::rtl

@@ -1,0 +1,54 @@
+// The settings files of the platform's pieces (the run-time library's, the COM registry,
+// the directory-authentication server's): where one is and how its lines read.
+//
+// A file holds "name = value" lines, optionally under "[section]" headers; blanks around
+// names, values and section names are ignored; a line that starts with "#" or ";", a blank
+// line and a line without "=" say nothing. Only an item's first "=" divides the name from
+// the value, so a value may hold "=" of its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace platform::rtl {
+
+// A settings file that cannot be read: missing, unreadable, or not a regular file (a FIFO
+// or a device would block the reader, or never end). The message names the file.
+RTL_EXCEPTION(ESettingsFileError, Exception)
+
+struct TSettingsItem {
+  std::string Section;  // "" before the first header
+  std::string Name;
+  std::string Value;
+};
+
+class TSettingsFile {
+ public:
+  // Reads Path whole. Raises ESettingsFileError with the path and the reason; never waits
+  // on a FIFO or a device.
+  static TSettingsFile Read(const std::string& Path);
+  // Reads Text as a file's contents (the parsing rules alone).
+  static TSettingsFile Parse(const std::string& Text);
+
+  const std::vector<TSettingsItem>& Items() const { return FItems; }
+  // Whether the file holds a "[Section]" header (a-z folded).
+  bool HasSection(const std::string& Section) const;
+  // Whether the file holds nothing but blanks and comments.
+  bool Empty() const { return FItems.empty() && FSections.empty(); }
+
+ private:
+  std::vector<TSettingsItem> FItems;
+  std::vector<std::string> FSections;
+};
+
+// The path of a settings file: the value of the environment variable Variable when it is
+// set and not empty, else FileName in the folder of the file at Beside (the executable or
+// a library), else FileName itself when Beside is empty or has no folder.
+std::string SettingsFilePath(const char* Variable, const std::string& FileName,
+                             const std::string& Beside);
+// The running executable's path ("" when the system does not say).
+std::string ExecutablePath();
+
+}  // namespace platform::rtl

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/rtl/SettingsFile.h"
+
+using namespace platform::rtl;
+
+namespace {
+
+struct TItem {
+  const char* Section;
+  const char* Name;
+  const char* Value;
+  friend bool operator==(const TItem& A, const TSettingsItem& B) {
+    return A.Section == B.Section && A.Name == B.Name && A.Value == B.Value;
+  }
+};
+
+void ExpectItems(const TSettingsFile& File, const std::vector<TItem>& Expected) {
+  ASSERT_EQ(File.Items().size(), Expected.size());
+  for (size_t i = 0; i < Expected.size(); ++i)
+    EXPECT_TRUE(Expected[i] == File.Items()[i])
+        << "item " << i << ": [" << File.Items()[i].Section << "] '" << File.Items()[i].Name
+        << "' = '" << File.Items()[i].Value << "'";
+}
+
+TEST(SettingsFile, BlanksAroundNamesValuesAndSectionsAreIgnored) {
+  ExpectItems(TSettingsFile::Parse("  Engine =  SQL \r\n"
+                                   "\tConnectionString=Data Source=/a b/c=d.db ;x\t\n"
+                                   "Key=\n"
+                                   "[ VELMORA ]\n"
+                                   "uri = ldap://h:1\n"
+                                   "last=no newline"),
+              {{"", "Engine", "SQL"},
+               {"", "ConnectionString", "Data Source=/a b/c=d.db ;x"},
+               {"", "Key", ""},
+               {"VELMORA", "uri", "ldap://h:1"},
+               {"VELMORA", "last", "no newline"}});
+}
+
+TEST(SettingsFile, CommentsBlankLinesAndLinesWithoutEqualsSayNothing) {
+  const TSettingsFile File = TSettingsFile::Parse(
+      "# Engine=SQL\n; Engine=ORACLE\n\n   \n"
+      "just words\n"
+      "  # indented comment = x\n");
+  EXPECT_TRUE(File.Items().empty());
+  EXPECT_TRUE(File.Empty());
+  EXPECT_TRUE(TSettingsFile::Parse("").Empty());
+  EXPECT_FALSE(TSettingsFile::Parse("[SECTION]\n").Empty());
+  EXPECT_TRUE(TSettingsFile::Parse("[Velmora]\n").HasSection("VELMORA"));
+  EXPECT_FALSE(TSettingsFile::Parse("[Velmora]\n").HasSection("OTHER"));
+}
+
+class SettingsFileReadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char Template[] = "/tmp/velmora-settings.XXXXXX";
+    ASSERT_NE(mkdtemp(Template), nullptr);
+    Dir = Template;
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+  std::string Message(const std::string& Path) {
+    try {
+      TSettingsFile::Read(Path);
+    } catch (const ESettingsFileError& E) {
+      return E.Message();
+    }
+    return "";
+  }
+  std::string Dir;
+};
+
+TEST_F(SettingsFileReadTest, ReadsARegularFileWhole) {
+  std::string Text = "Name = " + std::string(10000, 'v') + "\nOther=1\n";
+  std::ofstream(Dir + "/big.conf") << Text;
+  ExpectItems(TSettingsFile::Read(Dir + "/big.conf"),
+              {{"", "Name", std::string(10000, 'v').c_str()}, {"", "Other", "1"}});
+}
+
+TEST_F(SettingsFileReadTest, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
+  ASSERT_EQ(mkfifo((Dir + "/fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(Dir + "/folder");
+  std::ofstream(Dir + "/plain").close();
+  const std::pair<std::string, std::string> Cases[] = {
+      {Dir + "/missing", "No such file or directory"},
+      {Dir + "/fifo", "not a regular file"},  // opening it would wait for a writer
+      {Dir + "/folder", "not a regular file"},
+      {"/dev/zero", "not a regular file"},  // reading it would never end
+      {"/dev/null", "not a regular file"},
+      {Dir + "/plain/below", "Not a directory"},
+      {"", "No such file or directory"},
+  };
+  for (const auto& [Path, Reason] : Cases)
+    EXPECT_EQ(Message(Path), "cannot read settings file '" + Path + "': " + Reason);
+  std::filesystem::create_symlink(Dir + "/fifo", Dir + "/link");
+  EXPECT_EQ(Message(Dir + "/link"),
+            "cannot read settings file '" + Dir + "/link': not a regular file");
+}
+
+TEST(SettingsFilePath, TheVariableWinsElseTheFileBesideTheGivenOne) {
+  unsetenv("VELMORA_TEST_SETTINGS");
+  EXPECT_EQ(SettingsFilePath("VELMORA_TEST_SETTINGS", "x.conf", "/opt/app/bin/tool"),
+            "/opt/app/bin/x.conf");
+  EXPECT_EQ(SettingsFilePath("VELMORA_TEST_SETTINGS", "x.conf", "tool"), "x.conf");
+  EXPECT_EQ(SettingsFilePath("VELMORA_TEST_SETTINGS", "x.conf", ""), "x.conf");
+  setenv("VELMORA_TEST_SETTINGS", "", 1);  // an empty variable names nothing
+  EXPECT_EQ(SettingsFilePath("VELMORA_TEST_SETTINGS", "x.conf", "/b/tool"), "/b/x.conf");
+  setenv("VELMORA_TEST_SETTINGS", "rel/y.conf", 1);
+  EXPECT_EQ(SettingsFilePath("VELMORA_TEST_SETTINGS", "x.conf", "/b/tool"), "rel/y.conf");
+  unsetenv("VELMORA_TEST_SETTINGS");
+}
+
+TEST(SettingsFilePath, ExecutablePathIsThisProgram) {
+  EXPECT_EQ(ExecutablePath(), std::filesystem::read_symlink("/proc/self/exe").string());
+}
+
+}  // namespace
