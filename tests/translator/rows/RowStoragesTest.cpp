@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RowsFixture.h"
@@ -180,6 +181,28 @@ TEST_F(RowStoragesTest, CopiesKeepRowsCriteriaAndFlags) {
   EXPECT_FALSE(Again->CanInsert());
   EXPECT_TRUE(Source->GetDeferSubTotals());
   EXPECT_FALSE(Again->GetDeferSubTotals());  // not copied
+}
+
+TEST_F(RowStoragesTest, WalksWithCriteriaVisitTheAcceptedRows) {
+  PutFixtureRows();
+  // One key value takes the keyed shortcut; other restrictions test the rows.
+  const std::vector<std::pair<TDataField*, std::string>> Restrictions[] = {
+      {{Name.get(), "a"}},     {{Name.get(), "b"}, {Number.get(), "1"}},
+      {{Number.get(), "2-9"}}, {{Note.get(), "x, z"}},
+      {{Name.get(), "c"}},     {{Name.get(), "a"}, {Note.get(), "None"}}};
+  const std::vector<std::string> Expected[] = {{"a/1", "a/2"}, {"b/1"}, {"a/2"},
+                                               {"a/1", "b/1"}, {},      {}};
+  for (size_t i = 0; i < std::size(Restrictions); ++i) {
+    TCriteria C;
+    for (const auto& [F, V] : Restrictions[i]) C.GetCriteriaFieldFor(F)->SetAsText(V);
+    EXPECT_EQ(Keys(&C), Expected[i]) << i;
+    // A single criteria field walks the same way.
+    if (Restrictions[i].size() == 1) {
+      TCriteriaField CF(Restrictions[i][0].first);
+      CF.SetAsText(Restrictions[i][0].second);
+      EXPECT_EQ(Keys(&CF), Expected[i]) << i;
+    }
+  }
 }
 
 }  // namespace
