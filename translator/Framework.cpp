@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "translator/conditions/Criteria.h"
 #include "translator/conditions/QuiltBound.h"
 #include "translator/core/TranslatorInterfaces.h"
 #include "translator/rows/DataRow.h"
@@ -29,6 +30,7 @@ const UnitEntry Units[] = {
     {nullptr, FinalizeMessages},                       // message table
     {InitDataTypes, FinalizeDataTypes},                // data types
     {InitQuilts, FinalizeQuilts},                      // quilts
+    {InitCriteria, nullptr},                           // criteria
     {InitRows, FinalizeRows},                          // storages
     {InitDataElements, FinalizeDataElements},          // data elements
     {InitDerivedDataTypes, FinalizeDerivedDataTypes},  // derived data types

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "RowsFixture.h"
+#include "support/MessageOf.h"
+#include "translator/conditions/Criteria.h"
+#include "translator/rows/CustomRowStorage.h"
+
+namespace translator::testing {
+namespace {
+
+class RowStoragesTest : public RowsFixture {
+ protected:
+  RowStoragesTest() { Rs = std::make_unique<TRowStorage>(Table.get()); }
+  ~RowStoragesTest() override { Rs.reset(); }
+
+  TPutResult PutNew(const RowValues& V, TPutAction Action = paInsert) {
+    auto Row = MakeRow(V);
+    const TPutResult Result = Rs->PutRow(Row.get(), Action);
+    if (!FailedPutResults.Contains(Result)) Row.release();
+    return Result;
+  }
+  void PutAll() {
+    for (const RowValues& V : kFixtureRows) EXPECT_EQ(PutNew(V), prOk);
+  }
+  // The presentation list as keys ("root", "a/*", "a/1").
+  std::vector<std::string> Presented() {
+    platform::rtl::TStringList List;
+    for (int i = 0; i < Rs->GetRowListCount(); ++i) List.AddObject("", Rs->GetRow(i));
+    return KeysOf(List);
+  }
+  std::unique_ptr<TCriteria> Criteria(TDataField* F, const std::string& Values) {
+    auto C = std::make_unique<TCriteria>();
+    C->GetCriteriaFieldFor(F)->SetAsText(Values);
+    return C;
+  }
+
+  std::unique_ptr<TRowStorage> Rs;
+};
+
+TEST_F(RowStoragesTest, ANewStorageTakesNewRows) {
+  EXPECT_NE(dynamic_cast<TCriteria*>(Rs->GetCriteria()), nullptr);
+  EXPECT_TRUE(Rs->CanInsert());
+  const auto Before = Rs->ChangeTime();
+  auto Row = MakeRow(kFixtureRows[0]);
+  EXPECT_EQ(Rs->PutRow(Row.get(), paInsert), prOk);
+  EXPECT_EQ(Row->State(), rsInserted);
+  EXPECT_GT(Rs->ChangeTime(), Before);
+  EXPECT_FALSE(Rs->Loaded());
+  EXPECT_EQ(Rs->GetFirstDataRow(), Row.release());
+}
+
+TEST_F(RowStoragesTest, ARowAlreadyInTheStorageIsRefusedAndKept) {
+  ErrorLog Log;
+  auto Row = MakeRow(kFixtureRows[0]);
+  TDataRow* Stored = Row.get();
+  ASSERT_EQ(Rs->PutRow(Row.release(), paInsert), prOk);
+  for (TPutAction Action : {paInsert, paReplace, paReplaceIfChanged}) {
+    EXPECT_EQ(Rs->PutRow(Stored, Action), prKeyConflict);
+    EXPECT_EQ(Locate("a", 1), nullptr);  // the fixture's storage is another one
+  }
+  EXPECT_EQ(Rs->GetRowCount(rsInserted), 1);
+  EXPECT_EQ(Rs->GetFirstDataRow(), Stored);
+  EXPECT_EQ(Stored->State(), rsInserted);
+  ASSERT_EQ(Log.Lines.size(), 3u);
+  EXPECT_EQ(Log.Lines[0],
+            "2 Internal: Trying to add a row to RowStorage that is already in the Storage!");
+}
+
+TEST_F(RowStoragesTest, ReplacingAStoredKey) {
+  PutAll();
+  EXPECT_EQ(PutNew({"a", 1, 99.0, "new"}, paReplace), prKeyOverwrited);
+  EXPECT_EQ(Rs->GetRowCount(rsInserted), 3);
+  EXPECT_EQ(PutNew({"a", 1, 99.0, "new"}, paReplaceIfChanged), prCannotAdd);
+}
+
+TEST_F(RowStoragesTest, CriteriaDecideWhatMayBeInserted) {
+  PutAll();
+  const auto Before = Rs->ChangeTime();
+  Rs->SetCriteria(Criteria(Note.get(), "x"));
+  EXPECT_GT(Rs->ChangeTime(), Before);  // the storage emptied
+  EXPECT_EQ(Rs->GetRowListCount(), 0);
+  EXPECT_FALSE(Rs->CanInsert());
+  EXPECT_EQ(PutNew(kFixtureRows[0]), prCannotAdd);
+  EXPECT_TRUE(Rs->IsEmpty());
+
+  Rs->SetCriteria(Criteria(Number.get(), "2-5"));
+  EXPECT_TRUE(Rs->CanInsert());
+  EXPECT_EQ(PutNew(kFixtureRows[0]), prIllegalKeyValue);  // number 1
+  EXPECT_EQ(PutNew(kFixtureRows[1]), prOk);
+  // The key criteria keep the key fields only.
+  auto Both = Criteria(Number.get(), "1");
+  Both->GetCriteriaFieldFor(Amount.get())->SetAll();
+  Rs->SetCriteria(std::move(Both));
+  EXPECT_TRUE(Rs->CanInsert());
+  EXPECT_TRUE(Rs->GetKeyCriteria()->AcceptsAllValues(Amount.get()));
+  EXPECT_FALSE(Rs->GetKeyCriteria()->AcceptsAllValues(Number.get()));
+}
+
+TEST_F(RowStoragesTest, GetRowChecksItsIndex) {
+  const std::string Message =
+      testsupport::MessageOf<platform::rtl::EAssertionFailed>([&] { Rs->GetRow(0); });
+  EXPECT_EQ(Message.rfind("TRowStorage.GetRow: (idx >= 0) and (idx < FRowList.Count), idx: 0, "
+                          "FRowList.Count: 0 (",
+                          0),
+            0u)
+      << Message;
+}
+
+TEST_F(RowStoragesTest, CollapseAndExpandChangeWhatIsPresented) {
+  PutAll();
+  EXPECT_EQ(Presented(), (std::vector<std::string>{"a/1", "a/2", "b/1"}));
+  TDataRow* A1 = static_cast<TDataRow*>(Rs->GetRow(0));
+  TSubTotalRow* A = Rs->Collapse(A1);
+  ASSERT_NE(A, nullptr);
+  EXPECT_EQ(Presented(), (std::vector<std::string>{"a/*", "b/1"}));
+  Rs->SetSubTotalsAfterRows(true);
+  EXPECT_EQ(Presented(), (std::vector<std::string>{"a/*", "b/1"}));
+  const auto Before = Rs->ChangeTime();
+  Rs->Expand(A);
+  EXPECT_GT(Rs->ChangeTime(), Before);
+  EXPECT_EQ(Presented(), (std::vector<std::string>{"a/1", "a/2", "b/1"}));
+  // Collapsing a first-level sub-total row shows the root only.
+  Rs->Collapse(A);
+  EXPECT_EQ(Presented(), (std::vector<std::string>{"root"}));
+  Rs->Expand(Rs->GetRoot());
+  EXPECT_EQ(Presented(), (std::vector<std::string>{"a/*", "b/*"}));
+  EXPECT_FALSE(Rs->CanCollapse(Rs->GetRoot()));
+  EXPECT_FALSE(Rs->CanExpand(A1));
+  EXPECT_EQ(Rs->Collapse(nullptr), nullptr);
+}
+
+TEST_F(RowStoragesTest, SubTotalsBeforeOrAfterTheirRows) {
+  PutAll();
+  TSubTotalRow* A = Rs->Collapse(Rs->GetRow(0));
+  ASSERT_NE(A, nullptr);
+  Rs->Expand(A);
+  A->SetVisible(true);
+  EXPECT_EQ(Presented(), (std::vector<std::string>{"a/*", "a/1", "a/2", "b/1"}));
+  Rs->SetSubTotalsAfterRows(true);
+  EXPECT_EQ(Presented(), (std::vector<std::string>{"a/1", "a/2", "a/*", "b/1"}));
+}
+
+TEST_F(RowStoragesTest, CopiesKeepRowsCriteriaAndFlags) {
+  PutAll();
+  Rs->SetCriteria(Criteria(Amount.get(), "All"));
+  PutAll();
+  auto Copy = Rs->Duplicate();
+  auto* C = dynamic_cast<TRowStorage*>(Copy.get());
+  ASSERT_NE(C, nullptr);
+  EXPECT_EQ(C->GetRowListCount(), 3);
+  EXPECT_TRUE(C->GetCriteria()->IsEqual(Rs->GetCriteria()));
+  EXPECT_NE(C->GetCriteria(), Rs->GetCriteria());
+  // Rows copied from a storage whose criteria restricts a non-key field are kept.
+  TRowStorage Narrow(Table.get());
+  Narrow.SetCriteria(Criteria(Number.get(), "1"));
+  for (const RowValues& V : kFixtureRows) {
+    auto Row = MakeRow(V);
+    if (!FailedPutResults.Contains(Narrow.PutRow(Row.get(), paInsert))) Row.release();
+  }
+  EXPECT_EQ(Narrow.GetRowListCount(), 2);
+  auto Keyed = Criteria(Number.get(), "1");
+  Keyed->GetCriteriaFieldFor(Note.get())->SetAsText("x, z");
+  auto Copy2 = TRowStorage::CreateCopy(&Narrow);
+  EXPECT_EQ(Copy2->GetRowListCount(), 2);
+  EXPECT_TRUE(Copy2->GetKeyCriteria()->IsEqual(Narrow.GetKeyCriteria()));
+  // A criteria on a non-key field empties the storage and turns every row away.
+  Narrow.SetCriteria(std::move(Keyed));
+  for (const RowValues& V : {kFixtureRows[0], kFixtureRows[2]}) {
+    auto Row = MakeRow(V);
+    EXPECT_EQ(Narrow.PutRow(Row.get(), paInsert), prCannotAdd);
+  }
+  auto Source = TRowStorage::CreateCopy(&Narrow);
+  Source->SetDeferSubTotals(true);
+  auto Again = TRowStorage::CreateCopy(Source.get());
+  EXPECT_EQ(Again->GetRowListCount(), 0);
+  EXPECT_FALSE(Again->CanInsert());
+  EXPECT_TRUE(Source->GetDeferSubTotals());
+  EXPECT_FALSE(Again->GetDeferSubTotals());  // not copied
+}
+
+TEST_F(RowStoragesTest, WalksWithCriteriaVisitTheAcceptedRows) {
+  PutFixtureRows();
+  // One key value takes the keyed shortcut; other restrictions test the rows.
+  const std::vector<std::pair<TDataField*, std::string>> Restrictions[] = {
+      {{Name.get(), "a"}},     {{Name.get(), "b"}, {Number.get(), "1"}},
+      {{Number.get(), "2-9"}}, {{Note.get(), "x, z"}},
+      {{Name.get(), "c"}},     {{Name.get(), "a"}, {Note.get(), "None"}}};
+  const std::vector<std::string> Expected[] = {{"a/1", "a/2"}, {"b/1"}, {"a/2"},
+                                               {"a/1", "b/1"}, {},      {}};
+  for (size_t i = 0; i < std::size(Restrictions); ++i) {
+    TCriteria C;
+    for (const auto& [F, V] : Restrictions[i]) C.GetCriteriaFieldFor(F)->SetAsText(V);
+    EXPECT_EQ(Keys(&C), Expected[i]) << i;
+    // A single criteria field walks the same way.
+    if (Restrictions[i].size() == 1) {
+      TCriteriaField CF(Restrictions[i][0].first);
+      CF.SetAsText(Restrictions[i][0].second);
+      EXPECT_EQ(Keys(&CF), Expected[i]) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace translator::testing

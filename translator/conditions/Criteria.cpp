@@ -1,0 +1,328 @@
+#include "translator/conditions/Criteria.h"
+
+#include <string>
+
+#include "platform/rtl/SysUtils.h"
+#include "translator/conditions/ConditionText.h"
+#include "translator/conditions/QuiltField.h"
+#include "translator/conditions/QuiltPatch.h"
+#include "translator/rows/AbstractRow.h"
+#include "translator/rows/RowStorage.h"
+#include "translator/rows/SubTotalRow.h"
+#include "translator/tables/DataField.h"
+#include "translator/tables/DataTable.h"
+
+namespace translator {
+
+using platform::rtl::Exception;
+
+// ---- Construction -------------------------------------------------------------------------------
+
+TCriteria::TCriteria() : TNiceCondition(nullptr), FCriteriaFields(101, true) {}
+
+TCriteria::~TCriteria() {
+  for (TIndexContainerIterator It(&FCriteriaFields); !It.Eof(); It.Next()) {
+    auto* CF = static_cast<TCriteriaField*>(It.Data());
+    CF->SetOwner(nullptr);
+    delete CF;
+  }
+  FCriteriaFields.Clear();
+}
+
+TCriteriaField* TCriteria::FindCriteriaField(TDataField* Field, bool CreateIfMissing) {
+  RTL_ASSERT(Field != nullptr, "TCriteria.FindCriteriaField: Field <> nil");
+  TObject* Data = nullptr;
+  if (FCriteriaFields.Find(Field, Data)) return static_cast<TCriteriaField*>(Data);
+  if (!CreateIfMissing) return nullptr;
+  auto* CF = new TCriteriaField(this, Field);
+  FCriteriaFields.AddIndexData(Field, CF);
+  return CF;
+}
+
+void TCriteria::SetCriteriaField(TDataField* Field, const TCriteriaField* CF) {
+  GetCriteriaFieldFor(Field)->CopyFrom(CF);
+}
+
+bool TCriteria::HasCriteriaFor(TDataField* Field) {
+  TCriteriaField* CF = FindCriteriaField(Field, false);
+  return CF && !CF->IsEmpty();
+}
+
+bool TCriteria::RestrictsField(TDataField* Field) {
+  TCriteriaField* CF = FindCriteriaField(Field, false);
+  return CF && !CF->AcceptsAnyValue();
+}
+
+void TCriteria::RemoveCriteriaField(TCriteriaField* CF) {
+  TObject* Data = nullptr;
+  if (FCriteriaFields.Find(CF->Field(), Data) && Data == CF) FCriteriaFields.Remove(CF->Field());
+}
+
+std::unique_ptr<TQuiltPatch> TCriteria::ToQuiltPatch() {
+  auto Patch = std::make_unique<TQuiltPatch>();
+  for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next()) {
+    std::unique_ptr<TQuiltField> QF = It.CriteriaField()->ToQuiltField();
+    Patch->SetQuiltField(It.Field(), QF.get());
+  }
+  return Patch;
+}
+
+void TCriteria::AddTranslatedField(TCriteria* Dest, TDataTable* Table, bool Intersect,
+                                   TCriteriaField* CF) {
+  TDataField* Field = CF->Field();
+  if (!Table->TableHasField(Field)) return;
+  if (Dest->RestrictsField(Field)) {
+    TCriteriaField* Own = Dest->FindCriteriaField(Field, false);
+    if (Intersect)
+      Own->IntersectWith(CF);
+    else
+      Own->UnionAddFrom(CF);
+    return;
+  }
+  // An entry that restricted nothing makes way for a copy of CF.
+  if (TCriteriaField* Old = Dest->FindCriteriaField(Field, false)) delete Old;
+  Dest->FCriteriaFields.AddIndexData(Field, TCriteriaField::CreateCopyOwned(Dest, CF).release());
+}
+
+// ---- The walk's keyed shortcut
+// -------------------------------------------------------------------
+
+TCriteriaField* TCriteria::KeyedShortcut(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
+  if (!CanUseKeyedShortcut(Handler, SubTotal)) return nullptr;
+  TDataField* Key = SubTotal->TreeKey()->Field();
+  if (!Key) return nullptr;
+  TCriteriaField* CF = FindCriteriaField(Key, false);
+  return CF && CF->HasExactlyOneValue() ? CF : nullptr;
+}
+
+void TCriteria::CollectRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
+  if (TCriteriaField* CF = KeyedShortcut(Handler, SubTotal))
+    CollectKeyedRows(Handler, SubTotal, CF->OnlyValue());
+  else
+    TNiceCondition::CollectRows(Handler, SubTotal);
+}
+
+bool TCriteria::AcceptsSubTotal(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
+  if (TCriteriaField* CF = KeyedShortcut(Handler, SubTotal))
+    return AcceptsKeyedSubTotal(Handler, SubTotal, CF->OnlyValue());
+  return TNiceCondition::AcceptsSubTotal(Handler, SubTotal);
+}
+
+// ---- Condition interface ------------------------------------------------------------------------
+
+bool TCriteria::AffectsField(TDataField* F) {
+  TCriteriaField* CF = FindCriteriaField(F, false);
+  return CF && !CF->IsEmpty();
+}
+
+bool TCriteria::AffectsTable(TDataTable* Table) {
+  for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next())
+    if (!It.CriteriaField()->IsEmpty() && Table->TableHasField(It.Field())) return true;
+  return false;
+}
+
+void TCriteria::WriteToStream(TTextStream& Stream, int Indent) {
+  WriteClassOpen(Stream, *this);
+  const int FieldIndent = static_cast<int>(ClassName().size()) + Indent + 1;
+  bool First = true;
+  for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next()) {
+    if (!First) WriteNewLine(Stream, FieldIndent);
+    First = false;
+    It.CriteriaField()->WriteToStream(Stream, FieldIndent);
+  }
+  WriteClassClose(Stream);
+}
+
+std::unique_ptr<TCondition> TCriteria::CreateFromStream(TTextStream& Stream) {
+  auto Result = std::make_unique<TCriteria>();
+  const TConditionClass* Class = nullptr;
+  while (ReadClassOpen(Stream, Class)) {
+    if (Class->Name != "TCriteriaField") InvalidStreamFormat();
+    std::unique_ptr<TCondition> Child = Class->Reader(Stream);
+    auto* CF = static_cast<TCriteriaField*>(Child.get());
+    Result->SetCriteriaField(CF->Field(), CF);
+  }
+  if (!ReadClassClose(Stream)) InvalidStreamFormat();
+  return Result;
+}
+
+TCriteria* TCriteria::GetAsCriteria(bool& Owned) {
+  Owned = false;
+  return this;
+}
+
+TCriteria* TCriteria::GetAsCriteria2(bool& Owned) { return GetAsCriteria(Owned); }
+
+bool TCriteria::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* /*Fields*/) {
+  RTL_ASSERT(Row != nullptr, "TCriteria.AcceptsRow: ARow <> nil");
+  TDataTable* Table = Row->DataTable();
+  const bool SubTotal = dynamic_cast<TSubTotalRow*>(Row) != nullptr;
+  for (int i = 0; i < Table->GetFieldCount(); ++i) {
+    TDataField* Field = Table->GetField(i);
+    TCriteriaField* CF = FindCriteriaField(Field, false);
+    if (!CF) continue;
+    if (SubTotal && !Row->FieldHasValue(Field)) continue;
+    if (!CF->AcceptsFieldValue(Row->GetIndexValue(i))) return false;
+  }
+  return true;
+}
+
+bool TCriteria::AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) {
+  RTL_ASSERT(Row != nullptr, "TCriteria.AcceptsRow: ARow <> nil");
+  for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next())
+    if (!It.CriteriaField()->AcceptsRowEx(Row, Fields)) return false;
+  return true;
+}
+
+bool TCriteria::AcceptsValue(TDataField* F, const TValue& Value) {
+  TCriteriaField* CF = FindCriteriaField(F, false);
+  return !CF || CF->AcceptsFieldValue(Value);
+}
+
+std::unique_ptr<TCondition> TCriteria::CreateCopy() {
+  auto Result = std::make_unique<TCriteria>();
+  for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next())
+    Result->FCriteriaFields.AddIndexData(
+        It.Field(), TCriteriaField::CreateCopyOwned(Result.get(), It.CriteriaField()).release());
+  return Result;
+}
+
+std::unique_ptr<TCondition> TCriteria::CreateFieldTranslatedCopy(
+    const TTranslateFieldFunc& Translate) {
+  auto Result = std::make_unique<TCriteria>();
+  for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next()) {
+    TCriteriaField* CF = It.CriteriaField();
+    TDataField* F = It.Field();
+    uint8_t ConflictAction = 1;
+    bool KeepSource = false;
+    TDataField* NF = Translate(F, ConflictAction, KeepSource);
+    std::unique_ptr<TCriteriaField> C = CF->CopyForField(NF);
+    if (!C || C->IsEmpty()) continue;
+    if (TCriteriaField* Present = Result->FindCriteriaField(NF, false)) {
+      switch (ConflictAction) {
+        case 0:
+          break;
+        case 1:
+          Result->SetCriteriaField(NF, C.get());
+          break;
+        case 2:
+          Present->UnionAddFrom(C.get());
+          break;
+        case 3:
+          Present->IntersectWith(C.get());
+          break;
+        default:
+          throw Exception(ClassName() + ".CreateFieldTranslatedCopy: Unknown ConflictAction!");
+      }
+    } else {
+      Result->SetCriteriaField(NF, C.get());
+    }
+    if (KeepSource) Result->GetCriteriaFieldFor(F)->UnionAddFrom(CF);
+  }
+  return Result;
+}
+
+bool TCriteria::MatchedIn(TCriteria* Other) {
+  for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next()) {
+    TCriteriaField* CF = It.CriteriaField();
+    if (CF->AcceptsAnyValue()) continue;
+    if (!Other->HasCriteriaFor(It.Field())) return false;
+    if (!CF->IsEqual(Other->FindCriteriaField(It.Field(), false))) return false;
+  }
+  return true;
+}
+
+bool TCriteria::IsEqual(TCondition* Other) {
+  auto* O = dynamic_cast<TCriteria*>(Other);
+  return O && MatchedIn(O) && O->MatchedIn(this);
+}
+
+bool TCriteria::IsUnrestricted(TDataTable* Table) {
+  for (int i = 0; i < Table->GetFieldCount(); ++i)
+    if (RestrictsField(Table->GetField(i))) return false;
+  return true;
+}
+
+bool TCriteria::AcceptsNoRowOf(TDataTable* Table) {
+  for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next())
+    if (It.CriteriaField()->IsNone() && Table->TableHasField(It.Field())) return true;
+  return false;
+}
+
+bool TCriteria::AcceptsAllValues(TDataField* F) { return !RestrictsField(F); }
+
+bool TCriteria::AcceptsNoValue(TDataField* F) {
+  TCriteriaField* CF = FindCriteriaField(F, false);
+  return CF && CF->IsNone();
+}
+
+bool TCriteria::GetOnlyValue(TDataField* F, TValue& Value) {
+  TCriteriaField* CF = FindCriteriaField(F, false);
+  if (!CF || !CF->HasExactlyOneValue()) return false;
+  Value = CF->OnlyValue();
+  return true;
+}
+
+void TCriteria::ForEachField(const TConditionFieldProc& Proc) {
+  for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next())
+    It.CriteriaField()->ForEachField(Proc);
+}
+
+TCommonQuilt* TCriteria::GetQuilt(bool& Owned) {
+  Owned = true;
+  return ToQuiltPatch().release();
+}
+
+void TCriteria::GetCriteriaField(TDataField* F, TCriteriaField*& CF) {
+  CF = FindCriteriaField(F, false);
+}
+
+void TCriteria::AddTranslatedTo(TCriteria* Dest, TDataTable* Table, bool Intersect) {
+  if (!Intersect) {
+    for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next())
+      AddTranslatedField(Dest, Table, false, It.CriteriaField());
+    return;
+  }
+  // Intersect means what it says for a field Dest already restricts: the carried-over
+  // restriction is intersected with Dest's, never put in its place.
+  for (int i = 0; i < Table->GetFieldCount(); ++i) {
+    TDataField* F = Table->GetField(i);
+    std::unique_ptr<TCriteriaField> T = TCriteriaField::CreateForCondition(F, this, true);
+    if (T->IsEmpty()) continue;
+    if (Dest->RestrictsField(F))
+      Dest->FindCriteriaField(F, false)->IntersectWith(T.get());
+    else
+      Dest->SetCriteriaField(F, T.get());
+  }
+}
+
+// ---- TCriteriaFieldIterator
+// -----------------------------------------------------------------------
+
+TCriteriaFieldIterator::TCriteriaFieldIterator(const TCriteria* Criteria) {
+  if (Criteria) FIterator = std::make_unique<TIndexContainerIterator>(&Criteria->CriteriaFields());
+}
+
+TCriteriaField* TCriteriaFieldIterator::CriteriaField() const {
+  return static_cast<TCriteriaField*>(FIterator->Data());
+}
+
+TDataField* TCriteriaFieldIterator::Field() const {
+  return static_cast<TDataField*>(FIterator->Key());
+}
+
+void TCriteriaFieldIterator::Next() {
+  if (FIterator) FIterator->Next();
+}
+
+bool TCriteriaFieldIterator::Eof() const { return !FIterator || FIterator->Eof(); }
+
+// ---- Registration
+// ---------------------------------------------------------------------------------
+
+void InitCriteria() {
+  RegisterConditionClass("TCriteria", &TCriteria::CreateFromStream);
+  RegisterConditionClass("TCriteriaField", &TCriteriaField::CreateFromStream);
+}
+
+}  // namespace translator

@@ -1,0 +1,97 @@
+// Criteria: the AND of criteria fields, one per data field, kept in a hashed container; the
+// iterator over them; the registration of both criteria classes for the text-form reader.
+#pragma once
+
+#include <memory>
+
+#include "translator/conditions/Condition.h"
+#include "translator/conditions/CriteriaField.h"
+#include "translator/core/IndexContainer.h"
+
+namespace translator {
+
+class TQuiltPatch;
+
+class TCriteria : public TNiceCondition {
+ public:
+  TCriteria();
+  // Frees its criteria fields (each told first, so that it does not call back).
+  ~TCriteria() override;
+  TCriteria(const TCriteria&) = delete;
+  TCriteria& operator=(const TCriteria&) = delete;
+
+  // Reads the rest of a criteria's text form (after its class name and "(").
+  static std::unique_ptr<TCondition> CreateFromStream(TTextStream& Stream);
+
+  // The criteria field for Field; when there is none, nil or (CreateIfMissing) a new empty one.
+  TCriteriaField* FindCriteriaField(TDataField* Field, bool CreateIfMissing);
+  TCriteriaField* GetCriteriaFieldFor(TDataField* Field) { return FindCriteriaField(Field, true); }
+  // The own criteria field for Field takes CF's flags and entries.
+  void SetCriteriaField(TDataField* Field, const TCriteriaField* CF);
+  // A criteria field exists for Field and is not empty.
+  bool HasCriteriaFor(TDataField* Field);
+  // A criteria field exists for Field and does not accept any value.
+  bool RestrictsField(TDataField* Field);
+  // Forgets CF's entry without freeing it (its destructor calls this).
+  void RemoveCriteriaField(TCriteriaField* CF);
+  // A new patch with every criteria field's restriction; the caller owns it.
+  std::unique_ptr<TQuiltPatch> ToQuiltPatch();
+  // Carries CF over onto Table's fields into Dest (intersected or united with what Dest has).
+  static void AddTranslatedField(TCriteria* Dest, TDataTable* Table, bool Intersect,
+                                 TCriteriaField* CF);
+
+  const TIndexContainer& CriteriaFields() const { return FCriteriaFields; }
+
+  // ---- Condition interface.
+  void CollectRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) override;
+  bool AcceptsSubTotal(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) override;
+  bool AffectsField(TDataField* F) override;
+  bool AffectsTable(TDataTable* Table) override;
+  void WriteToStream(TTextStream& Stream, int Indent) override;
+  TCriteria* GetAsCriteria(bool& Owned) override;
+  TCriteria* GetAsCriteria2(bool& Owned) override;
+  bool AcceptsRow(TAbstractRow* Row, const TDataFieldSet* Fields) override;
+  bool AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) override;
+  bool AcceptsValue(TDataField* F, const TValue& Value) override;
+  std::unique_ptr<TCondition> CreateCopy() override;
+  std::unique_ptr<TCondition> CreateFieldTranslatedCopy(
+      const TTranslateFieldFunc& Translate) override;
+  bool IsEqual(TCondition* Other) override;
+  bool IsUnrestricted(TDataTable* Table) override;
+  bool AcceptsNoRowOf(TDataTable* Table) override;
+  bool AcceptsAllValues(TDataField* F) override;
+  bool AcceptsNoValue(TDataField* F) override;
+  bool GetOnlyValue(TDataField* F, TValue& Value) override;
+  void ForEachField(const TConditionFieldProc& Proc) override;
+  TCommonQuilt* GetQuilt(bool& Owned) override;
+  void GetCriteriaField(TDataField* F, TCriteriaField*& CF) override;
+  void AddTranslatedTo(TCriteria* Dest, TDataTable* Table, bool Intersect) override;
+
+ private:
+  // The criteria field of the level's key field when it holds exactly one value, else nil.
+  TCriteriaField* KeyedShortcut(TGetRowsHandler* Handler, TSubTotalRow* SubTotal);
+  // Every criteria field of Self accepting some value restricts Other the same way.
+  bool MatchedIn(TCriteria* Other);
+
+  TIndexContainer FCriteriaFields;
+};
+
+// Walks a criteria's fields in container order; over a nil criteria it is at its end at once.
+// Removing the current entry during the walk is tolerated.
+class TCriteriaFieldIterator : public platform::rtl::TObject {
+ public:
+  explicit TCriteriaFieldIterator(const TCriteria* Criteria);
+
+  TCriteriaField* CriteriaField() const;
+  TDataField* Field() const;
+  void Next();
+  bool Eof() const;
+
+ private:
+  std::unique_ptr<TIndexContainerIterator> FIterator;
+};
+
+// Registers TCriteria and TCriteriaField with the text-form reader (once).
+void InitCriteria();
+
+}  // namespace translator

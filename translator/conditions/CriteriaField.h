@@ -1,0 +1,176 @@
+// Criteria fields: the restriction of one data field to a sorted list of closed intervals and
+// single values, with flags for every value and for no value; the value-set arithmetic on it
+// (adding, uniting, intersecting, copying, carrying over onto other fields) and its place in the
+// condition interface and the text form.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "translator/conditions/Condition.h"
+
+namespace translator {
+
+class TQuiltField;
+
+// The entries of a criteria field: (start, end) pairs in the field's type, sorted by start,
+// starts unique. An entry whose ends compare equal is a single value.
+class TCriteriaValueList : public platform::rtl::TObject {
+ public:
+  explicit TCriteriaValueList(TDataField* Field);
+
+  TDataField* Field() const { return FField; }
+  int Count() const { return static_cast<int>(FList.size()); }
+
+  // Search by halving over the starts: true with the index of an equal start, else false with
+  // the index where Value would go (the first start after it).
+  bool Find(const TValue& Value, int& Index) const;
+  // The index of the entry starting at Value; a new single-value entry when there is none.
+  int Add(const TValue& Value);
+  // Add(Start), then that entry ends at End.
+  int AddPair(const TValue& Start, const TValue& End);
+  // Appends an entry as it is (copies take their source's entries unchecked).
+  void Append(const TValue& Start, const TValue& End);
+  const TValue& Get(int Index) const;   // the start
+  const TValue& Get2(int Index) const;  // the end
+  void Put2(int Index, const TValue& Value);
+  void Delete(int Index);
+  // Removes the entries From to To - 1 in one move.
+  void DeleteRange(int From, int To);
+  // Whether Value lies in some entry.
+  bool Contains(const TValue& Value) const;
+  void Clear();
+
+  // The field type's order of two values.
+  int Compare(const TValue& A, const TValue& B) const;
+
+ private:
+  struct TEntry {
+    TValue Start;
+    TValue End;
+  };
+  void CheckIndex(int Index) const;
+  void Grow();
+
+  TDataField* FField;
+  std::vector<TEntry> FList;
+};
+
+class TCriteriaField : public TNiceCondition {
+ public:
+  // Create: a free-standing empty criteria field ("TCriteriaField.Create: Field <> nil").
+  explicit TCriteriaField(TDataField* Field);
+  // CreateOwned: an empty criteria field held by Owner (a criteria, or nil).
+  TCriteriaField(platform::rtl::TObject* AOwner, TDataField* Field);
+  // Leaves the criteria that owns it.
+  ~TCriteriaField() override;
+  TCriteriaField(const TCriteriaField&) = delete;
+  TCriteriaField& operator=(const TCriteriaField&) = delete;
+
+  // A copy of Source's flags and entries on Source's field, held by Owner.
+  static std::unique_ptr<TCriteriaField> CreateCopyOwned(platform::rtl::TObject* AOwner,
+                                                         const TCriteriaField* Source);
+  // What both conditions accept on Field; no owner.
+  static std::unique_ptr<TCriteriaField> CreateIntersection(TDataField* Field, TNiceCondition* Src1,
+                                                            TNiceCondition* Src2);
+  // Source's restriction as a restriction of Field: a copy when Source is on Field, else a
+  // criteria field that accepts any value.
+  static std::unique_ptr<TCriteriaField> CreateTranslated(TDataField* Field,
+                                                          const TCriteriaField* Source);
+  // The restriction that a criteria or criteria field puts on Field.
+  static std::unique_ptr<TCriteriaField> CreateForCondition(TDataField* Field, TNiceCondition* Cond,
+                                                            bool Intersect);
+  // Reads the rest of a criteria field's text form (after its class name and "(").
+  static std::unique_ptr<TCondition> CreateFromStream(TTextStream& Stream);
+
+  TDataField* Field() const { return FValues->Field(); }
+  int Count() const { return FValues->Count(); }
+  bool All() const { return FAll; }
+  bool None() const { return FNone; }
+
+  // ---- Queries.
+  bool IsEmpty() const { return Count() == 0 && !FAll && !FNone; }
+  bool AcceptsAnyValue() const { return FAll || (Count() == 0 && !FNone); }
+  bool IsNone() const { return FNone; }
+  bool HasExactlyOneValue() const;
+  const TValue& GetStartValue(int Index) const;
+  const TValue& GetEndValue(int Index) const;
+  bool GetIsInterval(int Index) const;
+  // The entry's value; an interval raises.
+  const TValue& GetSingleValue(int Index) const;
+  // The one accepted value; raises unless HasExactlyOneValue.
+  const TValue& OnlyValue() const;
+  bool AcceptsFieldValue(const TValue& Value) const;
+  // The owning criteria, or nil.
+  TCriteria* GetCriteria() const;
+  std::string GetValuesText() const;
+  // A free-standing copy on NewField (nil for a nil NewField). Values are converted to
+  // NewField's type; a value that cannot be converted raises "Different DataField types".
+  std::unique_ptr<TCriteriaField> CopyForField(TDataField* NewField) const;
+  // A new quilt field with the same restriction; the caller owns it.
+  std::unique_ptr<TQuiltField> ToQuiltField() const;
+
+  // ---- Changes. Each notifies (the interval and value adds not when All is set).
+  void Clear();
+  void SetAll();
+  void SetNone();
+  void AddValue(const TValue& Value);
+  void AddValueText(const std::string& Text);
+  // A closed interval; a start after the end is refused ("Illegal interval ...").
+  void AddInterval(const TValue& Start, const TValue& End);
+  void CopyFrom(const TCriteriaField* Source);
+  void UnionAddFrom(TNiceCondition* Cond);
+  void IntersectWith(TNiceCondition* Cond);
+  void AddTranslatedFrom(bool Intersect, TCriteriaField* CF);
+  // Replaces the restriction by the one a values text describes (the inverse of
+  // GetValuesText).
+  void SetAsText(const std::string& Text);
+
+  // ---- Condition interface.
+  void CollectRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) override;
+  bool AcceptsSubTotal(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) override;
+  bool AffectsField(TDataField* F) override;
+  bool AffectsTable(TDataTable* Table) override;
+  void WriteToStream(TTextStream& Stream, int Indent) override;
+  TCriteria* GetAsCriteria(bool& Owned) override;
+  TCriteria* GetAsCriteria2(bool& Owned) override;
+  bool AcceptsRow(TAbstractRow* Row, const TDataFieldSet* Fields) override;
+  bool AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) override;
+  bool AcceptsValue(TDataField* F, const TValue& Value) override;
+  std::unique_ptr<TCondition> CreateCopy() override;
+  std::unique_ptr<TCondition> CreateFieldTranslatedCopy(
+      const TTranslateFieldFunc& Translate) override;
+  bool IsEqual(TCondition* Other) override;
+  bool IsUnrestricted(TDataTable* Table) override;
+  bool AcceptsNoRowOf(TDataTable* Table) override;
+  bool AcceptsAllValues(TDataField* F) override;
+  bool AcceptsNoValue(TDataField* F) override;
+  bool GetOnlyValue(TDataField* F, TValue& Value) override;
+  void ForEachField(const TConditionFieldProc& Proc) override;
+  TCommonQuilt* GetQuilt(bool& Owned) override;
+  void GetCriteriaField(TDataField* F, TCriteriaField*& CF) override;
+  void AddTranslatedTo(TCriteria* Dest, TDataTable* Table, bool Intersect) override;
+
+ private:
+  // Joins the entries after Index that Index's entry reaches; whether any was joined.
+  bool MergeFrom(int Index);
+  // Takes Source's flags and entries (values converted to this field's type when needed).
+  void TakeEntries(const TCriteriaField& Source);
+  // Whether the keyed shortcut of the walk applies to SubTotal's level.
+  bool KeyedShortcut(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) const;
+
+  std::unique_ptr<TCriteriaValueList> FValues;
+  bool FAll = false;
+  bool FNone = false;
+};
+
+// The walk steps a criteria and a criteria field share: with exactly one accepted value of a
+// level's key field only that child is visited.
+void CollectKeyedRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal, const TValue& Value);
+bool AcceptsKeyedSubTotal(TGetRowsHandler* Handler, TSubTotalRow* SubTotal, const TValue& Value);
+// Whether the walk may use a key value at SubTotal's level (values tested, not a lowest level
+// whose rows are checked one by one).
+bool CanUseKeyedShortcut(TGetRowsHandler* Handler, TSubTotalRow* SubTotal);
+
+}  // namespace translator

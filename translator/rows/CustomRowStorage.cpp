@@ -1,0 +1,173 @@
+#include "translator/rows/CustomRowStorage.h"
+
+#include <string>
+
+#include "platform/rtl/SysUtils.h"
+#include "translator/conditions/Criteria.h"
+#include "translator/rows/DataRow.h"
+#include "translator/rows/SubTotalRow.h"
+#include "translator/tables/DataErrors.h"
+#include "translator/tables/DataField.h"
+#include "translator/tables/DataTable.h"
+
+namespace translator {
+
+using platform::rtl::IntToStr;
+
+// ---- TCustomRowStorage
+// ---------------------------------------------------------------------------
+
+void TCustomRowStorage::LoadRows() {
+  FRowList.Clear();
+  PrepareCondition(nullptr);
+  GetRoot()->CollectRows(&FRowList, nullptr, IsTreeOrderSorted(*this));
+  FLoaded = true;
+}
+
+int TCustomRowStorage::GetRowListCount() {
+  if (!FLoaded) LoadRows();
+  return FRowList.Count();
+}
+
+TAbstractRow* TCustomRowStorage::GetRow(int Index) {
+  const int Count = GetRowListCount();
+  RTL_ASSERT(Index >= 0 && Index < Count,
+             "TRowStorage.GetRow: (idx >= 0) and (idx < FRowList.Count), idx: " + IntToStr(Index) +
+                 ", FRowList.Count: " + IntToStr(Count));
+  return static_cast<TAbstractRow*>(FRowList.GetObject(Index));
+}
+
+TDataRow* TCustomRowStorage::GetFirstDataRow() {
+  const int Count = GetRowListCount();
+  for (int i = 0; i < Count; ++i)
+    if (auto* Row = dynamic_cast<TDataRow*>(FRowList.GetObject(i))) return Row;
+  return nullptr;
+}
+
+TPutResult TCustomRowStorage::PutRow(TDataRow* Row, TPutAction PutAction) {
+  RTL_ASSERT(Row != nullptr, "TRowStorage.PutRow: Row <> nil");
+  return InsertRow(Row, PutAction, -1);
+}
+
+bool TCustomRowStorage::CheckInsert(TDataRow* Row, TPutAction PutAction) {
+  RTL_ASSERT(Row != nullptr, "TRowStorage.InsertRow: Row <> nil");
+  if (Row->DataTable() != GetDataTable())
+    HandleDataError(1, "Different DataTables",
+                    "Row and RowStorage types differ! (" + Row->DataTable()->TableName() + " <> " +
+                        GetDataTable()->TableName() + ")");
+  if (PutAction == paReinsert || Row->State() == rsExternControlled) return true;
+  HandleDataError(2, "Internal",
+                  "Trying to add a row to RowStorage that is already in the Storage!");
+  // The same object put again would replace (and free) itself or be linked twice.
+  return !(OwnsRow(Row) && Row->HasParent());
+}
+
+void TCustomRowStorage::Inserted(TDataRow* Row, TPutAction PutAction, int Index) {
+  RowChanged(rcInsert, Row, Index);
+  if (PutAction != paReinsert) Row->SetState(rsInserted);
+}
+
+TPutResult TCustomRowStorage::InsertRow(TDataRow* Row, TPutAction PutAction, int Index) {
+  TPutResult Result = prKeyConflict;
+  if (CheckInsert(Row, PutAction)) {
+    Result = GetRoot()->InsertOrUpdateRow(Row, PutAction);
+    if (Result == prOk || Result == prKeyOverwrited) Inserted(Row, PutAction, Index);
+  }
+  StampChange();
+  return Result;
+}
+
+bool TCustomRowStorage::CanCollapse(TAbstractRow* Row) const {
+  return Row && OwnsRow(Row) && Row->HasParent();
+}
+
+TSubTotalRow* TCustomRowStorage::Collapse(TAbstractRow* Row) {
+  if (!CanCollapse(Row)) return nullptr;
+  TSubTotalRow* Parent = Row->Parent();
+  Parent->SetVisible(true);
+  Parent->SetChildrenVisible(false, true);
+  StampChange();
+  return Parent;
+}
+
+bool TCustomRowStorage::CanExpand(TAbstractRow* Row) const {
+  return Row && OwnsRow(Row) && dynamic_cast<TSubTotalRow*>(Row) != nullptr;
+}
+
+void TCustomRowStorage::Expand(TAbstractRow* SubTotal) {
+  if (!CanExpand(SubTotal)) return;
+  auto* Row = static_cast<TSubTotalRow*>(SubTotal);
+  Row->SetVisible(false);
+  Row->SetChildrenVisible(true, false);
+  StampChange();
+}
+
+// ---- TRowStorage
+// ----------------------------------------------------------------------------------
+
+namespace {
+TDataTable* CheckedTable(TDataTable* DataTable) {
+  RTL_ASSERT(DataTable != nullptr, "TRowStorage.Create: DataTable <> nil");
+  return DataTable;
+}
+}  // namespace
+
+TRowStorage::TRowStorage(TDataTable* DataTable) : TCustomRowStorage(CheckedTable(DataTable)) {
+  SetCriteria(std::make_unique<TCriteria>());
+}
+
+TRowStorage::~TRowStorage() = default;
+
+void TRowStorage::SetCriteria(std::unique_ptr<TCondition> NewCriteria) {
+  FCriteria = std::move(NewCriteria);
+  TDataTable* Table = GetDataTable();
+  FKeyCriteria = FCriteria->CreateFieldTranslatedCopy(
+      [Table](TDataField* Field, uint8_t& ConflictAction, bool& KeepSource) -> TDataField* {
+        ConflictAction = 0;
+        KeepSource = false;
+        return Table->TableHasKey(Field) ? Field : nullptr;
+      });
+  if (!FKeyCriteria) FKeyCriteria = std::make_unique<TCriteria>();
+  FCanInsert = true;
+  for (int i = Table->KeyCount(); i < Table->GetFieldCount() && FCanInsert; ++i)
+    FCanInsert = FCriteria->AcceptsAllValues(Table->GetField(i));
+  GetRoot()->ClearChildren();
+  InvalidateOrder();
+  // What the storage holds changed: holders of its rows must see it.
+  StampChange();
+}
+
+void TRowStorage::SetDeferSubTotals(bool Value) {
+  if (Value == FDeferSubTotals) return;
+  if (!Value && !GetRoot()->Computed()) GetRoot()->CalcSubTotals();
+  FDeferSubTotals = Value;
+}
+
+TPutResult TRowStorage::InsertRow(TDataRow* Row, TPutAction PutAction, int Index) {
+  if (!CheckInsert(Row, PutAction)) return prKeyConflict;
+  if (!FCanInsert) return prCannotAdd;
+  if (PutAction != paReinsert && FKeyCriteria && !FKeyCriteria->AcceptsRow(Row, nullptr))
+    return prIllegalKeyValue;
+  const TPutResult Result = GetRoot()->InsertOrUpdateRow(Row, PutAction);
+  if (Result == prOk || Result == prKeyOverwrited || Result == prRowsAdded) {
+    Inserted(Row, PutAction, Index);
+    StampChange();
+  }
+  return Result;
+}
+
+std::unique_ptr<TRowStorage> TRowStorage::CreateCopy(TRowStorage* Src) {
+  RTL_ASSERT(Src != nullptr, "TRowStorage.CreateCopy: Src <> nil");
+  auto Result = std::make_unique<TRowStorage>(Src->GetDataTable());
+  Result->SetTreeKeys(Src->GetSortOrder());
+  Result->FCriteria = Src->FCriteria->CreateCopy();
+  Result->FKeyCriteria = Src->FKeyCriteria->CreateCopy();
+  Result->FCanInsert = Src->FCanInsert;
+  Result->SetSubTotalsAfterRows(Src->SubTotalsAfterRows());
+  Result->CopyRowsFrom(Src);
+  return Result;
+}
+
+std::unique_ptr<TCustomRowStorage> TRowStorage::Duplicate() { return CreateCopy(this); }
+
+}  // namespace translator

@@ -1,0 +1,83 @@
+// Row storages with a presentation list: TCustomRowStorage keeps a flat list of the visible
+// rows in presentation order (built when first asked for after a change), puts rows in with
+// their checks, and collapses and expands sub-total rows; TRowStorage is the concrete storage,
+// filtered by a criteria, that takes new rows only while the criteria restricts key fields only.
+#pragma once
+
+#include <memory>
+
+#include "platform/rtl/Classes.h"
+#include "translator/rows/RowStorage.h"
+
+namespace translator {
+
+class TCriteria;
+
+class TCustomRowStorage : public TAbstractRowStorage {
+ public:
+  using TAbstractRowStorage::TAbstractRowStorage;
+
+  // Rebuilds the presentation list from the tree.
+  virtual void LoadRows();
+  void Load() { LoadRows(); }
+  virtual TCondition* GetCriteria() const { return nullptr; }
+  // The row at Index of the presentation list.
+  virtual TAbstractRow* GetRow(int Index);
+  virtual int GetRowListCount();
+  TDataRow* GetFirstDataRow() override;
+  TPutResult PutRow(TDataRow* Row, TPutAction PutAction) override;
+  virtual TPutResult InsertRow(TDataRow* Row, TPutAction PutAction, int Index);
+  // An independent storage with copies of every row; the caller owns it.
+  virtual std::unique_ptr<TCustomRowStorage> Duplicate() = 0;
+
+  // Row is this storage's and has a parent sub-total row.
+  virtual bool CanCollapse(TAbstractRow* Row) const;
+  // Shows Row's parent in place of everything below it; the parent, or nil.
+  virtual TSubTotalRow* Collapse(TAbstractRow* Row);
+  // Row is this storage's sub-total row.
+  virtual bool CanExpand(TAbstractRow* Row) const;
+  // Shows the sub-total row's children in its place.
+  virtual void Expand(TAbstractRow* SubTotal);
+
+ protected:
+  // The checks every insert runs first: a row, of this table. False when Row already lies in
+  // this storage's tree: reported, and the insert must not go on (it would free or re-link the
+  // row that is already there).
+  bool CheckInsert(TDataRow* Row, TPutAction PutAction);
+  // After the tree took Row: the list is stale, the row is inserted (unless put back).
+  void Inserted(TDataRow* Row, TPutAction PutAction, int Index);
+
+ private:
+  platform::rtl::TStringList FRowList;
+};
+
+class TRowStorage : public TCustomRowStorage {
+ public:
+  // An empty storage of DataTable with an empty criteria.
+  explicit TRowStorage(TDataTable* DataTable);
+  ~TRowStorage() override;
+
+  // A storage like Src (levels, criteria, flags) with copies of its rows; a TRowStorage
+  // whatever Src's class.
+  static std::unique_ptr<TRowStorage> CreateCopy(TRowStorage* Src);
+
+  // Takes NewCriteria (owned); the storage empties: rows must be put again.
+  void SetCriteria(std::unique_ptr<TCondition> NewCriteria);
+  TCondition* GetCriteria() const override { return FCriteria.get(); }
+  TCondition* GetKeyCriteria() const override { return FKeyCriteria.get(); }
+  bool CanInsert() const override { return FCanInsert; }
+
+  bool GetDeferSubTotals() const override { return FDeferSubTotals; }
+  void SetDeferSubTotals(bool Value) override;
+  bool IsModifiable() const override { return true; }
+  TPutResult InsertRow(TDataRow* Row, TPutAction PutAction, int Index) override;
+  std::unique_ptr<TCustomRowStorage> Duplicate() override;
+
+ private:
+  std::unique_ptr<TCondition> FCriteria;
+  std::unique_ptr<TCondition> FKeyCriteria;
+  bool FCanInsert = true;
+  bool FDeferSubTotals = false;
+};
+
+}  // namespace translator
