@@ -20,7 +20,7 @@ using platform::rtl::IntToStr;
 void TCustomRowStorage::LoadRows() {
   FRowList.Clear();
   PrepareCondition(nullptr);
-  GetRoot()->CollectRows(&FRowList, nullptr, IsTreeOrderSorted(*this));
+  GetRoot()->CollectRows(&FRowList, nullptr, GetDataTable()->IsTreeOrderSorted(this));
   FLoaded = true;
 }
 

@@ -34,7 +34,14 @@ TSetResult TDataField::SetExternValue(TAbstractRow* Row, const TValue& Value,
 }
 
 bool TDataTable::IsTreeOrderSorted(TAbstractRowStorage* Storage) const {
-  return translator::IsTreeOrderSorted(*Storage);
+  // A level is in order when it sorts by its own key or by an ordinary field of the table.
+  for (int i = 0; i < Storage->GetTreeKeyCount(); ++i) {
+    const TRowStorageTreeKey* Level = Storage->GetTreeKey(i);
+    if (Level->SortField() == Level->Field()) continue;
+    if (IndexOfField(Level->SortField()) >= KeyCount()) continue;
+    return false;
+  }
+  return true;
 }
 
 bool TDefaultRunningNumberGenerator::IsValid(TAbstractRow* Row) {

@@ -326,15 +326,4 @@ std::unique_ptr<TDataRow> TAbstractRowStorage::CreateRow() {
   return Row;
 }
 
-bool IsTreeOrderSorted(const TAbstractRowStorage& Storage) {
-  const TDataTable* Table = Storage.GetDataTable();
-  for (int i = 0; i < Storage.GetTreeKeyCount(); ++i) {
-    const TRowStorageTreeKey* Level = Storage.GetTreeKey(i);
-    if (Level->SortField() == Level->Field()) continue;
-    if (Table->IndexOfField(Level->SortField()) >= Table->KeyCount()) continue;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace translator

@@ -182,8 +182,4 @@ class TAbstractRowStorage : public TRowSource {
   bool FSubTotalsAfterRows = false;
 };
 
-// Whether the storage's tree levels already give its sort order: every level sorts by its own
-// field or by an ordinary (non-key) field of the table.
-bool IsTreeOrderSorted(const TAbstractRowStorage& Storage);
-
 }  // namespace translator
