@@ -2,7 +2,8 @@
 #pragma once
 
 #include <array>
-#include <initializer_list>
+
+#include "platform/rtl/SysUtils.h"
 
 namespace translator {
 
@@ -29,16 +30,7 @@ inline constexpr std::array<const char*, 7> ResultTexts = {
 inline constexpr std::array<const char*, 3> ScaleTexts = {"ONE", "KILO", "MEGA"};
 
 // A set of put results, one bit per value.
-class TPutResults {
- public:
-  constexpr TPutResults(std::initializer_list<TPutResult> Results) {
-    for (TPutResult r : Results) FBits |= 1u << r;
-  }
-  constexpr bool Contains(TPutResult Result) const { return (FBits >> Result) & 1u; }
-
- private:
-  unsigned FBits = 0;
-};
+using TPutResults = platform::rtl::TEnumSet<TPutResult>;
 
 // The results after which a row storage has not taken the row.
 inline constexpr TPutResults FailedPutResults = {prValuesMissing, prKeyConflict, prIllegalKeyValue,
