@@ -5,6 +5,8 @@
 #include "translator/conditions/Criteria.h"
 #include "translator/conditions/QuiltBound.h"
 #include "translator/core/TranslatorInterfaces.h"
+#include "translator/forms/ImageLoader.h"
+#include "translator/forms/StandardView.h"
 #include "translator/rows/DataRow.h"
 #include "translator/tables/DataElements.h"
 #include "translator/values/DataType.h"
@@ -34,6 +36,8 @@ const UnitEntry Units[] = {
     {InitRows, FinalizeRows},                          // storages
     {InitDataElements, FinalizeDataElements},          // data elements
     {InitDerivedDataTypes, FinalizeDerivedDataTypes},  // derived data types
+    {InitStandardView, FinalizeStandardView},          // standard views
+    {InitImageLoader, FinalizeImageLoader},            // image loader
 };
 }  // namespace
 
