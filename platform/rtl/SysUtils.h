@@ -85,6 +85,14 @@ class TEnumSet {
 // The C++ class name of an object without namespaces (demangled).
 std::string DemangledClassName(const std::type_info& Type);
 
+// Frees the object a unit-level pointer holds and clears the pointer.
+template <class T>
+void FreeAndNil(T*& Object) {
+  T* Freed = Object;
+  Object = nullptr;
+  delete Freed;
+}
+
 // ---- Exceptions -------------------------------------------------------------------------
 
 // Base of every exception the system raises; carries the message shown to the user.

@@ -14,13 +14,7 @@ TKeyField* SharedIntegerKey = nullptr;
 TDataField* PlainField = nullptr;
 TDataTable* SharedTable = nullptr;
 
-namespace {
-template <class T>
-void FreeAndNil(T*& Object) {
-  delete Object;
-  Object = nullptr;
-}
-}  // namespace
+using platform::rtl::FreeAndNil;
 
 void InitDataElements() {
   CurrentLanguage = 0;

@@ -38,13 +38,9 @@ const TValue* ZeroValue = nullptr;
 const TValue* OneValue = nullptr;
 const TValue* NilValue = nullptr;
 
-namespace {
-template <class T>
-void FreeAndNil(T*& Object) {
-  delete Object;
-  Object = nullptr;
-}
+using platform::rtl::FreeAndNil;
 
+namespace {
 void FreeStringTypes(std::vector<TStringType*>*& List) {
   if (!List) return;
   for (TStringType* Type : *List) delete Type;
