@@ -9,6 +9,8 @@
 #include "translator/core/TranslatorInterfaces.h"
 #include "translator/forms/ImageLoader.h"
 #include "translator/forms/StandardView.h"
+#include "translator/forms/Translator.h"
+#include "translator/forms/TranslatorFields.h"
 #include "translator/rows/DataRow.h"
 #include "translator/tables/DataElements.h"
 #include "translator/values/DataType.h"
@@ -42,6 +44,8 @@ const UnitEntry Units[] = {
     {InitDerivedDataTypes, FinalizeDerivedDataTypes},  // derived data types
     {InitStandardView, FinalizeStandardView},          // standard views
     {InitImageLoader, FinalizeImageLoader},            // image loader
+    {InitTranslatorFields, FinalizeTranslatorFields},  // translator fields
+    {InitTranslator, FinalizeTranslator},              // translator
 };
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "translator/calc/CommonCalcFields.h"
 #include "translator/core/TranslatorInterfaces.h"
 #include "translator/values/StandardTypes.h"
 
@@ -88,8 +89,11 @@ TRowView* GetCustomRowView(const TPageView& PageView, int Index) {
   return PageView.RowView(Index);
 }
 
-void InitStandardView() {}
+void InitStandardView() { DefaultHeaderField = new THeaderField("", StringValue(""), 0); }
 
-void FinalizeStandardView() {}
+void FinalizeStandardView() {
+  delete DefaultHeaderField;
+  DefaultHeaderField = nullptr;
+}
 
 }  // namespace translator

@@ -1,0 +1,579 @@
+#include "translator/forms/TranslatedStrings.h"
+
+#include "platform/rtl/Collection.h"
+#include "translator/conditions/Criteria.h"
+#include "translator/conditions/CriteriaField.h"
+#include "translator/forms/TranslatedProperties.h"
+#include "translator/forms/Translator.h"
+#include "translator/forms/TranslatorComponent.h"
+#include "translator/forms/TranslatorFields.h"
+#include "translator/rows/DataRow.h"
+#include "translator/rows/SubTotalRow.h"
+#include "translator/tables/DataTable.h"
+#include "translator/values/DataType.h"
+#include "translator/values/StandardTypes.h"
+
+namespace translator {
+
+using platform::rtl::EListError;
+using platform::rtl::Exception;
+using platform::rtl::TAction;
+using platform::rtl::TCollection;
+using platform::rtl::TComponent;
+using platform::rtl::TObject;
+using platform::rtl::TPersistent;
+using platform::rtl::TStringList;
+using platform::rtl::TStrings;
+
+namespace {
+
+void CollectDataRows(TAbstractRow* Row, TStrings& Results) {
+  if (Row == nullptr) return;
+  if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row)) {
+    for (int i = 0; i < SubTotal->GetChildCount(); ++i)
+      CollectDataRows(SubTotal->GetChild(i), Results);
+  } else {
+    Results.AddObject("", Row);
+  }
+}
+
+TDataRow* DataRowAt(const TStrings& List, int Index) {
+  return static_cast<TDataRow*>(List.GetObject(Index));
+}
+
+// Puts a new row into Storage; a row the storage refuses is freed here. Whether it was taken.
+bool PutNewRow(TAbstractRowStorage& Storage, std::unique_ptr<TDataRow> Row, TPutAction Action) {
+  if (FailedPutResults.Contains(Storage.PutRow(Row.get(), Action))) return false;
+  Row.release();
+  return true;
+}
+
+}  // namespace
+
+void GetAllDataRows(TAbstractRowStorage& Storage, TStrings& Results) {
+  CollectDataRows(Storage.GetRoot(), Results);
+}
+
+// ---- Construction
+// ------------------------------------------------------------------------
+
+TTranslatedStrings::TTranslatedStrings(TTranslator* Translator,
+                                       const std::vector<std::string>& LanguageNames)
+    : FTranslatorComponent(Translator) {
+  RTL_ASSERT(!LanguageNames.empty(), "TTranslatedStrings.Create: LanguageNames <> []");
+  std::vector<TDataField*> LanguageFields;
+  for (const std::string& Name : LanguageNames) {
+    CheckLanguageName(Name);
+    auto Field = std::make_unique<TLangNameField>();
+    Field->SetLanguageName(Name);
+    LanguageFields.push_back(Field.get());
+    FLanguages.push_back(std::move(Field));
+  }
+  const std::vector<TDataField*> Keys{GUIDField, ComponentField, PropertyField};
+  std::vector<TDataField*> Fields{ClassField, ComponentPointerField, TranslateField};
+  Fields.insert(Fields.end(), LanguageFields.begin(), LanguageFields.end());
+  FStringsTable = TDataTable::CreateTable("", nullptr, Keys, Fields);
+  FAuxTable = TDataTable::CreateTable("", nullptr, Keys, LanguageFields);
+
+  FView = std::make_unique<TStandardView>();
+  TRowView* Row =
+      FView->AddPageView(std::make_unique<TPageView>())->AddRowView(std::make_unique<TRowView>());
+  for (TDataField* Column : std::vector<TDataField*>{MarkRowField, ComponentField, PropertyField,
+                                                     ClassField, TranslateDisplayField})
+    Row->AddColumn(Column);
+  for (const auto& Language : FLanguages) Row->AddColumn(Language->DisplayField());
+
+  FFormsStorage = std::make_unique<TRowStorage>(FormsTable);
+  FStringsStorage = std::make_unique<TTranslatorRowStorage>(this, FStringsTable.get());
+  FPropertiesStorage = std::make_unique<TRowStorage>(PropertiesTable);
+  FAuxStorage = std::make_unique<TTranslatorRowStorage>(this, FAuxTable.get());
+}
+
+TTranslatedStrings::~TTranslatedStrings() {
+  if (FEditorForm != nullptr) {
+    FEditorForm->Close();
+    FEditorForm->Release();
+    FEditorForm = nullptr;
+  }
+  FFormsStorage.reset();
+  FStringsStorage.reset();
+  FPropertiesStorage.reset();
+  FAuxStorage.reset();
+  FStringsTable.reset();
+  FAuxTable.reset();
+  FView.reset();
+  FLanguages.clear();
+}
+
+TComponent* TTranslatedStrings::Form() const {
+  return FTranslatorComponent != nullptr ? FTranslatorComponent->Owner() : nullptr;
+}
+
+// ---- Languages
+// ---------------------------------------------------------------------------
+
+TLangNameField* TTranslatedStrings::GetLanguageField(int Index) const {
+  if (Index < 0 || Index >= GetLanguageCount())
+    throw EListError(platform::rtl::Format(platform::rtl::SListIndexError, Index));
+  return FLanguages[static_cast<size_t>(Index)].get();
+}
+
+std::string TTranslatedStrings::GetLanguageName(int Index) const {
+  return GetLanguageField(Index)->GetShortDescription();
+}
+
+int TTranslatedStrings::IndexOfLanguage(const std::string& Name) const {
+  for (int i = 0; i < GetLanguageCount(); ++i)
+    if (GetLanguageName(i) == Name) return i;
+  return NoLanguage;
+}
+
+void TTranslatedStrings::CheckLanguageName(const std::string& Name) const {
+  if (FTranslatorComponent != nullptr && FTranslatorComponent->AllowDuplicateLanguageNames) return;
+  if (IndexOfLanguage(Name) != NoLanguage)
+    throw Exception("Languagename " + QuotedSQLText(Name) + " is already used!");
+}
+
+void TTranslatedStrings::SetLanguageName(int Index, const std::string& Name) {
+  if (GetLanguageName(Index) == Name) return;
+  CheckLanguageName(Name);
+  GetLanguageField(Index)->SetLanguageName(Name);
+}
+
+TRowView* TTranslatedStrings::LanguageColumns() const {
+  return GetCustomRowView(*GetPageView(*FView, 0), 0);
+}
+
+std::unique_ptr<TTranslatorRowStorage> TTranslatedStrings::RebuildStorage(
+    TDataTable* NewTable, TTranslatorRowStorage* OldStorage, TDataField* CopyFrom,
+    TDataField* NewField) const {
+  auto Storage = std::make_unique<TTranslatorRowStorage>(OldStorage->TranslatedStrings, NewTable);
+  // Every row, hidden ones too: a row hidden by the last refresh is still the
+  // store's.
+  TStringList Rows;
+  GetAllDataRows(*OldStorage, Rows);
+  for (int i = 0; i < Rows.Count(); ++i) {
+    auto Row = std::make_unique<TDataRow>(NewTable);
+    Row->SetDefaultsFrom(DataRowAt(Rows, i));
+    if (CopyFrom != nullptr) Row->SetFieldValue(NewField, Row->GetFieldValue(CopyFrom));
+    PutNewRow(*Storage, std::move(Row), paInsert);
+  }
+  return Storage;
+}
+
+void TTranslatedStrings::AddLanguage(int Index, const std::string& Name, int CopyFrom) {
+  // Everything that can refuse is asked before anything changes.
+  CheckLanguageName(Name);
+  if (Index < 0 || Index > GetLanguageCount())
+    throw Exception("Invalid index " + std::to_string(Index) + "!");
+  TLangNameField* CopyField = CopyFrom == NoLanguage ? nullptr : GetLanguageField(CopyFrom);
+  TLangNameField* First = GetLanguageField(0);
+  TRowView* Columns = LanguageColumns();
+
+  auto NewField = std::make_unique<TLangNameField>();
+  NewField->SetLanguageName(Name);
+  auto NewStrings = TDataTable::CreateCopy(FStringsTable.get(), nullptr);
+  NewStrings->AddField(NewField.get());
+  NewStrings->MoveField(NewField.get(), NewStrings->IndexOfField(First) + Index);
+  auto NewAux = TDataTable::CreateCopy(FAuxTable.get(), nullptr);
+  NewAux->AddField(NewField.get());
+  NewAux->MoveField(NewField.get(), NewAux->IndexOfField(First) + Index);
+  auto NewStringsStorage =
+      RebuildStorage(NewStrings.get(), FStringsStorage.get(), CopyField, NewField.get());
+  auto NewAuxStorage = RebuildStorage(NewAux.get(), FAuxStorage.get(), CopyField, NewField.get());
+  Columns->InsertColumn(FirstLanguageColumn + Index, NewField->DisplayField());
+
+  FStringsStorage = std::move(NewStringsStorage);
+  FAuxStorage = std::move(NewAuxStorage);
+  FStringsTable = std::move(NewStrings);
+  FAuxTable = std::move(NewAux);
+  FLanguages.insert(FLanguages.begin() + Index, std::move(NewField));
+  if (FTranslatorComponent != nullptr && FTranslatorComponent->LanguageIndex() >= Index)
+    FTranslatorComponent->SetLanguageIndex(FTranslatorComponent->LanguageIndex() + 1);
+}
+
+void TTranslatedStrings::RemoveLanguage(int Index) {
+  if (Index == NoLanguage) return;
+  if (FTranslatorComponent != nullptr && Index == FTranslatorComponent->LanguageIndex())
+    throw Exception("You are not allowed to remove the currently selected language!");
+  TLangNameField* Field = GetLanguageField(Index);
+  TRowView* Columns = LanguageColumns();
+
+  auto NewStrings = TDataTable::CreateCopy(FStringsTable.get(), nullptr);
+  NewStrings->RemoveDataField(Field);
+  auto NewAux = TDataTable::CreateCopy(FAuxTable.get(), nullptr);
+  NewAux->RemoveDataField(Field);
+  auto NewStringsStorage =
+      RebuildStorage(NewStrings.get(), FStringsStorage.get(), nullptr, nullptr);
+  auto NewAuxStorage = RebuildStorage(NewAux.get(), FAuxStorage.get(), nullptr, nullptr);
+
+  Columns->RemoveColumn(Field->DisplayField());
+  FStringsStorage = std::move(NewStringsStorage);
+  FAuxStorage = std::move(NewAuxStorage);
+  FStringsTable = std::move(NewStrings);
+  FAuxTable = std::move(NewAux);
+  FLanguages.erase(FLanguages.begin() + Index);
+  if (FTranslatorComponent != nullptr && Index < FTranslatorComponent->LanguageIndex())
+    FTranslatorComponent->SetLanguageIndex(FTranslatorComponent->LanguageIndex() - 1);
+}
+
+// ---- Settings of the user interface
+// --------------------------------------------------------
+
+void TTranslatedStrings::SetRowFilterMode(uint8_t Value) {
+  FRowFilterMode = Value;
+  Refresh(false);
+}
+
+void TTranslatedStrings::SetFilterText(const std::string& Value) {
+  FFilterText = Value;
+  Refresh(false);
+}
+
+void TTranslatedStrings::GetFormComponents(platform::rtl::TList& List) const {
+  TComponent* TheForm = Form();
+  if (TheForm == nullptr) return;
+  List.Add(TheForm);
+  for (int i = 0; i < TheForm->ComponentCount(); ++i) List.Add(TheForm->Components(i));
+}
+
+std::unique_ptr<TTranslatorRowStorage> TTranslatedStrings::ExchangeStringsStorage(
+    std::unique_ptr<TTranslatorRowStorage> Storage) {
+  std::swap(Storage, FStringsStorage);
+  return Storage;
+}
+
+// ---- Classes and properties
+// -----------------------------------------------------------------
+
+bool TTranslatedStrings::IsPropertyTranslatable(const TClassInfo* AClass,
+                                                const std::string& Path) const {
+  if (AClass == nullptr) return false;
+  const std::string Stripped = StripIndices(Path);
+  // The class's own row counts whatever its "Include subclasses"; an ancestor's
+  // only with it.
+  if (FPropertiesStorage->LocateRow({AClass->Name, Stripped}) != nullptr) return true;
+  for (const TClassInfo* Ancestor = AClass->Parent; Ancestor != nullptr;
+       Ancestor = Ancestor->Parent) {
+    TAbstractRow* Row = FPropertiesStorage->LocateRow({Ancestor->Name, Stripped});
+    if (Row != nullptr && Row->GetFieldAsBoolean(IncludeSubclassesField)) return true;
+  }
+  return false;
+}
+
+void TTranslatedStrings::EnumProperties(const TClassInfo* AClass, TObject* Instance,
+                                        TStrings& Results, const std::string& Prefix) const {
+  EnumClassProperties(AClass, Instance, Results, Prefix);
+}
+
+void TTranslatedStrings::GetClassProperties(TComponent* Component, TDataRowList& Results) const {
+  if (Component == nullptr || Component->Name().empty()) return;
+  auto AddRows = [&](const TClassInfo& Class, bool InheritedOnly) {
+    TCriteria Criteria;
+    Criteria.GetCriteriaFieldFor(ClassField)->AddValue(StringValue(Class.Name));
+    if (InheritedOnly) Criteria.GetCriteriaFieldFor(IncludeSubclassesField)->AddValue(*TrueValue);
+    TStringList Rows;
+    FPropertiesStorage->GetRows(&Rows, &Criteria, 0);
+    for (int i = 0; i < Rows.Count(); ++i) {
+      auto* Row = dynamic_cast<TDataRow*>(static_cast<TAbstractRow*>(Rows.GetObject(i)));
+      if (Row == nullptr) continue;
+      const std::string Path = Row->GetFieldAsString(PropertyField);
+      // The component's own class wins for a path, then the nearest ancestor.
+      if (InheritedOnly && Results.IndexOf(Path) >= 0) continue;
+      Results.AddObject(Path, Row);
+    }
+  };
+  const TClassInfo& Class = Component->ClassInfo();
+  AddRows(Class, false);
+  for (const TClassInfo* Ancestor = Class.Parent; Ancestor != nullptr; Ancestor = Ancestor->Parent)
+    AddRows(*Ancestor, true);
+}
+
+TClassEntries TTranslatedStrings::GetDescendantClasses(const std::string& AncestorName) const {
+  TClassEntries List;
+  TComponent* TheForm = Form();
+  if (TheForm == nullptr) return List;
+  auto Add = [&List](const TClassInfo& Class) {
+    for (const TClassEntry& Entry : List)
+      if (Entry.Name == Class.Name) return;
+    List.push_back({Class.Name, &Class});
+  };
+  List.push_back({TheForm->ClassInfo().Name, &TheForm->ClassInfo()});
+  for (int i = 0; i < TheForm->ComponentCount(); ++i) Add(TheForm->Components(i)->ClassInfo());
+
+  // From the last entry to the first; entries appended on the way are not
+  // visited.
+  for (int i = static_cast<int>(List.size()) - 1; i >= 0; --i) {
+    const TClassInfo* Class = List[static_cast<size_t>(i)].Class;
+    const TClassInfo* Named = Class->Parent;
+    while (Named != nullptr && AncestorName != Named->Name) Named = Named->Parent;
+    if (Named == nullptr) {
+      List.erase(List.begin() + i);
+      continue;
+    }
+    for (const TClassInfo* Between = Class->Parent; Between != Named; Between = Between->Parent)
+      List.push_back({Between->Name, Between});
+  }
+  return List;
+}
+
+// ---- Rows
+// --------------------------------------------------------------------------------
+
+namespace {
+std::string IndexKey(const std::string& GUID, const std::string& Component,
+                     const std::string& Path) {
+  // The key fields' string type ignores case; a-z folding never makes two distinct keys one.
+  std::string Key;
+  Key.reserve(GUID.size() + Component.size() + Path.size() + 2);
+  for (const std::string* Part : {&GUID, &Component, &Path}) {
+    if (!Key.empty()) Key.push_back('\x01');
+    for (char Ch : *Part) Key.push_back(Ch >= 'A' && Ch <= 'Z' ? static_cast<char>(Ch + 32) : Ch);
+  }
+  return Key;
+}
+}  // namespace
+
+bool TTranslatedStrings::IndexCurrent() const {
+  return FRowIndex.Storage == FStringsStorage.get() &&
+         FRowIndex.Stamp == FStringsStorage->ChangeTime();
+}
+
+void TTranslatedStrings::KeepIndex(bool WasCurrent) {
+  if (WasCurrent) FRowIndex.Stamp = FStringsStorage->ChangeTime();
+}
+
+TDataRow* TTranslatedStrings::LookupRow(const std::string& GUID, const std::string& Component,
+                                        const std::string& Path) {
+  if (!IndexCurrent()) {
+    FRowIndex.Rows.clear();
+    TStringList Rows;
+    GetAllDataRows(*FStringsStorage, Rows);
+    for (int i = 0; i < Rows.Count(); ++i) {
+      TDataRow* Row = DataRowAt(Rows, i);
+      FRowIndex.Rows.emplace(
+          IndexKey(Row->GetFieldAsString(GUIDField), Row->GetFieldAsString(ComponentField),
+                   Row->GetFieldAsString(PropertyField)),
+          Row);
+    }
+    FRowIndex.Storage = FStringsStorage.get();
+    FRowIndex.Stamp = FStringsStorage->ChangeTime();
+  }
+  auto It = FRowIndex.Rows.find(IndexKey(GUID, Component, Path));
+  if (It != FRowIndex.Rows.end()) return It->second;
+  // A key the index folds differently from the key type is still found by the tree.
+  return dynamic_cast<TDataRow*>(FStringsStorage->LocateRow({GUID, Component, Path}));
+}
+
+TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent* Component,
+                                            const std::string& Path) {
+  if (Component == nullptr || Component->Name().empty() || FStringsStorage == nullptr)
+    return nullptr;
+  const std::string GUID = GetTranslatorGUID(Translator);
+  const std::string ClassName = Component->ClassInfo().Name;
+  if (TDataRow* Row = LookupRow(GUID, Component->Name(), Path)) {
+    // Written only when they differ, so that a pass that finds its rows changes nothing.
+    const bool WasCurrent = IndexCurrent();
+    if (ValueAsObject(Row->GetFieldValue(ComponentPointerField)) != Component)
+      Row->SetFieldValueEx(ComponentPointerField, ObjectValue(Component), saNoOverwrite);
+    if (Row->GetFieldAsString(ClassField) != ClassName) Row->SetFStringValue(ClassField, ClassName);
+    KeepIndex(WasCurrent);
+    return Row;
+  }
+  if (Translator == nullptr || !Translator->ComponentState().Contains(platform::rtl::csDesigning))
+    return nullptr;
+  // A component renamed in the designer: its row is known by its object.
+  TCriteria Criteria;
+  Criteria.GetCriteriaFieldFor(GUIDField)->AddValue(StringValue(GUID));
+  Criteria.GetCriteriaFieldFor(ClassField)->AddValue(StringValue(ClassName));
+  Criteria.GetCriteriaFieldFor(PropertyField)->AddValue(StringValue(Path));
+  Criteria.GetCriteriaFieldFor(ComponentPointerField)->AddValue(ObjectValue(Component));
+  TStringList Rows;
+  GetAllDataRows(*FStringsStorage, Rows);
+  for (int i = 0; i < Rows.Count(); ++i) {
+    TDataRow* Row = DataRowAt(Rows, i);
+    if (!Criteria.AcceptsRow(Row, nullptr)) continue;
+    Row->SetFieldValueEx(ComponentField, StringValue(Component->Name()), saOverwrite);
+    return Row;
+  }
+  return nullptr;
+}
+
+void TTranslatedStrings::StoreScannedValue(TTranslator* Translator, TComponent* Component,
+                                           const std::string& Path, const std::string& Value,
+                                           int LanguageIndex, bool Translate) {
+  // A component without a name cannot be found again: it gets no row.
+  if (Component == nullptr || Component->Name().empty()) return;
+  TDataRow* Row = FindStringRow(Translator, Component, Path);
+  const bool WasCurrent = IndexCurrent();
+  if (Row == nullptr) {
+    auto NewRow = std::make_unique<TDataRow>(FStringsTable.get());
+    NewRow->SetFStringValue(GUIDField, GetTranslatorGUID(Translator));
+    NewRow->SetFStringValue(ComponentField, Component->Name());
+    NewRow->SetFStringValue(PropertyField, Path);
+    NewRow->SetFieldValueEx(ComponentPointerField, ObjectValue(Component), saNoOverwrite);
+    NewRow->SetFStringValue(ClassField, Component->ClassInfo().Name);
+    for (const auto& Language : FLanguages) NewRow->SetFStringValue(Language.get(), Value);
+    NewRow->SetFBooleanValue(TranslateField, Translate);
+    TDataRow* Added = NewRow.get();
+    // A refused row is freed by PutNewRow and never reaches the index.
+    if (PutNewRow(*FStringsStorage, std::move(NewRow), paInsert) && WasCurrent)
+      FRowIndex.Rows.emplace(IndexKey(GetTranslatorGUID(Translator), Component->Name(), Path),
+                             Added);
+  } else if (Row->GetFieldAsBoolean(TranslateField)) {
+    if (LanguageIndex != NoLanguage) Row->SetFStringValue(GetLanguageField(LanguageIndex), Value);
+  } else {
+    for (const auto& Language : FLanguages) Row->SetFStringValue(Language.get(), Value);
+  }
+  KeepIndex(WasCurrent);
+}
+
+bool TTranslatedStrings::GetTranslation(TTranslator* Translator, TComponent* Component,
+                                        const std::string& Path, int LanguageIndex,
+                                        std::string& Text) {
+  Text.clear();
+  TDataRow* Row = FindStringRow(Translator, Component, Path);
+  if (Row == nullptr || !Row->GetFieldAsBoolean(TranslateField)) return false;
+  Text = Row->GetFieldAsString(GetLanguageField(LanguageIndex));
+  return true;
+}
+
+// ---- Scanning
+// ------------------------------------------------------------------------------
+
+void TTranslatedStrings::ScanTranslator(TTranslator* Translator, int LanguageIndex) {
+  TComponent* TheForm = Translator != nullptr ? Translator->Owner() : nullptr;
+  if (TheForm == nullptr) return;
+  TTranslatedProperties Cache(this);
+  ScanComponent(Translator, Cache, TheForm, LanguageIndex);
+  for (int i = 0; i < TheForm->ComponentCount(); ++i)
+    ScanComponent(Translator, Cache, TheForm->Components(i), LanguageIndex);
+}
+
+void TTranslatedStrings::ScanComponent(TTranslator* Translator, TTranslatedProperties& Cache,
+                                       TComponent* C, int LanguageIndex) {
+  TDataRowList& Paths = Cache.GetPropertyList(C);
+  for (int i = 0; i < Paths.Count(); ++i)
+    ScanPath(Translator, C, "", C, 0, Paths.GetDataRow(i)->GetFieldAsBoolean(TranslateField),
+             Paths.Get(i), LanguageIndex);
+}
+
+void TTranslatedStrings::ScanPath(TTranslator* Translator, TComponent* C, const std::string& Prefix,
+                                  TObject* Instance, int Level, bool Translate,
+                                  const std::string& Path, int LanguageIndex) {
+  if (Level > MaxPropertyDepth) return;
+  std::string Head, Rest, Text;
+  TObject* Obj = nullptr;
+  switch (SplitPropertyPath(Path, Head, Rest)) {
+    case pkPlain:
+      if (HasProperty(Instance, Head) && GetPropertyText(Instance, Head, Text))
+        StoreScannedValue(Translator, C, Prefix + Head, Text, LanguageIndex, Translate);
+      break;
+    case pkStringList:
+      if (GetObjectProperty(TStrings::StaticClassInfo(), Instance, Head, Obj)) {
+        auto* Lines = static_cast<TStrings*>(Obj);
+        for (int i = 0; i < Lines->Count(); ++i)
+          StoreScannedValue(Translator, C, Prefix + Head + "[" + std::to_string(i) + "]",
+                            Lines->Get(i), LanguageIndex, Translate);
+      }
+      break;
+    case pkObject:
+      if (GetObjectProperty(TPersistent::StaticClassInfo(), Instance, Head, Obj))
+        ScanPath(Translator, C, Prefix + Head + ".", Obj, Level + 1, Translate, Rest,
+                 LanguageIndex);
+      break;
+    case pkCollection:
+      if (GetObjectProperty(TCollection::StaticClassInfo(), Instance, Head, Obj)) {
+        auto* Items = static_cast<TCollection*>(Obj);
+        for (int i = 0; i < Items->Count(); ++i)
+          ScanPath(Translator, C, Prefix + Head + "[" + std::to_string(i) + "].", Items->Items(i),
+                   Level + 1, Translate, Rest, LanguageIndex);
+      }
+      break;
+  }
+}
+
+void TTranslatedStrings::Rescan() {
+  if (FTranslatorComponent == nullptr) return;
+  ScanTranslator(FTranslatorComponent, NoLanguage);
+  Refresh(false);
+}
+
+void TTranslatedStrings::Synchronize() {
+  if (FTranslatorComponent == nullptr) return;
+  ScanFromServer(FTranslatorComponent);
+  RegisterForm(FTranslatorComponent);
+  FStringsStorage->Load();
+}
+
+void TTranslatedStrings::RemoveForm(const std::string& GUID) {
+  TCriteriaField Criteria(GUIDField);
+  Criteria.AddValue(StringValue(GUID));
+  // Hidden rows belong to the form as much as shown ones.
+  for (TAbstractRowStorage* Storage :
+       std::vector<TAbstractRowStorage*>{FFormsStorage.get(), FStringsStorage.get()}) {
+    if (Storage == nullptr) continue;
+    TStringList Rows;
+    GetAllDataRows(*Storage, Rows);
+    for (int i = 0; i < Rows.Count(); ++i)
+      if (Criteria.AcceptsRow(DataRowAt(Rows, i), nullptr)) DataRowAt(Rows, i)->DeleteRow();
+  }
+}
+
+void TTranslatedStrings::Refresh(bool DeleteObsolete) {
+  if (FStringsStorage == nullptr) return;
+  FStringsStorage->SetDefaultVisibility(false);
+  FStringsStorage->GetLeafTreeKey()->SetDefaultVisibility(true);
+
+  // Only this translator's own rows are judged against its form; other forms'
+  // rows in a server store, and every row while the form is missing, are left
+  // as they are.
+  TComponent* TheForm = Form();
+  const std::string GUID = TheForm != nullptr ? GetTranslatorGUID(FTranslatorComponent) : "";
+  TStringList Rows;
+  GetAllDataRows(*FStringsStorage, Rows);
+  for (int i = 0; i < Rows.Count(); ++i) {
+    TDataRow* Row = DataRowAt(Rows, i);
+    bool Obsolete = false;
+    if (TheForm != nullptr && Row->GetFieldAsString(GUIDField) == GUID) {
+      TComponent* C = nullptr;
+      Obsolete = !FindFormComponent(TheForm, Row->GetFieldAsString(ComponentField), C) ||
+                 !IsPropertyTranslatable(&C->ClassInfo(), Row->GetFieldAsString(PropertyField));
+    }
+    if (Obsolete && DeleteObsolete)
+      Row->DeleteRow();
+    else if (Obsolete || (FRowFilterMode == 1 && !Row->GetFieldAsBoolean(TranslateField)))
+      Row->SetVisible(false);
+  }
+  FStringsStorage->Load();
+}
+
+void TTranslatedStrings::SyncActionClients(TAction* Action, TTranslator* Translator) {
+  if (FStringsStorage == nullptr) return;
+  if (Translator == nullptr) Translator = FTranslatorComponent;
+  TComponent* TheForm = Translator != nullptr ? Translator->Owner() : nullptr;
+  if (TheForm == nullptr) return;
+  // Only the rows of this translator's form: in a server store other forms may
+  // use the same component names.
+  const std::string GUID = GetTranslatorGUID(Translator);
+  TStringList Rows;
+  GetAllDataRows(*FStringsStorage, Rows);
+  for (int i = 0; i < Rows.Count(); ++i) {
+    TDataRow* Row = DataRowAt(Rows, i);
+    if (Row->GetFieldAsString(GUIDField) != GUID) continue;
+    const std::string Path = Row->GetFieldAsString(PropertyField);
+    TComponent* C = nullptr;
+    TAction* Linked = nullptr;
+    if (!FindFormComponent(TheForm, Row->GetFieldAsString(ComponentField), C) ||
+        !IsPropertyTranslatable(&C->ClassInfo(), Path) || !IsActionLinked(C, Path, Linked))
+      continue;
+    TAbstractRow* ActionRow = FStringsStorage->LocateRow({GUID, Linked->Name(), Path});
+    if (ActionRow == nullptr) continue;
+    for (const auto& Language : FLanguages)
+      Row->SetFieldValue(Language.get(), ActionRow->GetFieldValue(Language.get()));
+    Row->SetFieldValue(TranslateField, ActionRow->GetFieldValue(TranslateField));
+    if (Linked == Action && Row->GetFieldAsBoolean(TranslateField)) ApplyRow(Translator, Row);
+  }
+}
+
+}  // namespace translator

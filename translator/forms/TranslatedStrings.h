@@ -1,0 +1,209 @@
+// The translation store: the texts of the string properties of the forms that use one
+// translator as their server, one row per (translator, component, property path) and one
+// column per language, with the forms registry, the properties that are translated, the
+// language list, and the scanning of forms into the store and the applying of languages.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/ActnList.h"
+#include "platform/rtl/Classes.h"
+#include "translator/forms/PropertyPaths.h"
+#include "translator/forms/StandardView.h"
+#include "translator/forms/TranslatorRowStorage.h"
+#include "translator/rows/DataRowList.h"
+
+namespace translator {
+
+class TAbstractRow;
+class TDataRow;
+class TDataTable;
+class TLangNameField;
+class TTranslatedProperties;
+class TTranslator;
+
+// No language index.
+inline constexpr int NoLanguage = -1;
+// Position in the first row view's columns at which language 0's display field stands.
+inline constexpr int FirstLanguageColumn = 5;
+
+// The store's editing form, when one is open; it lives outside the framework.
+class IEditorForm {
+ public:
+  virtual void Close() = 0;
+  // Asks the platform to free the form once its events are done.
+  virtual void Release() = 0;
+
+ protected:
+  ~IEditorForm() = default;
+};
+
+// A class and its name, as GetDescendantClasses lists them.
+struct TClassEntry {
+  std::string Name;
+  const TClassInfo* Class;
+};
+using TClassEntries = std::vector<TClassEntry>;
+
+// What the editing form and the translator use of a store.
+class ITranslatedStrings {
+ public:
+  virtual IEditorForm* GetEditorForm() const = 0;
+  virtual void SetEditorForm(IEditorForm* Value) = 0;
+  virtual TTranslator* GetTranslator() const = 0;
+  virtual int GetLanguageCount() const = 0;
+  virtual std::string GetLanguageName(int Index) const = 0;
+  virtual void SetLanguageName(int Index, const std::string& Name) = 0;
+  virtual TLangNameField* GetLanguageField(int Index) const = 0;
+  virtual TClassEntries GetDescendantClasses(const std::string& AncestorName) const = 0;
+  virtual void EnumProperties(const TClassInfo* AClass, platform::rtl::TObject* Instance,
+                              platform::rtl::TStrings& Results,
+                              const std::string& Prefix) const = 0;
+  virtual void GetClassProperties(platform::rtl::TComponent* Component,
+                                  TDataRowList& Results) const = 0;
+  virtual int IndexOfLanguage(const std::string& Name) const = 0;
+  virtual TStandardView* GetView() const = 0;
+  virtual TRowStorage* GetFormsStorage() const = 0;
+  virtual TTranslatorRowStorage* GetStringsStorage() const = 0;
+  virtual TTranslatorRowStorage* GetAuxStorage() const = 0;
+  virtual TRowStorage* GetPropertiesStorage() const = 0;
+  virtual uint8_t GetRowFilterMode() const = 0;
+  virtual void SetRowFilterMode(uint8_t Value) = 0;
+  virtual const std::string& GetFilterText() const = 0;
+  virtual void SetFilterText(const std::string& Value) = 0;
+  virtual void AddLanguage(int Index, const std::string& Name, int CopyFrom) = 0;
+  virtual void RemoveLanguage(int Index) = 0;
+  virtual void GetFormComponents(platform::rtl::TList& List) const = 0;
+  virtual void RemoveForm(const std::string& GUID) = 0;
+  virtual void Rescan() = 0;
+  virtual void ScanTranslator(TTranslator* Translator, int LanguageIndex) = 0;
+  virtual void Synchronize() = 0;
+  virtual void Refresh(bool DeleteObsolete) = 0;
+
+ protected:
+  ~ITranslatedStrings() = default;
+};
+
+class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStrings {
+ public:
+  // A store of Translator with one language per name (at least one), empty tables and the
+  // standard view over them.
+  TTranslatedStrings(TTranslator* Translator, const std::vector<std::string>& LanguageNames);
+  ~TTranslatedStrings() override;
+  TTranslatedStrings(const TTranslatedStrings&) = delete;
+  TTranslatedStrings& operator=(const TTranslatedStrings&) = delete;
+
+  // ---- ITranslatedStrings.
+  IEditorForm* GetEditorForm() const override { return FEditorForm; }
+  void SetEditorForm(IEditorForm* Value) override { FEditorForm = Value; }
+  TTranslator* GetTranslator() const override { return FTranslatorComponent; }
+  int GetLanguageCount() const override { return static_cast<int>(FLanguages.size()); }
+  std::string GetLanguageName(int Index) const override;
+  void SetLanguageName(int Index, const std::string& Name) override;
+  // EListError "List index out of bounds (%d)" outside the list.
+  TLangNameField* GetLanguageField(int Index) const override;
+  TClassEntries GetDescendantClasses(const std::string& AncestorName) const override;
+  void EnumProperties(const TClassInfo* AClass, platform::rtl::TObject* Instance,
+                      platform::rtl::TStrings& Results, const std::string& Prefix) const override;
+  void GetClassProperties(platform::rtl::TComponent* Component,
+                          TDataRowList& Results) const override;
+  int IndexOfLanguage(const std::string& Name) const override;
+  TStandardView* GetView() const override { return FView.get(); }
+  TRowStorage* GetFormsStorage() const override { return FFormsStorage.get(); }
+  TTranslatorRowStorage* GetStringsStorage() const override { return FStringsStorage.get(); }
+  TTranslatorRowStorage* GetAuxStorage() const override { return FAuxStorage.get(); }
+  TRowStorage* GetPropertiesStorage() const override { return FPropertiesStorage.get(); }
+  uint8_t GetRowFilterMode() const override { return FRowFilterMode; }
+  void SetRowFilterMode(uint8_t Value) override;
+  const std::string& GetFilterText() const override { return FFilterText; }
+  void SetFilterText(const std::string& Value) override;
+  void AddLanguage(int Index, const std::string& Name, int CopyFrom) override;
+  void RemoveLanguage(int Index) override;
+  void GetFormComponents(platform::rtl::TList& List) const override;
+  void RemoveForm(const std::string& GUID) override;
+  void Rescan() override;
+  void ScanTranslator(TTranslator* Translator, int LanguageIndex) override;
+  void Synchronize() override;
+  void Refresh(bool DeleteObsolete) override;
+
+  // ---- The store's tables.
+  TDataTable* GetStringsTable() const { return FStringsTable.get(); }
+  TDataTable* GetAuxTable() const { return FAuxTable.get(); }
+
+  // ---- Paths and rows.
+  // Whether a properties row covers Path (indices stripped) for AClass itself or, with
+  // "Include subclasses", for one of its ancestors.
+  bool IsPropertyTranslatable(const TClassInfo* AClass, const std::string& Path) const;
+  // The strings row of (translator, component, path); nil for a nil or unnamed component.
+  // In the designer a renamed component's row is found by its object and takes the new name.
+  TDataRow* FindStringRow(TTranslator* Translator, platform::rtl::TComponent* Component,
+                          const std::string& Path);
+  // Stores a text read from the form: a new row, one language of a translated row, or every
+  // language of a row that is not translated.
+  void StoreScannedValue(TTranslator* Translator, platform::rtl::TComponent* Component,
+                         const std::string& Path, const std::string& Value, int LanguageIndex,
+                         bool Translate);
+  // The text of a translated row in LanguageIndex; false (and empty) when not translated.
+  bool GetTranslation(TTranslator* Translator, platform::rtl::TComponent* Component,
+                      const std::string& Path, int LanguageIndex, std::string& Text);
+  // Brings the rows of the action clients on Translator's form (the store's translator when
+  // nil) in step with their action's row, and writes Action's clients into the form.
+  void SyncActionClients(platform::rtl::TAction* Action, TTranslator* Translator = nullptr);
+
+  // Swaps the strings storage (applying one row uses a storage of its own for a moment).
+  std::unique_ptr<TTranslatorRowStorage> ExchangeStringsStorage(
+      std::unique_ptr<TTranslatorRowStorage> Storage);
+
+ private:
+  void ScanComponent(TTranslator* Translator, TTranslatedProperties& Cache,
+                     platform::rtl::TComponent* C, int LanguageIndex);
+  void ScanPath(TTranslator* Translator, platform::rtl::TComponent* C, const std::string& Prefix,
+                platform::rtl::TObject* Instance, int Level, bool Translate,
+                const std::string& Path, int LanguageIndex);
+  void CheckLanguageName(const std::string& Name) const;
+  TRowView* LanguageColumns() const;
+  std::unique_ptr<TTranslatorRowStorage> RebuildStorage(TDataTable* NewTable,
+                                                        TTranslatorRowStorage* OldStorage,
+                                                        TDataField* CopyFrom,
+                                                        TDataField* NewField) const;
+  // The form of the store's translator, or nil.
+  platform::rtl::TComponent* Form() const;
+  // The strings row of a key, through the row index (LocateRow when the index misses).
+  TDataRow* LookupRow(const std::string& GUID, const std::string& Component,
+                      const std::string& Path);
+  bool IndexCurrent() const;
+  // After a change the index follows by itself (a non-key write, a row it was told of).
+  void KeepIndex(bool WasCurrent);
+
+  std::unique_ptr<TDataTable> FStringsTable;
+  std::unique_ptr<TDataTable> FAuxTable;
+  std::unique_ptr<TStandardView> FView;
+  TTranslator* FTranslatorComponent;
+  std::unique_ptr<TRowStorage> FFormsStorage;
+  std::unique_ptr<TTranslatorRowStorage> FStringsStorage;
+  std::unique_ptr<TRowStorage> FPropertiesStorage;
+  std::unique_ptr<TTranslatorRowStorage> FAuxStorage;
+  std::vector<std::unique_ptr<TLangNameField>> FLanguages;
+  uint8_t FRowFilterMode = 0;
+  std::string FFilterText;
+  IEditorForm* FEditorForm = nullptr;
+
+  // The strings rows by their keys folded to lower case, so that scanning and applying find a
+  // row in constant time instead of a tree search by key texts. It stands for the storage as it
+  // was at the stamp; any change of the storage made elsewhere makes it rebuild.
+  struct TRowIndex {
+    const TAbstractRowStorage* Storage = nullptr;
+    TChangeStamp Stamp{};
+    std::unordered_map<std::string, TDataRow*> Rows;
+  };
+  TRowIndex FRowIndex;
+};
+
+// Every data row of Storage, hidden ones included, in tree order.
+void GetAllDataRows(TAbstractRowStorage& Storage, platform::rtl::TStrings& Results);
+
+}  // namespace translator
