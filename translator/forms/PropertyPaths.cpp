@@ -114,6 +114,34 @@ bool ClassInheritsFrom(const TClassInfo* AClass, const TClassInfo& Base) {
   return AClass != nullptr && AClass->InheritsFrom(Base);
 }
 
+void WalkPropertyPath(TObject* Instance, const std::string& Path, const TPlainStep& Plain,
+                      const TLinesStep& Lines, const std::string& Prefix, int Level) {
+  if (Level > MaxPropertyDepth) return;
+  std::string Head, Rest;
+  TObject* Obj = nullptr;
+  switch (SplitPropertyPath(Path, Head, Rest)) {
+    case pkPlain:
+      Plain(Prefix, Instance, Head);
+      break;
+    case pkStringList:
+      if (GetObjectProperty(TStrings::StaticClassInfo(), Instance, Head, Obj))
+        Lines(Prefix, *static_cast<TStrings*>(Obj), Head);
+      break;
+    case pkObject:
+      if (GetObjectProperty(TPersistent::StaticClassInfo(), Instance, Head, Obj))
+        WalkPropertyPath(Obj, Rest, Plain, Lines, Prefix + Head + ".", Level + 1);
+      break;
+    case pkCollection:
+      if (GetObjectProperty(TCollection::StaticClassInfo(), Instance, Head, Obj)) {
+        auto* Items = static_cast<TCollection*>(Obj);
+        for (int i = 0; i < Items->Count(); ++i)
+          WalkPropertyPath(Items->Items(i), Rest, Plain, Lines,
+                           Prefix + Head + "[" + std::to_string(i) + "].", Level + 1);
+      }
+      break;
+  }
+}
+
 namespace {
 
 void EnumLevel(const TClassInfo* AClass, TObject* Instance, TStrings& Results,

@@ -4,6 +4,7 @@
 // class offers, and read and write one step of a path through the type information.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,19 @@ bool GetObjectProperty(const TClassInfo& MinClass, platform::rtl::TObject* Insta
                        std::string_view Name, platform::rtl::TObject*& Obj);
 // AClass is Base or descends from it; false for a nil AClass.
 bool ClassInheritsFrom(const TClassInfo* AClass, const TClassInfo& Base);
+
+// What WalkPropertyPath meets at the end of a path: a plain property Head of Instance, or the
+// string list that Instance's property Head holds. Prefix is the path walked before Head.
+using TPlainStep = std::function<void(const std::string& Prefix, platform::rtl::TObject* Instance,
+                                      const std::string& Head)>;
+using TLinesStep = std::function<void(const std::string& Prefix, platform::rtl::TStrings& Lines,
+                                      const std::string& Head)>;
+// Follows Path from Instance as scanning and applying do: through object steps ("Name.") and
+// every item of collection steps ("Name[i]."), one level deeper each, never past
+// MaxPropertyDepth; a missing or nil property ends the walk there.
+void WalkPropertyPath(platform::rtl::TObject* Instance, const std::string& Path,
+                      const TPlainStep& Plain, const TLinesStep& Lines,
+                      const std::string& Prefix = "", int Level = 0);
 
 // Adds to Results the translatable paths of AClass (string properties, string lists with
 // "[]", the paths inside persistent non-component objects, and inside collection items when

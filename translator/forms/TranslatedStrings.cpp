@@ -1,6 +1,5 @@
 #include "translator/forms/TranslatedStrings.h"
 
-#include "platform/rtl/Collection.h"
 #include "translator/conditions/Criteria.h"
 #include "translator/conditions/CriteriaField.h"
 #include "translator/forms/TranslatedProperties.h"
@@ -18,10 +17,8 @@ namespace translator {
 using platform::rtl::EListError;
 using platform::rtl::Exception;
 using platform::rtl::TAction;
-using platform::rtl::TCollection;
 using platform::rtl::TComponent;
 using platform::rtl::TObject;
-using platform::rtl::TPersistent;
 using platform::rtl::TStringList;
 using platform::rtl::TStrings;
 
@@ -453,43 +450,20 @@ void TTranslatedStrings::ScanTranslator(TTranslator* Translator, int LanguageInd
 void TTranslatedStrings::ScanComponent(TTranslator* Translator, TTranslatedProperties& Cache,
                                        TComponent* C, int LanguageIndex) {
   TDataRowList& Paths = Cache.GetPropertyList(C);
-  for (int i = 0; i < Paths.Count(); ++i)
-    ScanPath(Translator, C, "", C, 0, Paths.GetDataRow(i)->GetFieldAsBoolean(TranslateField),
-             Paths.Get(i), LanguageIndex);
-}
-
-void TTranslatedStrings::ScanPath(TTranslator* Translator, TComponent* C, const std::string& Prefix,
-                                  TObject* Instance, int Level, bool Translate,
-                                  const std::string& Path, int LanguageIndex) {
-  if (Level > MaxPropertyDepth) return;
-  std::string Head, Rest, Text;
-  TObject* Obj = nullptr;
-  switch (SplitPropertyPath(Path, Head, Rest)) {
-    case pkPlain:
-      if (HasProperty(Instance, Head) && GetPropertyText(Instance, Head, Text))
-        StoreScannedValue(Translator, C, Prefix + Head, Text, LanguageIndex, Translate);
-      break;
-    case pkStringList:
-      if (GetObjectProperty(TStrings::StaticClassInfo(), Instance, Head, Obj)) {
-        auto* Lines = static_cast<TStrings*>(Obj);
-        for (int i = 0; i < Lines->Count(); ++i)
-          StoreScannedValue(Translator, C, Prefix + Head + "[" + std::to_string(i) + "]",
-                            Lines->Get(i), LanguageIndex, Translate);
-      }
-      break;
-    case pkObject:
-      if (GetObjectProperty(TPersistent::StaticClassInfo(), Instance, Head, Obj))
-        ScanPath(Translator, C, Prefix + Head + ".", Obj, Level + 1, Translate, Rest,
-                 LanguageIndex);
-      break;
-    case pkCollection:
-      if (GetObjectProperty(TCollection::StaticClassInfo(), Instance, Head, Obj)) {
-        auto* Items = static_cast<TCollection*>(Obj);
-        for (int i = 0; i < Items->Count(); ++i)
-          ScanPath(Translator, C, Prefix + Head + "[" + std::to_string(i) + "].", Items->Items(i),
-                   Level + 1, Translate, Rest, LanguageIndex);
-      }
-      break;
+  for (int i = 0; i < Paths.Count(); ++i) {
+    const bool Translate = Paths.GetDataRow(i)->GetFieldAsBoolean(TranslateField);
+    WalkPropertyPath(
+        C, Paths.Get(i),
+        [&](const std::string& Prefix, TObject* Instance, const std::string& Head) {
+          std::string Text;
+          if (HasProperty(Instance, Head) && GetPropertyText(Instance, Head, Text))
+            StoreScannedValue(Translator, C, Prefix + Head, Text, LanguageIndex, Translate);
+        },
+        [&](const std::string& Prefix, TStrings& Lines, const std::string& Head) {
+          for (int Line = 0; Line < Lines.Count(); ++Line)
+            StoreScannedValue(Translator, C, Prefix + Head + "[" + std::to_string(Line) + "]",
+                              Lines.Get(Line), LanguageIndex, Translate);
+        });
   }
 }
 

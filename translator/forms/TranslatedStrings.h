@@ -161,9 +161,6 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
  private:
   void ScanComponent(TTranslator* Translator, TTranslatedProperties& Cache,
                      platform::rtl::TComponent* C, int LanguageIndex);
-  void ScanPath(TTranslator* Translator, platform::rtl::TComponent* C, const std::string& Prefix,
-                platform::rtl::TObject* Instance, int Level, bool Translate,
-                const std::string& Path, int LanguageIndex);
   void CheckLanguageName(const std::string& Name) const;
   TRowView* LanguageColumns() const;
   std::unique_ptr<TTranslatorRowStorage> RebuildStorage(TDataTable* NewTable,

@@ -1,6 +1,5 @@
 #include "translator/forms/Translator.h"
 
-#include "platform/rtl/Collection.h"
 #include "platform/rtl/Guid.h"
 #include "translator/forms/TranslatedProperties.h"
 #include "translator/forms/TranslatedStrings.h"
@@ -11,10 +10,8 @@
 namespace translator {
 
 using platform::rtl::TAction;
-using platform::rtl::TCollection;
 using platform::rtl::TComponent;
 using platform::rtl::TObject;
-using platform::rtl::TPersistent;
 using platform::rtl::TStrings;
 
 TTranslatedStrings* GetServerStrings(const TTranslator* T) {
@@ -73,51 +70,29 @@ class TApplyPass {
 
   void Component(TComponent* C) {
     TDataRowList& Paths = FCache.GetPropertyList(C);
-    for (int i = 0; i < Paths.Count(); ++i) Path(C, "", C, 0, Paths.Get(i));
+    for (int i = 0; i < Paths.Count(); ++i)
+      WalkPropertyPath(
+          C, Paths.Get(i),
+          [&](const std::string& Prefix, TObject* Instance, const std::string& Head) {
+            // A property that takes its text from an action is written from the action's row.
+            std::string Text;
+            TAction* Action = nullptr;
+            const bool Found =
+                IsActionLinked(Instance, Head, Action)
+                    ? FStrings.GetTranslation(FT, Action, Head, FLanguageIndex, Text)
+                    : FStrings.GetTranslation(FT, C, Prefix + Head, FLanguageIndex, Text);
+            if (Found) SetPropertyText(Instance, Head, Text);
+          },
+          [&](const std::string& Prefix, TStrings& Lines, const std::string& Head) {
+            std::string Text;
+            for (int Line = 0; Line < Lines.Count(); ++Line)
+              if (FStrings.GetTranslation(FT, C, Prefix + Head + "[" + std::to_string(Line) + "]",
+                                          FLanguageIndex, Text))
+                Lines.Put(Line, Text);
+          });
   }
 
  private:
-  void Path(TComponent* C, const std::string& Prefix, TObject* Instance, int Level,
-            const std::string& ThePath) {
-    if (Level > MaxPropertyDepth) return;
-    std::string Head, Rest, Text;
-    TObject* Obj = nullptr;
-    switch (SplitPropertyPath(ThePath, Head, Rest)) {
-      case pkPlain: {
-        // A property that takes its text from an action is written from the
-        // action's row.
-        TAction* Action = nullptr;
-        const bool Found =
-            IsActionLinked(Instance, Head, Action)
-                ? FStrings.GetTranslation(FT, Action, Head, FLanguageIndex, Text)
-                : FStrings.GetTranslation(FT, C, Prefix + Head, FLanguageIndex, Text);
-        if (Found) SetPropertyText(Instance, Head, Text);
-        break;
-      }
-      case pkStringList:
-        if (GetObjectProperty(TStrings::StaticClassInfo(), Instance, Head, Obj)) {
-          auto* Lines = static_cast<TStrings*>(Obj);
-          for (int i = 0; i < Lines->Count(); ++i)
-            if (FStrings.GetTranslation(FT, C, Prefix + Head + "[" + std::to_string(i) + "]",
-                                        FLanguageIndex, Text))
-              Lines->Put(i, Text);
-        }
-        break;
-      case pkObject:
-        if (GetObjectProperty(TPersistent::StaticClassInfo(), Instance, Head, Obj))
-          Path(C, Prefix + Head + ".", Obj, Level + 1, Rest);
-        break;
-      case pkCollection:
-        if (GetObjectProperty(TCollection::StaticClassInfo(), Instance, Head, Obj)) {
-          auto* Items = static_cast<TCollection*>(Obj);
-          for (int i = 0; i < Items->Count(); ++i)
-            Path(C, Prefix + Head + "[" + std::to_string(i) + "].", Items->Items(i), Level + 1,
-                 Rest);
-        }
-        break;
-    }
-  }
-
   TTranslator* FT;
   TTranslatedStrings& FStrings;
   int FLanguageIndex;

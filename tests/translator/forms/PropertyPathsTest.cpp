@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "FormsTestClasses.h"
+#include "FormsFixture.h"
 #include "translator/forms/PropertyPaths.h"
 
 namespace translator {
 namespace {
 
 using namespace test_classes;
+using platform::rtl::TComponent;
 
 TEST(StripIndices, RemovesTheTextBetweenEachPairOfBrackets) {
   struct Case {
@@ -56,45 +57,9 @@ TEST(SplitPropertyPath, NamesTheFirstStepAndWhatFollowsIt) {
   }
 }
 
-// A form with a label, a read-only label, a button linked to an action, a button without
-// one, a memo and a list view.
-class ClassLevelRoutines : public ::testing::Test {
- public:
-  static void SetUpTestSuite() { RegisterFormsTestClasses(); }
-
-  ClassLevelRoutines() {
-    Form = std::make_unique<TTestForm>(nullptr);
-    Form->SetName("Form1");
-    Label = Named(new TTestLabel(Form.get()), "Label1");
-    Label->SetCaption("Hello");
-    Fixed = Named(new TTestFixedLabel(Form.get()), "Fixed1");
-    Action = Named(new TAction(Form.get()), "Action1");
-    Action->SetCaption("Save");
-    Action->SetHint("Saves");
-    Linked = Named(new TTestButton(Form.get()), "Button1");
-    Linked->SetAction(Action);
-    Plain = Named(new TTestButton(Form.get()), "Button2");
-    Plain->SetCaption("Close");
-    Memo = Named(new TTestMemo(Form.get()), "Memo1");
-    Memo->Lines()->Add("one");
-    Lists = Named(new TTestListView(Form.get()), "ListView1");
-    Lists->Columns()->Add();
-  }
-  template <class T>
-  static T* Named(T* Component, const char* Name) {
-    Component->SetName(Name);
-    return Component;
-  }
-
-  std::unique_ptr<TTestForm> Form;
-  TTestLabel* Label;
-  TTestFixedLabel* Fixed;
-  TAction* Action;
-  TTestButton* Linked;
-  TTestButton* Plain;
-  TTestMemo* Memo;
-  TTestListView* Lists;
-};
+// The forms tests' form: a label, a read-only label, a button linked to an action, a button
+// without one, a memo and a list view.
+class ClassLevelRoutines : public testing::FormsFixture {};
 
 TEST_F(ClassLevelRoutines, FindFormComponentTakesTheRootOnlyByItsExactName) {
   struct Case {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <memory>
 
+#include "FormsFixture.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/GuiTestApplication.h"
 #include "platform/gui/QtBridge.h"
@@ -21,18 +22,7 @@ namespace translator {
 namespace {
 
 using namespace platform::gui;
-
-void AddProperty(TTranslatedStrings& Strings, const std::string& ClassName, const std::string& Path,
-                 bool IncludeSubclasses) {
-  auto Row = std::make_unique<TDataRow>(PropertiesTable);
-  Row->SetFStringValue(ClassField, ClassName);
-  Row->SetFStringValue(PropertyField, Path);
-  Row->SetFBooleanValue(IncludeSubclassesField, IncludeSubclasses);
-  Row->SetFBooleanValue(TranslateField, false);
-  ASSERT_FALSE(
-      FailedPutResults.Contains(Strings.GetPropertiesStorage()->PutRow(Row.get(), paInsert)));
-  Row.release();
-}
+using testing::AddProperty;
 
 TEST(TranslatorWindow, ScansAndTranslatesTheTextsOfARealWindow) {
   RegisterGuiClasses();
@@ -51,8 +41,8 @@ TEST(TranslatorWindow, ScansAndTranslatesTheTextsOfARealWindow) {
   Translator->SetName("Translator1");
   Translator->SetServer(Translator);
   TTranslatedStrings& Strings = Translator->Strings();
-  AddProperty(Strings, "TForm", "Caption", false);
-  AddProperty(Strings, "TControl", "Caption", true);  // labels, buttons and check boxes
+  AddProperty(Strings, "TForm", "Caption", false, false);
+  AddProperty(Strings, "TControl", "Caption", true, false);  // labels, buttons and check boxes
   Form->Show();
 
   Strings.Synchronize();
