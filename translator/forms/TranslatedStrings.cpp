@@ -321,12 +321,9 @@ namespace {
 std::string IndexKey(const std::string& GUID, const std::string& Component,
                      const std::string& Path) {
   // The key fields' string type ignores case; a-z folding never makes two distinct keys one.
-  std::string Key;
-  Key.reserve(GUID.size() + Component.size() + Path.size() + 2);
-  for (const std::string* Part : {&GUID, &Component, &Path}) {
-    if (!Key.empty()) Key.push_back('\x01');
-    for (char Ch : *Part) Key.push_back(Ch >= 'A' && Ch <= 'Z' ? static_cast<char>(Ch + 32) : Ch);
-  }
+  std::string Key = GUID + '\x01' + Component + '\x01' + Path;
+  for (char& Ch : Key)
+    if (Ch >= 'A' && Ch <= 'Z') Ch = static_cast<char>(Ch + ('a' - 'A'));
   return Key;
 }
 }  // namespace
@@ -367,8 +364,9 @@ TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent*
   if (Component == nullptr || Component->Name().empty() || FStringsStorage == nullptr)
     return nullptr;
   const std::string GUID = GetTranslatorGUID(Translator);
-  const std::string ClassName = Component->ClassInfo().Name;
+  const char* ClassName = Component->ClassInfo().Name;
   if (TDataRow* Row = LookupRow(GUID, Component->Name(), Path)) {
+    // Written only when they differ, so that a pass that finds its rows changes nothing.
     // Written only when they differ, so that a pass that finds its rows changes nothing.
     const bool WasCurrent = IndexCurrent();
     if (ValueAsObject(Row->GetFieldValue(ComponentPointerField)) != Component)
