@@ -42,7 +42,7 @@ TAbstractRow* TPresentationList::Get(int Index) const {
 
 int TPresentationList::IndexOf(const TAbstractRow* Row) {
   if (!FIndexed) {
-    for (const auto& Chunk : FChunks) Remember(Chunk.get(), 0);
+    for (const auto& Chunk : FChunks) Remember(Chunk.get(), 0, Chunk->Rows.size());
     FIndexed = true;
   }
   const auto Found = FWhere.find(Row);
@@ -57,8 +57,8 @@ void TPresentationList::Forget(const TChunk& Chunk) {
     for (TAbstractRow* Row : Chunk.Rows) FWhere.erase(Row);
 }
 
-void TPresentationList::Remember(TChunk* Chunk, size_t From) {
-  for (size_t i = From; i < Chunk->Rows.size(); ++i) FWhere[Chunk->Rows[i]] = Chunk;
+void TPresentationList::Remember(TChunk* Chunk, size_t From, size_t To) {
+  for (size_t i = From; i < To; ++i) FWhere[Chunk->Rows[i]] = Chunk;
 }
 
 void TPresentationList::Renumber() {
@@ -78,13 +78,21 @@ size_t TPresentationList::SplitAt(size_t Position) {
                           FStarts.begin()) -
       1;
   if (Chunk >= FChunks.size() || FStarts[Chunk] == Position) return Chunk;
-  auto Tail = std::make_unique<TChunk>();
+  // The shorter side moves to the new chunk: only its rows change their place in the index.
   std::vector<TAbstractRow*>& Rows = FChunks[Chunk]->Rows;
   const auto Cut = Rows.begin() + static_cast<std::ptrdiff_t>(Position - FStarts[Chunk]);
-  Tail->Rows.assign(Cut, Rows.end());
-  Rows.erase(Cut, Rows.end());
-  if (FIndexed) Remember(Tail.get(), 0);
-  FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk) + 1, std::move(Tail));
+  auto Piece = std::make_unique<TChunk>();
+  const bool MoveHead = Cut - Rows.begin() < Rows.end() - Cut;
+  if (MoveHead) {
+    Piece->Rows.assign(Rows.begin(), Cut);
+    Rows.erase(Rows.begin(), Cut);
+  } else {
+    Piece->Rows.assign(Cut, Rows.end());
+    Rows.erase(Cut, Rows.end());
+  }
+  if (FIndexed) Remember(Piece.get(), 0, Piece->Rows.size());
+  const size_t At = MoveHead ? Chunk : Chunk + 1;
+  FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(At), std::move(Piece));
   Renumber();
   return Chunk + 1;
 }
@@ -92,13 +100,21 @@ size_t TPresentationList::SplitAt(size_t Position) {
 void TPresentationList::MergeAround(size_t First, size_t Last) {
   Last = std::min(Last, FChunks.size() - 1);
   for (size_t i = Last; i > First && i < FChunks.size(); --i) {
-    std::vector<TAbstractRow*>& Into = FChunks[i - 1]->Rows;
-    const std::vector<TAbstractRow*>& From = FChunks[i]->Rows;
-    if (Into.size() + From.size() > kChunkSize) continue;
-    const size_t Old = Into.size();
-    Into.insert(Into.end(), From.begin(), From.end());
-    if (FIndexed) Remember(FChunks[i - 1].get(), Old);
-    FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(i));
+    std::vector<TAbstractRow*>& Front = FChunks[i - 1]->Rows;
+    std::vector<TAbstractRow*>& Back = FChunks[i]->Rows;
+    if (Front.size() + Back.size() > kChunkSize) continue;
+    // The shorter one joins the longer one.
+    if (Front.size() >= Back.size()) {
+      const size_t Old = Front.size();
+      Front.insert(Front.end(), Back.begin(), Back.end());
+      if (FIndexed) Remember(FChunks[i - 1].get(), Old, Front.size());
+      FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      const size_t Moved = Front.size();
+      Back.insert(Back.begin(), Front.begin(), Front.end());
+      if (FIndexed) Remember(FChunks[i].get(), 0, Moved);
+      FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    }
   }
 }
 
@@ -116,7 +132,7 @@ void TPresentationList::Replace(int Position, int RemoveCount,
     Chunk->Rows.assign(
         Rows.begin() + static_cast<std::ptrdiff_t>(i),
         Rows.begin() + static_cast<std::ptrdiff_t>(std::min(Rows.size(), i + kChunkSize)));
-    if (FIndexed) Remember(Chunk.get(), 0);
+    if (FIndexed) Remember(Chunk.get(), 0, Chunk->Rows.size());
     Added.push_back(std::move(Chunk));
   }
   const size_t AddedCount = Added.size();

@@ -39,7 +39,8 @@ class TPresentationList {
   // Chunk numbers and start positions after a change of the chunk list.
   void Renumber();
   void Forget(const TChunk& Chunk);
-  void Remember(TChunk* Chunk, size_t From);
+  // Indexes the rows of Chunk from From to To (not including To) as lying there.
+  void Remember(TChunk* Chunk, size_t From, size_t To);
 
   std::vector<std::unique_ptr<TChunk>> FChunks;
   // The start position of every chunk, and the count after the last.

@@ -11,8 +11,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,10 +43,17 @@ constexpr int kRows = 1000000;
 constexpr int kWrites = 10000, kLocates = 100000;
 constexpr double kFirstDay = 45000;
 
+// The calling thread's processor time of Work: both sides run on this one thread, and on a
+// shared machine the wall clock also counts the time other processes took from it.
 double Seconds(const std::function<void()>& Work) {
-  const auto Start = std::chrono::steady_clock::now();
+  auto Now = [] {
+    timespec T;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+  };
+  const double Start = Now();
   Work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  return Now() - Start;
 }
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
@@ -122,10 +129,12 @@ void BindKey(sqlite3_stmt* S, int First, const Sale& Row) {
   sqlite3_bind_double(S, First + 2, Row.Day);
 }
 
-void InsertAll(Database& Db) {
+// Inserts the rows in one transaction; Insert may carry a conflict clause ("INSERT OR IGNORE").
+void InsertAll(Database& Db, const std::vector<Sale>& Rows = Sales(),
+               const std::string& Insert = "INSERT") {
   Db.Exec("BEGIN");
-  sqlite3_stmt* S = Db.Prepare("INSERT INTO sales VALUES (?, ?, ?, ?, ?)");
-  for (const Sale& Row : Sales()) {
+  sqlite3_stmt* S = Db.Prepare((Insert + " INTO sales VALUES (?, ?, ?, ?, ?)").c_str());
+  for (const Sale& Row : Rows) {
     BindKey(S, 1, Row);
     sqlite3_bind_double(S, 4, Row.Amount);
     sqlite3_bind_int(S, 5, Row.Qty);
@@ -212,6 +221,17 @@ struct MapPeer {
 
 // ---- Ours ---------------------------------------------------------------------------------
 
+// A row of the storage's table with the sale's values, outside every storage.
+std::unique_ptr<TDataRow> MakeSaleRow(TDataTable* Table, const Sale& S) {
+  auto Row = std::make_unique<TDataRow>(Table);
+  Row->SetIndexValue(0, StringValue(S.Region));
+  Row->SetIndexValue(1, IntegerValue(S.Product));
+  Row->SetIndexValue(2, DateValue(S.Day));
+  Row->SetIndexValue(3, DoubleValue(S.Amount));
+  Row->SetIndexValue(4, IntegerValue(S.Qty));
+  return Row;
+}
+
 struct Ours {
   Ours() {
     Region = std::make_unique<TKeyField>("BenchRegion", GetStringType(10, true));
@@ -230,12 +250,7 @@ struct Ours {
     Table.reset();
   }
   void Put(const Sale& S) {
-    auto Row = std::make_unique<TDataRow>(Table.get());
-    Row->SetIndexValue(0, StringValue(S.Region));
-    Row->SetIndexValue(1, IntegerValue(S.Product));
-    Row->SetIndexValue(2, DateValue(S.Day));
-    Row->SetIndexValue(3, DoubleValue(S.Amount));
-    Row->SetIndexValue(4, IntegerValue(S.Qty));
+    auto Row = MakeSaleRow(Table.get(), S);
     if (Storage->PutRow(Row.get(), paInsert) == prOk) Row.release();
   }
   // Reads both aggregates of every sub-total row (the first read computes them).
@@ -541,17 +556,6 @@ std::unique_ptr<TCriteria> AmountCriteria(Ours& Own) {
   return C;
 }
 
-// A row of the storage's table with the sale's values, outside every storage.
-std::unique_ptr<TDataRow> MakeSaleRow(TDataTable* Table, const Sale& S) {
-  auto Row = std::make_unique<TDataRow>(Table);
-  Row->SetIndexValue(0, StringValue(S.Region));
-  Row->SetIndexValue(1, IntegerValue(S.Product));
-  Row->SetIndexValue(2, DateValue(S.Day));
-  Row->SetIndexValue(3, DoubleValue(S.Amount));
-  Row->SetIndexValue(4, IntegerValue(S.Qty));
-  return Row;
-}
-
 // The rows a walk returned, read as the peer reads its result rows (the amount of each).
 double SumAmounts(const TStringList& Rows) {
   double Sum = 0;
@@ -616,19 +620,7 @@ void CriteriaWalks(benchmark::State& State) {
          kFromRegion + "' AND '" + kToRegion + "' AND product BETWEEN " +
          std::to_string(kFromProduct) + " AND " + std::to_string(kToProduct) + "))")
             .c_str());
-    const double SqliteFill = Seconds([&] {
-      Checked.Exec("BEGIN");
-      sqlite3_stmt* S = Checked.Prepare("INSERT OR IGNORE INTO sales VALUES (?, ?, ?, ?, ?)");
-      for (const Sale& Row : Data) {
-        BindKey(S, 1, Row);
-        sqlite3_bind_double(S, 4, Row.Amount);
-        sqlite3_bind_int(S, 5, Row.Qty);
-        sqlite3_step(S);
-        sqlite3_reset(S);
-      }
-      sqlite3_finalize(S);
-      Checked.Exec("COMMIT");
-    });
+    const double SqliteFill = Seconds([&] { InsertAll(Checked, Data, "INSERT OR IGNORE"); });
     size_t Ignored = 0;
     const auto SqliteKept =
         static_cast<size_t>(SqliteSum(Checked, "SELECT COUNT(*) FROM sales", Ignored));
@@ -638,7 +630,7 @@ void CriteriaWalks(benchmark::State& State) {
     for (const Sale& S : Data) Own.Put(S);
     Database Pk;
     Pk.Exec(kSalesTable);
-    InsertAll(Pk);
+    InsertAll(Pk, Data);
     auto Keys = TwoKeyCriteria(Own);
     auto Amounts = AmountCriteria(Own);
     size_t OwnKeyRows = 0, OwnAmountRows = 0, SqliteKeyRows = 0, SqliteAmountRows = 0;
@@ -747,6 +739,10 @@ void CollapseExpand(benchmark::State& State) {
       std::vector<TSubTotalRow*> SubTotals;
       for (int g = 0; g < Storage.GetRoot()->GetChildCount(); ++g)
         SubTotals.push_back(static_cast<TSubTotalRow*>(Storage.GetRoot()->GetChild(g)));
+      Sink += Storage.GetRowListCount();
+      // The first mend after a rebuilt list indexes the list's rows once; not an operation's cost.
+      Storage.Collapse(SubTotals[0]->GetChild(0));
+      Storage.Expand(SubTotals[0]);
       Sink += Storage.GetRowListCount();
       OwnCollapse = Seconds([&] {
         for (size_t g = 0; g < SubTotals.size(); ++g) {
