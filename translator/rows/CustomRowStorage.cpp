@@ -18,7 +18,6 @@ using platform::rtl::IntToStr;
 // ---------------------------------------------------------------------------
 
 void TCustomRowStorage::LoadRows() {
-  FRowList.Clear();
   PrepareCondition(nullptr);
   FRowList.Assign(ListedBelow(GetRoot()));
   FLoaded = true;
