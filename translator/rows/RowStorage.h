@@ -148,6 +148,11 @@ class TAbstractRowStorage : public TRowSource {
   // Mode 0 the accepted rows, 1 new copies (the caller's), 2 copies with the rows deleted,
   // 3 the rows deleted (Results may be nil). A nil condition accepts every row.
   virtual void GetRows(platform::rtl::TStrings* Results, TCondition* Condition, int Mode);
+  // GetRows of the rows the condition accepts whose Field is Text (a text at least as long as
+  // the field's buffer) or begins with Text (a shorter one: string fields only, else refused).
+  // An empty Text: every row, whatever the condition.
+  virtual void GetRowsByText(platform::rtl::TStrings* Results, TCondition* Condition, int Mode,
+                             TDataField* Field, const std::string& Text);
   virtual TPutResult PutRow(TDataRow* Row, TPutAction PutAction) = 0;
   virtual TAbstractRow* LocateRow(const std::vector<std::string>& Keys);
   virtual bool LocateRowPartial(const std::vector<std::string>& Keys);
