@@ -341,7 +341,7 @@ TDataField* TDataField::FindDependentOf(TDataField* Field) {
   return nullptr;
 }
 
-bool TDataField::NeedsRefill(TCondition* Old, TCondition* New, TDateTime Since) {
+bool TDataField::NeedsRefill(TCondition* Old, TCondition* New, TChangeStamp Since) {
   switch (RefillType) {
     case rtNever:
       return AuxStorageChangedSince(Since);
@@ -358,7 +358,7 @@ void TDataField::GetRowsForRow(platform::rtl::TStrings* Results, TDataTable* /*T
   GetRows(Results, Condition);
 }
 
-TDataField* TDataField::TranslateToAuxField(TDataField* Field, int& ConflictAction,
+TDataField* TDataField::TranslateToAuxField(TDataField* Field, uint8_t& ConflictAction,
                                             bool& KeepOriginal) {
   ConflictAction = 3;  // intersect
   KeepOriginal = false;

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "translator/Framework.h"
+#include "translator/calc/CacheLoadPolicy.h"
+#include "translator/rows/CustomRowStorage.h"
+#include "translator/rows/SubTotalHandler.h"
+#include "translator/tables/DataElements.h"
+#include "translator/tables/DataErrors.h"
+#include "translator/values/NumericType.h"
+
+namespace translator {
+namespace {
+
+// What the data elements start-up makes, as a record to compare between runs.
+struct SharedObjects {
+  const void* Policy;
+  const void* Generator;
+  const void* ObjectKey;
+  const void* StringKey1;
+  const void* StringKey2;
+  const void* IntegerKey;
+  const void* Plain;
+  const void* Table;
+  const void* Storage;
+  const void* FieldNames;
+  const void* TableNames;
+  const void* TableTypeNames;
+
+  static SharedObjects Now() {
+    return {DefaultCacheLoadPolicy,
+            DefaultRunningNumberGenerator,
+            SharedObjectKey,
+            SharedStringKey1,
+            SharedStringKey2,
+            SharedIntegerKey,
+            PlainField,
+            SharedTable,
+            SharedStorage,
+            FieldRegistry,
+            TableRegistry,
+            TableTypeRegistry};
+  }
+  std::vector<const void*> All() const {
+    return {Policy, Generator, ObjectKey, StringKey1, StringKey2, IntegerKey,
+            Plain,  Table,     Storage,   FieldNames, TableNames, TableTypeNames};
+  }
+};
+
+// The shape the start-up gives the shared objects.
+void ExpectStartedUp() {
+  const SharedObjects Objects = SharedObjects::Now();
+  for (const void* Object : Objects.All()) ASSERT_NE(Object, nullptr);
+  EXPECT_EQ(CurrentLanguage, 0);
+  EXPECT_EQ(DefaultCacheLoadPolicy->NoCriteriaKeyCount, 0);
+  ASSERT_EQ(SharedTable->KeyCount(), 4);
+  ASSERT_EQ(SharedTable->GetFieldCount(), 5);
+  const TDataField* Order[] = {SharedStringKey2, SharedStringKey1, SharedObjectKey,
+                               SharedIntegerKey, PlainField};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(SharedTable->GetField(i), Order[i]) << i;
+  // Two 255-character strings with their length bytes, an object reference of 8 bytes, an
+  // integer and the 255-character plain field.
+  EXPECT_EQ(SharedTable->GetRecordSize(), 256 + 256 + 8 + 4 + 256);
+  EXPECT_EQ(SharedStorage->GetDataTable(), SharedTable);
+  EXPECT_TRUE(SharedTable->Locked());
+  EXPECT_TRUE(SharedStorage->IsEmpty());
+  // Nothing of the unit's is named, so nothing is registered.
+  EXPECT_EQ(FieldRegistry->IndexOfObject(PlainField), -1);
+  EXPECT_EQ(FieldRegistry->IndexOfObject(SharedIntegerKey), -1);
+  EXPECT_EQ(TableRegistry->IndexOfObject(SharedTable), -1);
+}
+
+void ExpectShutDown() {
+  for (const void* Object : SharedObjects::Now().All()) EXPECT_EQ(Object, nullptr);
+}
+
+TEST(DataElementsStartUp, MakesTheSharedObjects) { ExpectStartedUp(); }
+
+TEST(DataElementsStartUp, RunsTwiceInOneProcessWithNothingLeftBehind) {
+  // The sanitizer build's leak check at exit sees whatever a run leaves behind.
+  for (int Run = 0; Run < 2; ++Run) {
+    SCOPED_TRACE(Run);
+    // The shared sub-total handler is made on first use and freed with the rest.
+    ASSERT_NE(SharedStorage->GetSubTotalHandler(), nullptr);
+    FinalizeFramework();
+    ExpectShutDown();
+    InitializeFramework();
+    ExpectStartedUp();
+  }
+}
+
+// The unit's own pair, run while the units below it stay up (fields need the data types).
+TEST(DataElementsStartUp, ANamedFieldMadeBeforeStartUpStaysRegistered) {
+  FinalizeDataElements();
+  ExpectShutDown();
+  auto Early = std::make_unique<TDataField>("EarlyField", IntegerType);
+  ASSERT_NE(FieldRegistry, nullptr);  // made by the field, before the unit's start-up
+  const void* Made = FieldRegistry;
+  InitDataElements();
+  ExpectStartedUp();
+  EXPECT_EQ(FieldRegistry, Made);
+  EXPECT_EQ(TDataField::FindField("EarlyField"), Early.get());
+  Early.reset();
+  EXPECT_EQ(TDataField::FindField("EarlyField"), nullptr);
+}
+
+TEST(DataElementsStartUp, ShutDownFreesTheRegistriesFirstAndForGood) {
+  auto Field = std::make_unique<TDataField>("LateField", IntegerType);
+  auto Table = TDataTable::CreateTable("LateTable", nullptr, {Field.get()}, {});
+  FinalizeDataElements();
+  ExpectShutDown();
+  // Freeing a named field or table after shut-down does not make the registries again.
+  Table.reset();
+  Field.reset();
+  EXPECT_EQ(FieldRegistry, nullptr);
+  EXPECT_EQ(TableRegistry, nullptr);
+  InitDataElements();
+  ExpectStartedUp();
+}
+
+}  // namespace
+}  // namespace translator
