@@ -298,8 +298,9 @@ bool TDataField::StandsFor(const TDataField* Candidate) const {
 
 int TDataField::GetDependentFieldCount() {
   int Count = 0;
+  // A freed field's empty slot counts as little here as in GetDependentField.
   for (TDataField* F : AuxNonKeyFields())
-    if (!IsPinned(F)) ++Count;
+    if (F != nullptr && !IsPinned(F)) ++Count;
   return Count;
 }
 

@@ -207,6 +207,18 @@ TEST_F(AuxTable, DependentFieldsAreTheFieldsTheCriteriaLeavesOpen) {
   }
 }
 
+TEST(AuxTableFreedField, AFreedFieldOfALockedTableIsNoDependentField) {
+  TKeyField Key("FreedAuxKey", IntegerType);
+  auto Gone = std::make_unique<TDataField>("FreedAuxGone", IntegerType);
+  TDataField Kept("FreedAuxKept", IntegerType);
+  auto Aux = TDataTable::CreateTable<TCacheTable>("", nullptr, {&Key}, {Gone.get(), &Kept});
+  Aux->Cache();  // locks the table: the freed field leaves an empty slot
+  Key.SetAuxTable(Aux.get());
+  Gone.reset();
+  ASSERT_EQ(Key.GetDependentFieldCount(), 1);
+  EXPECT_EQ(Key.GetDependentField(0), &Kept);
+}
+
 // ---- Refill ------------------------------------------------------------------------------
 
 // A field that fills its value lists itself, and says so.
