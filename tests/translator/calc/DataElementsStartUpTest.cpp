@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "translator/Framework.h"
 #include "translator/calc/CacheLoadPolicy.h"
@@ -13,45 +14,25 @@
 namespace translator {
 namespace {
 
-// What the data elements start-up makes, as a record to compare between runs.
-struct SharedObjects {
-  const void* Policy;
-  const void* Generator;
-  const void* ObjectKey;
-  const void* StringKey1;
-  const void* StringKey2;
-  const void* IntegerKey;
-  const void* Plain;
-  const void* Table;
-  const void* Storage;
-  const void* FieldNames;
-  const void* TableNames;
-  const void* TableTypeNames;
-
-  static SharedObjects Now() {
-    return {DefaultCacheLoadPolicy,
-            DefaultRunningNumberGenerator,
-            SharedObjectKey,
-            SharedStringKey1,
-            SharedStringKey2,
-            SharedIntegerKey,
-            PlainField,
-            SharedTable,
-            SharedStorage,
-            FieldRegistry,
-            TableRegistry,
-            TableTypeRegistry};
-  }
-  std::vector<const void*> All() const {
-    return {Policy, Generator, ObjectKey, StringKey1, StringKey2, IntegerKey,
-            Plain,  Table,     Storage,   FieldNames, TableNames, TableTypeNames};
-  }
-};
+// What the data elements start-up makes and the shut-down frees.
+std::vector<const void*> SharedObjects() {
+  return {DefaultCacheLoadPolicy,
+          DefaultRunningNumberGenerator,
+          SharedObjectKey,
+          SharedStringKey1,
+          SharedStringKey2,
+          SharedIntegerKey,
+          PlainField,
+          SharedTable,
+          SharedStorage,
+          FieldRegistry,
+          TableRegistry,
+          TableTypeRegistry};
+}
 
 // The shape the start-up gives the shared objects.
 void ExpectStartedUp() {
-  const SharedObjects Objects = SharedObjects::Now();
-  for (const void* Object : Objects.All()) ASSERT_NE(Object, nullptr);
+  for (const void* Object : SharedObjects()) ASSERT_NE(Object, nullptr);
   EXPECT_EQ(CurrentLanguage, 0);
   EXPECT_EQ(DefaultCacheLoadPolicy->NoCriteriaKeyCount, 0);
   ASSERT_EQ(SharedTable->KeyCount(), 4);
@@ -72,7 +53,7 @@ void ExpectStartedUp() {
 }
 
 void ExpectShutDown() {
-  for (const void* Object : SharedObjects::Now().All()) EXPECT_EQ(Object, nullptr);
+  for (const void* Object : SharedObjects()) EXPECT_EQ(Object, nullptr);
 }
 
 TEST(DataElementsStartUp, MakesTheSharedObjects) { ExpectStartedUp(); }

@@ -23,6 +23,16 @@ using platform::rtl::TStringList;
 using testing::TCacheTable;
 using testsupport::MessageOf;
 
+using CityList = std::vector<std::string>;
+
+struct ValueListCase {
+  const char* Field;           // whose value list
+  const char* Pinned;          // the country the field's Criteria pins, or none
+  const char* ConditionField;  // "" for no condition
+  std::vector<std::string> ConditionValues;
+  CityList Expected;
+};
+
 // A front table's key City draws its values from the auxiliary table Cities (key City, fields
 // Country and Size), whose cache holds four rows; Delivery is another front key that looks its
 // values up through City. Note belongs to the front table only.
@@ -79,6 +89,20 @@ class AuxTable : public ::testing::Test {
     return Result;
   }
 
+  // Fetches C's value list with Fetch (GetRows or GetRowsUnfiltered) and compares its cities.
+  void ExpectValueList(const ValueListCase& C,
+                       void (TDataField::*Fetch)(platform::rtl::TStrings*, TCondition*)) {
+    TDataField* Field = FieldNamed(C.Field);
+    PinCountry(Field, C.Pinned);
+    std::unique_ptr<TQuiltPatch> Condition;
+    if (*C.ConditionField) Condition = Patch(C.ConditionField, C.ConditionValues);
+    TDataRowList Rows;
+    (Field->*Fetch)(&Rows, Condition.get());
+    EXPECT_EQ(CitiesOf(Rows), C.Expected)
+        << C.Field << " pinned " << (C.Pinned ? C.Pinned : "-") << " on " << C.ConditionField;
+    Field->SetCriteria<TQuiltPatch>(nullptr);
+  }
+
   // Fields first: the table goes before them, and they let go of it.
   std::unique_ptr<TKeyField> City;
   std::unique_ptr<TDataField> Country, Size, Note;
@@ -86,17 +110,7 @@ class AuxTable : public ::testing::Test {
   std::unique_ptr<TCacheTable> Cities;
 };
 
-using CityList = std::vector<std::string>;
-
 // ---- Value lists ------------------------------------------------------------------------
-
-struct ValueListCase {
-  const char* Field;           // whose value list
-  const char* Pinned;          // the country the field's Criteria pins, or none
-  const char* ConditionField;  // "" for no condition
-  std::vector<std::string> ConditionValues;
-  CityList Expected;
-};
 
 TEST_F(AuxTable, GetRowsTranslatesTheConditionAndAppliesTheCriteria) {
   const ValueListCase Cases[] = {
@@ -113,17 +127,7 @@ TEST_F(AuxTable, GetRowsTranslatesTheConditionAndAppliesTheCriteria) {
       {"Delivery", "NO", "Size", {"2", "3"}, {"Bergen"}},
       {"Delivery", "SE", "Delivery", {"Oslo", "Lund"}, {"Lund"}},
   };
-  for (const ValueListCase& C : Cases) {
-    TDataField* Field = FieldNamed(C.Field);
-    PinCountry(Field, C.Pinned);
-    std::unique_ptr<TQuiltPatch> Condition;
-    if (*C.ConditionField) Condition = Patch(C.ConditionField, C.ConditionValues);
-    TDataRowList Rows;
-    Field->GetRows(&Rows, Condition.get());
-    EXPECT_EQ(CitiesOf(Rows), C.Expected)
-        << C.Field << " pinned " << (C.Pinned ? C.Pinned : "-") << " on " << C.ConditionField;
-    Field->SetCriteria<TQuiltPatch>(nullptr);
-  }
+  for (const ValueListCase& C : Cases) ExpectValueList(C, &TDataField::GetRows);
 }
 
 TEST_F(AuxTable, GetRowsUnfilteredTakesTheConditionAsItIs) {
@@ -136,17 +140,7 @@ TEST_F(AuxTable, GetRowsUnfilteredTakesTheConditionAsItIs) {
       {"Delivery", "NO", "Size", {"1", "3"}, {"Oslo"}},
       {"City", "SE", "City", {"Oslo", "Lund"}, {"Lund"}},
   };
-  for (const ValueListCase& C : Cases) {
-    TDataField* Field = FieldNamed(C.Field);
-    PinCountry(Field, C.Pinned);
-    std::unique_ptr<TQuiltPatch> Condition;
-    if (*C.ConditionField) Condition = Patch(C.ConditionField, C.ConditionValues);
-    TDataRowList Rows;
-    Field->GetRowsUnfiltered(&Rows, Condition.get());
-    EXPECT_EQ(CitiesOf(Rows), C.Expected)
-        << C.Field << " pinned " << (C.Pinned ? C.Pinned : "-") << " on " << C.ConditionField;
-    Field->SetCriteria<TQuiltPatch>(nullptr);
-  }
+  for (const ValueListCase& C : Cases) ExpectValueList(C, &TDataField::GetRowsUnfiltered);
 }
 
 TEST_F(AuxTable, ValueListsAppendToWhatResultsHold) {
