@@ -6,10 +6,12 @@
 #include "translator/Framework.h"
 #include "translator/calc/CacheLoadPolicy.h"
 #include "translator/rows/CustomRowStorage.h"
+#include "translator/rows/DataRow.h"
 #include "translator/rows/SubTotalHandler.h"
 #include "translator/tables/DataElements.h"
 #include "translator/tables/DataErrors.h"
 #include "translator/values/NumericType.h"
+#include "translator/values/StringType.h"
 
 namespace translator {
 namespace {
@@ -64,6 +66,12 @@ TEST(DataElementsStartUp, RunsTwiceInOneProcessWithNothingLeftBehind) {
     SCOPED_TRACE(Run);
     // The shared sub-total handler is made on first use and freed with the rest.
     ASSERT_NE(SharedStorage->GetSubTotalHandler(), nullptr);
+    // The storage frees its rows through its table: it must go before the table.
+    auto Row = std::make_unique<TDataRow>(SharedTable);
+    Row->SetFieldValue(PlainField, StringValue("shared"));
+    ASSERT_EQ(SharedStorage->PutRow(Row.get(), paInsert), prOk);
+    Row.release();
+    ASSERT_EQ(SharedStorage->GetRoot()->GetRowCount(rsInserted), 1);
     FinalizeFramework();
     ExpectShutDown();
     InitializeFramework();
