@@ -29,6 +29,8 @@ enum TSetAction { saNoOverwrite, saOverwrite };
 using TFieldNameFunc = std::function<void(class TDataField* Field, std::string& Name)>;
 
 class TDataField : public TSingleton {
+  RTL_CLASS_INFO(TDataField, TSingleton, "DataElements")
+
  public:
   // Create: an unnamed 30-character case-sensitive string field, not registered.
   explicit TDataField(platform::rtl::TComponent* AOwner);
@@ -175,6 +177,16 @@ class TDataField : public TSingleton {
   // Appends the field to List (a calculated field may append more).
   virtual void AddToList(std::vector<TDataField*>* List, bool All);
 
+  // ---- What rows ask of calculated and fictive fields, which lie in a layer above them.
+  // Whether the value is computed rather than stored (a calculated field).
+  virtual bool IsCalculated() const { return false; }
+  // Whether the field is a fictive key, and the field whose value it takes instead of its own
+  // (nil while it has none).
+  virtual bool IsFictive() const { return false; }
+  virtual TDataField* FictiveSource() const { return nullptr; }
+  // Whether a sub-total row whose table does not hold the field has a value for it.
+  virtual bool HasValueOnSubTotal(TAbstractRow* /*SubTotal*/) { return false; }
+
  protected:
   void Notification(platform::rtl::TComponent* AComponent,
                     platform::rtl::TOperation Operation) override;
@@ -220,6 +232,8 @@ class TDataField : public TSingleton {
 
 // A data field used as a key of tables; key fields chain into parent and child keys.
 class TKeyField : public TDataField {
+  RTL_CLASS_INFO(TKeyField, TDataField, "DataElements")
+
  public:
   // Create: a key shown with combo, selections and reports allowed.
   explicit TKeyField(platform::rtl::TComponent* AOwner);
