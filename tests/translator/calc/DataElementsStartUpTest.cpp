@@ -76,6 +76,9 @@ TEST(DataElementsStartUp, RunsTwiceInOneProcessWithNothingLeftBehind) {
     ExpectShutDown();
     InitializeFramework();
     ExpectStartedUp();
+    // No unit before this one names a field or table.
+    EXPECT_EQ(FieldRegistry->Count(), 0);
+    EXPECT_EQ(TableRegistry->Count(), 0);
   }
 }
 
