@@ -4,7 +4,6 @@
 // locating rows, counting, copying and change tracking.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +19,7 @@ class TAbstractRowStorage;
 class TCondition;
 class TSubTotalHandler;
 
-// A storage's change stamp: strictly increasing over the process, one step per change, so two
-// changes within one clock tick are still told apart.
-using TChangeStamp = uint64_t;
-// The next stamp.
+// The next change stamp (TChangeStamp).
 TChangeStamp NextChangeStamp();
 
 // The abstract source of rows of one table.
