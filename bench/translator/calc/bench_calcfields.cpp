@@ -8,13 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "bench/support/ThreadClock.h"
 #include "translator/calc/CalcField.h"
 #include "translator/rows/CustomRowStorage.h"
 #include "translator/rows/DataRow.h"
@@ -30,11 +30,7 @@ constexpr int kRegions = 20, kProducts = 1000, kDays = 50;  // 1,000,000 rows
 constexpr int kRounds = 3;
 constexpr double kNetRate = 0.8, kGrossRate = 1.25;
 
-double Seconds(const std::function<void()>& Work) {
-  const auto Start = std::chrono::steady_clock::now();
-  Work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
+using benchsupport::Seconds;
 
 // The best of a few runs of Work.
 double Best(const std::function<void()>& Work) {

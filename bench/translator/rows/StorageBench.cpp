@@ -21,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/support/ThreadClock.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Random.h"
 #include "tests/translator/rows/TestStorage.h"
@@ -43,18 +44,7 @@ constexpr int kRows = 1000000;
 constexpr int kWrites = 10000, kLocates = 100000;
 constexpr double kFirstDay = 45000;
 
-// The calling thread's processor time of Work: both sides run on this one thread, and on a
-// shared machine the wall clock also counts the time other processes took from it.
-double Seconds(const std::function<void()>& Work) {
-  auto Now = [] {
-    timespec T;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
-    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
-  };
-  const double Start = Now();
-  Work();
-  return Now() - Start;
-}
+using benchsupport::Seconds;
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
