@@ -173,20 +173,37 @@ void TQuilt::IntersectWith(TCondition* C) {
 
 void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
   BeginUpdate();
-  std::vector<std::unique_ptr<TQuiltPatch>> Kept;
-  for (int i = PatchCount() - 1; i >= 0; --i) {
-    TQuiltPatch* P = Patches(i);
+  try {
+    // Only the patches that meet Q2 change: each gives way to its pieces outside Q2, which are
+    // then added with covering and merging. The others stay as they are: they were merged when
+    // they came in, and adding them all again would cost a pass over the quilt for each.
     std::vector<std::unique_ptr<TQuiltPatch>> Pieces;
-    std::unique_ptr<TQuiltPatch> Intersection;
-    if (TQuiltPatch::SubtractPatch(P, Q2, Pieces, Intersection)) {
-      Overlap = true;
-      for (auto& Piece : Pieces) Kept.push_back(std::move(Piece));
-    } else {
-      Kept.emplace_back(ExtractPatch(P));
+    // Q2's fields once, in its field set's order: the test below walks them for every patch.
+    std::vector<TQuiltField*> Q2Fields;
+    const bool Q2Empty = Q2->IsEmptyOn(nullptr);
+    if (!Q2Empty)
+      for (TDataFieldSetIterator It(Q2->GetFieldSet()); !It.Eof(); It.Next())
+        Q2Fields.push_back(Q2->FindQuiltField(It.Field(), false));
+    for (int i = PatchCount() - 1; i >= 0; --i) {
+      TQuiltPatch* P = Patches(i);
+      // A patch apart from Q2 on some field stays (with the fields the cut makes in it up to
+      // that one); only the others are cut.
+      bool Meets = !Q2Empty;
+      for (size_t f = 0; f < Q2Fields.size() && Meets; ++f)
+        Meets = TQuiltField::FieldsMeet(P->FindOrCreateQuiltField(Q2Fields[f]->GetField()),
+                                        Q2Fields[f]);
+      if (!Meets) continue;
+      std::unique_ptr<TQuiltPatch> Intersection;
+      if (TQuiltPatch::SubtractPatch(P, Q2, Pieces, Intersection)) {
+        Overlap = true;
+        FPatches.Delete(i);
+      }
     }
+    for (auto& Piece : Pieces) AddPatch(Piece.release());
+  } catch (...) {
+    EndUpdate();
+    throw;
   }
-  FPatches.Clear();
-  for (auto& P : Kept) AddPatch(P.release());
   EndUpdate();
 }
 

@@ -79,13 +79,19 @@ bool TQuiltPatch::SubtractPatch(TQuiltPatch* P, TQuiltPatch* Q,
                                 std::unique_ptr<TQuiltPatch>& Intersection) {
   Intersection.reset();
   if (Q->IsEmptyOn(nullptr)) return false;
-  bool Result = true;
-  auto Inter = P->Copy();
-  std::vector<std::unique_ptr<TQuiltPatch>> Kept;
   // Q's fields are listed first: making missing fields below must not disturb the walk.
   std::vector<TDataField*> QFields;
   for (TDataFieldSetIterator It(Q->GetFieldSet()); !It.Eof(); It.Next())
     QFields.push_back(It.Field());
+  // The patches meet when they meet on every field of Q. Testing that first spares the copies
+  // for the many patches a quilt's subtraction walks past; the fields made in P up to the first
+  // field apart are the ones the cutting below would have made.
+  for (TDataField* F : QFields)
+    if (!TQuiltField::FieldsMeet(P->FindOrCreateQuiltField(F), Q->FindOrCreateQuiltField(F)))
+      return false;
+  bool Result = true;
+  auto Inter = P->Copy();
+  std::vector<std::unique_ptr<TQuiltPatch>> Kept;
   for (TDataField* F : QFields) {
     // The piece is P restricted on the fields of Q handled so far, and outside Q on F.
     auto Piece = Inter->Copy();

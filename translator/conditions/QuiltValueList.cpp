@@ -74,6 +74,8 @@ int TQuiltValueList::CompareToValue(const TQuiltBound& Start, const TValue& Valu
 // ---- Storage ---------------------------------------------------------------------------------
 
 size_t TQuiltValueList::BlockOf(int Index) const {
+  // Most lists of a quilt's patches hold a few entries: one block.
+  if (FBlocks.size() == 1) return 0;
   // Walks in index order and look-ups right after a search stay in or next to the last block.
   const size_t Last = FLastBlock;
   for (size_t b : {Last, Last + 1, Last - 1}) {
