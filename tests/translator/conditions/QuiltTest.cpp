@@ -503,6 +503,13 @@ TEST_F(WideQuiltAlgebraTest, SubtractionAndComparisonMatchEveryPoint) {
     }
     ASSERT_EQ(Evaluate(*Difference), Expected) << "round " << Round;
     EXPECT_EQ(Overlap, Meets) << "round " << Round;
+    // With a change handler each subtracted patch reports once, and the result is the same.
+    auto Watched = P->Copy();
+    int Reports = 0;
+    Watched->SetOnChange([&](platform::rtl::TObject*) { ++Reports; });
+    Watched->SubtractQuilt(Q.get(), Overlap);
+    ASSERT_EQ(Evaluate(*Watched), Expected) << "round " << Round;
+    EXPECT_LE(Reports, Q->PatchCount()) << "round " << Round;
 
     ASSERT_EQ(TQuilt::CompareQuilts(P.get(), Q.get(), nullptr), Relation(G, H))
         << "round " << Round;
