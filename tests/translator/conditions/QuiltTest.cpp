@@ -268,6 +268,25 @@ struct RandomInterval {
   bool Holds(double x) const { return (x > a || (aIn && x == a)) && (x < b || (bIn && x == b)); }
 };
 
+// Restricts QF to one or two random intervals with ends from 0 to Ends - 1 (to nothing, one
+// time in NoneOneIn), and answers them.
+std::vector<RandomInterval> RestrictRandomly(TQuiltField& QF, std::mt19937& Random, int Ends,
+                                             int NoneOneIn) {
+  std::vector<RandomInterval> Result;
+  QF.SetNone();
+  const int n = Random() % NoneOneIn == 0 ? 0 : 1 + Random() % 2;
+  for (int k = 0; k < n; ++k) {
+    RandomInterval I{int(Random() % Ends), int(Random() % Ends), Random() % 2 == 0,
+                     Random() % 2 == 0};
+    if (I.a > I.b) std::swap(I.a, I.b);
+    if (I.a == I.b) I.aIn = I.bIn = true;
+    QF.AddBounds(MakeFiniteQuiltBound(DoubleValue(I.a), I.aIn),
+                 MakeFiniteQuiltBound(DoubleValue(I.b), I.bIn));
+    Result.push_back(I);
+  }
+  return Result;
+}
+
 struct RandomPatch {
   // Per field: absent (unrestricted), or a list of intervals (empty: nothing).
   std::array<bool, 2> Has{};
@@ -301,18 +320,8 @@ class QuiltAlgebraTest : public ::testing::Test {
       for (int f = 0; f < 2; ++f) {
         P.Has[f] = Random() % 3 != 0;
         if (!P.Has[f]) continue;
-        TQuiltField* QF = Patch->FindOrCreateQuiltField(f == 0 ? &X : &Y);
-        QF->SetNone();
-        const int n = Random() % 6 == 0 ? 0 : 1 + Random() % 2;
-        for (int k = 0; k < n; ++k) {
-          RandomInterval I{int(Random() % 5), int(Random() % 5), Random() % 2 == 0,
-                           Random() % 2 == 0};
-          if (I.a > I.b) std::swap(I.a, I.b);
-          if (I.a == I.b) I.aIn = I.bIn = true;
-          QF->AddBounds(MakeFiniteQuiltBound(DoubleValue(I.a), I.aIn),
-                        MakeFiniteQuiltBound(DoubleValue(I.b), I.bIn));
-          P.Intervals[f].push_back(I);
-        }
+        P.Intervals[f] =
+            RestrictRandomly(*Patch->FindOrCreateQuiltField(f == 0 ? &X : &Y), Random, 5, 6);
       }
       Q->AddPatch(Patch.release());
     }
@@ -424,18 +433,7 @@ class WideQuiltAlgebraTest : public ::testing::Test {
       for (int f = 0; f < 3; ++f) {
         Has[f] = Random() % 4 != 0;
         if (!Has[f]) continue;
-        TQuiltField* QF = Patch->FindOrCreateQuiltField(Fields()[f]);
-        QF->SetNone();
-        const int n = Random() % 10 == 0 ? 0 : 1 + Random() % 2;
-        for (int k = 0; k < n; ++k) {
-          RandomInterval I{int(Random() % 6), int(Random() % 6), Random() % 2 == 0,
-                           Random() % 2 == 0};
-          if (I.a > I.b) std::swap(I.a, I.b);
-          if (I.a == I.b) I.aIn = I.bIn = true;
-          QF->AddBounds(MakeFiniteQuiltBound(DoubleValue(I.a), I.aIn),
-                        MakeFiniteQuiltBound(DoubleValue(I.b), I.bIn));
-          Intervals[f].push_back(I);
-        }
+        Intervals[f] = RestrictRandomly(*Patch->FindOrCreateQuiltField(Fields()[f]), Random, 6, 10);
       }
       Q->AddPatch(Patch.release());
       for (int Point = 0; Point < kPoints; ++Point) {
