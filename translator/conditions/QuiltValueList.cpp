@@ -21,41 +21,7 @@ TQuiltValueList::TQuiltValueList(TDataField* Field) : FField(Field) {
 
 TQuiltValueList::~TQuiltValueList() = default;
 
-const TDataType& TQuiltValueList::Type() const { return TDataType::Existing(FField->DataType()); }
-
 // ---- Orderings -----------------------------------------------------------------------------
-
-int TQuiltValueList::CompareBounds(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) {
-    if (B.Infinite && A.Inclusive == B.Inclusive) return 0;
-    return A.Inclusive ? -1 : 1;
-  }
-  if (B.Infinite) return B.Inclusive ? 1 : -1;
-  return Type().Compare(A.Value, B.Value);
-}
-
-int TQuiltValueList::CompareStarts(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) return B.Infinite ? 0 : -1;
-  if (B.Infinite) return 1;
-  const int c = Type().Compare(A.Value, B.Value);
-  if (c != 0 || A.Inclusive == B.Inclusive) return c;
-  return A.Inclusive ? -1 : 1;
-}
-
-int TQuiltValueList::CompareEnds(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) return B.Infinite ? 0 : 1;
-  if (B.Infinite) return -1;
-  const int c = Type().Compare(A.Value, B.Value);
-  if (c != 0 || A.Inclusive == B.Inclusive) return c;
-  return A.Inclusive ? 1 : -1;
-}
-
-int TQuiltValueList::CompareStartEnd(const TQuiltBound& S, const TQuiltBound& E) const {
-  if (S.Infinite && E.Infinite) return -1;
-  const int c = CompareBounds(S, E);
-  if (c != 0) return c;
-  return S.Inclusive && E.Inclusive ? 0 : 1;
-}
 
 int TQuiltValueList::EndTouchesStart(const TQuiltBound& S, const TQuiltBound& E) const {
   // An infinite start lies at minus infinity and an infinite end at plus infinity.
