@@ -81,7 +81,7 @@ class TPatchHulls {
   void Append(TQuiltPatch* P) {
     FRecords.emplace_back();
     FSides.resize(FSides.size() + FFields.size());
-    Describe(P, FRecords.back(), &FSides[FSides.size() - FFields.size()]);
+    Describe(P, FRecords.back(), FSides.data() + (FSides.size() - FFields.size()));
   }
   void Erase(int Index) {
     FRecords.erase(FRecords.begin() + Index);
@@ -93,7 +93,8 @@ class TPatchHulls {
     FSides.clear();
   }
   const TRecord& Record(int Index) const { return FRecords[static_cast<size_t>(Index)]; }
-  TSide* Sides(int Index) { return &FSides[static_cast<size_t>(Index) * FFields.size()]; }
+  // The record's sides (none when no field is kept).
+  TSide* Sides(int Index) { return FSides.data() + static_cast<size_t>(Index) * FFields.size(); }
 
   // The two sides' values lie apart (both hold intervals).
   static bool Apart(const TSide& A, const TSide& B) {
