@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "platform/rtl/RtlClasses.h"
+#include "translator/calc/CalcField.h"
 #include "translator/conditions/Criteria.h"
 #include "translator/conditions/QuiltBound.h"
 #include "translator/core/TranslatorInterfaces.h"
@@ -27,11 +29,13 @@ struct UnitEntry {
 // standard views, the image loader, translator fields, translator.
 // Finalizations run in the reverse of this order.
 const UnitEntry Units[] = {
+    {platform::rtl::RegisterRtlClasses, nullptr},      // streamable classes
     {nullptr, FinalizeMessages},                       // message table
     {InitDataTypes, FinalizeDataTypes},                // data types
     {InitQuilts, FinalizeQuilts},                      // quilts
     {InitCriteria, nullptr},                           // criteria
     {InitRows, FinalizeRows},                          // storages
+    {InitCalcFields, nullptr},                         // calculated fields
     {InitDataElements, FinalizeDataElements},          // data elements
     {InitDerivedDataTypes, FinalizeDerivedDataTypes},  // derived data types
 };

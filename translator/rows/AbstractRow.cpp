@@ -63,6 +63,8 @@ bool TAbstractRow::KeyCriteriaValue(TDataField* Field, TValue& Value) const {
 
 TValue TAbstractRow::GetIndexValue(int Index) {
   TDataField* Field = FDataTable->GetField(Index);
+  // A fictive key never reads its own slot.
+  if (Field->IsFictive()) return GetFieldValue(Field->FictiveSource());
   PrepareFieldValue(Field);
   TValue Value;
   // A sub-total row answers a key of a level below it with the key criteria's single value.
@@ -83,6 +85,7 @@ TValue TAbstractRow::GetFieldValue(TDataField* Field) { return FieldValueOf(this
 
 TValue TAbstractRow::FieldValueOf(TAbstractRow* Row, TDataField* Field) {
   RTL_ASSERT(Field != nullptr, "TAbstractRow.GetFieldValue: Field <> nil");
+  if (Field->IsFictive()) return FieldValueOf(Row, Field->FictiveSource());
   const int Index = IndexOfFieldOf(Row, Field);
   if (Index >= 0) return Row->GetIndexValue(Index);
   if (!Row) return Field->GetExternValue(nullptr);
@@ -187,6 +190,8 @@ std::string TAbstractRow::GetDisplayTextEx(TDataField* Field, TDataField* Descri
     case dvKeyAndText:
       return GetKeyAndDescription(Field, DescriptionField);
     case dvTextOnly: {
+      // A calculated description is computed for this row, wherever the key leads.
+      if (DescriptionField->IsCalculated()) return GetFieldAsString(DescriptionField);
       TAbstractRow* Row = FindDescriptionRow(Field, DescriptionField);
       if (!Row) return GetFieldAsString(Field);
       return Row->GetFieldAsString(DescriptionField);
@@ -199,6 +204,8 @@ std::string TAbstractRow::GetDisplayTextEx(TDataField* Field, TDataField* Descri
 std::string TAbstractRow::GetKeyAndDescription(TDataField* Field, TDataField* DescriptionField) {
   RTL_ASSERT(Field != nullptr, "TDataRow.GetKeyAndDescription: AField <> nil");
   if (!DescriptionField) return GetFieldAsString(Field);
+  if (DescriptionField->IsCalculated())
+    return Trim(GetFieldAsString(Field) + " " + GetFieldAsString(DescriptionField));
   TAbstractRow* Row = FindDescriptionRow(Field, DescriptionField);
   if (!Row) return Trim(GetFieldAsString(Field));
   return Trim(GetFieldAsString(Field) + " " + Row->GetFieldAsString(DescriptionField));

@@ -44,6 +44,9 @@ TSetResult TDataRow::PutIndexValue(int Index, const TValue& Value, TSetAction Se
     AssertFailed("TDataRow.SetIndexValue: (idx >= 0) and (idx < DataTable.FieldCount), idx: " +
                      IntToStr(Index),
                  __FILE__, __LINE__);
+  // Only reported: reads of a fictive key never look at the slot written here.
+  if (DataTable()->GetField(Index)->IsFictive())
+    HandleDataError(2, "FictiveField", "Assignment to fictive fields are not allowed");
   try {
     return WriteValue(Index, Value, SetAction);
   } catch (const TypeException&) {
@@ -242,7 +245,7 @@ void TDataRow::SetDefaultsFrom(TAbstractRow* DefaultRow) {
                     "SetDefaultsFrom called with nonExternControlled DataRow!");
   for (int i = 0; i < DataTable()->GetFieldCount(); ++i) {
     TDataField* Field = DataTable()->GetField(i);
-    if (Field && DefaultRow->IndexOfField(Field) >= 0)
+    if (Field && !Field->IsFictive() && DefaultRow->IndexOfField(Field) >= 0)
       SetIndexValue(i, DefaultRow->GetFieldValue(Field));
   }
 }

@@ -34,11 +34,13 @@ TSetResult TDataField::SetExternValue(TAbstractRow* Row, const TValue& Value,
 }
 
 bool TDataTable::IsTreeOrderSorted(TAbstractRowStorage* Storage) const {
-  // A level is in order when it sorts by its own key or by an ordinary field of the table.
+  // A level is in order when it sorts by its own key, by an ordinary field of the table or by a
+  // calculated field.
   for (int i = 0; i < Storage->GetTreeKeyCount(); ++i) {
     const TRowStorageTreeKey* Level = Storage->GetTreeKey(i);
     if (Level->SortField() == Level->Field()) continue;
     if (IndexOfField(Level->SortField()) >= KeyCount()) continue;
+    if (Level->SortField()->IsCalculated()) continue;
     return false;
   }
   return true;

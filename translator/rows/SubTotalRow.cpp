@@ -181,7 +181,7 @@ bool TSubTotalRow::IsVisibleTree() const {
 bool TSubTotalRow::FieldHasValue(TDataField* Field) {
   RTL_ASSERT(Field != nullptr, "TSubTotalRow.FieldHasValue: Field <> nil");
   const int Index = DataTable()->IndexOfField(Field);
-  if (Index < 0) return false;  // calculated fields answer for themselves
+  if (Index < 0) return Field->HasValueOnSubTotal(this);
   if (Index >= DataTable()->KeyCount()) return Field->IsAggregable;
   return IndexOfField(Field) >= 0;
 }

@@ -29,6 +29,8 @@ enum TSetAction { saNoOverwrite, saOverwrite };
 using TFieldNameFunc = std::function<void(class TDataField* Field, std::string& Name)>;
 
 class TDataField : public TSingleton {
+  RTL_CLASS_INFO(TDataField, TSingleton, "DataElements")
+
  public:
   // Create: an unnamed 30-character case-sensitive string field, not registered.
   explicit TDataField(platform::rtl::TComponent* AOwner);
@@ -143,15 +145,22 @@ class TDataField : public TSingleton {
   // answers true here.
   virtual bool HasOwnGetRows();
   virtual TDataField* FindDependentOf(TDataField* Field);
-  bool AuxStorageChangedSince(TDateTime Since);
-  virtual bool NeedsRefill(TCondition* Old, TCondition* New, TDateTime Since);
+  // Whether the auxiliary table's cache storage changed after the stamp Since (its ChangeTime);
+  // false for Since 0, without an auxiliary table or without a cache storage.
+  bool AuxStorageChangedSince(TChangeStamp Since);
+  // Whether the value list fetched at Since under Old must be fetched again under New.
+  virtual bool NeedsRefill(TCondition* Old, TCondition* New, TChangeStamp Since);
   virtual void GetRowsForRow(platform::rtl::TStrings* Results, TDataTable* Table, TAbstractRow* Row,
                              TCondition* Condition);
+  // Appends the auxiliary table's cached rows that Condition (translated onto the auxiliary
+  // table) and Criteria accept; a nil Condition stands for Criteria alone, and a field that is
+  // its own lookup key takes Condition as it is.
   virtual void GetRows(platform::rtl::TStrings* Results, TCondition* Condition);
+  // As GetRows, with Condition taken as it is (already on the auxiliary table's fields).
   virtual void GetRowsUnfiltered(platform::rtl::TStrings* Results, TCondition* Condition);
   // The auxiliary-table field a restriction on Field moves to (nil: dropped); the field
   // translation handed to a condition's translated copy.
-  TDataField* TranslateToAuxField(TDataField* Field, int& ConflictAction, bool& KeepOriginal);
+  TDataField* TranslateToAuxField(TDataField* Field, uint8_t& ConflictAction, bool& KeepOriginal);
 
   // ---- Parent and child keys, derived fields.
   virtual void AddDependentChild(TDataField* Child);
@@ -167,6 +176,16 @@ class TDataField : public TSingleton {
 
   // Appends the field to List (a calculated field may append more).
   virtual void AddToList(std::vector<TDataField*>* List, bool All);
+
+  // ---- What rows ask of calculated and fictive fields, which lie in a layer above them.
+  // Whether the value is computed rather than stored (a calculated field).
+  virtual bool IsCalculated() const { return false; }
+  // Whether the field is a fictive key, and the field whose value it takes instead of its own
+  // (nil while it has none).
+  virtual bool IsFictive() const { return false; }
+  virtual TDataField* FictiveSource() const { return nullptr; }
+  // Whether a sub-total row whose table does not hold the field has a value for it.
+  virtual bool HasValueOnSubTotal(TAbstractRow* /*SubTotal*/) { return false; }
 
  protected:
   void Notification(platform::rtl::TComponent* AComponent,
@@ -187,6 +206,9 @@ class TDataField : public TSingleton {
   std::vector<TDataField*> AuxNonKeyFields() const;
   // Whether Candidate stands for this field among the auxiliary table's fields.
   bool StandsFor(const TDataField* Candidate) const;
+  // Appends the cache storage's rows that both Condition and Criteria accept (either nil: no
+  // restriction from it); nothing without a cache storage.
+  void GetCachedRows(platform::rtl::TStrings* Results, TCondition* Condition);
 
   std::string FFieldName;
   const TDataType* FDataType = nullptr;
@@ -210,6 +232,8 @@ class TDataField : public TSingleton {
 
 // A data field used as a key of tables; key fields chain into parent and child keys.
 class TKeyField : public TDataField {
+  RTL_CLASS_INFO(TKeyField, TDataField, "DataElements")
+
  public:
   // Create: a key shown with combo, selections and reports allowed.
   explicit TKeyField(platform::rtl::TComponent* AOwner);

@@ -19,6 +19,8 @@ class TCondition;
 // A component known by its field or table name: the component name always stays empty, and
 // its description is per language, following CurrentLanguage.
 class TSingleton : public platform::rtl::TComponent {
+  RTL_CLASS_INFO(TSingleton, platform::rtl::TComponent, "DataElements")
+
  public:
   explicit TSingleton(platform::rtl::TComponent* AOwner);
   ~TSingleton() override;
