@@ -1,5 +1,14 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# The fuzzing build (clang only, see scripts/fuzz): everything carries libFuzzer's coverage
+# instrumentation and the sanitizers; the fuzz targets link libFuzzer's main themselves.
+option(VELMORA_FUZZ "Build the fuzz targets for libFuzzer (clang)" OFF)
+if(VELMORA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # velmora_library(NAME [SHARED] [DEPS lib...] [PRIVATE_DEPS lib...])
 # A library built from every .cpp in the calling folder and its sub-folders; its headers are
 # included as "<folder>/<sub-folder>/Header.h" from the project root.

@@ -1,8 +1,11 @@
-// Runs a fuzzing entry point (LLVMFuzzerTestOneInput) without libFuzzer, which GCC lacks: over the
-// files named on the command line, or else over the target's seeds and a fixed number of
-// deterministic mutations of them. A fault shows as a sanitizer report or an uncaught exception.
+// Runs a fuzzing entry point (LLVMFuzzerTestOneInput) without libFuzzer, for the GCC builds:
+// over the files named on the command line, and over the files of every folder named there (the
+// seeds, the same corpus libFuzzer starts from) with a fixed number of deterministic mutations of
+// them. A fault shows as a sanitizer report or an uncaught exception.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -11,12 +14,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv);
-// The seed inputs of the target.
-std::vector<std::string> FuzzSeeds();
 
 namespace {
 void Run(const std::string& Input) {
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(Input.data()), Input.size());
+}
+
+std::string ReadFile(const std::filesystem::path& Path) {
+  std::ifstream File(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(File), {});
 }
 
 std::string Mutate(std::string Input, std::mt19937& Random, const std::vector<std::string>& Seeds) {
@@ -51,14 +57,21 @@ std::string Mutate(std::string Input, std::mt19937& Random, const std::vector<st
 
 int main(int argc, char** argv) {
   LLVMFuzzerInitialize(&argc, &argv);
-  if (argc > 1) {
-    for (int i = 1; i < argc; ++i) {
-      std::ifstream File(argv[i], std::ios::binary);
-      Run(std::string(std::istreambuf_iterator<char>(File), {}));
+  std::vector<std::string> Seeds;
+  for (int i = 1; i < argc; ++i) {
+    const std::filesystem::path Path(argv[i]);
+    if (!std::filesystem::is_directory(Path)) {
+      Run(ReadFile(Path));
+      continue;
     }
-    return 0;
+    // In name order, so that the mutations below are the same on every run.
+    std::vector<std::filesystem::path> Files;
+    for (const auto& Entry : std::filesystem::directory_iterator(Path))
+      if (Entry.is_regular_file()) Files.push_back(Entry.path());
+    std::sort(Files.begin(), Files.end());
+    for (const auto& File : Files) Seeds.push_back(ReadFile(File));
   }
-  const std::vector<std::string> Seeds = FuzzSeeds();
+  if (Seeds.empty()) return 0;
   for (const std::string& Seed : Seeds) Run(Seed);
   std::mt19937 Random(20261214);
   const int Rounds = 100000;

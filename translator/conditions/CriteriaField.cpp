@@ -8,6 +8,7 @@
 #include "translator/conditions/QuiltBound.h"
 #include "translator/conditions/QuiltField.h"
 #include "translator/rows/AbstractRow.h"
+#include "translator/rows/DataRowList.h"
 #include "translator/rows/GetRows.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalRow.h"
@@ -291,7 +292,7 @@ std::unique_ptr<TCriteriaField> TCriteriaField::CreateForCondition(TDataField* F
   if (RestrictsDependent) {
     // The key values of the auxiliary rows that satisfy the criteria.
     Result->SetNone();
-    platform::rtl::TStringList Rows;
+    TDataRowList Rows;
     Field->GetRows(&Rows, Criteria);
     for (int i = 0; i < Rows.Count(); ++i)
       if (auto* Row = dynamic_cast<TAbstractRow*>(Rows.GetObject(i)))

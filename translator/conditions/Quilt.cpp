@@ -1,5 +1,6 @@
 #include "translator/conditions/Quilt.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "translator/tables/DataField.h"
@@ -7,6 +8,130 @@
 namespace translator {
 
 using platform::rtl::Exception;
+
+// The outermost bounds of every patch of a quilt on a few fields, in one array beside the patch
+// list, kept while a subtraction runs. The subtraction's test for the patches that meet the
+// subtracted one, and the covering and merging of its pieces, walk every patch; the bounds tell
+// most of those patches apart without a visit to the patch's own fields, and the full test runs
+// only where they leave the answer open. The subtraction makes every change of the list itself
+// (through the quilt's own operations, which keep the records), so the records stay true; they
+// are dropped when it ends.
+class TPatchHulls {
+ public:
+  enum TKind : uint8_t {
+    hkAbsent,  // the patch holds no quilt field for the field
+    hkFree,    // it holds one that accepts every value
+    hkRange,   // it holds one with intervals: Lo is the first start, Hi the last end
+    hkEmpty    // it holds one that accepts nothing
+  };
+  struct TSide {
+    TKind Kind = hkAbsent;
+    bool Single = false;  // one interval: Lo and Hi bound it exactly
+    const TQuiltValueList* List = nullptr;
+    const TQuiltBound* Lo = nullptr;
+    const TQuiltBound* Hi = nullptr;
+  };
+  struct TRecord {
+    bool Universal = false;
+    bool HasEmpty = false;  // some field accepts nothing: the bounds tell nothing safe
+    bool Tracked = true;    // every field of the patch is one of the records' fields
+  };
+
+  explicit TPatchHulls(std::vector<TDataField*> Fields) : FFields(std::move(Fields)) {}
+
+  const std::vector<TDataField*>& Fields() const { return FFields; }
+  int FieldIndex(const TDataField* Field) const {
+    for (size_t f = 0; f < FFields.size(); ++f)
+      if (FFields[f] == Field) return static_cast<int>(f);
+    return -1;
+  }
+
+  // Describes P into R and Sides (one per field).
+  void Describe(TQuiltPatch* P, TRecord& R, TSide* Sides) const {
+    R = TRecord();
+    R.Universal = P->IsUniversal(nullptr);
+    int Held = 0;
+    for (size_t f = 0; f < FFields.size(); ++f) {
+      TSide& S = Sides[f];
+      S = TSide();
+      TQuiltField* QF = P->FindQuiltField(FFields[f], false);
+      if (!QF) continue;
+      ++Held;
+      if (QF->IsEmptyOn(nullptr)) {
+        S.Kind = hkEmpty;
+        R.HasEmpty = true;
+      } else if (QF->IsUniversal(nullptr)) {
+        S.Kind = hkFree;
+      } else {
+        const TQuiltValueList& Values = QF->Values();
+        S.Kind = hkRange;
+        S.Single = Values.Count() == 1;
+        S.List = &Values;
+        S.Lo = &Values.Get(0);
+        S.Hi = &Values.Get2(Values.Count() - 1);
+      }
+    }
+    if (Held > 0)
+      for (TQuiltFieldIterator It(&P->Fields()); !It.Eof() && R.Tracked; It.Next())
+        R.Tracked = FieldIndex(It.QuiltField()->GetField()) >= 0;
+    else
+      R.Tracked = P->Fields().IsEmpty();
+  }
+
+  void Append(TQuiltPatch* P) {
+    FRecords.emplace_back();
+    FSides.resize(FSides.size() + FFields.size());
+    Describe(P, FRecords.back(), FSides.data() + (FSides.size() - FFields.size()));
+  }
+  void Erase(int Index) {
+    FRecords.erase(FRecords.begin() + Index);
+    const auto First = FSides.begin() + static_cast<std::ptrdiff_t>(Index * FFields.size());
+    FSides.erase(First, First + static_cast<std::ptrdiff_t>(FFields.size()));
+  }
+  void Clear() {
+    FRecords.clear();
+    FSides.clear();
+  }
+  const TRecord& Record(int Index) const { return FRecords[static_cast<size_t>(Index)]; }
+  // The record's sides (none when no field is kept).
+  TSide* Sides(int Index) { return FSides.data() + static_cast<size_t>(Index) * FFields.size(); }
+
+  // The two sides' values lie apart (both hold intervals).
+  static bool Apart(const TSide& A, const TSide& B) {
+    return A.Kind == hkRange && B.Kind == hkRange &&
+           (A.List->CompareStartEnd(*A.Lo, *B.Hi) > 0 || A.List->CompareStartEnd(*B.Lo, *A.Hi) > 0);
+  }
+  // Inner's values may all lie in Outer's: false when some surely do not.
+  static bool MayLieIn(const TSide& Inner, const TSide& Outer) {
+    if (Outer.Kind != hkRange) return true;
+    if (Inner.Kind != hkRange) return false;
+    return Outer.List->CompareStarts(*Inner.Lo, *Outer.Lo) >= 0 &&
+           Outer.List->CompareEnds(*Inner.Hi, *Outer.Hi) <= 0;
+  }
+  // The two sides may hold the same values: false when they surely differ.
+  static bool MayEqual(const TSide& A, const TSide& B) {
+    const bool AFree = A.Kind != hkRange, BFree = B.Kind != hkRange;
+    if (AFree || BFree) return AFree && BFree;
+    return A.List->CompareStarts(*A.Lo, *B.Lo) == 0 && A.List->CompareEnds(*A.Hi, *B.Hi) == 0;
+  }
+
+ private:
+  std::vector<TDataField*> FFields;
+  std::vector<TRecord> FRecords;
+  std::vector<TSide> FSides;  // the records' sides, FFields.size() per record
+};
+
+namespace {
+// Drops the quilt's bounds records when the subtraction that made them ends, also by an
+// exception.
+struct THullsScope {
+  std::unique_ptr<TPatchHulls>& Hulls;
+  bool Own;
+  ~THullsScope() {
+    if (Own) Hulls.reset();
+  }
+};
+}  // namespace
 
 TQuilt::TQuilt() {
   FPatches.SetOnChange([this] { Changed(); });
@@ -63,31 +188,83 @@ void TQuilt::InternalAddPatch(TQuiltPatch* Patch) {
   BeginUpdate();
   Adopt(Patch);
   FPatches.Add(Patch);
+  if (FHulls) FHulls->Append(Patch);
   EndUpdate();
+}
+
+void TQuilt::DeletePatch(int Index) {
+  if (FHulls) FHulls->Erase(Index);
+  FPatches.Delete(Index);
+}
+
+void TQuilt::ClearPatches() {
+  if (FHulls) FHulls->Clear();
+  FPatches.Clear();
 }
 
 bool TQuilt::MergePatch(TQuiltPatch* N) {
   if (IsEmptyOn(nullptr)) {
-    FPatches.Clear();
+    ClearPatches();
     return false;
   }
-  // The fields of the quilt and of N, listed once (no set object: this runs for every add).
+  // The fields of the quilt and of N, listed once (no set object: this runs for every add), with
+  // N's quilt field of each (nil where it has none). While bounds records are kept, their fields
+  // serve: they hold all of these, and the others, held by neither patch, compare as equal.
   std::vector<TDataField*> Fields;
-  const TDataFieldSet* Own = GetFieldSet();
-  for (TDataFieldSetIterator It(Own); !It.Eof(); It.Next()) Fields.push_back(It.Field());
+  std::vector<TQuiltField*> NFields;
+  if (FHulls) {
+    Fields = FHulls->Fields();
+    for (TDataField* F : Fields) NFields.push_back(N->FindQuiltField(F, false));
+  } else {
+    const TDataFieldSet* Own = GetFieldSet();
+    for (TDataFieldSetIterator It(Own); !It.Eof(); It.Next()) {
+      Fields.push_back(It.Field());
+      NFields.push_back(N->FindQuiltField(It.Field(), false));
+    }
+  }
   for (TQuiltFieldIterator It(&N->Fields()); !It.Eof(); It.Next())
-    if (!TDataFieldSet::Contains(Own, It.QuiltField()->GetField()))
+    if (std::find(Fields.begin(), Fields.end(), It.QuiltField()->GetField()) == Fields.end()) {
       Fields.push_back(It.QuiltField()->GetField());
+      NFields.push_back(It.QuiltField());
+    }
+  // N's bounds, when the records can speak for it.
+  TPatchHulls::TRecord NRecord;
+  std::vector<TPatchHulls::TSide> NSides;
+  bool UseHulls = false;
+  if (FHulls) {
+    NSides.resize(FHulls->Fields().size());
+    FHulls->Describe(N, NRecord, NSides.data());
+    UseHulls = NRecord.Tracked && !NRecord.HasEmpty;
+  }
   bool Result = false;
   for (int i = PatchCount() - 1; i >= 0; --i) {
     TQuiltPatch* P = Patches(i);
-    if (P->IsUniversal(nullptr)) return true;
+    if (UseHulls) {
+      const TPatchHulls::TRecord& R = FHulls->Record(i);
+      if (R.Universal) return true;
+      if (R.Tracked && !R.HasEmpty) {
+        // Two fields apart, or one apart and another surely different: the walk below would
+        // find two differing fields, one of them disjoint, and go on with the next patch.
+        const TPatchHulls::TSide* PSides = FHulls->Sides(i);
+        int ApartCount = 0, Different = 0;
+        for (size_t f = 0; f < NSides.size() && ApartCount < 2; ++f) {
+          if (TPatchHulls::Apart(PSides[f], NSides[f]))
+            ++ApartCount;
+          else if (!TPatchHulls::MayEqual(PSides[f], NSides[f]))
+            ++Different;
+        }
+        if (ApartCount >= 2 || (ApartCount == 1 && Different > 0)) continue;
+      }
+    } else if (P->IsUniversal(nullptr)) {
+      return true;
+    }
     int Running = 0;
     bool Single = false;
     TDataField* Differing = nullptr;
-    for (TDataField* F : Fields) {
+    for (size_t f = 0; f < Fields.size(); ++f) {
+      TDataField* F = Fields[f];
       TQuiltField* PF = P->FindQuiltField(F, false);
-      TQuiltField* NF = N->FindQuiltField(F, false);
+      TQuiltField* NF = NFields[f];
       int c = 0;
       if (PF && NF)
         c = TQuiltField::CompareFields(PF, NF);
@@ -105,7 +282,7 @@ bool TQuilt::MergePatch(TQuiltPatch* N) {
       if (!Single && (Running == 1 || Running == 2)) break;
     }
     if (Running == 4) {
-      FPatches.Delete(i);  // N covers P
+      DeletePatch(i);  // N covers P
       continue;
     }
     if (Running == 0 || Running == 3) return true;  // P covers N
@@ -121,7 +298,10 @@ bool TQuilt::MergePatch(TQuiltPatch* N) {
 }
 
 TQuiltPatch* TQuilt::ExtractPatch(TQuiltPatch* Patch) {
-  if (!FPatches.Extract(Patch)) return nullptr;
+  const int Index = FPatches.IndexOf(Patch);
+  if (Index < 0) return nullptr;
+  if (FHulls) FHulls->Erase(Index);
+  FPatches.Extract(Patch);
   Release(Patch);
   return Patch;
 }
@@ -171,22 +351,79 @@ void TQuilt::IntersectWith(TCondition* C) {
   EndUpdate();
 }
 
+void TQuilt::TrackHulls(const TDataFieldSet* Fields) {
+  std::vector<TDataField*> List;
+  for (TDataFieldSetIterator It(GetFieldSet()); !It.Eof(); It.Next()) List.push_back(It.Field());
+  for (TDataFieldSetIterator It(Fields); !It.Eof(); It.Next())
+    if (std::find(List.begin(), List.end(), It.Field()) == List.end()) List.push_back(It.Field());
+  FHulls = std::make_unique<TPatchHulls>(std::move(List));
+  for (int i = 0; i < PatchCount(); ++i) FHulls->Append(Patches(i));
+}
+
+bool TQuilt::PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
+                        const std::vector<int>& Q2Sides, TPatchHulls& Q2Bounds) {
+  // Q2's fields in its field set's order, as the cut walks them: a field P lacks is made
+  // (unrestricted, so it meets), and the walk stops at the first field where they lie apart.
+  TQuiltPatch* P = Patches(Index);
+  TPatchHulls::TSide* Sides = FHulls->Sides(Index);
+  for (size_t f = 0; f < Q2Fields.size(); ++f) {
+    TPatchHulls::TSide& Side = Sides[Q2Sides[f]];
+    const TPatchHulls::TSide& Other = Q2Bounds.Sides(0)[Q2Sides[f]];
+    if (Side.Kind == TPatchHulls::hkAbsent) {
+      P->FindOrCreateQuiltField(Q2Fields[f]->GetField());
+      Side.Kind = TPatchHulls::hkFree;
+    }
+    if (Side.Kind == TPatchHulls::hkFree && Other.Kind != TPatchHulls::hkEmpty) continue;
+    if (TPatchHulls::Apart(Side, Other)) return false;
+    // Two single intervals that do not lie apart meet; anything else takes the sweep.
+    if (Side.Kind == TPatchHulls::hkRange && Side.Single && Other.Kind == TPatchHulls::hkRange &&
+        Other.Single)
+      continue;
+    if (!TQuiltField::FieldsMeet(P->FindOrCreateQuiltField(Q2Fields[f]->GetField()), Q2Fields[f]))
+      return false;
+  }
+  return true;
+}
+
 void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
   BeginUpdate();
-  std::vector<std::unique_ptr<TQuiltPatch>> Kept;
-  for (int i = PatchCount() - 1; i >= 0; --i) {
-    TQuiltPatch* P = Patches(i);
+  try {
+    THullsScope Scope{FHulls, !FHulls};
+    if (Scope.Own) TrackHulls(Q2->GetFieldSet());
+    // Only the patches that meet Q2 change: each gives way to its pieces outside Q2, which are
+    // then added with covering and merging. The others stay as they are: they were merged when
+    // they came in, and adding them all again would cost a pass over the quilt for each.
     std::vector<std::unique_ptr<TQuiltPatch>> Pieces;
-    std::unique_ptr<TQuiltPatch> Intersection;
-    if (TQuiltPatch::SubtractPatch(P, Q2, Pieces, Intersection)) {
-      Overlap = true;
-      for (auto& Piece : Pieces) Kept.push_back(std::move(Piece));
-    } else {
-      Kept.emplace_back(ExtractPatch(P));
+    // Q2's fields once, in its field set's order, with their places in the bounds records.
+    std::vector<TQuiltField*> Q2Fields;
+    std::vector<int> Q2Sides;
+    if (!Q2->IsEmptyOn(nullptr)) {
+      for (TDataFieldSetIterator It(Q2->GetFieldSet()); !It.Eof(); It.Next()) {
+        Q2Fields.push_back(Q2->FindQuiltField(It.Field(), false));
+        Q2Sides.push_back(FHulls->FieldIndex(It.Field()));
+      }
+      if (std::find(Q2Sides.begin(), Q2Sides.end(), -1) != Q2Sides.end()) {
+        // Records made for other fields: make them anew for these too.
+        TrackHulls(Q2->GetFieldSet());
+        for (size_t f = 0; f < Q2Fields.size(); ++f)
+          Q2Sides[f] = FHulls->FieldIndex(Q2Fields[f]->GetField());
+      }
+      TPatchHulls Q2Bounds(FHulls->Fields());
+      Q2Bounds.Append(Q2);
+      for (int i = PatchCount() - 1; i >= 0; --i) {
+        if (!PatchMeets(i, Q2Fields, Q2Sides, Q2Bounds)) continue;
+        std::unique_ptr<TQuiltPatch> Intersection;
+        if (TQuiltPatch::SubtractPatch(Patches(i), Q2, Pieces, Intersection)) {
+          Overlap = true;
+          DeletePatch(i);
+        }
+      }
     }
+    for (auto& Piece : Pieces) AddPatch(Piece.release());
+  } catch (...) {
+    EndUpdate();
+    throw;
   }
-  FPatches.Clear();
-  for (auto& P : Kept) AddPatch(P.release());
   EndUpdate();
 }
 
@@ -197,11 +434,17 @@ void TQuilt::SubtractQuilt(TQuilt* Q, bool& Overlap) {
     Own = Copy();
     Q = Own.get();
   }
-  for (int i = 0; i < Q->PatchCount() && PatchCount() > 0; ++i)
+  // One set of bounds records for the whole walk. A change handler may change patches in place
+  // when a subtraction reports: then each subtraction makes its own.
+  THullsScope Scope{FHulls, !FHulls};
+  for (int i = 0; i < Q->PatchCount() && PatchCount() > 0; ++i) {
+    if (Scope.Own && !FHulls && !OnChange()) TrackHulls(Q->GetFieldSet());
     SubtractPatch(Q->Patches(i), Overlap);
+  }
 }
 
 void TQuilt::IntersectPatch(TQuiltPatch* Patch) {
+  FHulls.reset();  // the patches change in place
   BeginUpdate();
   for (int i = 0; i < PatchCount(); ++i) Patches(i)->IntersectPatch(Patch);
   EndUpdate();
@@ -215,6 +458,7 @@ void TQuilt::IntersectQuilt(TQuilt* Q) {
     R->AddQuiltMerged(T.get());
   }
   BeginUpdate();
+  FHulls.reset();
   FPatches.Swap(R->FPatches);
   for (int i = 0; i < PatchCount(); ++i) Adopt(Patches(i));
   for (int i = 0; i < R->PatchCount(); ++i) R->Adopt(R->Patches(i));
@@ -225,7 +469,23 @@ void TQuilt::IntersectQuilt(TQuilt* Q) {
 // -------------------------------------------------------------------------
 
 bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
+  // While bounds records are kept, a patch whose bounds do not hold Patch's is passed over.
+  TPatchHulls::TRecord NRecord;
+  std::vector<TPatchHulls::TSide> NSides;
+  bool UseHulls = false;
+  if (FHulls && !Fields) {
+    NSides.resize(FHulls->Fields().size());
+    FHulls->Describe(Patch, NRecord, NSides.data());
+    UseHulls = NRecord.Tracked && !NRecord.HasEmpty;
+  }
   for (int i = 0; i < PatchCount(); ++i) {
+    if (UseHulls && FHulls->Record(i).Tracked && !FHulls->Record(i).HasEmpty) {
+      const TPatchHulls::TSide* PSides = FHulls->Sides(i);
+      bool May = true;
+      for (size_t f = 0; f < NSides.size() && May; ++f)
+        May = TPatchHulls::MayLieIn(NSides[f], PSides[f]);
+      if (!May) continue;
+    }
     bool Overlap = false;
     if (TQuiltPatch::PatchCovers(Patches(i), Patch, Overlap, Fields)) return true;
   }
@@ -233,6 +493,9 @@ bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
 }
 
 bool TQuilt::CoversAllPatches(TQuilt* Q, const TDataFieldSet* Fields) {
+  // Each of Q's patches walks this quilt's patches: bounds records pass most of them over.
+  THullsScope Scope{FHulls, !FHulls};
+  if (Scope.Own && !Fields && Q->PatchCount() > 1) TrackHulls(Q->GetFieldSet());
   for (int i = 0; i < Q->PatchCount(); ++i)
     if (!CoversPatch(Q->Patches(i), Fields)) return false;
   return true;
@@ -392,11 +655,12 @@ bool TQuilt::Covers(TCondition* Other) {
 
 void TQuilt::Clear() {
   BeginUpdate();
-  FPatches.Clear();
+  ClearPatches();
   EndUpdate();
 }
 
 void TQuilt::RestrictToFields(const TDataFieldSet* Fields) {
+  FHulls.reset();  // the patches change in place
   BeginUpdate();
   for (int i = PatchCount() - 1; i >= 0; --i) {
     TQuiltPatch* P = Patches(i);

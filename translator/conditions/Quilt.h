@@ -4,10 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "translator/conditions/QuiltPatch.h"
 
 namespace translator {
+
+class TPatchHulls;
 
 class TQuilt : public TCustomQuilt {
  public:
@@ -87,8 +90,19 @@ class TQuilt : public TCustomQuilt {
   // Makes the quilt the owner of Patch and the listener to its field changes, or lets go.
   void Adopt(TQuiltPatch* Patch);
   static void Release(TQuiltPatch* Patch);
+  // Deletes the patch at Index (and its bounds record while a subtraction keeps them).
+  void DeletePatch(int Index);
+  void ClearPatches();
+  // The records of every patch's outermost bounds on the given fields and on those of the
+  // quilt, kept while a subtraction runs (see TPatchHulls).
+  void TrackHulls(const TDataFieldSet* Fields);
+  // Whether the patch at Index meets Q2 (Q2Bounds: Q2's one record; Q2Sides: the places of
+  // Q2Fields in the records), making in it the fields the cut would make.
+  bool PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
+                  const std::vector<int>& Q2Sides, TPatchHulls& Q2Bounds);
 
   TQuiltPatchList FPatches;
+  std::unique_ptr<TPatchHulls> FHulls;
 };
 
 }  // namespace translator

@@ -175,6 +175,7 @@ void TQuiltField::Split(TQuiltField* A, TQuiltField* B, TQuiltField* Intersectio
 
 uint8_t TQuiltField::CompareFields(TQuiltField* X, TQuiltField* Y) {
   if (X->GetField() != Y->GetField()) return 2;
+  if (HullsApart(X, Y)) return 1;
   bool Overlap, YHasMore, XHasMore;
   Sweep(Y, X, nullptr, nullptr, nullptr, Overlap, YHasMore, XHasMore);
   if (!Overlap) return 1;
@@ -189,9 +190,29 @@ bool TQuiltField::FieldCovers(TQuiltField* X, TQuiltField* Y, bool& Overlap,
     Overlap = true;
     return true;
   }
+  if (HullsApart(X, Y)) {  // Y holds values, all outside X
+    Overlap = false;
+    return false;
+  }
   bool YHasMore, XHasMore;
   Sweep(Y, X, nullptr, nullptr, nullptr, Overlap, YHasMore, XHasMore);
   return !YHasMore;
+}
+
+bool TQuiltField::HullsApart(TQuiltField* X, TQuiltField* Y) {
+  const TQuiltValueList& XV = *X->FValues;
+  const TQuiltValueList& YV = *Y->FValues;
+  if (!XV.IsRestricted() || !YV.IsRestricted() || XV.Count() == 0 || YV.Count() == 0) return false;
+  // The entries are sorted and apart: the first start is the lowest, the last end the highest.
+  return XV.CompareStartEnd(XV.Get(0), YV.Get2(YV.Count() - 1)) > 0 ||
+         XV.CompareStartEnd(YV.Get(0), XV.Get2(XV.Count() - 1)) > 0;
+}
+
+bool TQuiltField::FieldsMeet(TQuiltField* X, TQuiltField* Y) {
+  if (HullsApart(X, Y)) return false;
+  bool Overlap, XHasMore, YHasMore;
+  Sweep(X, Y, nullptr, nullptr, nullptr, Overlap, XHasMore, YHasMore);
+  return Overlap;
 }
 
 // ---- Condition interface

@@ -52,6 +52,12 @@ class TQuiltField : public TCustomQuilt {
   // Whether X accepts every value Y accepts (seen on Fields); Overlap whether they share any.
   static bool FieldCovers(TQuiltField* X, TQuiltField* Y, bool& Overlap,
                           const TDataFieldSet* Fields);
+  // Whether X and Y (of one data type) share a value. Fields whose outermost bounds lie apart
+  // are told without a sweep.
+  static bool FieldsMeet(TQuiltField* X, TQuiltField* Y);
+  // Whether X's outermost bounds lie apart from Y's, so that they share no value; false tells
+  // nothing. A field that accepts every value is never apart.
+  static bool HullsApart(TQuiltField* X, TQuiltField* Y);
 
   int GetCount() const { return FValues->Count(); }
   const TQuiltBound& GetStartBound(int Index) const { return FValues->Get(Index); }

@@ -79,13 +79,19 @@ bool TQuiltPatch::SubtractPatch(TQuiltPatch* P, TQuiltPatch* Q,
                                 std::unique_ptr<TQuiltPatch>& Intersection) {
   Intersection.reset();
   if (Q->IsEmptyOn(nullptr)) return false;
-  bool Result = true;
-  auto Inter = P->Copy();
-  std::vector<std::unique_ptr<TQuiltPatch>> Kept;
   // Q's fields are listed first: making missing fields below must not disturb the walk.
   std::vector<TDataField*> QFields;
   for (TDataFieldSetIterator It(Q->GetFieldSet()); !It.Eof(); It.Next())
     QFields.push_back(It.Field());
+  // The patches meet when they meet on every field of Q. Testing that first spares the copies
+  // for the many patches a quilt's subtraction walks past; the fields made in P up to the first
+  // field apart are the ones the cutting below would have made.
+  for (TDataField* F : QFields)
+    if (!TQuiltField::FieldsMeet(P->FindOrCreateQuiltField(F), Q->FindOrCreateQuiltField(F)))
+      return false;
+  bool Result = true;
+  auto Inter = P->Copy();
+  std::vector<std::unique_ptr<TQuiltPatch>> Kept;
   for (TDataField* F : QFields) {
     // The piece is P restricted on the fields of Q handled so far, and outside Q on F.
     auto Piece = Inter->Copy();
@@ -106,14 +112,19 @@ bool TQuiltPatch::SubtractPatch(TQuiltPatch* P, TQuiltPatch* Q,
 
 bool TQuiltPatch::PatchCovers(TQuiltPatch* P, TQuiltPatch* Q, bool& Overlap,
                               const TDataFieldSet* Fields) {
-  const TDataFieldSet* Set = Fields ? Fields : P->GetFieldSet();
   bool Result = true;
-  for (TDataFieldSetIterator It(Set); Result && !It.Eof(); It.Next()) {
-    TQuiltField* PF = P->FFields.Find(It.Field());
-    if (!PF || PF->IsUniversal(nullptr)) continue;
-    TQuiltField* QF = Q->FFields.Find(It.Field());
+  auto Test = [&](TQuiltField* PF) {
+    if (!PF || PF->IsUniversal(nullptr)) return;
+    TQuiltField* QF = Q->FFields.Find(PF->GetField());
     // Without a quilt field Q accepts values of the field that P does not.
     Result = QF && TQuiltField::FieldCovers(PF, QF, Overlap, nullptr);
+  };
+  if (Fields) {
+    for (TDataFieldSetIterator It(Fields); Result && !It.Eof(); It.Next())
+      Test(P->FFields.Find(It.Field()));
+  } else {
+    // P's own fields, in the order of its field set (built from the list in this order).
+    for (TQuiltFieldIterator It(&P->FFields); Result && !It.Eof(); It.Next()) Test(It.QuiltField());
   }
   return Result;
 }
@@ -372,7 +383,12 @@ void TQuiltPatch::RestrictToFields(const TDataFieldSet* Fields) {
 
 bool TQuiltPatch::IsUniversal(const TDataFieldSet* Fields) {
   if (FFields.IsEmpty()) return true;
-  for (TDataFieldSetIterator It(Fields ? Fields : GetFieldSet()); !It.Eof(); It.Next()) {
+  if (!Fields) {
+    for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next())
+      if (!It.QuiltField()->IsUniversal(nullptr)) return false;
+    return true;
+  }
+  for (TDataFieldSetIterator It(Fields); !It.Eof(); It.Next()) {
     TQuiltField* QF = FFields.Find(It.Field());
     if (QF && !QF->IsUniversal(nullptr)) return false;
   }
@@ -425,6 +441,11 @@ TQuiltPatch* TQuiltPatchList::Extract(TQuiltPatch* Patch) {
   FItems.erase(It);
   Changed();
   return Patch;
+}
+
+int TQuiltPatchList::IndexOf(const TQuiltPatch* Patch) const {
+  const auto It = std::find(FItems.begin(), FItems.end(), Patch);
+  return It == FItems.end() ? -1 : static_cast<int>(It - FItems.begin());
 }
 
 TQuiltPatch* TQuiltPatchList::Items(int Index) const {

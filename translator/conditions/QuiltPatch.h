@@ -97,8 +97,9 @@ class TQuiltPatchList : public platform::rtl::TObject {
 
   void Add(TQuiltPatch* Patch);
   void Clear();
-  void Delete(int Index);                    // frees the patch
-  TQuiltPatch* Extract(TQuiltPatch* Patch);  // takes it out without freeing
+  void Delete(int Index);                       // frees the patch
+  TQuiltPatch* Extract(TQuiltPatch* Patch);     // takes it out without freeing
+  int IndexOf(const TQuiltPatch* Patch) const;  // -1 when it is not in the list
   int Count() const { return static_cast<int>(FItems.size()); }
   TQuiltPatch* Items(int Index) const;
   const TDataFieldSet* GetFieldSet();

@@ -21,41 +21,7 @@ TQuiltValueList::TQuiltValueList(TDataField* Field) : FField(Field) {
 
 TQuiltValueList::~TQuiltValueList() = default;
 
-const TDataType& TQuiltValueList::Type() const { return TDataType::Existing(FField->DataType()); }
-
 // ---- Orderings -----------------------------------------------------------------------------
-
-int TQuiltValueList::CompareBounds(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) {
-    if (B.Infinite && A.Inclusive == B.Inclusive) return 0;
-    return A.Inclusive ? -1 : 1;
-  }
-  if (B.Infinite) return B.Inclusive ? 1 : -1;
-  return Type().Compare(A.Value, B.Value);
-}
-
-int TQuiltValueList::CompareStarts(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) return B.Infinite ? 0 : -1;
-  if (B.Infinite) return 1;
-  const int c = Type().Compare(A.Value, B.Value);
-  if (c != 0 || A.Inclusive == B.Inclusive) return c;
-  return A.Inclusive ? -1 : 1;
-}
-
-int TQuiltValueList::CompareEnds(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) return B.Infinite ? 0 : 1;
-  if (B.Infinite) return -1;
-  const int c = Type().Compare(A.Value, B.Value);
-  if (c != 0 || A.Inclusive == B.Inclusive) return c;
-  return A.Inclusive ? 1 : -1;
-}
-
-int TQuiltValueList::CompareStartEnd(const TQuiltBound& S, const TQuiltBound& E) const {
-  if (S.Infinite && E.Infinite) return -1;
-  const int c = CompareBounds(S, E);
-  if (c != 0) return c;
-  return S.Inclusive && E.Inclusive ? 0 : 1;
-}
 
 int TQuiltValueList::EndTouchesStart(const TQuiltBound& S, const TQuiltBound& E) const {
   // An infinite start lies at minus infinity and an infinite end at plus infinity.
@@ -74,6 +40,8 @@ int TQuiltValueList::CompareToValue(const TQuiltBound& Start, const TValue& Valu
 // ---- Storage ---------------------------------------------------------------------------------
 
 size_t TQuiltValueList::BlockOf(int Index) const {
+  // Most lists of a quilt's patches hold a few entries: one block.
+  if (FBlocks.size() == 1) return 0;
   // Walks in index order and look-ups right after a search stay in or next to the last block.
   const size_t Last = FLastBlock;
   for (size_t b : {Last, Last + 1, Last - 1}) {

@@ -8,10 +8,9 @@
 
 #include "platform/rtl/Classes.h"
 #include "translator/conditions/QuiltBound.h"
+#include "translator/tables/DataField.h"
 
 namespace translator {
-
-class TDataField;
 
 class TQuiltValueList : public platform::rtl::TObject {
  public:
@@ -111,5 +110,42 @@ class TQuiltValueList : public platform::rtl::TObject {
   static int SkipBefore(const TQuiltValueList& List, int Index, const TQuiltBound& Start);
   [[noreturn]] void IllegalInterval(const TQuiltBound& S, const TQuiltBound& E) const;
 };
+
+// The orderings run in every sweep and search: defined here, so that they inline.
+inline const TDataType& TQuiltValueList::Type() const {
+  return TDataType::Existing(FField->DataType());
+}
+
+inline int TQuiltValueList::CompareBounds(const TQuiltBound& A, const TQuiltBound& B) const {
+  if (A.Infinite) {
+    if (B.Infinite && A.Inclusive == B.Inclusive) return 0;
+    return A.Inclusive ? -1 : 1;
+  }
+  if (B.Infinite) return B.Inclusive ? 1 : -1;
+  return Type().Compare(A.Value, B.Value);
+}
+
+inline int TQuiltValueList::CompareStarts(const TQuiltBound& A, const TQuiltBound& B) const {
+  if (A.Infinite) return B.Infinite ? 0 : -1;
+  if (B.Infinite) return 1;
+  const int c = Type().Compare(A.Value, B.Value);
+  if (c != 0 || A.Inclusive == B.Inclusive) return c;
+  return A.Inclusive ? -1 : 1;
+}
+
+inline int TQuiltValueList::CompareEnds(const TQuiltBound& A, const TQuiltBound& B) const {
+  if (A.Infinite) return B.Infinite ? 0 : 1;
+  if (B.Infinite) return -1;
+  const int c = Type().Compare(A.Value, B.Value);
+  if (c != 0 || A.Inclusive == B.Inclusive) return c;
+  return A.Inclusive ? 1 : -1;
+}
+
+inline int TQuiltValueList::CompareStartEnd(const TQuiltBound& S, const TQuiltBound& E) const {
+  if (S.Infinite && E.Infinite) return -1;
+  const int c = CompareBounds(S, E);
+  if (c != 0) return c;
+  return S.Inclusive && E.Inclusive ? 0 : 1;
+}
 
 }  // namespace translator

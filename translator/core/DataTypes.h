@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -20,6 +21,10 @@ enum TPutResult {
   prRowsAdded,
   prCannotAdd
 };
+
+// A row storage's change stamp: strictly increasing over the process, one step per change, so
+// two changes within one clock tick are still told apart; 0 is never given out.
+using TChangeStamp = uint64_t;
 
 // Display texts for callers that show these values; nothing in the framework reads them.
 inline constexpr std::array<const char*, 4> DisplayValuesTexts = {"KeyOnly", "KeyAndText",

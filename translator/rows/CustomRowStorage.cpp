@@ -18,10 +18,53 @@ using platform::rtl::IntToStr;
 // ---------------------------------------------------------------------------
 
 void TCustomRowStorage::LoadRows() {
-  FRowList.Clear();
   PrepareCondition(nullptr);
-  GetRoot()->CollectRows(&FRowList, nullptr, GetDataTable()->IsTreeOrderSorted(this));
+  FRowList.Assign(ListedBelow(GetRoot()));
   FLoaded = true;
+}
+
+std::vector<TAbstractRow*> TCustomRowStorage::ListedBelow(TSubTotalRow* SubTotal) {
+  FCollected.Clear();
+  SubTotal->CollectRows(&FCollected, nullptr, GetDataTable()->IsTreeOrderSorted(this));
+  std::vector<TAbstractRow*> Rows(static_cast<size_t>(FCollected.Count()));
+  for (int i = 0; i < FCollected.Count(); ++i)
+    Rows[static_cast<size_t>(i)] = static_cast<TAbstractRow*>(FCollected.GetObject(i));
+  FCollected.Clear();
+  return Rows;
+}
+
+template <class F>
+void TCustomRowStorage::ChangeVisibilityBelow(TSubTotalRow* SubTotal, F Change) {
+  // The sub-tree's rows stand together in the list, so only their stretch changes. Without a
+  // loaded list, or when the sub-tree lists nothing yet (no place to find), the list is
+  // rebuilt on its next use as after any other change.
+  int Start = -1;
+  std::vector<TAbstractRow*> Before;
+  if (FLoaded) {
+    Before = ListedBelow(SubTotal);
+    if (!Before.empty()) Start = FRowList.IndexOf(Before.front());
+  }
+  FMendingList = Start >= 0;
+  try {
+    Change();
+  } catch (...) {
+    FMendingList = false;
+    FLoaded = false;
+    throw;
+  }
+  FMendingList = false;
+  if (Start >= 0)
+    FRowList.Replace(Start, static_cast<int>(Before.size()), ListedBelow(SubTotal));
+  else
+    FLoaded = false;
+}
+
+void TCustomRowStorage::RowChanged(TRowChange Action, TAbstractRow* Row, int Index) {
+  if (FMendingList && Action == rcVisibility) {
+    StampChange();
+    return;
+  }
+  TAbstractRowStorage::RowChanged(Action, Row, Index);
 }
 
 int TCustomRowStorage::GetRowListCount() {
@@ -34,13 +77,13 @@ TAbstractRow* TCustomRowStorage::GetRow(int Index) {
   RTL_ASSERT(Index >= 0 && Index < Count,
              "TRowStorage.GetRow: (idx >= 0) and (idx < FRowList.Count), idx: " + IntToStr(Index) +
                  ", FRowList.Count: " + IntToStr(Count));
-  return static_cast<TAbstractRow*>(FRowList.GetObject(Index));
+  return FRowList.Get(Index);
 }
 
 TDataRow* TCustomRowStorage::GetFirstDataRow() {
   const int Count = GetRowListCount();
   for (int i = 0; i < Count; ++i)
-    if (auto* Row = dynamic_cast<TDataRow*>(FRowList.GetObject(i))) return Row;
+    if (auto* Row = dynamic_cast<TDataRow*>(FRowList.Get(i))) return Row;
   return nullptr;
 }
 
@@ -84,8 +127,10 @@ bool TCustomRowStorage::CanCollapse(TAbstractRow* Row) const {
 TSubTotalRow* TCustomRowStorage::Collapse(TAbstractRow* Row) {
   if (!CanCollapse(Row)) return nullptr;
   TSubTotalRow* Parent = Row->Parent();
-  Parent->SetVisible(true);
-  Parent->SetChildrenVisible(false, true);
+  ChangeVisibilityBelow(Parent, [Parent] {
+    Parent->SetVisible(true);
+    Parent->SetChildrenVisible(false, true);
+  });
   StampChange();
   return Parent;
 }
@@ -97,8 +142,10 @@ bool TCustomRowStorage::CanExpand(TAbstractRow* Row) const {
 void TCustomRowStorage::Expand(TAbstractRow* SubTotal) {
   if (!CanExpand(SubTotal)) return;
   auto* Row = static_cast<TSubTotalRow*>(SubTotal);
-  Row->SetVisible(false);
-  Row->SetChildrenVisible(true, false);
+  ChangeVisibilityBelow(Row, [Row] {
+    Row->SetVisible(false);
+    Row->SetChildrenVisible(true, false);
+  });
   StampChange();
 }
 

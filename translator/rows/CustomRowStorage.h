@@ -5,8 +5,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/Classes.h"
+#include "translator/rows/PresentationList.h"
 #include "translator/rows/RowStorage.h"
 
 namespace translator {
@@ -38,6 +40,8 @@ class TCustomRowStorage : public TAbstractRowStorage {
   virtual bool CanExpand(TAbstractRow* Row) const;
   // Shows the sub-total row's children in its place.
   virtual void Expand(TAbstractRow* SubTotal);
+  // Discards the presentation list (but not during a collapse or expand, which mends it).
+  void RowChanged(TRowChange Action, TAbstractRow* Row, int Index) override;
 
  protected:
   // The checks every insert runs first: a row, of this table. False when Row already lies in
@@ -48,7 +52,18 @@ class TCustomRowStorage : public TAbstractRowStorage {
   void Inserted(TDataRow* Row, TPutAction PutAction, int Index);
 
  private:
-  platform::rtl::TStringList FRowList;
+  // What SubTotal's sub-tree lists, in presentation order.
+  std::vector<TAbstractRow*> ListedBelow(TSubTotalRow* SubTotal);
+  // Runs Change (visibility changes below SubTotal only) and mends the loaded list in place:
+  // the stretch SubTotal's sub-tree listed is replaced by what it lists now. Costs the rows
+  // below SubTotal, not the length of the list.
+  template <class F>
+  void ChangeVisibilityBelow(TSubTotalRow* SubTotal, F Change);
+
+  TPresentationList FRowList;
+  // Reused by ListedBelow, so that mending the list allocates no list of its own each time.
+  platform::rtl::TStringList FCollected;
+  bool FMendingList = false;
 };
 
 class TRowStorage : public TCustomRowStorage {

@@ -1,10 +1,13 @@
 #include "translator/rows/RowStorage.h"
 
 #include "translator/conditions/Condition.h"
+#include "translator/conditions/QuiltField.h"
+#include "translator/conditions/QuiltPatch.h"
 #include "translator/rows/GetRows.h"
 #include "translator/rows/SubTotalHandler.h"
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataTable.h"
+#include "translator/values/StringType.h"
 
 namespace translator {
 
@@ -284,6 +287,33 @@ void TAbstractRowStorage::GetRows(TStrings* Results, TCondition* Condition, int 
   TGetRowsHandler Handler(this, Condition, Results, Mode);
   PrepareCondition(Handler.Condition);
   Handler.Run(FRoot.get());
+}
+
+void TAbstractRowStorage::GetRowsByText(TStrings* Results, TCondition* Condition, int Mode,
+                                        TDataField* Field, const std::string& Text) {
+  if (Text.empty()) {
+    GetRows(Results, nullptr, Mode);
+    return;
+  }
+  RTL_ASSERT(Field != nullptr, "TAbstractRowStorage.GetRowsByText: Field <> nil");
+  const TDataType& Type = TDataType::Existing(Field->DataType());
+  auto Restriction = std::make_unique<TQuiltField>(Field);
+  if (static_cast<int>(Text.size()) >= Type.GetDataSize()) {
+    Restriction->AddValue(StringValue(Text));
+  } else {
+    // A prefix is a matter of characters: over another type's buffer it would compare bytes
+    // of numbers or dates and select rows by accident.
+    if (!dynamic_cast<const TStringType*>(&Type))
+      HandleDataError(1, "GetRowsByText",
+                      "GetRowsByText: Prefix selection needs a string field, '" +
+                          Field->FieldName() + "' is of type " + Type.GetTypeName() + "!");
+    Restriction->SetPrefix(Text);
+  }
+  // The condition's restrictions, its own on Field included, hold beside the text's.
+  std::unique_ptr<TCommonQuilt> Selection =
+      Condition ? Condition->GetOwnedQuilt() : std::make_unique<TQuiltPatch>();
+  Selection.reset(Selection.release()->Intersect(Restriction.release(), true));
+  GetRows(Results, Selection.get(), Mode);
 }
 
 TAbstractRow* TAbstractRowStorage::LocateRow(const std::vector<std::string>& Keys) {

@@ -4,7 +4,6 @@
 // locating rows, counting, copying and change tracking.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +19,7 @@ class TAbstractRowStorage;
 class TCondition;
 class TSubTotalHandler;
 
-// A storage's change stamp: strictly increasing over the process, one step per change, so two
-// changes within one clock tick are still told apart.
-using TChangeStamp = uint64_t;
-// The next stamp.
+// The next change stamp (TChangeStamp).
 TChangeStamp NextChangeStamp();
 
 // The abstract source of rows of one table.
@@ -148,6 +144,11 @@ class TAbstractRowStorage : public TRowSource {
   // Mode 0 the accepted rows, 1 new copies (the caller's), 2 copies with the rows deleted,
   // 3 the rows deleted (Results may be nil). A nil condition accepts every row.
   virtual void GetRows(platform::rtl::TStrings* Results, TCondition* Condition, int Mode);
+  // GetRows of the rows the condition accepts whose Field is Text (a text at least as long as
+  // the field's buffer) or begins with Text (a shorter one: string fields only, else refused).
+  // An empty Text: every row, whatever the condition.
+  virtual void GetRowsByText(platform::rtl::TStrings* Results, TCondition* Condition, int Mode,
+                             TDataField* Field, const std::string& Text);
   virtual TPutResult PutRow(TDataRow* Row, TPutAction PutAction) = 0;
   virtual TAbstractRow* LocateRow(const std::vector<std::string>& Keys);
   virtual bool LocateRowPartial(const std::vector<std::string>& Keys);

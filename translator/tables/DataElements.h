@@ -1,5 +1,7 @@
-// The data elements unit's start-up and shut-down: the name registries and the shared fields
-// and table that the unit builds for the whole process.
+// The data elements unit's process-wide objects and its start-up and shut-down: the name
+// registries, the default cache-load policy and running-number generator, and the shared
+// fields, table and storage that the unit builds for the whole process. The policy and the
+// storage lie above the tables, so the calc layer builds the pair (calc/DataElementsStartUp).
 #pragma once
 
 #include "translator/tables/DataField.h"
@@ -7,6 +9,11 @@
 
 namespace translator {
 
+class TDefaultCacheLoadPolicy;
+class TRowStorage;
+
+// Made with NoCriteriaKeyCount 0; nothing in the framework reads it.
+extern TDefaultCacheLoadPolicy* DefaultCacheLoadPolicy;
 // Four unnamed keys, an unnamed plain field and an unnamed table over them (none registered).
 extern TKeyField* SharedObjectKey;
 extern TKeyField* SharedStringKey1;
@@ -14,12 +21,16 @@ extern TKeyField* SharedStringKey2;
 extern TKeyField* SharedIntegerKey;
 extern TDataField* PlainField;
 extern TDataTable* SharedTable;
+// A row storage on SharedTable, which it locks.
+extern TRowStorage* SharedStorage;
 
-// Sets CurrentLanguage to 0, makes the running-number generator and the registries (a registry
-// an earlier unit made stays as it is), then the shared keys, the plain field and the table.
+// Sets CurrentLanguage to 0, makes the policy, the running-number generator and the registries
+// (a registry an earlier unit made stays as it is), then the shared keys, the plain field, the
+// table and its storage.
 void InitDataElements();
 // Frees the registries first, so that the objects freed after them skip their removal, then
-// the shared objects.
+// the shared sub-total handler, the policy, the generator, and the storage before its table
+// before the table's fields.
 void FinalizeDataElements();
 
 }  // namespace translator

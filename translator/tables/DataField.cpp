@@ -298,8 +298,9 @@ bool TDataField::StandsFor(const TDataField* Candidate) const {
 
 int TDataField::GetDependentFieldCount() {
   int Count = 0;
+  // A freed field's empty slot counts as little here as in GetDependentField.
   for (TDataField* F : AuxNonKeyFields())
-    if (!IsPinned(F)) ++Count;
+    if (F != nullptr && !IsPinned(F)) ++Count;
   return Count;
 }
 
@@ -341,7 +342,7 @@ TDataField* TDataField::FindDependentOf(TDataField* Field) {
   return nullptr;
 }
 
-bool TDataField::NeedsRefill(TCondition* Old, TCondition* New, TDateTime Since) {
+bool TDataField::NeedsRefill(TCondition* Old, TCondition* New, TChangeStamp Since) {
   switch (RefillType) {
     case rtNever:
       return AuxStorageChangedSince(Since);
@@ -358,7 +359,7 @@ void TDataField::GetRowsForRow(platform::rtl::TStrings* Results, TDataTable* /*T
   GetRows(Results, Condition);
 }
 
-TDataField* TDataField::TranslateToAuxField(TDataField* Field, int& ConflictAction,
+TDataField* TDataField::TranslateToAuxField(TDataField* Field, uint8_t& ConflictAction,
                                             bool& KeepOriginal) {
   ConflictAction = 3;  // intersect
   KeepOriginal = false;

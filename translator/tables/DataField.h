@@ -145,15 +145,22 @@ class TDataField : public TSingleton {
   // answers true here.
   virtual bool HasOwnGetRows();
   virtual TDataField* FindDependentOf(TDataField* Field);
-  bool AuxStorageChangedSince(TDateTime Since);
-  virtual bool NeedsRefill(TCondition* Old, TCondition* New, TDateTime Since);
+  // Whether the auxiliary table's cache storage changed after the stamp Since (its ChangeTime);
+  // false for Since 0, without an auxiliary table or without a cache storage.
+  bool AuxStorageChangedSince(TChangeStamp Since);
+  // Whether the value list fetched at Since under Old must be fetched again under New.
+  virtual bool NeedsRefill(TCondition* Old, TCondition* New, TChangeStamp Since);
   virtual void GetRowsForRow(platform::rtl::TStrings* Results, TDataTable* Table, TAbstractRow* Row,
                              TCondition* Condition);
+  // Appends the auxiliary table's cached rows that Condition (translated onto the auxiliary
+  // table) and Criteria accept; a nil Condition stands for Criteria alone, and a field that is
+  // its own lookup key takes Condition as it is.
   virtual void GetRows(platform::rtl::TStrings* Results, TCondition* Condition);
+  // As GetRows, with Condition taken as it is (already on the auxiliary table's fields).
   virtual void GetRowsUnfiltered(platform::rtl::TStrings* Results, TCondition* Condition);
   // The auxiliary-table field a restriction on Field moves to (nil: dropped); the field
   // translation handed to a condition's translated copy.
-  TDataField* TranslateToAuxField(TDataField* Field, int& ConflictAction, bool& KeepOriginal);
+  TDataField* TranslateToAuxField(TDataField* Field, uint8_t& ConflictAction, bool& KeepOriginal);
 
   // ---- Parent and child keys, derived fields.
   virtual void AddDependentChild(TDataField* Child);
@@ -199,6 +206,9 @@ class TDataField : public TSingleton {
   std::vector<TDataField*> AuxNonKeyFields() const;
   // Whether Candidate stands for this field among the auxiliary table's fields.
   bool StandsFor(const TDataField* Candidate) const;
+  // Appends the cache storage's rows that both Condition and Criteria accept (either nil: no
+  // restriction from it); nothing without a cache storage.
+  void GetCachedRows(platform::rtl::TStrings* Results, TCondition* Condition);
 
   std::string FFieldName;
   const TDataType* FDataType = nullptr;

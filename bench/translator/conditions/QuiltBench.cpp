@@ -555,12 +555,15 @@ BENCHMARK(BM_QuiltSplitIntersectionOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IclIntersection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuiltUnionSingleKeyPatches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IclUnionSingleKeys)->Unit(benchmark::kMillisecond);
-// 100 and 300 patches: the quilt side grows with the cube of the patch count (each subtracted
-// patch adds every remaining patch back with covering and merging against all the others), so
-// 1,000 patches (minutes per subtraction) is left out.
-BENCHMARK(BM_QuiltSubtract)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoxesSubtract)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuiltCompare)->ArgsProduct({{100, 300}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoxesCompare)->ArgsProduct({{100, 300}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+// 100, 300 and 1,000 patches: both sides walk the other quilt's patches for each patch
+// subtracted, so both grow with the square of the patch count.
+BENCHMARK(BM_QuiltSubtract)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxesSubtract)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuiltCompare)
+    ->ArgsProduct({{100, 300, 1000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxesCompare)
+    ->ArgsProduct({{100, 300, 1000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,15 +2,17 @@
 // in memory (a composite primary key, the same WITHOUT ROWID, and per-level totals kept by
 // triggers) and a hand-written std::map of key tuples with per-level totals. Each benchmark
 // runs once and reports its phases' ratios (ours / peer) as counters; below 1 is faster.
-// Also the single-key million puts (their time per row as the count doubles), and the sort of
-// a million rows beside std::sort.
+// Also the single-key million puts (their time per row as the count doubles), the sort of a
+// million rows beside std::sort, the criteria-filtered storage and criteria walks beside
+// SQLite's WHERE, and collapsing and expanding sub-totals of a presentation list beside a
+// hand-written flat outline (at two sizes, to show how each operation's time scales).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,10 +21,14 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/support/ThreadClock.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Random.h"
 #include "tests/translator/rows/TestStorage.h"
 #include "translator/conditions/Condition.h"
+#include "translator/conditions/Criteria.h"
+#include "translator/conditions/CriteriaField.h"
+#include "translator/rows/CustomRowStorage.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/tables/DataTable.h"
 #include "translator/values/DateTimeType.h"
@@ -38,11 +44,7 @@ constexpr int kRows = 1000000;
 constexpr int kWrites = 10000, kLocates = 100000;
 constexpr double kFirstDay = 45000;
 
-double Seconds(const std::function<void()>& Work) {
-  const auto Start = std::chrono::steady_clock::now();
-  Work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
+using benchsupport::Seconds;
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
@@ -117,10 +119,12 @@ void BindKey(sqlite3_stmt* S, int First, const Sale& Row) {
   sqlite3_bind_double(S, First + 2, Row.Day);
 }
 
-void InsertAll(Database& Db) {
+// Inserts the rows in one transaction; Insert may carry a conflict clause ("INSERT OR IGNORE").
+void InsertAll(Database& Db, const std::vector<Sale>& Rows = Sales(),
+               const std::string& Insert = "INSERT") {
   Db.Exec("BEGIN");
-  sqlite3_stmt* S = Db.Prepare("INSERT INTO sales VALUES (?, ?, ?, ?, ?)");
-  for (const Sale& Row : Sales()) {
+  sqlite3_stmt* S = Db.Prepare((Insert + " INTO sales VALUES (?, ?, ?, ?, ?)").c_str());
+  for (const Sale& Row : Rows) {
     BindKey(S, 1, Row);
     sqlite3_bind_double(S, 4, Row.Amount);
     sqlite3_bind_int(S, 5, Row.Qty);
@@ -207,6 +211,17 @@ struct MapPeer {
 
 // ---- Ours ---------------------------------------------------------------------------------
 
+// A row of the storage's table with the sale's values, outside every storage.
+std::unique_ptr<TDataRow> MakeSaleRow(TDataTable* Table, const Sale& S) {
+  auto Row = std::make_unique<TDataRow>(Table);
+  Row->SetIndexValue(0, StringValue(S.Region));
+  Row->SetIndexValue(1, IntegerValue(S.Product));
+  Row->SetIndexValue(2, DateValue(S.Day));
+  Row->SetIndexValue(3, DoubleValue(S.Amount));
+  Row->SetIndexValue(4, IntegerValue(S.Qty));
+  return Row;
+}
+
 struct Ours {
   Ours() {
     Region = std::make_unique<TKeyField>("BenchRegion", GetStringType(10, true));
@@ -225,12 +240,7 @@ struct Ours {
     Table.reset();
   }
   void Put(const Sale& S) {
-    auto Row = std::make_unique<TDataRow>(Table.get());
-    Row->SetIndexValue(0, StringValue(S.Region));
-    Row->SetIndexValue(1, IntegerValue(S.Product));
-    Row->SetIndexValue(2, DateValue(S.Day));
-    Row->SetIndexValue(3, DoubleValue(S.Amount));
-    Row->SetIndexValue(4, IntegerValue(S.Qty));
+    auto Row = MakeSaleRow(Table.get(), S);
     if (Storage->PutRow(Row.get(), paInsert) == prOk) Row.release();
   }
   // Reads both aggregates of every sub-total row (the first read computes them).
@@ -512,5 +522,277 @@ BENCHMARK(SortRows)
     ->DenseRange(0, 4)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// ---- Criteria: the storage filtered by a two-key criteria, and criteria walks ---------------
+
+// The same WHERE as the criteria below: two key ranges, and one range of a non-key field.
+const std::string kFromRegion = RegionName(5), kToRegion = RegionName(9);
+constexpr int kFromProduct = 100, kToProduct = 299;
+constexpr double kFromAmount = 10.0, kToAmount = 10.99;
+
+std::unique_ptr<TCriteria> TwoKeyCriteria(Ours& Own) {
+  auto C = std::make_unique<TCriteria>();
+  C->GetCriteriaFieldFor(Own.Region.get())
+      ->AddInterval(StringValue(kFromRegion), StringValue(kToRegion));
+  C->GetCriteriaFieldFor(Own.Product.get())
+      ->AddInterval(IntegerValue(kFromProduct), IntegerValue(kToProduct));
+  return C;
+}
+
+std::unique_ptr<TCriteria> AmountCriteria(Ours& Own) {
+  auto C = std::make_unique<TCriteria>();
+  C->GetCriteriaFieldFor(Own.Amount.get())
+      ->AddInterval(DoubleValue(kFromAmount), DoubleValue(kToAmount));
+  return C;
+}
+
+// The rows a walk returned, read as the peer reads its result rows (the amount of each).
+double SumAmounts(const TStringList& Rows) {
+  double Sum = 0;
+  for (int i = 0; i < Rows.Count(); ++i)
+    Sum += ValueAsDouble(static_cast<TAbstractRow*>(Rows.GetObject(i))->GetIndexValue(3));
+  return Sum;
+}
+
+double SqliteSum(Database& Db, const char* Sql, size_t& Count) {
+  sqlite3_stmt* S = Db.Prepare(Sql);
+  double Sum = 0;
+  Count = 0;
+  while (sqlite3_step(S) == SQLITE_ROW) {
+    Sum += sqlite3_column_double(S, 0);
+    ++Count;
+  }
+  sqlite3_finalize(S);
+  return Sum;
+}
+
+// The same sales in key order, as rows read with an ORDER BY arrive.
+const std::vector<Sale>& SalesInKeyOrder() {
+  static const std::vector<Sale> Data = [] {
+    std::vector<Sale> All = Sales();
+    std::sort(All.begin(), All.end(), [](const Sale& A, const Sale& B) {
+      return std::tie(A.Region, A.Product, A.Day) < std::tie(B.Region, B.Product, B.Day);
+    });
+    return All;
+  }();
+  return Data;
+}
+
+// Argument 0: the rows arrive shuffled; 1: in key order. A walk reads every row it tests, and
+// rows put in shuffled order lie scattered over the heap, so the same walk costs more there.
+void CriteriaWalks(benchmark::State& State) {
+  for (auto _ : State) {
+    const std::vector<Sale>& Data = State.range(0) == 1 ? SalesInKeyOrder() : Sales();
+    double Sink = 0;
+
+    // A storage filtered by the two-key criteria takes the million rows and keeps those inside;
+    // the peer is a table whose CHECK holds the same WHERE, filled with INSERT OR IGNORE.
+    Ours Own;
+    size_t Kept = 0;
+    double OwnFill;
+    {
+      TRowStorage Filtered(Own.Table.get());
+      Filtered.SetCriteria(TwoKeyCriteria(Own));
+      OwnFill = Seconds([&] {
+        for (const Sale& S : Data) {
+          auto Row = MakeSaleRow(Own.Table.get(), S);
+          if (!FailedPutResults.Contains(Filtered.PutRow(Row.get(), paInsert))) {
+            Row.release();
+            ++Kept;
+          }
+        }
+      });
+    }
+    Database Checked;
+    Checked.Exec(
+        ("CREATE TABLE sales (region TEXT, product INTEGER, day REAL, amount REAL, qty INTEGER, "
+         "PRIMARY KEY (region, product, day), CHECK (region BETWEEN '" +
+         kFromRegion + "' AND '" + kToRegion + "' AND product BETWEEN " +
+         std::to_string(kFromProduct) + " AND " + std::to_string(kToProduct) + "))")
+            .c_str());
+    const double SqliteFill = Seconds([&] { InsertAll(Checked, Data, "INSERT OR IGNORE"); });
+    size_t Ignored = 0;
+    const auto SqliteKept =
+        static_cast<size_t>(SqliteSum(Checked, "SELECT COUNT(*) FROM sales", Ignored));
+
+    // Walks over the whole million: the two-key criteria, then a criteria on the amount (not a
+    // key: every row is tested). The peer has the primary key a user would declare.
+    for (const Sale& S : Data) Own.Put(S);
+    Database Pk;
+    Pk.Exec(kSalesTable);
+    InsertAll(Pk, Data);
+    auto Keys = TwoKeyCriteria(Own);
+    auto Amounts = AmountCriteria(Own);
+    size_t OwnKeyRows = 0, OwnAmountRows = 0, SqliteKeyRows = 0, SqliteAmountRows = 0;
+    const double OwnKeyWalk = Seconds([&] {
+      TStringList Rows;
+      Own.Storage->GetRows(&Rows, Keys.get(), 0);
+      Sink += SumAmounts(Rows);
+      OwnKeyRows = static_cast<size_t>(Rows.Count());
+    });
+    const std::string KeyWhere = "SELECT amount FROM sales WHERE region BETWEEN '" + kFromRegion +
+                                 "' AND '" + kToRegion + "' AND product BETWEEN " +
+                                 std::to_string(kFromProduct) + " AND " +
+                                 std::to_string(kToProduct);
+    const double SqliteKeyWalk =
+        Seconds([&] { Sink += SqliteSum(Pk, KeyWhere.c_str(), SqliteKeyRows); });
+    const double OwnAmountWalk = Seconds([&] {
+      TStringList Rows;
+      Own.Storage->GetRows(&Rows, Amounts.get(), 0);
+      Sink += SumAmounts(Rows);
+      OwnAmountRows = static_cast<size_t>(Rows.Count());
+    });
+    const std::string AmountWhere = "SELECT amount FROM sales WHERE amount BETWEEN " +
+                                    std::to_string(kFromAmount) + " AND " +
+                                    std::to_string(kToAmount);
+    const double SqliteAmountWalk =
+        Seconds([&] { Sink += SqliteSum(Pk, AmountWhere.c_str(), SqliteAmountRows); });
+    benchmark::DoNotOptimize(Sink);
+
+    if (Kept != SqliteKept || OwnKeyRows != SqliteKeyRows || OwnAmountRows != SqliteAmountRows)
+      State.SkipWithError("ours and SQLite selected different rows");
+    State.counters["filtered_fill/sqlite_check"] = OwnFill / SqliteFill;
+    State.counters["two_key_walk/sqlite_pk"] = OwnKeyWalk / SqliteKeyWalk;
+    State.counters["non_key_walk/sqlite_pk"] = OwnAmountWalk / SqliteAmountWalk;
+    State.counters["kept_rows"] = double(Kept);
+    State.counters["two_key_rows"] = double(OwnKeyRows);
+    State.counters["non_key_rows"] = double(OwnAmountRows);
+  }
+}
+BENCHMARK(CriteriaWalks)
+    ->ArgName("key_ordered_puts")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// ---- Collapsing and expanding a presentation list -----------------------------------------
+
+// The peer: a flat outline as a hand-written grid would keep it, a vector of row indexes with
+// group headers (negative); collapsing replaces a group's rows by its header, expanding does
+// the reverse.
+struct FlatOutline {
+  FlatOutline(int Groups, int Children)
+      : PerGroup(Children), Collapsed(static_cast<size_t>(Groups), false) {
+    Shown.reserve(static_cast<size_t>(Groups) * static_cast<size_t>(Children));
+    for (int i = 0; i < Groups * Children; ++i) Shown.push_back(i);
+  }
+  // Where group G's span begins: every group before it shows its header or all its rows.
+  size_t Start(int G) const {
+    size_t Position = 0;
+    for (int g = 0; g < G; ++g) Position += Collapsed[static_cast<size_t>(g)] ? 1 : PerGroup;
+    return Position;
+  }
+  void Collapse(int G) {
+    const auto First = Shown.begin() + static_cast<std::ptrdiff_t>(Start(G));
+    *First = -1 - G;
+    Shown.erase(First + 1, First + PerGroup);
+    Collapsed[static_cast<size_t>(G)] = true;
+  }
+  void Expand(int G) {
+    const auto First = Shown.begin() + static_cast<std::ptrdiff_t>(Start(G));
+    *First = G * PerGroup;
+    std::vector<int> Rest(static_cast<size_t>(PerGroup - 1));
+    for (int i = 1; i < PerGroup; ++i) Rest[static_cast<size_t>(i - 1)] = G * PerGroup + i;
+    Shown.insert(First + 1, Rest.begin(), Rest.end());
+    Collapsed[static_cast<size_t>(G)] = false;
+  }
+  int PerGroup;
+  std::vector<int> Shown;
+  std::vector<bool> Collapsed;
+};
+
+// A presentation list of Rows rows under first-level sub-totals of Children rows each. Every
+// sub-total is collapsed, one after the other, then every one expanded; after each operation
+// the list is read as a grid reads it (its count and the row at the operation's place). The
+// counters give each operation's time per row it shows or hides: flat across sizes means the
+// operation costs what it changes, not the list's length.
+void CollapseExpand(benchmark::State& State) {
+  const int RowCount = static_cast<int>(State.range(0));
+  const int Children = static_cast<int>(State.range(1));
+  const int Groups = RowCount / Children;
+  for (auto _ : State) {
+    TKeyField Group("BenchGroup", IntegerType);
+    TKeyField Item("BenchItem", IntegerType);
+    TDataField Value("BenchValue", DoubleType);
+    auto Table = TDataTable::CreateTable("BenchOutline", nullptr, {&Group, &Item}, {&Value});
+    double Sink = 0;
+    double OwnCollapse, OwnExpand, RebuiltPerOperation;
+    {
+      TRowStorage Storage(Table.get());
+      for (int i = 0; i < RowCount; ++i) {
+        auto Row = std::make_unique<TDataRow>(Table.get());
+        Row->SetIndexValue(0, IntegerValue(i / Children));
+        Row->SetIndexValue(1, IntegerValue(i % Children));
+        if (Storage.PutRow(Row.get(), paInsert) == prOk) Row.release();
+      }
+      std::vector<TSubTotalRow*> SubTotals;
+      for (int g = 0; g < Storage.GetRoot()->GetChildCount(); ++g)
+        SubTotals.push_back(static_cast<TSubTotalRow*>(Storage.GetRoot()->GetChild(g)));
+      Sink += Storage.GetRowListCount();
+      // The first mend after a rebuilt list indexes the list's rows once; not an operation's cost.
+      Storage.Collapse(SubTotals[0]->GetChild(0));
+      Storage.Expand(SubTotals[0]);
+      Sink += Storage.GetRowListCount();
+      OwnCollapse = Seconds([&] {
+        for (size_t g = 0; g < SubTotals.size(); ++g) {
+          Storage.Collapse(SubTotals[g]->GetChild(0));
+          Sink += Storage.GetRowListCount();
+          Sink += Storage.GetRow(static_cast<int>(g)) == SubTotals[g];
+        }
+      });
+      OwnExpand = Seconds([&] {
+        for (size_t g = 0; g < SubTotals.size(); ++g) {
+          Storage.Expand(SubTotals[g]);
+          Sink += Storage.GetRowListCount();
+          Sink += Storage.GetRow(static_cast<int>(g) * Children) == SubTotals[g]->GetChild(0);
+        }
+      });
+      if (Storage.GetRowListCount() != RowCount)
+        State.SkipWithError("the list does not show every row again");
+      // For comparison, the same operations with the list rebuilt from the tree after each
+      // (what every change but these two costs): the first hundred sub-totals, per operation.
+      const size_t Sample = std::min<size_t>(SubTotals.size(), 100);
+      RebuiltPerOperation = Seconds([&] {
+                              for (size_t g = 0; g < Sample; ++g) {
+                                Storage.Collapse(SubTotals[g]->GetChild(0));
+                                Storage.InvalidateOrder();
+                                Sink += Storage.GetRowListCount();
+                                Storage.Expand(SubTotals[g]);
+                                Storage.InvalidateOrder();
+                                Sink += Storage.GetRowListCount();
+                              }
+                            }) /
+                            double(2 * Sample);
+    }
+    FlatOutline Peer(Groups, Children);
+    const double PeerCollapse = Seconds([&] {
+      for (int g = 0; g < Groups; ++g) {
+        Peer.Collapse(g);
+        Sink += double(Peer.Shown.size()) + Peer.Shown[static_cast<size_t>(g)];
+      }
+    });
+    const double PeerExpand = Seconds([&] {
+      for (int g = 0; g < Groups; ++g) {
+        Peer.Expand(g);
+        Sink += double(Peer.Shown.size()) + Peer.Shown[static_cast<size_t>(g) * Children];
+      }
+    });
+    benchmark::DoNotOptimize(Sink);
+    State.counters["collapse_ns_per_row"] = OwnCollapse * 1e9 / RowCount;
+    State.counters["expand_ns_per_row"] = OwnExpand * 1e9 / RowCount;
+    State.counters["mended/rebuilt"] =
+        (OwnCollapse + OwnExpand) / double(2 * Groups) / RebuiltPerOperation;
+    State.counters["collapse/flat_outline"] = OwnCollapse / PeerCollapse;
+    State.counters["expand/flat_outline"] = OwnExpand / PeerExpand;
+  }
+}
+BENCHMARK(CollapseExpand)
+    ->ArgNames({"rows", "children"})
+    ->Args({10000, 100})
+    ->Args({100000, 100})
+    ->Args({100000, 10000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

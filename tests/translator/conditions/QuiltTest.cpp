@@ -211,6 +211,50 @@ TEST_F(QuiltTest, ChangesOfThePatchListAreReported) {
   EXPECT_EQ(Changes, 2);
 }
 
+TEST_F(QuiltTest, SubtractionCutsOnlyThePatchesItMeets) {
+  TQuilt Q;
+  Q.AddPatch(MakePatch({{&A, "[1,2]"}, {&B, "[1,1]"}}).release());
+  Q.AddPatch(MakePatch({{&A, "[5,6]"}, {&B, "[2,2]"}}).release());
+  Q.AddPatch(MakePatch({{&A, "[10,12]"}, {&B, "[3,3]"}}).release());
+  TQuiltPatch* First = Q.Patches(0);
+  TQuiltPatch* Last = Q.Patches(2);
+  bool Overlap = false;
+  Q.SubtractPatch(MakePatch({{&A, "[5,5]"}}).get(), Overlap);
+  EXPECT_TRUE(Overlap);
+  // The patches apart from the cut stay, in their order; the piece comes after them.
+  ASSERT_EQ(Q.PatchCount(), 3);
+  EXPECT_EQ(Q.Patches(0), First);
+  EXPECT_EQ(Q.Patches(1), Last);
+  EXPECT_EQ(Text(Q), "A=[1,2] B=[1,1] | A=[10,12] B=[3,3] | A=(5,6] B=[2,2]");
+
+  // A patch that meets none changes nothing and leaves Overlap alone.
+  Overlap = false;
+  Q.SubtractPatch(MakePatch({{&A, "[7,9]"}}).get(), Overlap);
+  EXPECT_FALSE(Overlap);
+  EXPECT_EQ(Text(Q), "A=[1,2] B=[1,1] | A=[10,12] B=[3,3] | A=(5,6] B=[2,2]");
+}
+
+TEST_F(QuiltTest, PiecesOfASubtractionMergeWithTheQuiltsOtherPatches) {
+  TQuilt Q;
+  Q.AddPatch(MakePatch({{&A, "[1,5]"}, {&B, "[1,2]"}}).release());
+  Q.AddPatch(MakePatch({{&A, "[1,5]"}, {&B, "[4,6]"}}).release());
+  ASSERT_EQ(Text(Q), "A=[1,5] B=[1,2] [4,6]");
+  // Cutting B's second run leaves a piece that differs from the first patch in A only.
+  Q.AddPatch(MakePatch({{&A, "[8,9]"}, {&B, "[1,2]"}}).release());
+  ASSERT_EQ(Q.PatchCount(), 2);
+  bool Overlap = false;
+  Q.SubtractPatch(MakePatch({{&B, "[3,7]"}}).get(), Overlap);
+  EXPECT_TRUE(Overlap);
+  EXPECT_EQ(Text(Q), "A=[1,5] [8,9] B=[1,2]");
+  // Subtracting everything a quilt holds empties it and stops the walk of the subtracted quilt.
+  TQuilt All;
+  All.AddPatch(MakePatch({}).release());
+  All.AddPatch(MakePatch({{&C, "[1,1]"}}).release());
+  Q.SubtractQuilt(&All, Overlap);
+  EXPECT_TRUE(Overlap);
+  EXPECT_EQ(Q.PatchCount(), 0);
+}
+
 // ---- Random small quilts against a brute-force evaluation over every point of a small domain.
 
 // Interval ends at whole numbers 0 to 4; probes at every whole and half number from -0.5 to 4.5
@@ -223,6 +267,25 @@ struct RandomInterval {
   bool aIn, bIn;
   bool Holds(double x) const { return (x > a || (aIn && x == a)) && (x < b || (bIn && x == b)); }
 };
+
+// Restricts QF to one or two random intervals with ends from 0 to Ends - 1 (to nothing, one
+// time in NoneOneIn), and answers them.
+std::vector<RandomInterval> RestrictRandomly(TQuiltField& QF, std::mt19937& Random, int Ends,
+                                             int NoneOneIn) {
+  std::vector<RandomInterval> Result;
+  QF.SetNone();
+  const int n = Random() % NoneOneIn == 0 ? 0 : 1 + Random() % 2;
+  for (int k = 0; k < n; ++k) {
+    RandomInterval I{int(Random() % Ends), int(Random() % Ends), Random() % 2 == 0,
+                     Random() % 2 == 0};
+    if (I.a > I.b) std::swap(I.a, I.b);
+    if (I.a == I.b) I.aIn = I.bIn = true;
+    QF.AddBounds(MakeFiniteQuiltBound(DoubleValue(I.a), I.aIn),
+                 MakeFiniteQuiltBound(DoubleValue(I.b), I.bIn));
+    Result.push_back(I);
+  }
+  return Result;
+}
 
 struct RandomPatch {
   // Per field: absent (unrestricted), or a list of intervals (empty: nothing).
@@ -257,18 +320,8 @@ class QuiltAlgebraTest : public ::testing::Test {
       for (int f = 0; f < 2; ++f) {
         P.Has[f] = Random() % 3 != 0;
         if (!P.Has[f]) continue;
-        TQuiltField* QF = Patch->FindOrCreateQuiltField(f == 0 ? &X : &Y);
-        QF->SetNone();
-        const int n = Random() % 6 == 0 ? 0 : 1 + Random() % 2;
-        for (int k = 0; k < n; ++k) {
-          RandomInterval I{int(Random() % 5), int(Random() % 5), Random() % 2 == 0,
-                           Random() % 2 == 0};
-          if (I.a > I.b) std::swap(I.a, I.b);
-          if (I.a == I.b) I.aIn = I.bIn = true;
-          QF->AddBounds(MakeFiniteQuiltBound(DoubleValue(I.a), I.aIn),
-                        MakeFiniteQuiltBound(DoubleValue(I.b), I.bIn));
-          P.Intervals[f].push_back(I);
-        }
+        P.Intervals[f] =
+            RestrictRandomly(*Patch->FindOrCreateQuiltField(f == 0 ? &X : &Y), Random, 5, 6);
       }
       Q->AddPatch(Patch.release());
     }
@@ -349,6 +402,124 @@ TEST_F(QuiltAlgebraTest, UnionIntersectionSubtractionAndComparisonMatchBruteForc
 
     ASSERT_EQ(TQuilt::CompareQuilts(P.get(), Q.get(), nullptr), Relation(G, H))
         << "compare round " << round;
+  }
+}
+
+// ---- Larger random quilts of three fields: subtraction and comparison against every point.
+
+// Interval ends at whole numbers 0 to 5; probes at every whole and half number from -0.5 to 5.5.
+constexpr int kWideProbes = 13;
+constexpr int kPoints = kWideProbes * kWideProbes * kWideProbes;
+using Cube = std::vector<bool>;  // kPoints entries, x fastest
+
+class WideQuiltAlgebraTest : public ::testing::Test {
+ protected:
+  TDataField X{"", DoubleType};
+  TDataField Y{"", DoubleType};
+  TDataField Z{"", DoubleType};
+  std::mt19937 Random{29};
+
+  static double Probe(int k) { return (k - 1) / 2.0; }
+  std::array<TDataField*, 3> Fields() { return {&X, &Y, &Z}; }
+
+  // A quilt of up to Count random patches added with AddPatch, and its points.
+  std::unique_ptr<TQuilt> Make(int Count, Cube& Points) {
+    auto Q = std::make_unique<TQuilt>();
+    Points.assign(kPoints, false);
+    for (int p = 0; p < Count; ++p) {
+      auto Patch = std::make_unique<TQuiltPatch>();
+      std::array<bool, 3> Has{};
+      std::array<std::vector<RandomInterval>, 3> Intervals;
+      for (int f = 0; f < 3; ++f) {
+        Has[f] = Random() % 4 != 0;
+        if (!Has[f]) continue;
+        Intervals[f] = RestrictRandomly(*Patch->FindOrCreateQuiltField(Fields()[f]), Random, 6, 10);
+      }
+      Q->AddPatch(Patch.release());
+      for (int Point = 0; Point < kPoints; ++Point) {
+        const int k[3] = {Point % kWideProbes, Point / kWideProbes % kWideProbes,
+                          Point / (kWideProbes * kWideProbes)};
+        bool In = true;
+        for (int f = 0; f < 3 && In; ++f) {
+          if (!Has[f]) continue;
+          bool InField = false;
+          for (const RandomInterval& I : Intervals[f]) InField |= I.Holds(Probe(k[f]));
+          In = InField;
+        }
+        if (In) Points[Point] = true;
+      }
+    }
+    return Q;
+  }
+
+  Cube Evaluate(TQuilt& Q) {
+    Cube Points(kPoints, false);
+    for (int Point = 0; Point < kPoints; ++Point) {
+      const int k[3] = {Point % kWideProbes, Point / kWideProbes % kWideProbes,
+                        Point / (kWideProbes * kWideProbes)};
+      for (int p = 0; p < Q.PatchCount() && !Points[Point]; ++p) {
+        bool In = true;
+        for (int f = 0; f < 3 && In; ++f)
+          In = Q.Patches(p)->AcceptsValue(Fields()[f], DoubleValue(Probe(k[f])));
+        Points[Point] = In;
+      }
+    }
+    return Points;
+  }
+
+  static int Relation(const Cube& G, const Cube& H) {
+    bool GOnly = false, HOnly = false, Both = false;
+    for (int Point = 0; Point < kPoints; ++Point) {
+      GOnly |= G[Point] && !H[Point];
+      HOnly |= H[Point] && !G[Point];
+      Both |= G[Point] && H[Point];
+    }
+    if (!GOnly && !HOnly) return 0;
+    if (!GOnly) return 3;
+    if (!HOnly) return 4;
+    return Both ? 2 : 1;
+  }
+};
+
+TEST_F(WideQuiltAlgebraTest, SubtractionAndComparisonMatchEveryPoint) {
+  for (int Round = 0; Round < 40; ++Round) {
+    Cube G, H;
+    const int Count = 5 + static_cast<int>(Random() % 40);
+    auto P = Make(Count, G);
+    auto Q = Make(static_cast<int>(Random() % 20), H);
+    ASSERT_EQ(Evaluate(*P), G) << "round " << Round;
+    ASSERT_EQ(Evaluate(*Q), H) << "round " << Round;
+
+    auto Difference = P->Copy();
+    bool Overlap = true;
+    Difference->SubtractQuilt(Q.get(), Overlap);
+    Cube Expected(kPoints), Meet(kPoints);
+    bool Meets = false;
+    for (int Point = 0; Point < kPoints; ++Point) {
+      Expected[Point] = G[Point] && !H[Point];
+      Meets |= G[Point] && H[Point];
+    }
+    ASSERT_EQ(Evaluate(*Difference), Expected) << "round " << Round;
+    EXPECT_EQ(Overlap, Meets) << "round " << Round;
+    // With a change handler each subtracted patch reports once, and the result is the same.
+    auto Watched = P->Copy();
+    int Reports = 0;
+    Watched->SetOnChange([&](platform::rtl::TObject*) { ++Reports; });
+    Watched->SubtractQuilt(Q.get(), Overlap);
+    ASSERT_EQ(Evaluate(*Watched), Expected) << "round " << Round;
+    EXPECT_LE(Reports, Q->PatchCount()) << "round " << Round;
+
+    ASSERT_EQ(TQuilt::CompareQuilts(P.get(), Q.get(), nullptr), Relation(G, H))
+        << "round " << Round;
+    ASSERT_EQ(TQuilt::CompareQuilts(Q.get(), P.get(), nullptr), Relation(H, G))
+        << "round " << Round;
+    // A quilt against its own difference and against itself rebuilt patch by patch.
+    ASSERT_EQ(TQuilt::CompareQuilts(Difference.get(), P.get(), nullptr), Relation(Expected, G))
+        << "round " << Round;
+    TQuilt Rebuilt;
+    for (int p = Difference->PatchCount() - 1; p >= 0; --p)
+      Rebuilt.AddPatch(Difference->Patches(p)->Copy().release());
+    ASSERT_EQ(TQuilt::CompareQuilts(&Rebuilt, Difference.get(), nullptr), 0) << "round " << Round;
   }
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "RowsFixture.h"
 #include "support/MessageOf.h"
+#include "translator/conditions/Criteria.h"
 #include "translator/rows/RowStorage.h"
 
 namespace translator::testing {
@@ -191,6 +196,101 @@ TEST_F(RowStorageTest, ManyChildrenStayOrderedAndIndexed) {
     ASSERT_EQ(Index, i);
     ++Expected;
   }
+}
+
+// Selection by a text: Name is a case-insensitive string of 10 characters, Note a case-sensitive
+// one of 20, Number an integer.
+class RowsByTextTest : public RowsFixture {
+ protected:
+  RowsByTextTest() {
+    for (const RowValues& V : std::vector<RowValues>{{"apple", 1, 1, "Xenon"},
+                                                     {"Apricot", 2, 2, "xylo"},
+                                                     {"APRIL", 1234, 3, "Xenon-2"},
+                                                     {"banana", 1, 4, "Yak"},
+                                                     {"abcdefghij", 7, 5, "X"}})
+      Put(V);
+  }
+  // The keys selected, sorted (the walk's order is not what is tested here).
+  std::vector<std::string> ByText(TDataField* Field, const std::string& Text,
+                                  TCondition* Condition = nullptr) {
+    TStringList List;
+    Storage->GetRowsByText(&List, Condition, 0, Field, Text);
+    std::vector<std::string> Result = KeysOf(List);
+    std::sort(Result.begin(), Result.end());
+    return Result;
+  }
+};
+
+TEST_F(RowsByTextTest, SelectsByExactTextOrPrefixUnderTheFieldsCaseRule) {
+  struct Case {
+    const char* Label;
+    TDataField* Field;
+    std::string Text;
+    std::vector<std::string> Keys;  // sorted
+  };
+  const std::vector<Case> Cases = {
+      // Case-insensitive: "ap" and "APR" take every case of themselves.
+      {"name prefix, lower", Name.get(), "ap", {"APRIL/1234", "Apricot/2", "apple/1"}},
+      {"name prefix, upper", Name.get(), "APR", {"APRIL/1234", "Apricot/2"}},
+      {"name prefix, none", Name.get(), "c", {}},
+      {"name of full length", Name.get(), "ABCDEFGHIJ", {"abcdefghij/7"}},
+      // Case-sensitive: "X" and "x" are different prefixes.
+      {"note prefix, upper", Note.get(), "X", {"APRIL/1234", "abcdefghij/7", "apple/1"}},
+      {"note prefix, lower", Note.get(), "x", {"Apricot/2"}},
+      {"note prefix, longer", Note.get(), "Xenon", {"APRIL/1234", "apple/1"}},
+      // A text as long as the field's buffer is one exact value.
+      {"integer exact", Number.get(), "1234", {"APRIL/1234"}},
+      {"integer exact, none", Number.get(), "1235", {}},
+      {"text longer than the field", Note.get(), std::string(21, 'X'), {}},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(ByText(C.Field, C.Text), C.Keys) << C.Label;
+}
+
+TEST_F(RowsByTextTest, TheConditionHoldsBesideTheTextAndAnEmptyTextTakesEveryRow) {
+  TCriteria NumberOne;
+  NumberOne.GetCriteriaFieldFor(Number.get())->SetAsText("1");
+  EXPECT_EQ(ByText(Name.get(), "ap", &NumberOne), (std::vector<std::string>{"apple/1"}));
+  // The condition's own restriction of the text's field holds too.
+  TCriteria ThreeNames;
+  ThreeNames.GetCriteriaFieldFor(Name.get())->SetAsText("APRIL, apricot, banana");
+  EXPECT_EQ(ByText(Name.get(), "ap", &ThreeNames),
+            (std::vector<std::string>{"APRIL/1234", "Apricot/2"}));
+  const std::vector<std::string> Every = {"APRIL/1234", "Apricot/2", "abcdefghij/7", "apple/1",
+                                          "banana/1"};
+  EXPECT_EQ(ByText(Name.get(), ""), Every);
+  EXPECT_EQ(ByText(Name.get(), "", &NumberOne), Every);
+  EXPECT_EQ(ByText(Number.get(), "", &NumberOne), Every);
+}
+
+TEST_F(RowsByTextTest, ModesCopyAndDeleteTheSelectedRows) {
+  TStringList Copies;
+  Storage->GetRowsByText(&Copies, nullptr, 1, Note.get(), "Xenon");
+  ASSERT_EQ(Copies.Count(), 2);
+  for (int i = 0; i < Copies.Count(); ++i) {
+    EXPECT_FALSE(Storage->OwnsRow(static_cast<TDataRow*>(Copies.GetObject(i))));
+    delete Copies.GetObject(i);
+  }
+  Storage->GetRowsByText(nullptr, nullptr, 3, Name.get(), "ap");
+  EXPECT_EQ(ByText(Name.get(), ""), (std::vector<std::string>{"abcdefghij/7", "banana/1"}));
+}
+
+TEST_F(RowsByTextTest, APrefixOnAFieldThatIsNotAStringFieldIsRefused) {
+  ErrorLog Log;
+  const std::string Expected =
+      "GetRowsByText: Prefix selection needs a string field, 'RowsNumber' is of type " +
+      IntegerType->GetTypeName() + "!";
+  TStringList List;
+  EXPECT_EQ(
+      MessageOf<Exception>([&] { Storage->GetRowsByText(&List, nullptr, 3, Number.get(), "12"); }),
+      Expected);
+  EXPECT_EQ(Log.Lines, std::vector<std::string>{"1 GetRowsByText: " + Expected});
+  // Nothing was selected, and nothing deleted.
+  EXPECT_EQ(List.Count(), 0);
+  EXPECT_EQ(ByText(Name.get(), "").size(), 5u);
+  EXPECT_EQ(MessageOf<Exception>([&] {
+              ByText(Amount.get(), "1.5");
+            }).rfind("GetRowsByText: Prefix selection needs a string field, 'RowsAmount'", 0),
+            0u);
 }
 
 }  // namespace

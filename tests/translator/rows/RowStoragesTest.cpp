@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +144,46 @@ TEST_F(RowStoragesTest, SubTotalsBeforeOrAfterTheirRows) {
   EXPECT_EQ(Presented(), (std::vector<std::string>{"a/*", "a/1", "a/2", "b/1"}));
   Rs->SetSubTotalsAfterRows(true);
   EXPECT_EQ(Presented(), (std::vector<std::string>{"a/1", "a/2", "a/*", "b/1"}));
+}
+
+// Collapse and expand mend the loaded presentation list in place; after every step of random
+// sequences it must equal the list rebuilt from the tree, whatever the placement of sub-totals
+// and their starting visibility.
+TEST_F(RowStoragesTest, CollapseAndExpandKeepTheListEqualToARebuiltOne) {
+  struct Case {
+    const char* Label;
+    bool SubTotalsAfterRows;
+    bool SubTotalsVisible;
+  };
+  const Case Cases[] = {{"before, hidden", false, false},
+                        {"after, hidden", true, false},
+                        {"before, shown", false, true},
+                        {"after, shown", true, true}};
+  for (const Case& C : Cases) {
+    Rs = std::make_unique<TRowStorage>(Table.get());
+    for (const char* N : {"a", "b", "c", "d", "e"})
+      for (int Num = 1; Num <= 6; ++Num) EXPECT_EQ(PutNew({N, Num, 1.0, "n"}), prOk);
+    Rs->SetSubTotalsAfterRows(C.SubTotalsAfterRows);
+    if (C.SubTotalsVisible) Rs->SetDefaultVisibility(true);
+    std::mt19937 Random(17);
+    int Mended = 0;  // steps that kept the list loaded instead of dropping it
+    for (int Step = 0; Step < 300; ++Step) {
+      const int Count = Rs->GetRowListCount();
+      ASSERT_GT(Count, 0) << C.Label;
+      TAbstractRow* Row = Rs->GetRow(static_cast<int>(Random() % static_cast<unsigned>(Count)));
+      if (Random() % 2 == 0 && Rs->CanExpand(Row))
+        Rs->Expand(Row);
+      else if (Rs->CanCollapse(Row))
+        Rs->Collapse(Row);
+      else
+        Rs->Expand(Rs->GetRoot());
+      Mended += Rs->Loaded();
+      const std::vector<std::string> Shown = Presented();
+      Rs->Load();
+      ASSERT_EQ(Shown, Presented()) << C.Label << ", step " << Step;
+    }
+    EXPECT_GT(Mended, 250) << C.Label;
+  }
 }
 
 TEST_F(RowStoragesTest, CopiesKeepRowsCriteriaAndFlags) {

@@ -268,7 +268,7 @@ TEST(TDataField, SetAuxTableNeedsTheLookupKeyAmongTheKeys) {
   EXPECT_EQ(Key.GetDependentField(0), &Value);
   EXPECT_EQ(Key.GetDependentField(1), nullptr);
   EXPECT_TRUE(Key.IsDependentField(&Value));
-  int Conflict = 0;
+  uint8_t Conflict = 0;
   bool Keep = true;
   EXPECT_EQ(Key.TranslateToAuxField(&Key, Conflict, Keep), &Key);  // itself: its lookup key
   EXPECT_EQ(Conflict, 3);

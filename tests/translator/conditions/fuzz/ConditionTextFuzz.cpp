@@ -1,10 +1,11 @@
 // Fuzzing entry point of the condition text reader: reading never crashes, whatever the bytes,
-// and writing what it read and reading that again gives the same text.
+// and writing what it read and reading that again gives the same text. Its seeds are the files
+// in seeds/ beside it; libFuzzer runs it in the fuzzing build, tests/support/FuzzDriver.cpp in the
+// others.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 #include "translator/Framework.h"
@@ -29,24 +30,6 @@ void Check(bool Holds) {
   if (!Holds) std::abort();
 }
 }  // namespace
-
-std::vector<std::string> FuzzSeeds() {
-  return {"",
-          "All",
-          "None",
-          "1, 2, 5-9",
-          "'a b', 'x-y', ''",
-          "'it''s'",
-          "'None', 'All'",
-          "a:b, 'c)'",
-          "1-, -5",
-          "TCriteria(\r\n  x)",
-          "TNope(1)",
-          "(",
-          ")",
-          "'unclosed",
-          "a,,b"};
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InitializeFramework();
