@@ -318,12 +318,20 @@ TClassEntries TTranslatedStrings::GetDescendantClasses(const std::string& Ancest
 // --------------------------------------------------------------------------------
 
 namespace {
-std::string IndexKey(const std::string& GUID, const std::string& Component,
-                     const std::string& Path) {
+// Writes the index key into Key, reusing its storage.
+void IndexKey(const std::string& GUID, const std::string& Component, const std::string& Path,
+              std::string& Key) {
   // The key fields' string type ignores case; a-z folding never makes two distinct keys one.
-  std::string Key = GUID + '\x01' + Component + '\x01' + Path;
+  Key.clear();
+  Key.reserve(GUID.size() + Component.size() + Path.size() + 2);
+  Key.append(GUID).append(1, '\x01').append(Component).append(1, '\x01').append(Path);
   for (char& Ch : Key)
     if (Ch >= 'A' && Ch <= 'Z') Ch = static_cast<char>(Ch + ('a' - 'A'));
+}
+std::string IndexKey(const std::string& GUID, const std::string& Component,
+                     const std::string& Path) {
+  std::string Key;
+  IndexKey(GUID, Component, Path, Key);
   return Key;
 }
 }  // namespace
@@ -353,7 +361,8 @@ TDataRow* TTranslatedStrings::LookupRow(const std::string& GUID, const std::stri
     FRowIndex.Storage = FStringsStorage.get();
     FRowIndex.Stamp = FStringsStorage->ChangeTime();
   }
-  auto It = FRowIndex.Rows.find(IndexKey(GUID, Component, Path));
+  IndexKey(GUID, Component, Path, FRowIndex.Key);
+  auto It = FRowIndex.Rows.find(FRowIndex.Key);
   if (It != FRowIndex.Rows.end()) return It->second;
   // A key the index folds differently from the key type is still found by the tree.
   return dynamic_cast<TDataRow*>(FStringsStorage->LocateRow({GUID, Component, Path}));
@@ -363,10 +372,9 @@ TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent*
                                             const std::string& Path) {
   if (Component == nullptr || Component->Name().empty() || FStringsStorage == nullptr)
     return nullptr;
-  const std::string GUID = GetTranslatorGUID(Translator);
+  const std::string& GUID = GetTranslatorGUID(Translator);
   const char* ClassName = Component->ClassInfo().Name;
   if (TDataRow* Row = LookupRow(GUID, Component->Name(), Path)) {
-    // Written only when they differ, so that a pass that finds its rows changes nothing.
     // Written only when they differ, so that a pass that finds its rows changes nothing.
     const bool WasCurrent = IndexCurrent();
     if (ValueAsObject(Row->GetFieldValue(ComponentPointerField)) != Component)

@@ -196,6 +196,7 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
     const TAbstractRowStorage* Storage = nullptr;
     TChangeStamp Stamp{};
     std::unordered_map<std::string, TDataRow*> Rows;
+    std::string Key;  // the key looked up last, kept for its storage
   };
   TRowIndex FRowIndex;
 };

@@ -1,5 +1,8 @@
 #include "translator/forms/Translator.h"
 
+#include <unordered_map>
+#include <vector>
+
 #include "platform/rtl/Guid.h"
 #include "translator/forms/TranslatedProperties.h"
 #include "translator/forms/TranslatedStrings.h"
@@ -18,8 +21,9 @@ TTranslatedStrings* GetServerStrings(const TTranslator* T) {
   return T != nullptr && T->Server() != nullptr ? &T->Server()->Strings() : nullptr;
 }
 
-std::string GetTranslatorGUID(TTranslator* T) {
-  if (T == nullptr) return "";
+const std::string& GetTranslatorGUID(TTranslator* T) {
+  static const std::string NoGUID;
+  if (T == nullptr) return NoGUID;
   if (T->GUID().empty() && !T->KeepGUIDEmpty) T->SetGUID(platform::rtl::CreateClassID());
   return T->GUID();
 }
@@ -70,33 +74,80 @@ class TApplyPass {
 
   void Component(TComponent* C) {
     TDataRowList& Paths = FCache.GetPropertyList(C);
-    for (int i = 0; i < Paths.Count(); ++i)
-      WalkPropertyPath(
-          C, Paths.Get(i),
-          [&](const std::string& Prefix, TObject* Instance, const std::string& Head) {
-            // A property that takes its text from an action is written from the action's row.
-            std::string Text;
-            TAction* Action = nullptr;
-            const bool Found =
-                IsActionLinked(Instance, Head, Action)
-                    ? FStrings.GetTranslation(FT, Action, Head, FLanguageIndex, Text)
-                    : FStrings.GetTranslation(FT, C, Prefix + Head, FLanguageIndex, Text);
-            if (Found) SetPropertyText(Instance, Head, Text);
-          },
-          [&](const std::string& Prefix, TStrings& Lines, const std::string& Head) {
-            std::string Text;
-            for (int Line = 0; Line < Lines.Count(); ++Line)
-              if (FStrings.GetTranslation(FT, C, Prefix + Head + "[" + std::to_string(Line) + "]",
-                                          FLanguageIndex, Text))
-                Lines.Put(Line, Text);
-          });
+    if (Paths.Count() == 0) return;
+    const std::vector<TPlainTarget>& Targets = PlainTargets(C->ClassInfo(), Paths);
+    for (int i = 0; i < Paths.Count(); ++i) {
+      const TPlainTarget& Target = Targets[static_cast<size_t>(i)];
+      if (Target.Plain && !Target.MayLinkAction) {
+        // A plain path of a class without an "Action" object property: no action can
+        // supply its text, and the property is the one the class publishes under the path.
+        if (FStrings.GetTranslation(FT, C, Target.Path, FLanguageIndex, FText) &&
+            Target.Prop != nullptr && Target.Prop->IsWritable())
+          platform::rtl::SetStrProp(C, Target.Prop, FText);
+        continue;
+      }
+      Walk(C, Target.Path);
+    }
   }
 
  private:
+  // What a class's property path resolves to: plain paths (no "." or "[") name one property
+  // of the component itself, so the class settles it once a pass.
+  struct TPlainTarget {
+    std::string Path;
+    bool Plain = false;
+    bool MayLinkAction = true;
+    const platform::rtl::TPropInfo* Prop = nullptr;
+  };
+
+  const std::vector<TPlainTarget>& PlainTargets(const platform::rtl::TClassInfo& Class,
+                                                TDataRowList& Paths) {
+    auto [It, New] = FTargets.try_emplace(&Class);
+    if (New || It->second.size() != static_cast<size_t>(Paths.Count())) {
+      It->second.clear();
+      const platform::rtl::TPropInfo* Action = platform::rtl::GetPropInfo(Class, "Action");
+      const bool MayLinkAction =
+          Action != nullptr && Action->PropType.Kind == platform::rtl::tkClass;
+      for (int i = 0; i < Paths.Count(); ++i) {
+        TPlainTarget Target;
+        Target.Path = Paths.Get(i);
+        Target.Plain = Target.Path.find_first_of(".[") == std::string::npos;
+        Target.MayLinkAction = MayLinkAction;
+        if (Target.Plain) Target.Prop = platform::rtl::GetPropInfo(Class, Target.Path);
+        It->second.push_back(std::move(Target));
+      }
+    }
+    return It->second;
+  }
+
+  void Walk(TComponent* C, const std::string& Path) {
+    WalkPropertyPath(
+        C, Path,
+        [&](const std::string& Prefix, TObject* Instance, const std::string& Head) {
+          // A property that takes its text from an action is written from the action's row.
+          std::string Text;
+          TAction* Action = nullptr;
+          const bool Found =
+              IsActionLinked(Instance, Head, Action)
+                  ? FStrings.GetTranslation(FT, Action, Head, FLanguageIndex, Text)
+                  : FStrings.GetTranslation(FT, C, Prefix + Head, FLanguageIndex, Text);
+          if (Found) SetPropertyText(Instance, Head, Text);
+        },
+        [&](const std::string& Prefix, TStrings& Lines, const std::string& Head) {
+          std::string Text;
+          for (int Line = 0; Line < Lines.Count(); ++Line)
+            if (FStrings.GetTranslation(FT, C, Prefix + Head + "[" + std::to_string(Line) + "]",
+                                        FLanguageIndex, Text))
+              Lines.Put(Line, Text);
+        });
+  }
+
   TTranslator* FT;
   TTranslatedStrings& FStrings;
   int FLanguageIndex;
   TTranslatedProperties FCache;
+  std::unordered_map<const platform::rtl::TClassInfo*, std::vector<TPlainTarget>> FTargets;
+  std::string FText;
 };
 
 }  // namespace

@@ -15,8 +15,8 @@ class TTranslator;
 // The store of T's server; nil when T (or its server) is nil.
 TTranslatedStrings* GetServerStrings(const TTranslator* T);
 // T's identifier, made (braced 38-character form) and kept on first use unless T keeps it
-// empty.
-std::string GetTranslatorGUID(TTranslator* T);
+// empty. The reference stays valid until T's identifier changes (or T goes).
+const std::string& GetTranslatorGUID(TTranslator* T);
 // The name of T's current language in its server store; "[Select Server]" without one.
 std::string GetCurrentLanguageName(const TTranslator* T);
 // Tells the designer of the component's form that the form changed; nothing at run time.
