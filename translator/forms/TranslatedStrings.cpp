@@ -318,20 +318,22 @@ TClassEntries TTranslatedStrings::GetDescendantClasses(const std::string& Ancest
 // --------------------------------------------------------------------------------
 
 namespace {
-// Writes the index key into Key, reusing its storage.
-void IndexKey(const std::string& GUID, const std::string& Component, const std::string& Path,
-              std::string& Key) {
-  // The key fields' string type ignores case; a-z folding never makes two distinct keys one.
-  Key.clear();
-  Key.reserve(GUID.size() + Component.size() + Path.size() + 2);
-  Key.append(GUID).append(1, '\x01').append(Component).append(1, '\x01').append(Path);
-  for (char& Ch : Key)
-    if (Ch >= 'A' && Ch <= 'Z') Ch = static_cast<char>(Ch + ('a' - 'A'));
+// Appends Text to Key with a-z folded: the key fields' string type ignores case, and a-z
+// folding never makes two distinct keys one.
+void AppendFolded(std::string& Key, const std::string& Text) {
+  const size_t Start = Key.size();
+  Key.append(Text);
+  for (size_t i = Start; i < Key.size(); ++i)
+    if (Key[i] >= 'A' && Key[i] <= 'Z') Key[i] = static_cast<char>(Key[i] + ('a' - 'A'));
 }
 std::string IndexKey(const std::string& GUID, const std::string& Component,
                      const std::string& Path) {
   std::string Key;
-  IndexKey(GUID, Component, Path, Key);
+  AppendFolded(Key, GUID);
+  Key.push_back('\x01');
+  AppendFolded(Key, Component);
+  Key.push_back('\x01');
+  AppendFolded(Key, Path);
   return Key;
 }
 }  // namespace
@@ -346,7 +348,8 @@ void TTranslatedStrings::KeepIndex(bool WasCurrent) {
 }
 
 TDataRow* TTranslatedStrings::LookupRow(const std::string& GUID, const std::string& Component,
-                                        const std::string& Path) {
+                                        const std::string& Path, TIndexEntry*& Entry) {
+  Entry = nullptr;
   if (!IndexCurrent()) {
     FRowIndex.Rows.clear();
     TStringList Rows;
@@ -356,31 +359,68 @@ TDataRow* TTranslatedStrings::LookupRow(const std::string& GUID, const std::stri
       FRowIndex.Rows.emplace(
           IndexKey(Row->GetFieldAsString(GUIDField), Row->GetFieldAsString(ComponentField),
                    Row->GetFieldAsString(PropertyField)),
-          Row);
+          TIndexEntry{Row});
     }
     FRowIndex.Storage = FStringsStorage.get();
     FRowIndex.Stamp = FStringsStorage->ChangeTime();
   }
-  IndexKey(GUID, Component, Path, FRowIndex.Key);
+  // The key of the last lookup is rewritten in place; its GUID part stays while the GUID does.
+  std::string& Key = FRowIndex.Key;
+  if (FRowIndex.KeyGUID != GUID || Key.size() <= GUID.size()) {
+    Key.clear();
+    AppendFolded(Key, GUID);
+    Key.push_back('\x01');
+    FRowIndex.KeyGUID = GUID;
+  } else {
+    Key.resize(GUID.size() + 1);
+  }
+  AppendFolded(Key, Component);
+  Key.push_back('\x01');
+  AppendFolded(Key, Path);
   auto It = FRowIndex.Rows.find(FRowIndex.Key);
-  if (It != FRowIndex.Rows.end()) return It->second;
+  if (It != FRowIndex.Rows.end()) {
+    Entry = &It->second;
+    return Entry->Row;
+  }
   // A key the index folds differently from the key type is still found by the tree.
   return dynamic_cast<TDataRow*>(FStringsStorage->LocateRow({GUID, Component, Path}));
 }
 
 TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent* Component,
                                             const std::string& Path) {
+  TIndexEntry* Entry = nullptr;
+  return FindStringRow(Translator, Component, Path, Entry);
+}
+
+TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent* Component,
+                                            const std::string& Path, TIndexEntry*& Entry) {
+  Entry = nullptr;
   if (Component == nullptr || Component->Name().empty() || FStringsStorage == nullptr)
     return nullptr;
   const std::string& GUID = GetTranslatorGUID(Translator);
   const char* ClassName = Component->ClassInfo().Name;
-  if (TDataRow* Row = LookupRow(GUID, Component->Name(), Path)) {
+  if (TDataRow* Row = LookupRow(GUID, Component->Name(), Path, Entry)) {
+    // Confirmed at this very stamp: the row still holds them.
+    if (Entry != nullptr && Entry->Checked == FStringsStorage->ChangeTime() &&
+        Entry->Component == Component && Entry->ClassName == ClassName)
+      return Row;
     // Written only when they differ, so that a pass that finds its rows changes nothing.
     const bool WasCurrent = IndexCurrent();
+    const TChangeStamp Before = FStringsStorage->ChangeTime();
     if (ValueAsObject(Row->GetFieldValue(ComponentPointerField)) != Component)
       Row->SetFieldValueEx(ComponentPointerField, ObjectValue(Component), saNoOverwrite);
     if (Row->GetFieldAsString(ClassField) != ClassName) Row->SetFStringValue(ClassField, ClassName);
     KeepIndex(WasCurrent);
+    // Only a check that wrote nothing is kept: a write may have reached code that rebuilt
+    // the index under the entry.
+    if (Entry != nullptr && WasCurrent && FStringsStorage->ChangeTime() == Before) {
+      if (Entry->Checked != Before) Entry->Translate = -1;
+      Entry->Component = Component;
+      Entry->ClassName = ClassName;
+      Entry->Checked = Before;
+    } else {
+      Entry = nullptr;
+    }
     return Row;
   }
   if (Translator == nullptr || !Translator->ComponentState().Contains(platform::rtl::csDesigning))
@@ -422,7 +462,7 @@ void TTranslatedStrings::StoreScannedValue(TTranslator* Translator, TComponent* 
     // A refused row is freed by PutNewRow and never reaches the index.
     if (PutNewRow(*FStringsStorage, std::move(NewRow), paInsert) && WasCurrent)
       FRowIndex.Rows.emplace(IndexKey(GetTranslatorGUID(Translator), Component->Name(), Path),
-                             Added);
+                             TIndexEntry{Added});
   } else if (Row->GetFieldAsBoolean(TranslateField)) {
     if (LanguageIndex != NoLanguage) Row->SetFStringValue(GetLanguageField(LanguageIndex), Value);
   } else {
@@ -435,8 +475,18 @@ bool TTranslatedStrings::GetTranslation(TTranslator* Translator, TComponent* Com
                                         const std::string& Path, int LanguageIndex,
                                         std::string& Text) {
   Text.clear();
-  TDataRow* Row = FindStringRow(Translator, Component, Path);
-  if (Row == nullptr || !Row->GetFieldAsBoolean(TranslateField)) return false;
+  TIndexEntry* Entry = nullptr;
+  TDataRow* Row = FindStringRow(Translator, Component, Path, Entry);
+  if (Row == nullptr) return false;
+  // The entry, when FindStringRow confirmed it, stands for the row at the current stamp.
+  bool Translate;
+  if (Entry != nullptr && Entry->Translate >= 0) {
+    Translate = Entry->Translate != 0;
+  } else {
+    Translate = Row->GetFieldAsBoolean(TranslateField);
+    if (Entry != nullptr) Entry->Translate = Translate ? 1 : 0;
+  }
+  if (!Translate) return false;
   Text = Row->GetFieldAsString(GetLanguageField(LanguageIndex));
   return true;
 }

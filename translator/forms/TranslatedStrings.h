@@ -159,6 +159,16 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
       std::unique_ptr<TTranslatorRowStorage> Storage);
 
  private:
+  struct TIndexEntry {
+    TDataRow* Row;
+    // The component and class name the row was last found to hold, and whether it is
+    // translated (-1: not read), all as of the storage's stamp Checked: while the stamp is
+    // unchanged, no value of the row can have changed.
+    const platform::rtl::TComponent* Component = nullptr;
+    const char* ClassName = nullptr;
+    int8_t Translate = -1;
+    TChangeStamp Checked{};
+  };
   void ScanComponent(TTranslator* Translator, TTranslatedProperties& Cache,
                      platform::rtl::TComponent* C, int LanguageIndex);
   void CheckLanguageName(const std::string& Name) const;
@@ -170,8 +180,12 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   // The form of the store's translator, or nil.
   platform::rtl::TComponent* Form() const;
   // The strings row of a key, through the row index (LocateRow when the index misses).
+  // Entry: the row's index entry, nil when the tree found it.
   TDataRow* LookupRow(const std::string& GUID, const std::string& Component,
-                      const std::string& Path);
+                      const std::string& Path, TIndexEntry*& Entry);
+  // FindStringRow, with the row's index entry (nil when there is none).
+  TDataRow* FindStringRow(TTranslator* Translator, platform::rtl::TComponent* Component,
+                          const std::string& Path, TIndexEntry*& Entry);
   bool IndexCurrent() const;
   // After a change the index follows by itself (a non-key write, a row it was told of).
   void KeepIndex(bool WasCurrent);
@@ -195,8 +209,9 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   struct TRowIndex {
     const TAbstractRowStorage* Storage = nullptr;
     TChangeStamp Stamp{};
-    std::unordered_map<std::string, TDataRow*> Rows;
-    std::string Key;  // the key looked up last, kept for its storage
+    std::unordered_map<std::string, TIndexEntry> Rows;
+    std::string Key;      // the key looked up last, kept for its storage
+    std::string KeyGUID;  // the GUID whose folded form starts Key
   };
   TRowIndex FRowIndex;
 };

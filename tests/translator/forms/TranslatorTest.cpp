@@ -213,6 +213,30 @@ TEST_F(Applying, ALinkedControlIsWrittenFromItsActionsRow) {
   EXPECT_EQ(Linked->Caption(), "Sichern");
 }
 
+TEST_F(Applying, APassSeesWhatChangedSinceTheLastOne) {
+  TDataRow* R = Row("Label1", "Caption");
+  Translate(R, 1, "Hallo");
+  ApplyLanguage(Translator, 1);
+  ApplyLanguage(Translator, 1);  // a pass that finds every row as it left it
+  // Another component under the same name, the rows untouched: it takes the row over.
+  auto* Other = Named(new TTestLabel(Form.get()), "Label2");  // never at the old address
+  delete Label;
+  Label = Named(Other, "Label1");
+  ApplyLanguage(Translator, 1);
+  EXPECT_EQ(Label->Caption(), "Hallo");
+  EXPECT_EQ(ValueAsObject(R->GetFieldValue(ComponentPointerField)), Label);
+  // The row untranslated and detached in between.
+  R->SetFieldValue(TranslateField, *FalseValue);
+  R->SetFieldValue(ComponentPointerField, ObjectValue(nullptr));
+  Label->SetCaption("Hello");
+  ApplyLanguage(Translator, 1);
+  EXPECT_EQ(Label->Caption(), "Hello");
+  EXPECT_EQ(ValueAsObject(R->GetFieldValue(ComponentPointerField)), Label);
+  R->SetFieldValue(TranslateField, *TrueValue);
+  ApplyLanguage(Translator, 1);
+  EXPECT_EQ(Label->Caption(), "Hallo");
+}
+
 TEST_F(Applying, NeedsAServerAndAValidLanguage) {
   Translate(Row("Label1", "Caption"), 1, "Hallo");
   EXPECT_THROW(ApplyLanguage(Translator, NoLanguage), platform::rtl::EListError);
