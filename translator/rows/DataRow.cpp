@@ -2,7 +2,6 @@
 
 #include "translator/conditions/Condition.h"
 #include "translator/rows/RowStorage.h"
-#include "translator/rows/SubTotalHandler.h"
 #include "translator/rows/SubTotalRow.h"
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataTable.h"
@@ -315,7 +314,6 @@ void InitRows() {
 
 void FinalizeRows() {
   TDataTable::SetDefaultRowMaker({});
-  FreeDefaultSubTotalHandler();
 }
 
 }  // namespace translator
