@@ -402,24 +402,9 @@ int TStringList::IndexOf(const std::string& S) const {
 }
 
 bool TStringList::Find(const std::string& S, int& Index) const {
-  int lo = 0, hi = Count() - 1;
-  bool found = false;
-  while (lo <= hi) {
-    const int mid = lo + (hi - lo) / 2;
-    const int c = CompareStrings(FItems[static_cast<size_t>(mid)].String, S);
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        found = true;
-        // With duplicates refused or ignored the first equal is the only one; keep
-        // searching left so an accepting list also reports its first equal string.
-      }
-    }
-  }
-  Index = lo;
-  return found;
+  return FindSorted(
+      Count(), [&](int i) { return CompareStrings(FItems[static_cast<size_t>(i)].String, S); },
+      Index);
 }
 
 void TStringList::Sort() { CustomSort(CompareItems); }

@@ -122,6 +122,28 @@ class TStrings : public TPersistent {
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
+// The search of every sorted list: Index becomes the first of Count items that does not sort
+// before the sought one (where it is, or would be inserted); the answer is whether that item
+// equals it. CompareAt(i) compares item i with the sought one; with duplicates this finds the
+// first of the equal items.
+template <class CompareAt>
+bool FindSorted(int Count, CompareAt Compare, int& Index) {
+  int lo = 0, hi = Count - 1;
+  bool found = false;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const int c = Compare(mid);
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) found = true;
+    }
+  }
+  Index = lo;
+  return found;
+}
+
 // The concrete string list: optional sorting with a duplicates policy and change events.
 // A sorted list refuses positional inserts, moves and puts with EStringListError
 // "Operation not allowed on sorted list".

@@ -151,24 +151,10 @@ int TDataRowList::IndexOf(const std::string& S) const {
 }
 
 bool TDataRowList::Find(const std::string& S, int& Index) const {
-  int L = 0;
-  int H = Count() - 1;
-  bool Result = false;
-  while (L <= H) {
-    const int I = (L + H) / 2;
-    const int C = platform::rtl::CompareText(FItems[static_cast<size_t>(I)].Text, S);
-    if (C < 0) {
-      L = I + 1;
-    } else {
-      H = I - 1;
-      if (C == 0) {
-        Result = true;
-        if (FDuplicates != TDuplicates::dupAccept) L = I;
-      }
-    }
-  }
-  Index = L;
-  return Result;
+  return platform::rtl::FindSorted(
+      Count(),
+      [&](int i) { return platform::rtl::CompareText(FItems[static_cast<size_t>(i)].Text, S); },
+      Index);
 }
 
 void TDataRowList::Sort() {

@@ -180,24 +180,8 @@ int TValueList::LinearIndexOf(const TValue& Value) const {
 
 bool TValueList::Find(const TValue& Value, int& Index) const {
   if (!FSorted) throw Exception(ClassName() + ".Find: Shouldn't use Find if list isn't sorted!");
-  int l = 0;
-  int h = Count() - 1;
-  bool result = false;
-  while (l <= h) {
-    const int i = l + (h - l) / 2;
-    const int c = FDataType->Compare(At(i).Value, Value);
-    if (c < 0) {
-      l = i + 1;
-    } else {
-      h = i - 1;
-      if (c == 0) {
-        result = true;
-        if (FDuplicates != TDuplicates::dupAccept) l = i;
-      }
-    }
-  }
-  Index = l;
-  return result;
+  return platform::rtl::FindSorted(
+      Count(), [&](int i) { return FDataType->Compare(At(i).Value, Value); }, Index);
 }
 
 void TValueList::QuickSort(int L, int R) {
