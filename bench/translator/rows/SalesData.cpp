@@ -1,0 +1,82 @@
+#include "bench/translator/rows/SalesData.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <tuple>
+
+namespace salesbench {
+
+const Config& Settings() {
+  static const Config Values = [] {
+    Config C;
+    C.Rows = std::min<long>(benchsupport::EnvCount("STORAGE_BENCH_ROWS", 1000000),
+                            long{kRegions} * kProducts * kDays);
+    C.Writes = benchsupport::EnvCount("STORAGE_BENCH_WRITES", 10000);
+    C.Lookups = benchsupport::EnvCount("STORAGE_BENCH_LOOKUPS", 100000);
+    C.Repetitions = static_cast<int>(benchsupport::EnvCount("STORAGE_BENCH_REPS", 5));
+    return C;
+  }();
+  return Values;
+}
+
+std::string RegionName(int Region) {
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "Region-%02d", Region);
+  return Text;
+}
+
+const std::vector<Sale>& Sales() {
+  static const std::vector<Sale> Data = [] {
+    std::vector<Sale> All;
+    All.reserve(static_cast<size_t>(kRegions) * kProducts * kDays);
+    std::mt19937 Random(42);
+    for (int r = 0; r < kRegions; ++r)
+      for (int p = 0; p < kProducts; ++p)
+        for (int d = 0; d < kDays; ++d)
+          All.push_back(
+              {RegionName(r), p, d + 1, double(Random() % 80000) / 8, int(Random() % 50)});
+    std::shuffle(All.begin(), All.end(), Random);
+    All.resize(static_cast<size_t>(Settings().Rows));
+    return All;
+  }();
+  return Data;
+}
+
+const std::vector<Sale>& SalesInKeyOrder() {
+  static const std::vector<Sale> Data = [] {
+    std::vector<Sale> All = Sales();
+    std::sort(All.begin(), All.end(), [](const Sale& A, const Sale& B) {
+      return std::tie(A.Region, A.Product, A.Day) < std::tie(B.Region, B.Product, B.Day);
+    });
+    return All;
+  }();
+  return Data;
+}
+
+std::vector<size_t> Picks(long Count, unsigned Seed) {
+  std::mt19937 Random(Seed);
+  std::vector<size_t> Rows(static_cast<size_t>(Count));
+  for (size_t& Row : Rows) Row = Random() % Sales().size();
+  return Rows;
+}
+
+bool InTwoKeyRange(const Sale& S) {
+  return S.Region >= RegionName(kFromRegion) && S.Region <= RegionName(kToRegion) &&
+         S.Product >= kFromProduct && S.Product <= kToProduct;
+}
+
+uint64_t TotalsChecksum::Value() const {
+  benchsupport::Checksum All;
+  for (const auto& Level : FLevels) All.Integer(static_cast<int64_t>(Level.Value()));
+  return All.Value();
+}
+
+benchsupport::Checksum RowChecksum(std::string_view Region, long long Product, long long Day,
+                                   double Amount, long long Qty) {
+  benchsupport::Checksum Row;
+  Row.Text(Region).Integer(Product).Integer(Day).Real(Amount).Integer(Qty);
+  return Row;
+}
+
+}  // namespace salesbench
