@@ -308,7 +308,8 @@ void WritesWithRootTotal(benchmark::State& State) {
     });
     Run.Ratio("writes+root/map", {"ours", ""}, {"map", ""});
     Run.Ratio("writes+root/sqlite_triggers", {"ours", ""}, {"sqlite_triggers", ""});
-    Run.Scaled("ours_us_per_write", {"ours", ""}, 1e6 / double(Rows.size()));
+    for (const char* Side : {"ours", "map", "sqlite_triggers"})
+      Run.Scaled(std::string(Side) + "_us_per_write", {Side, ""}, 1e6 / double(Rows.size()));
     Run.Run(State, Settings().Repetitions);
   }
 }
@@ -393,6 +394,7 @@ void SortRows(benchmark::State& State) {
     });
     Run.Ratio("sort/std_sort", {"ours", ""}, {"std_sort", ""});
     Run.Ratio("sort/std_sort_pointers", {"ours", ""}, {"std_sort_pointers", ""});
+    Run.Scaled("ours_ns_per_row", {"ours", ""}, 1e9 / double(Input.size()));
     Run.Run(State, Settings().Repetitions);
   }
 }
@@ -476,6 +478,8 @@ void CriteriaWalks(benchmark::State& State) {
     PairedRun NonKey("non-key walk");
     AddWalkSides(NonKey, Own, Amounts.get(), Db, AmountWhere());
     NonKey.Ratio("non_key_walk/sqlite", {"ours", ""}, {"sqlite", ""});
+    for (const char* Side : {"ours", "sqlite"})
+      NonKey.Scaled(std::string(Side) + "_ns_per_row", {Side, ""}, 1e9 / double(Data.size()));
     if (!NonKey.Run(State, Settings().Repetitions)) return;
 
     // Two key ranges: the walk skips the branches they exclude.
