@@ -170,35 +170,45 @@ BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 // ---- Look-ups by the full key ---------------------------------------------------------------
 
+// Every side filled with all the rows (SQLite in Kind), and the keys of the picked rows in each
+// side's own form, made before any timing: the texts LocateRow takes and the map's key tuples
+// (SQLite binds the values of the sales).
+struct FilledSides {
+  FilledSides(Layout Kind, const std::vector<size_t>& Rows) : Own(Table) {
+    const std::vector<Sale>& Data = salesbench::Sales();
+    salesbench::CreateSales(Db, Kind);
+    for (const Sale& S : Data) {
+      Own.Put(S);
+      Map.Put(S);
+    }
+    salesbench::InsertAll(Db, Data);
+    for (size_t i : Rows) {
+      Texts.push_back(salesbench::KeyTexts(Data[i]));
+      Keys.push_back(MapSales::KeyOf(Data[i]));
+    }
+  }
+  SalesTable Table;
+  OwnSales Own;
+  MapSales Map;
+  Database Db;
+  std::vector<std::vector<std::string>> Texts;
+  std::vector<MapSales::Key> Keys;
+};
+
 // Each side finds rows by their whole key and reads their amount. Keys come ready in each
 // side's own form: the texts LocateRow takes, the map's key tuples, SQLite's bound values.
 void LookUps(benchmark::State& State) {
   const std::vector<Sale>& Data = salesbench::Sales();
   const std::vector<size_t> Rows = salesbench::Picks(Settings().Lookups, 7);
   for (auto _ : State) {
-    SalesTable Table;
-    OwnSales Own(Table);
-    MapSales Map;
-    Database Db;
-    salesbench::CreateSales(Db, Layout::Rowid);
-    for (const Sale& S : Data) {
-      Own.Put(S);
-      Map.Put(S);
-    }
-    salesbench::InsertAll(Db, Data);
-    std::vector<std::vector<std::string>> Texts;
-    std::vector<MapSales::Key> Keys;
-    for (size_t i : Rows) {
-      Texts.push_back(salesbench::KeyTexts(Data[i]));
-      Keys.push_back(MapSales::KeyOf(Data[i]));
-    }
+    FilledSides Sides(Layout::Rowid, Rows);
 
     PairedRun Run("look-ups");
     Run.Side("ours", [&](Lap& Clock) {
       Checksum Found;
       Clock.Time([&] {
-        for (const auto& Key : Texts) {
-          TAbstractRow* Row = Own.Storage().LocateRow(Key);
+        for (const auto& Key : Sides.Texts) {
+          TAbstractRow* Row = Sides.Own.Storage().LocateRow(Key);
           Found.Real(Row ? salesbench::AmountOf(Row) : -1);
         }
       });
@@ -207,8 +217,8 @@ void LookUps(benchmark::State& State) {
     Run.Side("map", [&](Lap& Clock) {
       Checksum Found;
       Clock.Time([&] {
-        for (const auto& Key : Keys) {
-          const MapSales::Values* Row = Map.Find(Key);
+        for (const auto& Key : Sides.Keys) {
+          const MapSales::Values* Row = Sides.Map.Find(Key);
           Found.Real(Row ? Row->Amount : -1);
         }
       });
@@ -216,7 +226,7 @@ void LookUps(benchmark::State& State) {
     });
     Run.Side("sqlite", [&](Lap& Clock) {
       Checksum Found;
-      salesbench::Statement Select(Db.Handle(),
+      salesbench::Statement Select(Sides.Db.Handle(),
                                    "SELECT amount FROM sales WHERE region = ? AND product = ? "
                                    "AND day = ?");
       Clock.Time([&] {
@@ -246,52 +256,39 @@ void WritesWithRootTotal(benchmark::State& State) {
   const std::vector<size_t> Rows = salesbench::Picks(Settings().Writes, 11);
   auto NewAmount = [](size_t Row, int Pass) { return double(Row % 997) + 1000.0 * Pass; };
   for (auto _ : State) {
-    SalesTable Table;
-    OwnSales Own(Table);
-    MapSales Map;
-    Database Db;
-    salesbench::CreateSales(Db, Layout::Triggers);
-    for (const Sale& S : Data) {
-      Own.Put(S);
-      Map.Put(S);
-    }
-    Own.ReadTotals();
-    Map.ComputeTotals();
-    salesbench::InsertAll(Db, Data);
-    std::vector<std::vector<std::string>> Texts;
-    std::vector<MapSales::Key> Keys;
-    for (size_t i : Rows) {
-      Texts.push_back(salesbench::KeyTexts(Data[i]));
-      Keys.push_back(MapSales::KeyOf(Data[i]));
-    }
+    FilledSides Sides(Layout::Triggers, Rows);
+    // The totals are computed once before the writes, as after any first read.
+    Sides.Own.ReadTotals();
+    Sides.Map.ComputeTotals();
 
     PairedRun Run("writes+root");
     Run.Side("ours", [&](Lap& Clock) {
       Checksum Roots;
       Clock.Time([&] {
         for (size_t k = 0; k < Rows.size(); ++k) {
-          TAbstractRow* Row = Own.Storage().LocateRow(Texts[k]);
+          TAbstractRow* Row = Sides.Own.Storage().LocateRow(Sides.Texts[k]);
           Row->SetIndexValue(SalesTable::kAmount, DoubleValue(NewAmount(Rows[k], Clock.Pass())));
-          Roots.Real(Own.RootAmount());
+          Roots.Real(Sides.Own.RootAmount());
         }
       });
-      return Roots.Integer(static_cast<int64_t>(Own.ReadTotals())).Value();
+      return Roots.Integer(static_cast<int64_t>(Sides.Own.ReadTotals())).Value();
     });
     Run.Side("map", [&](Lap& Clock) {
       Checksum Roots;
       Clock.Time([&] {
         for (size_t k = 0; k < Rows.size(); ++k) {
-          Map.SetAmount(Keys[k], NewAmount(Rows[k], Clock.Pass()));
-          Roots.Real(Map.RootAmount());
+          Sides.Map.SetAmount(Sides.Keys[k], NewAmount(Rows[k], Clock.Pass()));
+          Roots.Real(Sides.Map.RootAmount());
         }
       });
-      return Roots.Integer(static_cast<int64_t>(Map.ReadTotals())).Value();
+      return Roots.Integer(static_cast<int64_t>(Sides.Map.ReadTotals())).Value();
     });
     Run.Side("sqlite_triggers", [&](Lap& Clock) {
       Checksum Roots;
       salesbench::Statement Update(
-          Db.Handle(), "UPDATE sales SET amount = ? WHERE region = ? AND product = ? AND day = ?");
-      salesbench::Statement Root(Db.Handle(), "SELECT amount FROM tot0 WHERE id = 0");
+          Sides.Db.Handle(),
+          "UPDATE sales SET amount = ? WHERE region = ? AND product = ? AND day = ?");
+      salesbench::Statement Root(Sides.Db.Handle(), "SELECT amount FROM tot0 WHERE id = 0");
       Clock.Time([&] {
         for (size_t i : Rows) {
           sqlite3_bind_double(Update, 1, NewAmount(i, Clock.Pass()));
@@ -303,7 +300,7 @@ void WritesWithRootTotal(benchmark::State& State) {
           Root.Reset();
         }
       });
-      return Roots.Integer(static_cast<int64_t>(salesbench::ReadTotals(Db, Layout::Triggers)))
+      return Roots.Integer(static_cast<int64_t>(salesbench::ReadTotals(Sides.Db, Layout::Triggers)))
           .Value();
     });
     Run.Ratio("writes+root/map", {"ours", ""}, {"map", ""});
