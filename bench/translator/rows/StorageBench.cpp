@@ -240,6 +240,8 @@ void LookUps(benchmark::State& State) {
     });
     Run.Ratio("locate/map", {"ours", ""}, {"map", ""});
     Run.Ratio("locate/sqlite_rowid", {"ours", ""}, {"sqlite", ""});
+    for (const char* Side : {"ours", "map"})
+      Run.Scaled(std::string(Side) + "_ns_per_lookup", {Side, ""}, 1e9 / double(Rows.size()));
     Run.Run(State, Settings().Repetitions);
   }
 }
