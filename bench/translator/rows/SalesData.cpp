@@ -61,11 +61,6 @@ std::vector<size_t> Picks(long Count, unsigned Seed) {
   return Rows;
 }
 
-bool InTwoKeyRange(const Sale& S) {
-  return S.Region >= RegionName(kFromRegion) && S.Region <= RegionName(kToRegion) &&
-         S.Product >= kFromProduct && S.Product <= kToProduct;
-}
-
 uint64_t TotalsChecksum::Value() const {
   benchsupport::Checksum All;
   for (const auto& Level : FLevels) All.Integer(static_cast<int64_t>(Level.Value()));

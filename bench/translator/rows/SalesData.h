@@ -47,7 +47,6 @@ std::vector<size_t> Picks(long Count, unsigned Seed);
 constexpr double kFromAmount = 1000, kToAmount = 1100;
 // The two-key criteria: regions 5 to 9 and products 100 to 299, both bounds included.
 constexpr int kFromRegion = 5, kToRegion = 9, kFromProduct = 100, kToProduct = 299;
-bool InTwoKeyRange(const Sale& S);
 
 // The checksum of every total of a storage: the root's, then the regions' in key order, then
 // the (region, product) totals in key order; each level is checksummed apart, so sides may
