@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -100,6 +101,61 @@ class TProbeListener {
  private:
   int FFd = -1;
   int FPort = 0;
+};
+
+// A loopback port that keeps every byte sent to it and closes each connection after the
+// first read, as a server that speaks no LDAP or TLS does: what a client sends it in the
+// clear can be read back.
+class TRecordingListener {
+ public:
+  TRecordingListener() {
+    FListen = ListenOnLoopback(FPort);
+    if (pipe(FStop) != 0) FStop[0] = FStop[1] = -1;
+    FThread = std::thread([this] { Run(); });
+  }
+  ~TRecordingListener() {
+    [[maybe_unused]] const ssize_t Woken = write(FStop[1], "x", 1);
+    FThread.join();
+    close(FStop[0]);
+    close(FStop[1]);
+    close(FListen);
+  }
+  TRecordingListener(const TRecordingListener&) = delete;
+  TRecordingListener& operator=(const TRecordingListener&) = delete;
+
+  std::string HostPort() const { return "127.0.0.1:" + std::to_string(FPort); }
+  int Connections() {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FConnections;
+  }
+  std::string Received() {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FReceived;
+  }
+
+ private:
+  void Run() {
+    pollfd Fds[2] = {{FListen, POLLIN, 0}, {FStop[0], POLLIN, 0}};
+    while (poll(Fds, 2, -1) >= 0 && !(Fds[1].revents & POLLIN)) {
+      const int C = accept(FListen, nullptr, nullptr);
+      if (C < 0) continue;
+      pollfd In{C, POLLIN, 0};
+      char Data[4096];
+      const ssize_t N = poll(&In, 1, 5000) > 0 ? read(C, Data, sizeof Data) : 0;
+      close(C);
+      std::lock_guard<std::mutex> Guard(FLock);
+      ++FConnections;
+      if (N > 0) FReceived.append(Data, static_cast<size_t>(N));
+    }
+  }
+
+  int FListen = -1;
+  int FPort = 0;
+  int FStop[2] = {-1, -1};
+  std::thread FThread;
+  std::mutex FLock;
+  int FConnections = 0;
+  std::string FReceived;
 };
 
 // A loopback LDAP server that answers the first Answers requests with success (a bind, a
