@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,9 +86,16 @@ TEST_F(PorteroTest, WindowHasTheLayoutOfTheOriginal) {
     const Case& c = cases[i];
     EXPECT_EQ(c.control->Name(), c.name);
     EXPECT_EQ(c.caption, captions[i]) << c.name;
+    // A button whose caption needs more room in the font at hand widens to the right, and
+    // stays inside the window.
+    int width = c.width;
+    if (auto* button = dynamic_cast<TButton*>(c.control)) {
+      width = std::max(c.width, button->CaptionWidth());
+      EXPECT_LE(button->Left() + button->Width(), form->Width()) << c.name;
+    }
     EXPECT_EQ((std::vector<int>{c.control->Left(), c.control->Top(), c.control->Width(),
                                 c.control->Height(), c.control->TabOrder()}),
-              (std::vector<int>{c.left, c.top, c.width, c.height, c.tab}))
+              (std::vector<int>{c.left, c.top, width, c.height, c.tab}))
         << c.name;
     EXPECT_EQ(c.control->Parent(), form.get()) << c.name;
   }
