@@ -229,18 +229,38 @@ TEST_P(ComCommandTest, EachClickCreatesAndReleasesItsOwnObject) {
   EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{kOk});
 }
 
+// The system's message, then the file at fault.
 TEST_P(ComCommandTest, CreationAndCallFailuresGoToTheDefaultHandler) {
   EXPECT_EQ(ComClick("DOWN", "alice", ldaptest::kAlicePassword),
             Texts{"The server is not operational."});
 
-  std::ofstream(Gate.Registry()) << "# nothing registered\n";
-  EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{"Class not registered"});
-
-  // A registered file that is no server.
-  std::ofstream(Gate.Registry()) << platform::com::GUIDToString(
-                                        platform::ldapgate::CLASS_AuthenticationClasss)
-                                 << "=" << Gate.Registry() << "\n";
-  EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{"Error in the DLL"});
+  const std::string Registry = Gate.Registry();
+  const std::string Clsid =
+      platform::com::GUIDToString(platform::ldapgate::CLASS_AuthenticationClasss);
+  const std::string Missing = Registry + ".missing.so";
+  const struct {
+    const char* What;
+    std::function<void()> Spoil;
+    std::string Shown;
+  } Cases[] = {
+      {"no registry file", [&] { fs::remove(Registry); },
+       "Class not registered (cannot read settings file '" + Registry +
+           "': No such file or directory)"},
+      {"a registry without the class", [&] { std::ofstream(Registry) << "# nothing registered\n"; },
+       "Class not registered (COM registry '" + Registry + "' lists no class " + Clsid + ")"},
+      {"a registry in an editor's UTF-8, the library gone",
+       [&] { std::ofstream(Registry) << "\xEF\xBB\xBF" << Clsid << " = " << Missing << "\n"; },
+       "The specified module could not be found. (library '" + Missing + "', registered for " +
+           Clsid + " in '" + Registry + "')"},
+      // A registered file that is no server.
+      {"a library that is no library",
+       [&] { std::ofstream(Registry) << Clsid << "=" << Registry << "\n"; },
+       "Error in the DLL (" + Registry + ": invalid ELF header)"},
+  };
+  for (const auto& C : Cases) {
+    C.Spoil();
+    EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{C.Shown}) << C.What;
+  }
 
   // A server registered for the class that lacks the interface.
   const std::string Impostor =
