@@ -103,27 +103,51 @@ class TProbeListener {
   int FPort = 0;
 };
 
-// A loopback port that keeps every byte sent to it and closes each connection after the
-// first read, as a server that speaks no LDAP or TLS does: what a client sends it in the
-// clear can be read back.
-class TRecordingListener {
+// A loopback port served by a thread of its own: Run waits on the listening socket and on
+// the stop pipe. A derived server calls Start at the end of its constructor and Stop at the
+// start of its destructor, so that the thread never sees it half made or half gone.
+class TLoopbackServer {
  public:
-  TRecordingListener() {
+  TLoopbackServer(const TLoopbackServer&) = delete;
+  TLoopbackServer& operator=(const TLoopbackServer&) = delete;
+  int Port() const { return FPort; }
+  std::string HostPort() const { return "127.0.0.1:" + std::to_string(FPort); }
+
+ protected:
+  TLoopbackServer() {
     FListen = ListenOnLoopback(FPort);
     if (pipe(FStop) != 0) FStop[0] = FStop[1] = -1;
-    FThread = std::thread([this] { Run(); });
   }
-  ~TRecordingListener() {
-    [[maybe_unused]] const ssize_t Woken = write(FStop[1], "x", 1);
-    FThread.join();
+  virtual ~TLoopbackServer() {
     close(FStop[0]);
     close(FStop[1]);
     close(FListen);
   }
-  TRecordingListener(const TRecordingListener&) = delete;
-  TRecordingListener& operator=(const TRecordingListener&) = delete;
+  void Start() {
+    FThread = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    [[maybe_unused]] const ssize_t Woken = write(FStop[1], "x", 1);
+    FThread.join();
+  }
+  virtual void Run() = 0;
 
-  std::string HostPort() const { return "127.0.0.1:" + std::to_string(FPort); }
+  int FListen = -1;
+  int FStop[2] = {-1, -1};
+
+ private:
+  int FPort = 0;
+  std::thread FThread;
+};
+
+// A loopback port that keeps every byte sent to it and closes each connection after the
+// first read, as a server that speaks no LDAP or TLS does: what a client sends it in the
+// clear can be read back.
+class TRecordingListener : public TLoopbackServer {
+ public:
+  TRecordingListener() { Start(); }
+  ~TRecordingListener() override { Stop(); }
+
   int Connections() {
     std::lock_guard<std::mutex> Guard(FLock);
     return FConnections;
@@ -134,7 +158,7 @@ class TRecordingListener {
   }
 
  private:
-  void Run() {
+  void Run() override {
     pollfd Fds[2] = {{FListen, POLLIN, 0}, {FStop[0], POLLIN, 0}};
     while (poll(Fds, 2, -1) >= 0 && !(Fds[1].revents & POLLIN)) {
       const int C = accept(FListen, nullptr, nullptr);
@@ -149,10 +173,6 @@ class TRecordingListener {
     }
   }
 
-  int FListen = -1;
-  int FPort = 0;
-  int FStop[2] = {-1, -1};
-  std::thread FThread;
   std::mutex FLock;
   int FConnections = 0;
   std::string FReceived;
@@ -162,25 +182,10 @@ class TRecordingListener {
 // StartTLS request, a search that finds nothing) and then reads everything and never
 // answers again, as a server that hangs does. With 1 it accepts StartTLS and then stalls
 // the TLS handshake; with 0 it stalls the first request.
-class TStallingServer {
+class TStallingServer : public TLoopbackServer {
  public:
-  explicit TStallingServer(int Answers) : FAnswers(Answers) {
-    FListen = ListenOnLoopback(FPort);
-    if (pipe(FStop) != 0) FStop[0] = FStop[1] = -1;
-    FThread = std::thread([this] { Run(); });
-  }
-  ~TStallingServer() {
-    [[maybe_unused]] const ssize_t Woken = write(FStop[1], "x", 1);
-    FThread.join();
-    close(FStop[0]);
-    close(FStop[1]);
-    close(FListen);
-  }
-  TStallingServer(const TStallingServer&) = delete;
-  TStallingServer& operator=(const TStallingServer&) = delete;
-
-  int Port() const { return FPort; }
-  std::string HostPort() const { return "127.0.0.1:" + std::to_string(FPort); }
+  explicit TStallingServer(int Answers) : FAnswers(Answers) { Start(); }
+  ~TStallingServer() override { Stop(); }
 
  private:
   // One whole BER message taken from the front of Buffer, if it holds one.
@@ -226,7 +231,7 @@ class TStallingServer {
         return "";
     }
   }
-  void Run() {
+  void Run() override {
     std::vector<pollfd> Fds = {{FListen, POLLIN, 0}, {FStop[0], POLLIN, 0}};
     std::map<int, std::string> Buffers;
     int Answered = 0;
@@ -263,10 +268,6 @@ class TStallingServer {
   }
 
   int FAnswers;
-  int FListen = -1;
-  int FPort = 0;
-  int FStop[2] = {-1, -1};
-  std::thread FThread;
 };
 
 // A loopback port on which nothing listens.
