@@ -15,7 +15,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "support/AppDatabase.h"
@@ -41,12 +40,10 @@ class TPrivatePostgres {
     FDir = Template;
     std::string Exports;
     if (!Read(Script() + " start " + FDir + " 2>&1", Exports)) return Fail(Exports);
-    std::smatch M;
-    if (!std::regex_search(Exports, M,
-                           std::regex("PGHOST=(\\S+) VELMORA_TEST_PGPORT=(\\d+) "
-                                      "VELMORA_TEST_PGUSER=(\\S+)")))
+    FSettings = {Exported(Exports, "VELMORA_TEST_PGHOST"), Exported(Exports, "VELMORA_TEST_PGPORT"),
+                 Exported(Exports, "VELMORA_TEST_PGUSER")};
+    if (FSettings.Host.empty() || FSettings.Port.empty() || FSettings.User.empty())
       return Fail("unexpected output: " + Exports);
-    FSettings = {M[1], M[2], M[3]};
     FStarted = true;
     return true;
   }
@@ -71,6 +68,13 @@ class TPrivatePostgres {
       if (Newest.empty() || std::stoi(Version) > std::stoi(Newest)) Newest = Version;
     }
     return "/usr/lib/postgresql/" + Newest + "/bin";
+  }
+  // The value of NAME=value in the script's export line.
+  static std::string Exported(const std::string& Exports, const std::string& Name) {
+    const size_t At = Exports.find(Name + "=");
+    if (At == std::string::npos) return "";
+    const size_t From = At + Name.size() + 1;
+    return Exports.substr(From, Exports.find_first_of(" \n", From) - From);
   }
   static bool Run(const std::string& Command) { return std::system(Command.c_str()) == 0; }
   static bool Read(const std::string& Command, std::string& Output) {
