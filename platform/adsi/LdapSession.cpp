@@ -47,6 +47,12 @@ bool WaitForSocket(Sockbuf_IO_Desc* Iod, short Events) {
   }
 }
 
+// Whether a request's result came from the server (a refusal included), not from a
+// connection that could not be made or kept.
+bool Answered(int Rc) {
+  return Rc != LDAP_SERVER_DOWN && Rc != LDAP_CONNECT_ERROR && Rc != LDAP_TIMEOUT;
+}
+
 int DeadlineSetup(Sockbuf_IO_Desc* Iod, void* Arg) {
   Iod->sbiod_pvt = Arg;
   return 0;
@@ -225,7 +231,7 @@ int TLdapSession::SimpleBind(const std::string& Dn, const std::string& Password)
   const int Rc =
       ldap_sasl_bind_s(FLd, Dn.c_str(), LDAP_SASL_SIMPLE, &Cred, nullptr, nullptr, nullptr);
   // A refused bind has been answered, so the connection (and its TLS) stands.
-  if (Rc != LDAP_SERVER_DOWN && Rc != LDAP_CONNECT_ERROR && Rc != LDAP_TIMEOUT) FHandshaken = true;
+  if (Answered(Rc)) FHandshaken = true;
   if (Rc != LDAP_SUCCESS) return OperationFail(Rc, "bind");
   return LDAP_SUCCESS;
 }
@@ -249,7 +255,7 @@ int TLdapSession::Search(const std::string& Base, int Scope, const std::string& 
     }
     ldap_msgfree(Result);
   }
-  if (Rc != LDAP_SERVER_DOWN && Rc != LDAP_CONNECT_ERROR && Rc != LDAP_TIMEOUT) FHandshaken = true;
+  if (Answered(Rc)) FHandshaken = true;
   if (Rc != LDAP_SUCCESS) return OperationFail(Rc, "search");
   return LDAP_SUCCESS;
 }
