@@ -49,9 +49,12 @@ void Button2Click(TFRMPortero& Form) {
     }
   }
   TInterfaceReference Gate;
-  OleCheck(CoCreateInstance(platform::ldapgate::CLASS_AuthenticationClasss, nullptr,
-                            CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                            platform::ldapgate::IID_IAuthenticationClasss, Gate.Out()));
+  const HRESULT Created =
+      CoCreateInstance(platform::ldapgate::CLASS_AuthenticationClasss, nullptr,
+                       CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                       platform::ldapgate::IID_IAuthenticationClasss, Gate.Out());
+  // The system's message, and the registry file or library at fault.
+  if (Failed(Created)) throw EOleSysError(Created, CoCreateInstanceProblem());
   const WideString Domain = StringToWide(Form.EditDomain->Text());
   const WideString Name = StringToWide(Form.EditName->Text());
   const WideString Password = StringToWide(Form.EditPassword->Text());

@@ -57,16 +57,32 @@ bool SplitItem(const std::string& Item, std::string& Name, std::string& Value) {
 }
 
 TSqlConnectionSettings SplitSqlConnectionString(const std::string& ConnectionString) {
+  static constexpr const char* kKeys =
+      "; its keys are User ID, Password, Data Source and Initial Catalog";
   TSqlConnectionSettings s;
   const std::pair<const char*, std::string*> keys[] = {{"User ID", &s.UserID},
                                                        {"Password", &s.Password},
                                                        {"Data Source", &s.DataSource},
                                                        {"Initial Catalog", &s.InitialCatalog}};
+  int number = 0;
   for (const std::string& item : SplitItems(ConnectionString, ";")) {
-    std::string name, value;
-    if (!SplitItem(item, name, value)) continue;
+    ++number;
+    if (platform::rtl::Trim(item).empty()) continue;
+    const size_t eq = item.find('=');
+    const std::string name = item.substr(0, eq);
+    bool named = false;
+    for (const auto& [key, target] : keys) named = named || name.find(key) != std::string::npos;
+    // Only the name is told: an item without "=" may be a piece of a password that held ";".
+    if (!named && eq == std::string::npos)
+      throw EConnectionStringError("item " + std::to_string(number) +
+                                   " of the SQL connection string is no key=value pair" + kKeys);
+    if (!named)
+      throw EConnectionStringError("the SQL connection string names an unknown key '" + name + "'" +
+                                   kKeys);
+    std::string itemName, value;
+    if (!SplitItem(item, itemName, value)) continue;
     for (const auto& [key, target] : keys)
-      if (name.find(key) != std::string::npos) *target = value;
+      if (itemName.find(key) != std::string::npos) *target = value;
   }
   return s;
 }
@@ -86,9 +102,13 @@ void TDBManager::Connect(const std::string& ConnectionString, const std::string&
     connection->Open();
   }
   if (Engine == "ORACLE") {
-    // A string list, so that a string with too few parts raises the list's own index error.
     platform::rtl::TStringList items;
     for (const std::string& item : SplitItems(ConnectionString, "/@")) items.Add(item);
+    // Said in words rather than as the list's index error; the string holds the password.
+    if (items.Count() < 3)
+      throw EConnectionStringError(
+          "the ORACLE connection string does not split into user, password and server "
+          "(user/password@server)");
     auto* session = new platform::dac::TOraSession();
     Connection.reset(session);
     session->SetLoginPrompt(false);
@@ -102,6 +122,9 @@ void TDBManager::Connect(const std::string& ConnectionString, const std::string&
 }
 
 std::unique_ptr<TMyStoredProc> TDBManager::CreateStoredProc(const std::string& Name) {
+  // Said in words: a wrapper without a connection would only fail on its first parameter.
+  if (!Connection && !StartUpProblem.empty())
+    throw platform::dac::EDatabaseError("no database connection: " + StartUpProblem);
   if (Engine == "SQL") return std::make_unique<TMySqlStoredProc>(Name, Connection.get());
   return std::make_unique<TMyOracleStoredProc>(Name, Connection.get());
 }

@@ -11,6 +11,13 @@
 
 namespace auth {
 
+// A connection string that does not split as its engine needs. The message names the item
+// or the form at fault, never a value (a value may be a password or a piece of one).
+class EConnectionStringError : public platform::rtl::Exception {
+ public:
+  using Exception::Exception;
+};
+
 class TDBManager : public platform::rtl::TObject {
  public:
   // The process-wide manager, created on first use and kept until the process ends.
@@ -18,17 +25,21 @@ class TDBManager : public platform::rtl::TObject {
 
   // Stores the engine, reads the language from the run-time library, splits the connection
   // string and opens a TMSConnection ("SQL") or a TOraSession ("ORACLE"); any other engine
-  // (case-sensitive) opens nothing and raises nothing. Errors of opening reach the caller;
-  // Connection then keeps the unopened connection with its settings.
+  // (case-sensitive) opens nothing and raises nothing. A string that does not split raises
+  // EConnectionStringError before any connection is made. Errors of opening reach the
+  // caller; Connection then keeps the unopened connection with its settings.
   void Connect(const std::string& ConnectionString, const std::string& EngineName);
   // A new wrapper for the procedure on Connection: TMySqlStoredProc for "SQL", else
-  // TMyOracleStoredProc. The caller owns it.
+  // TMyOracleStoredProc. The caller owns it. Without a connection because start-up failed
+  // (StartUpProblem), it raises EDatabaseError "no database connection: " and the problem.
   std::unique_ptr<TMyStoredProc> CreateStoredProc(const std::string& Name);
   const std::string& GetLanguage() const { return Language; }
 
   std::string Engine;
   std::string Language;
   std::unique_ptr<platform::dac::TCustomDAConnection> Connection;
+  // What kept the main window from connecting at start-up; "" when nothing did.
+  std::string StartUpProblem;
 
   // For tests: drops the process-wide manager so the next GetInstance makes a new one.
   static void ResetInstance();
@@ -42,7 +53,9 @@ std::vector<std::string> SplitItems(const std::string& Text, const std::string& 
 bool SplitItem(const std::string& Item, std::string& Name, std::string& Value);
 
 // The keys of a "SQL" connection string: an item sets each key its name holds (blanks
-// kept); a later item wins; an item without a value leaves the keys as they were.
+// kept); a later item wins; an item without a value leaves the keys as they were; blank
+// items say nothing. An item whose name holds no key (a misspelt key, a bare path) raises
+// EConnectionStringError: left out, it would leave the server to the machine's default.
 struct TSqlConnectionSettings {
   std::string UserID, Password, DataSource, InitialCatalog;
 };

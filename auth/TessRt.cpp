@@ -35,6 +35,8 @@ std::string LoadIdioma() { return Load(_LoadIdioma, "Language"); }
 
 std::string EncryptDB(const std::string& Password) {
   if (Password.size() > static_cast<size_t>(kMaxLen)) throw ERunTimeLibraryError(kPasswordTooLong);
+  if (std::string problem = platform::tessrt::SettingProblem("HashKey"); !problem.empty())
+    throw ERunTimeLibraryError(problem);
   TShortString input;
   TShortString output;
   input[0] = static_cast<unsigned char>(Password.size());

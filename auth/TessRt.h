@@ -23,7 +23,7 @@ std::string LoadDirectConnection();  // the connection string TDBManager::Connec
 std::string LoadIdioma();            // "Esp", "Ing" or "Por"; "" when not set
 // The scrambled form of Password as the application database keeps it. A password longer
 // than the library's buffer (255 bytes) raises ERunTimeLibraryError: cut to its first 255
-// bytes it would be a different password that could log in.
+// bytes it would be a different password that could log in. So does an empty HashKey.
 std::string EncryptDB(const std::string& Password);
 
 // The message of a password that does not fit the library's buffer.

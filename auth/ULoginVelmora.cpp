@@ -7,6 +7,7 @@
 #include "auth/TessRt.h"
 #include "auth/UCatalogueUsers.h"
 #include "platform/adsi/ActiveDs.h"
+#include "platform/adsi/LdapSession.h"
 #include "platform/com/ActiveX.h"
 #include "platform/com/ComObj.h"
 
@@ -38,8 +39,10 @@ TCustomDADataSet* RunAuthentication(const char* Option, const std::function<void
   return Result;
 }
 
-void ReportBindFailure(const std::string& Path, const std::string& Reason) {
-  std::fprintf(stderr, "directory bind to %s failed: %s\n", Path.c_str(), Reason.c_str());
+// Security 1 asks for TLS: a failure met at the directory names the setting.
+void ReportBindFailure(const std::string& Path, const std::string& Reason, bool Tls = false) {
+  std::fprintf(stderr, "directory bind to %s%s failed: %s\n", Path.c_str(),
+               Tls ? " with SECURITY 1 (TLS)" : "", Reason.c_str());
 }
 
 void ReleaseResultSet() {
@@ -103,25 +106,25 @@ std::unique_ptr<TUser> Login(const std::string& UserName, const std::string& Pas
 }
 
 void ReadDirectorySettings(std::string& User, std::string& Path, int& Security, int SettingsId) {
-  try {
-    TCustomDADataSet* Result = RunAuthentication(
-        "E", [&](TParams& Params) { Params.ParamByName("i_id")->SetAsInteger(SettingsId); });
-    const platform::dac::TField* PathField = Result->FieldByName("PATH");
-    const platform::dac::TField* UserField = Result->FieldByName("USER_STRING");
-    const platform::dac::TField* SecurityField = Result->FieldByName("SECURITY");
-    std::string NewUser, NewPath;
-    int NewSecurity = -1;
-    if (!(PathField->IsNull() && UserField->IsNull() && SecurityField->IsNull())) {
-      NewUser = ReplaceUserPlaceholder(UserField->AsString(), User);
-      NewPath = PathField->AsString();
-      NewSecurity = SecurityField->AsInteger();
-    }
-    User = std::move(NewUser);
-    Path = std::move(NewPath);
-    Security = NewSecurity;
-  } catch (...) {
-    // A failed read leaves the previous settings, which takes the directory road.
+  // A failed read is the caller's error: taken as settings, it would send the typed name
+  // to the previous login's directory (or to none).
+  TCustomDADataSet* Result = RunAuthentication(
+      "E", [&](TParams& Params) { Params.ParamByName("i_id")->SetAsInteger(SettingsId); });
+  const platform::dac::TField* PathField = Result->FieldByName("PATH");
+  const platform::dac::TField* UserField = Result->FieldByName("USER_STRING");
+  const platform::dac::TField* SecurityField = Result->FieldByName("SECURITY");
+  std::string NewUser, NewPath;
+  int NewSecurity = -1;
+  if (!(PathField->IsNull() && UserField->IsNull() && SecurityField->IsNull())) {
+    // One attribute value: the typed name can neither name another entry nor break the
+    // bind name's syntax.
+    NewUser = ReplaceUserPlaceholder(UserField->AsString(), platform::adsi::EscapeDnValue(User));
+    NewPath = PathField->AsString();
+    NewSecurity = SecurityField->AsInteger();
   }
+  User = std::move(NewUser);
+  Path = std::move(NewPath);
+  Security = NewSecurity;
 }
 
 void LoginDataBase(const std::string& UserName, const std::string& Password, int& Code) {
@@ -156,6 +159,11 @@ void LoginDirectory(const std::string& UserName, const std::string& Password,
 bool BindDirectory(const std::string& UserString, const std::string& Password,
                    const std::string& Path, int Security) noexcept {
   using namespace platform;
+  if (Path.empty()) {
+    std::fprintf(stderr,
+                 "directory bind failed: the directory settings give no PATH; nothing sent\n");
+    return false;
+  }
   const auto HasNul = [](const std::string& Text) { return Text.find('\0') != std::string::npos; };
   if (HasNul(Path) || HasNul(UserString) || HasNul(Password)) {
     ReportBindFailure(Path, "the path, user name or password holds a NUL byte; not sent");
@@ -177,7 +185,8 @@ bool BindDirectory(const std::string& UserString, const std::string& Password,
       int Error = 0;
       std::string Description;
       adsi::ADsGetLastError(Error, Description);
-      ReportBindFailure(Path, Description);
+      const bool AtTheDirectory = Hr != adsi::ADS_LOGON_FAILURE && Hr != adsi::E_ADS_BAD_PATHNAME;
+      ReportBindFailure(Path, Description, Security == 1 && AtTheDirectory);
     }
   } catch (...) {
     Bound = false;

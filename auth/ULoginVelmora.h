@@ -34,13 +34,15 @@ void FinalizeULoginVelmora();
 
 // Checks UserName and Password on the road the settings SettingsId choose and answers the
 // user's record (owned by the caller) with Code 1 or 2, or nothing with Code 3. The three
-// unnamed integers are passed by the callers and not read. Errors of the database pass.
+// unnamed integers are passed by the callers and not read. Errors of the database pass,
+// those of reading the settings included: no road is taken then.
 std::unique_ptr<TUser> Login(const std::string& UserName, const std::string& Password, int, int,
                              int, int& Code, int SettingsId);
 
 // The directory settings SettingsId: User gets the settings' user string with every "{0}"
-// replaced by User's value on entry. No settings: User and Path empty, Security -1.
-// Swallows every error; the three then keep their values on entry.
+// replaced by User's value on entry, escaped as one attribute value of a DN. No settings:
+// User and Path empty, Security -1. An error of the read passes to the caller; the three
+// then keep their values on entry.
 void ReadDirectorySettings(std::string& User, std::string& Path, int& Security, int SettingsId);
 
 // The database checks the user name and the scrambled password.
@@ -53,11 +55,12 @@ void LoginDirectory(const std::string& UserName, const std::string& Password,
 
 // Whether the directory at Path accepts UserString with Password; secure authentication
 // when Security is 1, fast bind otherwise. Initialises COM around the bind. Never raises.
-// A path, name or password holding a NUL byte is never sent (the wide strings of the
-// directory interface end at a NUL, so the server would see it cut short): false. A
-// failure for another reason than wrong credentials (server unreachable or silent, TLS or
-// certificate failure, malformed path, empty bind name) writes its reason to standard
-// error, never the password.
+// An empty path, and a path, name or password holding a NUL byte (the wide strings of the
+// directory interface end at a NUL, so the server would see it cut short), are never sent:
+// false. A failure for another reason than wrong credentials (server unreachable or silent,
+// TLS or certificate failure, malformed path, empty bind name) writes its reason to
+// standard error, never the password; one met at the directory with Security 1 names the
+// setting.
 bool BindDirectory(const std::string& UserString, const std::string& Password,
                    const std::string& Path, int Security) noexcept;
 

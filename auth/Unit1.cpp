@@ -76,10 +76,16 @@ TFRMPortero::TFRMPortero(TComponent* AOwner) : TForm(AOwner) {
 
 void TFRMPortero::FormCreate(TObject*) {
   TDBManager* manager = TDBManager::GetInstance();
-  // The run-time library is asked for the engine before the connection string.
-  const std::string engine = LoadEngine();
-  const std::string connectionString = LoadDirectConnection();
-  manager->Connect(connectionString, engine);
+  try {
+    // The run-time library is asked for the engine before the connection string.
+    const std::string engine = LoadEngine();
+    const std::string connectionString = LoadDirectConnection();
+    manager->Connect(connectionString, engine);
+  } catch (const platform::rtl::Exception& e) {
+    // Kept so that a command without a connection can say why; shown as ever.
+    manager->StartUpProblem = e.Message();
+    throw;
+  }
 }
 
 void TFRMPortero::AutenticarClick(TObject*) {

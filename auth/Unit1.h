@@ -32,7 +32,8 @@ class TFRMPortero : public platform::gui::TForm {
   TButton* Button2;
 
   // OnCreate: opens the run's one database connection with the run-time library's engine
-  // and connection string. Errors go to the application's handler; the window stays.
+  // and connection string. Errors go to the application's handler; the window stays, and
+  // the manager keeps the error's message as its StartUpProblem.
   void FormCreate(TObject* Sender);
   // "Autenticar": checks that the security value is an integer; a text that is not raises
   // the conversion error.

@@ -2,11 +2,15 @@
 
 #include <ldap.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::adsi {
 
@@ -41,6 +45,12 @@ bool WaitForSocket(Sockbuf_IO_Desc* Iod, short Events) {
     }
     if (errno != EINTR) return false;
   }
+}
+
+// Whether a request's result came from the server (a refusal included), not from a
+// connection that could not be made or kept.
+bool Answered(int Rc) {
+  return Rc != LDAP_SERVER_DOWN && Rc != LDAP_CONNECT_ERROR && Rc != LDAP_TIMEOUT;
 }
 
 int DeadlineSetup(Sockbuf_IO_Desc* Iod, void* Arg) {
@@ -111,11 +121,44 @@ int TLdapSession::Fail(int Code, std::string_view Where) {
   return Code;
 }
 
+int TLdapSession::TlsFail(int Code, std::string_view Where) {
+  const bool TimedOutNow = TimedOut();
+  Fail(Code, Where);
+  if (TimedOutNow || (Code != LDAP_CONNECT_ERROR && Code != LDAP_SERVER_DOWN)) return Code;
+  // A server that answered but whose certificate failed reports a connect error.
+  if (Code == LDAP_CONNECT_ERROR) FTlsFailed = true;
+  // The TLS library's own words do not say that the certificate is what failed (GnuTLS
+  // gives "(unknown error code)"): a handshake that succeeds without verifying it does.
+  // A wrong host name is said plainly already.
+  if (!FVerify || FErrorText.find("hostname") != std::string::npos) return Code;
+  const auto Left = std::chrono::duration_cast<std::chrono::seconds>(FDeadline->At - TClock::now());
+  if (Left.count() < 1) return Code;
+  TLdapSession Probe;
+  Probe.FVerify = false;
+  int Rc = Probe.Open(FUri, FTransport, FCaFile, static_cast<int>(Left.count()));
+  if (Rc == LDAP_SUCCESS && FTransport == TLdapTransport::Ldaps) {
+    Probe.StartOperation();
+    Rc = ldap_connect(Probe.FLd);
+  }
+  if (Rc != LDAP_SUCCESS) return Code;
+  FTlsFailed = true;
+  FErrorText = std::string(Where) + ": the server's certificate does not verify against " +
+               (FCaFile.empty() ? std::string("the system's trusted certificates")
+                                : "CA file '" + FCaFile + "'");
+  return Code;
+}
+
 int TLdapSession::Open(const std::string& Uri, TLdapTransport Transport,
                        const std::string& CaCertFile, int TimeoutSeconds) {
   Close();
   FErrorText.clear();
   FTlsFailed = false;
+  FHandshaken = false;
+  FUri = Uri;
+  FTransport = Transport;
+  FCaFile = CaCertFile;
+  if (FCaFile.empty())
+    if (const char* Env = std::getenv(LdapCaCertVariable)) FCaFile = Env;
   if (!FDeadline) FDeadline = std::make_unique<TDeadline>();
   FDeadline->TimeoutSeconds = TimeoutSeconds;
   FDeadline->Hook.lc_add = AddDeadline;
@@ -136,26 +179,41 @@ int TLdapSession::Open(const std::string& Uri, TLdapTransport Transport,
   if (ldap_set_option(FLd, LDAP_OPT_CONNECT_CB, &FDeadline->Hook) != LDAP_OPT_SUCCESS)
     return Fail(LDAP_LOCAL_ERROR, "connect");
   if (Transport == TLdapTransport::Plain) return LDAP_SUCCESS;
+  // libldap speaks TLS from the first byte only to an ldaps:// address: to any other it
+  // would send the binds in the clear.
+  if (Transport == TLdapTransport::Ldaps && !IsLdapsOnly(Uri)) {
+    FErrorText = "connect: TLS from the first byte needs ldaps:// addresses, and '" + Uri +
+                 "' holds another; nothing sent";
+    return LDAP_PARAM_ERROR;
+  }
 
-  const int Demand = LDAP_OPT_X_TLS_DEMAND;
+  const int Demand = FVerify ? LDAP_OPT_X_TLS_DEMAND : LDAP_OPT_X_TLS_NEVER;
   ldap_set_option(FLd, LDAP_OPT_X_TLS_REQUIRE_CERT, &Demand);
-  std::string Ca = CaCertFile;
-  if (Ca.empty())
-    if (const char* Env = std::getenv(LdapCaCertVariable)) Ca = Env;
-  if (!Ca.empty()) ldap_set_option(FLd, LDAP_OPT_X_TLS_CACERTFILE, Ca.c_str());
+  if (!FCaFile.empty()) {
+    // libldap would only say "Local error" for a file it cannot read.
+    if (const std::string Why = WhyCaFileUnreadable(FCaFile); !Why.empty()) {
+      FErrorText = "TLS set-up: cannot read CA file '" + FCaFile + "': " + Why;
+      return LDAP_LOCAL_ERROR;
+    }
+    ldap_set_option(FLd, LDAP_OPT_X_TLS_CACERTFILE, FCaFile.c_str());
+  }
   const int IsServer = 0;
   if (int Rc = ldap_set_option(FLd, LDAP_OPT_X_TLS_NEWCTX, &IsServer); Rc != LDAP_OPT_SUCCESS) {
     FTlsFailed = true;
     return Fail(LDAP_LOCAL_ERROR, "TLS set-up");
   }
   if (Transport == TLdapTransport::StartTls) {
-    if (int Rc = ldap_start_tls_s(FLd, nullptr, nullptr); Rc != LDAP_SUCCESS) {
-      // A server that answered but whose certificate failed reports a connect error.
-      FTlsFailed = Rc == LDAP_CONNECT_ERROR && !TimedOut();
-      return Fail(Rc, "StartTLS");
-    }
+    if (int Rc = ldap_start_tls_s(FLd, nullptr, nullptr); Rc != LDAP_SUCCESS)
+      return TlsFail(Rc, "StartTLS");
+    FHandshaken = true;
   }
   return LDAP_SUCCESS;
+}
+
+int TLdapSession::OperationFail(int Code, std::string_view Where) {
+  // On ldaps the TLS handshake happens with the first request.
+  if (FTransport == TLdapTransport::Ldaps && !FHandshaken) return TlsFail(Code, Where);
+  return Fail(Code, Where);
 }
 
 int TLdapSession::SimpleBind(const std::string& Dn, const std::string& Password) {
@@ -172,11 +230,9 @@ int TLdapSession::SimpleBind(const std::string& Dn, const std::string& Password)
   berval Cred{static_cast<ber_len_t>(Password.size()), const_cast<char*>(Password.data())};
   const int Rc =
       ldap_sasl_bind_s(FLd, Dn.c_str(), LDAP_SASL_SIMPLE, &Cred, nullptr, nullptr, nullptr);
-  if (Rc != LDAP_SUCCESS) {
-    // On ldaps the TLS handshake happens with the first request.
-    if (Rc == LDAP_CONNECT_ERROR && !TimedOut()) FTlsFailed = true;
-    return Fail(Rc, "bind");
-  }
+  // A refused bind has been answered, so the connection (and its TLS) stands.
+  if (Answered(Rc)) FHandshaken = true;
+  if (Rc != LDAP_SUCCESS) return OperationFail(Rc, "bind");
   return LDAP_SUCCESS;
 }
 
@@ -199,7 +255,8 @@ int TLdapSession::Search(const std::string& Base, int Scope, const std::string& 
     }
     ldap_msgfree(Result);
   }
-  if (Rc != LDAP_SUCCESS) return Fail(Rc, "search");
+  if (Answered(Rc)) FHandshaken = true;
+  if (Rc != LDAP_SUCCESS) return OperationFail(Rc, "search");
   return LDAP_SUCCESS;
 }
 
@@ -235,6 +292,44 @@ std::string EscapeFilterValue(std::string_view Value) {
     }
   }
   return Out;
+}
+
+std::string EscapeDnValue(std::string_view Value) {
+  static constexpr std::string_view kSpecials = ",+\"\\<>;=";
+  std::string Out;
+  Out.reserve(Value.size());
+  for (size_t I = 0; I < Value.size(); ++I) {
+    const char C = Value[I];
+    if (C == '\0') {
+      Out += "\\00";
+      continue;
+    }
+    const bool Leading = I == 0 && (C == '#' || C == ' ');
+    const bool Trailing = I + 1 == Value.size() && C == ' ';
+    if (Leading || Trailing || kSpecials.find(C) != std::string_view::npos) Out += '\\';
+    Out += C;
+  }
+  return Out;
+}
+
+bool IsLdapsOnly(const std::string& Uri) {
+  bool Any = false;
+  size_t At = 0;
+  while ((At = Uri.find_first_not_of(" ,", At)) != std::string::npos) {
+    const size_t End = std::min(Uri.find_first_of(" ,", At), Uri.size());
+    if (!ldap_is_ldaps_url(Uri.substr(At, End - At).c_str())) return false;
+    Any = true;
+    At = End;
+  }
+  return Any;
+}
+
+std::string WhyCaFileUnreadable(const std::string& Path) {
+  struct stat St;
+  if (stat(Path.c_str(), &St) != 0) return std::strerror(errno);
+  if (!S_ISREG(St.st_mode)) return "not a regular file";
+  if (access(Path.c_str(), R_OK) != 0) return std::strerror(errno);
+  return "";
 }
 
 }  // namespace platform::adsi

@@ -30,8 +30,11 @@ class TLdapSession {
 
   // Prepares a connection to Uri ("ldap://host:port" or "ldaps://host:port") and, for
   // StartTls, upgrades it at once. The server certificate is always verified, against
-  // CaCertFile (or the file named by VELMORA_LDAP_CACERT, or libldap's own setting).
-  // Returns an LDAP result code.
+  // CaCertFile (or the file named by VELMORA_LDAP_CACERT, or libldap's own setting); a CA
+  // file that cannot be read fails here, naming it. Ldaps needs every address of Uri to be
+  // ldaps:// (libldap takes TLS from the scheme alone): anything else fails before a byte is
+  // sent. A certificate that does not verify fails with a text that says so. Returns an LDAP
+  // result code.
   //
   // Every operation of the session (this one, each bind and search, the closing unbind)
   // ends within TimeoutSeconds however the server stalls: connecting, the TLS handshake,
@@ -60,16 +63,37 @@ class TLdapSession {
  private:
   struct TDeadline;
   int Fail(int Code, std::string_view Where);
+  // A TLS set-up that failed at Where: says so plainly when the server's certificate is
+  // what failed.
+  int TlsFail(int Code, std::string_view Where);
+  // The failure of a request: on ldaps the first one carries the TLS handshake.
+  int OperationFail(int Code, std::string_view Where);
   // Starts the time an operation has: TimeoutSeconds from now.
   void StartOperation();
   LDAP* FLd = nullptr;
   std::unique_ptr<TDeadline> FDeadline;
   std::string FErrorText;
   bool FTlsFailed = false;
+  // What Open was given, for telling an untrusted certificate from other failures.
+  std::string FUri, FCaFile;
+  TLdapTransport FTransport = TLdapTransport::Plain;
+  bool FVerify = true;       // off only for that diagnosis, which sends nothing but the handshake
+  bool FHandshaken = false;  // TLS (if any) stands: the server has answered
 };
 
 // A value made safe for an LDAP search filter (RFC 4515): "*", "(", ")", "\" and NUL as
 // "\2a", "\28", "\29", "\5c", "\00".
 std::string EscapeFilterValue(std::string_view Value);
+// A value made one attribute value of a DN (RFC 4514): ",", "+", "\"", "\", "<", ">", ";"
+// and "=", a leading "#" or blank and a trailing blank get a "\" before them, NUL becomes
+// "\00"; everything else (UTF-8 included) stays as it is.
+std::string EscapeDnValue(std::string_view Value);
+
+// Whether every address of Uri (libldap's list: blanks or commas between addresses) is an
+// ldaps:// one; false for a list libldap cannot read.
+bool IsLdapsOnly(const std::string& Uri);
+// Why the CA file Path cannot be read (the system's words, or "not a regular file"); ""
+// when it can.
+std::string WhyCaFileUnreadable(const std::string& Path);
 
 }  // namespace platform::adsi

@@ -14,20 +14,22 @@ namespace platform::com {
 namespace {
 
 thread_local int InitCount = 0;
+thread_local std::string CreateProblem;
 
 std::string FolderOf(const std::string& Path) {
   const size_t Slash = Path.rfind('/');
   return Slash == std::string::npos ? std::string(".") : Path.substr(0, Slash);
 }
 
-// The library path registered for Clsid, or empty when the file does not list it or cannot
-// be read (which leaves every class unregistered).
-std::string RegisteredLibrary(const CLSID& Clsid) {
-  const std::string File = ComRegistryPath();
+// The library path registered for Clsid in the registry File, or empty when the file does
+// not list it or cannot be read (which leaves every class unregistered; CreateProblem says
+// which).
+std::string RegisteredLibrary(const CLSID& Clsid, const std::string& File) {
   rtl::TSettingsFile Registry;
   try {
     Registry = rtl::TSettingsFile::Read(File);
-  } catch (const rtl::ESettingsFileError&) {
+  } catch (const rtl::ESettingsFileError& E) {
+    CreateProblem = E.Message();
     return "";
   }
   std::string Found;
@@ -36,6 +38,8 @@ std::string RegisteredLibrary(const CLSID& Clsid) {
     // A later line for the same class replaces an earlier one, as re-registering does.
     if (TryStringToGUID(Item.Name, G) && G == Clsid) Found = Item.Value;
   }
+  if (Found.empty())
+    CreateProblem = "COM registry '" + File + "' lists no class " + GUIDToString(Clsid);
   if (!Found.empty() && Found[0] != '/') Found = FolderOf(File) + "/" + Found;
   return Found;
 }
@@ -48,16 +52,30 @@ std::map<std::string, void*>& Libraries() {
   return *Map;
 }
 
-HRESULT LoadServer(const std::string& Path, TDllGetClassObject& Entry) {
+// Loads the server Path, registered for Clsid in the registry File; CreateProblem says
+// what is wrong with a library that fails.
+HRESULT LoadServer(const std::string& Path, const CLSID& Clsid, const std::string& File,
+                   TDllGetClassObject& Entry) {
   std::lock_guard Lock(LibrariesLock);
   void*& Handle = Libraries()[Path];
   if (!Handle) Handle = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!Handle) {
     Libraries().erase(Path);
-    return access(Path.c_str(), F_OK) == 0 ? CO_E_ERRORINDLL : HResultFromWin32(126);
+    if (access(Path.c_str(), F_OK) != 0) {
+      CreateProblem =
+          "library '" + Path + "', registered for " + GUIDToString(Clsid) + " in '" + File + "'";
+      return HResultFromWin32(126);
+    }
+    // The loader's own words name the file and what is wrong with it.
+    const char* Why = dlerror();
+    CreateProblem = Why ? Why : "'" + Path + "' cannot be loaded";
+    return CO_E_ERRORINDLL;
   }
   void* Symbol = dlsym(Handle, DllGetClassObjectName);
-  if (!Symbol) return CO_E_ERRORINDLL;
+  if (!Symbol) {
+    CreateProblem = "library '" + Path + "' exports no " + DllGetClassObjectName;
+    return CO_E_ERRORINDLL;
+  }
   Entry = reinterpret_cast<TDllGetClassObject>(Symbol);
   return S_OK;
 }
@@ -76,18 +94,22 @@ std::string ComRegistryPath() {
   return rtl::SettingsFilePath(ComRegistryVariable, "com-registry", rtl::ExecutablePath());
 }
 
+std::string CoCreateInstanceProblem() { return CreateProblem; }
+
 HRESULT CoCreateInstance(const CLSID& Clsid, IUnknown* Outer, uint32_t Context, const IID& Iid,
                          void** Object) {
+  CreateProblem.clear();
   if (!Object) return E_POINTER;
   *Object = nullptr;
   if (InitCount == 0) return CO_E_NOTINITIALIZED;
   // Only in-process servers exist here; a class asked for in another context alone is
   // one that is not registered for it.
   if ((Context & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
-  const std::string Path = RegisteredLibrary(Clsid);
+  const std::string File = ComRegistryPath();
+  const std::string Path = RegisteredLibrary(Clsid, File);
   if (Path.empty()) return REGDB_E_CLASSNOTREG;
   TDllGetClassObject Entry = nullptr;
-  if (HRESULT Hr = LoadServer(Path, Entry); Failed(Hr)) return Hr;
+  if (HRESULT Hr = LoadServer(Path, Clsid, File, Entry); Failed(Hr)) return Hr;
   IClassFactory* Factory = nullptr;
   HRESULT Hr = Entry(&Clsid, &IID_IClassFactory, reinterpret_cast<void**>(&Factory));
   if (Failed(Hr)) return Hr;

@@ -12,17 +12,17 @@
 namespace platform::com {
 
 // The result codes and their generic values are the run-time library's; COM adds its own.
-using platform::rtl::Failed;
-using platform::rtl::HRESULT;
-using platform::rtl::MakeHResult;
-using platform::rtl::Succeeded;
 using platform::rtl::E_FAIL;
 using platform::rtl::E_NOINTERFACE;
 using platform::rtl::E_NOTIMPL;
 using platform::rtl::E_POINTER;
 using platform::rtl::E_UNEXPECTED;
+using platform::rtl::Failed;
+using platform::rtl::HRESULT;
+using platform::rtl::MakeHResult;
 using platform::rtl::S_FALSE;
 using platform::rtl::S_OK;
+using platform::rtl::Succeeded;
 
 using VARIANT_BOOL = int16_t;  // COM Boolean: 0 is no, anything else yes
 inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
@@ -110,6 +110,10 @@ int CoInitializeCount();
 // have initialised COM. Object is set to nullptr on every failure.
 HRESULT CoCreateInstance(const CLSID& Clsid, IUnknown* Outer, uint32_t Context, const IID& Iid,
                          void** Object);
+// Why the last CoCreateInstance of this thread failed, naming the registry file or the
+// server library at fault (an unreadable registry, a class it does not list, a library
+// that is missing or no server); "" after a success or a refusal of the server itself.
+std::string CoCreateInstanceProblem();
 
 // The registry file: lines "{CLSID}=path of the shared library" (a relative path is taken
 // from the file's folder; "#" starts a comment). Named by VELMORA_COM_REGISTRY, otherwise

@@ -1,6 +1,5 @@
 #include "platform/com/ComObj.h"
 
-
 namespace platform::com {
 
 namespace {
@@ -144,7 +143,10 @@ static std::string OleSysErrorText(HRESULT Code) {
   return Text;
 }
 
-EOleSysError::EOleSysError(HRESULT Code) : EOleError(OleSysErrorText(Code)), FErrorCode(Code) {}
+EOleSysError::EOleSysError(HRESULT Code, const std::string& Detail)
+    : EOleError(Detail.empty() ? OleSysErrorText(Code)
+                               : OleSysErrorText(Code) + " (" + Detail + ")"),
+      FErrorCode(Code) {}
 
 HRESULT OleCheck(HRESULT Result) {
   if (Failed(Result)) throw EOleSysError(Result);

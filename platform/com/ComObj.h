@@ -26,10 +26,11 @@ class EOleError : public rtl::Exception {
   using Exception::Exception;
 };
 
-// A failed result code with its system message, or "OLE error %.8X" when it has none.
+// A failed result code with its system message, or "OLE error %.8X" when it has none;
+// a Detail (the file at fault, say) follows in parentheses.
 class EOleSysError : public EOleError {
  public:
-  explicit EOleSysError(HRESULT Code);
+  explicit EOleSysError(HRESULT Code, const std::string& Detail = "");
   HRESULT ErrorCode() const { return FErrorCode; }
 
  private:

@@ -16,8 +16,8 @@ void TCustomDAConnection::Open() {
 void TCustomDAConnection::Close() { FBackend.reset(); }
 
 IBackend& TCustomDAConnection::Backend() {
-  // The command that met the loss has failed with the server's message; this one starts
-  // on a new session.
+  // A session the server ended since the last command (a restart) is replaced before this
+  // one runs anything on it.
   if (FBackend && FBackend->Lost()) FBackend.reset();
   Open();
   return *FBackend;

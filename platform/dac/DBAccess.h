@@ -30,9 +30,10 @@ class IBackend {
   // with the backend's own description, so preparing a dataset copies nothing.
   virtual std::shared_ptr<const std::vector<TProcParamDesc>> DescribeProc(
       const std::string& Name) = 0;
-  // Whether the session is lost (the server closed it or went away): the connection then
-  // opens a new one for its next command.
-  virtual bool Lost() const { return false; }
+  // Whether the session is lost (the server closed it, as a restart does, or went away):
+  // the connection then opens a new one before its next command runs. Looks at the
+  // session without waiting.
+  virtual bool Lost() { return false; }
   // Runs the procedure with one value per declared parameter (outputs pass null).
   virtual TResultSet ExecProc(const std::string& Name, const std::vector<TProcParamDesc>& Params,
                               const std::vector<TVariant>& Values) = 0;

@@ -1,7 +1,12 @@
 // PostgreSQL: a procedure is a SQL function; its input parameters, in order, come from the
 // server's catalogue, and each one is called once through a server-side prepared statement.
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <map>
 
 #include "platform/dac/Backends.h"
@@ -9,6 +14,32 @@
 namespace platform::dac {
 
 namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Waits until the socket is ready for Events; false when Deadline passes first. A failing
+// poll answers true: libpq then meets the socket's error itself.
+bool WaitFor(int Socket, short Events, TClock::time_point Deadline) {
+  for (;;) {
+    const auto Left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+    pollfd P{Socket, Events, 0};
+    const int Rc = poll(&P, 1, Left > 0 ? static_cast<int>(Left) : 0);
+    if (Rc > 0) return true;
+    if (Rc == 0) return false;
+    if (errno != EINTR) return true;
+  }
+}
+
+std::string ServerOf(const PGconn* Conn) {
+  const char* Host = PQhost(Conn);
+  const char* Port = PQport(Conn);
+  return std::string("the database server at ") + (Host ? Host : "") + ", port " +
+         (Port ? Port : "");
+}
+
+constexpr const char* kNoAnswer = "no answer within 10 seconds";
+static_assert(kPgTimeoutSeconds == 10, "the messages name the timeout");
 
 std::string Upper(const std::string& S) { return platform::rtl::UpperCase(S); }
 
@@ -56,7 +87,12 @@ using TPgResult = std::unique_ptr<PGresult, TPGresultDeleter>;
 
 class TPgBackend : public IBackend {
  public:
-  explicit TPgBackend(PGconn* Conn) : FConn(Conn) {}
+  explicit TPgBackend(PGconn* Conn) : FConn(Conn) {
+    PQsetNoticeReceiver(FConn, &TPgBackend::Notice, this);
+    // Sending never blocks: a server that stops reading cannot hold a command past its time.
+    PQsetnonblocking(FConn, 1);
+  }
+  // Never waits: unsent bytes of a session in an unknown state are dropped.
   ~TPgBackend() override { PQfinish(FConn); }
 
   std::shared_ptr<const std::vector<TProcParamDesc>> DescribeProc(
@@ -64,7 +100,24 @@ class TPgBackend : public IBackend {
     return Describe(Name).Params;
   }
 
-  bool Lost() const override { return PQstatus(FConn) == CONNECTION_BAD; }
+  bool Lost() override {
+    if (FAbandoned || PQstatus(FConn) == CONNECTION_BAD) return true;
+    // A server that ends the session (a restart, an administrator) says so while it is
+    // idle, then closes its end: either makes the socket readable, and libpq takes note only
+    // when it reads. The farewell is no news for standard error.
+    FQuiet = true;
+    FFarewell = false;
+    bool Ended = false;
+    for (int Round = 0; Round < 4 && !Ended; ++Round) {
+      pollfd P{PQsocket(FConn), POLLIN, 0};
+      if (poll(&P, 1, 0) <= 0) break;
+      Ended = !PQconsumeInput(FConn);
+      PQisBusy(FConn);  // parses what came, handing a farewell to Notice
+      Ended = Ended || FFarewell || PQstatus(FConn) == CONNECTION_BAD;
+    }
+    FQuiet = false;
+    return Ended;
+  }
 
   TResultSet ExecProc(const std::string& Name, const std::vector<TProcParamDesc>& Params,
                       const std::vector<TVariant>& Values) override {
@@ -75,21 +128,25 @@ class TPgBackend : public IBackend {
       values.push_back(TextOf(Values[i], Params[i].Name));
     }
     values.resize(proc.InputOids.size(), nullptr);
-    TPgResult result(PQexecPrepared(FConn, proc.Statement.c_str(), static_cast<int>(values.size()),
-                                    values.data(), nullptr, nullptr, 0));
+    TPgResult result = Run([&](PGconn* C) {
+      return PQsendQueryPrepared(C, proc.Statement.c_str(), static_cast<int>(values.size()),
+                                 values.data(), nullptr, nullptr, 0);
+    });
     return Convert(result.get());
   }
 
   TResultSet ExecSQL(const std::string& Sql, const std::vector<TVariant>& Params) override {
     std::vector<const char*> values;
     for (size_t i = 0; i < Params.size(); ++i) values.push_back(TextOf(Params[i], "a parameter"));
-    TPgResult result(PQexecParams(FConn, Sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                  values.data(), nullptr, nullptr, 0));
+    TPgResult result = Run([&](PGconn* C) {
+      return PQsendQueryParams(C, Sql.c_str(), static_cast<int>(values.size()), nullptr,
+                               values.data(), nullptr, nullptr, 0);
+    });
     return Convert(result.get());
   }
 
   void ExecScript(const std::string& Script) override {
-    TPgResult result(PQexec(FConn, Script.c_str()));
+    TPgResult result = Run([&](PGconn* C) { return PQsendQuery(C, Script.c_str()); });
     Check(result.get());
   }
 
@@ -139,10 +196,60 @@ class TPgBackend : public IBackend {
     call += ")";
     proc.Params = std::make_shared<const std::vector<TProcParamDesc>>(std::move(descs));
     proc.Statement = "velmora_proc_" + std::to_string(FProcs.size() + 1);
-    TPgResult prepared(PQprepare(FConn, proc.Statement.c_str(), call.c_str(), inputs,
-                                 reinterpret_cast<const Oid*>(proc.InputOids.data())));
+    TPgResult prepared = Run([&](PGconn* C) {
+      return PQsendPrepare(C, proc.Statement.c_str(), call.c_str(), inputs,
+                           reinterpret_cast<const Oid*>(proc.InputOids.data()));
+    });
     Check(prepared.get());
     return FProcs[key] = std::move(proc);
+  }
+
+  // Notices go to standard error, as libpq's own receiver writes them, except while Lost
+  // looks for a farewell: an error the server sends unasked ends the session.
+  static void Notice(void* Self, const PGresult* Result) {
+    auto* Backend = static_cast<TPgBackend*>(Self);
+    if (!Backend->FQuiet) {
+      std::fputs(PQresultErrorMessage(Result), stderr);
+      return;
+    }
+    const char* Severity = PQresultErrorField(Result, PG_DIAG_SEVERITY_NONLOCALIZED);
+    const std::string Level = Severity ? Severity : "";
+    if (Level == "FATAL" || Level == "PANIC") Backend->FFarewell = true;
+  }
+
+  static bool Succeeded(const PGresult* Result) {
+    const ExecStatusType Status = PQresultStatus(Result);
+    return Status == PGRES_COMMAND_OK || Status == PGRES_TUPLES_OK;
+  }
+
+  [[noreturn]] void GiveUp() {
+    // What the server does with the command is unknown: the session is not used again.
+    FAbandoned = true;
+    throw EDAError(ServerOf(FConn) + " gave " + kNoAnswer);
+  }
+
+  // Sends one command with Send and collects its results, waiting for the server at most
+  // the timeout however it stalls. Answers the first failed result, else the last one.
+  TPgResult Run(const std::function<int(PGconn*)>& Send) {
+    if (FAbandoned) GiveUp();
+    const auto Deadline = TClock::now() + std::chrono::seconds(kPgTimeoutSeconds);
+    if (!Send(FConn)) throw EDAError(CleanMessage(PQerrorMessage(FConn)));
+    for (int Pending; (Pending = PQflush(FConn)) != 0;) {
+      if (Pending < 0) throw EDAError(CleanMessage(PQerrorMessage(FConn)));
+      if (!WaitFor(PQsocket(FConn), POLLIN | POLLOUT, Deadline)) GiveUp();
+      if (!PQconsumeInput(FConn)) throw EDAError(CleanMessage(PQerrorMessage(FConn)));
+    }
+    TPgResult Kept;
+    for (;;) {
+      while (PQisBusy(FConn)) {
+        if (!WaitFor(PQsocket(FConn), POLLIN, Deadline)) GiveUp();
+        if (!PQconsumeInput(FConn)) throw EDAError(CleanMessage(PQerrorMessage(FConn)));
+      }
+      TPgResult Next(PQgetResult(FConn));
+      if (!Next) break;
+      if (!Kept || Succeeded(Kept.get())) Kept = std::move(Next);
+    }
+    return Kept;
   }
 
   void Check(PGresult* Result) {
@@ -177,6 +284,9 @@ class TPgBackend : public IBackend {
 
   PGconn* FConn;
   std::map<std::string, TProc> FProcs;
+  bool FAbandoned = false;  // a command got no answer in time
+  bool FQuiet = false;      // notices are not written out
+  bool FFarewell = false;   // the server said it ends the session
 };
 
 }  // namespace
@@ -199,16 +309,24 @@ std::unique_ptr<IBackend> OpenPostgres(const TPgSettings& Settings) {
   add("dbname", Settings.Database);
   add("user", Settings.User);
   add("password", Settings.Password);
-  keys.push_back("connect_timeout");
-  values.push_back("10");
   keys.push_back(nullptr);
   values.push_back(nullptr);
-  PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+  // Step by step, so that the whole of it (every address, a refused TLS request and the
+  // plain try after it) has one deadline: libpq's own timeout counts per try.
+  const auto deadline = TClock::now() + std::chrono::seconds(kPgTimeoutSeconds);
+  PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
   if (conn == nullptr) throw EDAError("out of memory");
-  if (PQstatus(conn) != CONNECTION_OK) {
-    std::string message = CleanMessage(PQerrorMessage(conn));
+  const auto fail = [conn](const std::string& Message) {
     PQfinish(conn);
-    throw EDAError(message);
+    throw EDAError(Message);
+  };
+  PostgresPollingStatusType status =
+      PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+  while (status != PGRES_POLLING_OK) {
+    if (status == PGRES_POLLING_FAILED) fail(CleanMessage(PQerrorMessage(conn)));
+    if (!WaitFor(PQsocket(conn), status == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline))
+      fail("could not connect to " + ServerOf(conn) + ": " + kNoAnswer);
+    status = PQconnectPoll(conn);
   }
   return std::make_unique<TPgBackend>(conn);
 }

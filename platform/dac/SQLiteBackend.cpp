@@ -260,6 +260,15 @@ std::unique_ptr<IBackend> OpenSQLite(const std::string& Path) {
   }
   sqlite3_busy_timeout(db, 5000);
   sqlite3_extended_result_codes(db, 1);
+  // SQLite reads the file only when asked: a file that is no database would otherwise be
+  // met by the first procedure, in words that do not name it. (An empty file is an empty
+  // database.)
+  if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+      SQLITE_OK) {
+    std::string message = "unable to open database file '" + Path + "': " + sqlite3_errmsg(db);
+    sqlite3_close_v2(db);
+    throw EDAError(message);
+  }
   return std::make_unique<TSQLiteBackend>(db);
 }
 

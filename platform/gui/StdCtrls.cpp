@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "platform/gui/QtBridge.h"
 #include "platform/rtl/TypInfo.h"
@@ -101,7 +103,32 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, new QPushButton) {
 
 std::string TButton::Caption() const { return FromQString(ButtonOf(*this)->text()); }
 
-void TButton::SetCaption(const std::string& Value) { ButtonOf(*this)->setText(ToQString(Value)); }
+void TButton::SetCaption(const std::string& Value) {
+  ButtonOf(*this)->setText(ToQString(Value));
+  FitCaption();
+}
+
+int TButton::CaptionWidth() const {
+  const QAbstractButton* button = ButtonOf(*this);
+  QStyleOptionButton option;
+  option.initFrom(button);
+  const QStyle* style = button->style();
+  // The style's margin on either side of the text, inside its frame, as the captions that
+  // fit have; not the style's own minimum width: a short caption keeps the form's width.
+  return QFontMetrics(button->font()).horizontalAdvance(button->text()) +
+         2 * style->pixelMetric(QStyle::PM_ButtonMargin, &option, button) +
+         2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+}
+
+void TButton::FontChanged() {
+  TWinControl::FontChanged();
+  FitCaption();
+}
+
+void TButton::FitCaption() {
+  if (const int needed = CaptionWidth(); needed > Width())
+    SetBounds(Left(), Top(), needed, Height());
+}
 
 void TButton::Click() {
   if (OnClick) OnClick(this);

@@ -45,7 +45,9 @@ class TEdit : public TWinControl {
   char FPasswordChar = '\0';
 };
 
-// A push button.
+// A push button. Its caption is never cut: when the caption, in the button's font, needs
+// more than the width the button was given, the button widens to the right to fit it (the
+// faces at hand are wider than those forms were laid out for).
 class TButton : public TWinControl {
   RTL_CLASS_INFO(TButton, TWinControl, "StdCtrls")
 
@@ -53,6 +55,9 @@ class TButton : public TWinControl {
   explicit TButton(TComponent* AOwner);
   std::string Caption() const;
   void SetCaption(const std::string& Value);
+  // The width the caption needs: its text in the button's font, the style's margin on
+  // either side and its frame.
+  int CaptionWidth() const;
   // Runs OnClick; an exception passes to the caller.
   virtual void Click();
   // Clicks as the user does, through the toolkit: an exception of OnClick goes to the
@@ -60,6 +65,12 @@ class TButton : public TWinControl {
   void SimulateClick();
 
   TNotifyEvent OnClick;
+
+ protected:
+  void FontChanged() override;
+
+ private:
+  void FitCaption();
 };
 
 // A check box with a caption.

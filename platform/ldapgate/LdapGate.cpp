@@ -55,7 +55,7 @@ bool ValidAttribute(const std::string& Name) {
 }
 
 // The section of Domain in the settings file; false (and the reason reported) when the
-// file cannot be read or has no such section.
+// file cannot be read or has no such section. Mistaken lines of the file are reported too.
 bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
   const std::string Path = ConfigPath();
   rtl::TSettingsFile File;
@@ -65,10 +65,18 @@ bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
     Report(E.Message());
     return false;
   }
+  for (const std::string& Problem : File.Problems())
+    Report("settings file '" + Path + "' " + Problem);
+  // The lines of no section (above the first header) answer for no domain.
+  if (Domain.empty()) {
+    Report("an empty domain names no section of settings file '" + Path + "'");
+    return false;
+  }
   if (!File.HasSection(Domain)) {
     Report("no section [" + Domain + "] in settings file '" + Path + "'");
     return false;
   }
+  std::string Tls = "starttls";
   for (const rtl::TSettingsItem& Item : File.Items()) {
     if (!rtl::SameText(Item.Section, Domain)) continue;
     const std::string Key = rtl::LowerCase(Item.Name);
@@ -86,6 +94,7 @@ bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
     } else if (Key == "cacert") {
       Config.CaCert = Value;
     } else if (Key == "tls") {
+      Tls = Value;
       const std::string Mode = rtl::LowerCase(Value);
       if (Mode == "starttls")
         Config.Transport = adsi::TLdapTransport::StartTls;
@@ -102,6 +111,15 @@ bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
   // A service name without its password would search anonymously under that name.
   if (!Config.BindDn.empty() && Config.BindPassword.empty())
     Config.Problem = "bind_dn without bind_password";
+  // libldap takes TLS from the scheme alone: an ldap:// address under "tls = ldaps" would
+  // carry the passwords in the clear.
+  if (Config.Transport == adsi::TLdapTransport::Ldaps && !Config.Uri.empty() &&
+      !adsi::IsLdapsOnly(Config.Uri))
+    Config.Problem =
+        "tls is '" + Tls + "', but uri '" + Config.Uri + "' is not ldaps:// throughout";
+  if (!Config.CaCert.empty())
+    if (const std::string Why = adsi::WhyCaFileUnreadable(Config.CaCert); !Why.empty())
+      Config.Problem = "cacert '" + Config.CaCert + "' cannot be read: " + Why;
   if (!Config.Problem.empty())
     Report("section [" + Domain + "] of settings file '" + Path + "': " + Config.Problem);
   return true;

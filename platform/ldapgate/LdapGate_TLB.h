@@ -46,8 +46,14 @@ class IAuthenticationClasss : public com::IDispatch {
 //   attribute = uid                    (the attribute holding the user name; default uid)
 //   bind_dn = ...                      (optional service account for the search,
 //   bind_password = ...                 else the search is anonymous)
-//   tls = starttls                     (starttls, the default; ldaps; or none)
-//   cacert = /path/ca.pem              (trusted certificates; else VELMORA_LDAP_CACERT)
+//   tls = starttls                     (starttls, the default; ldaps, which needs every
+//                                       address of uri to be ldaps://; or none)
+//   cacert = /path/ca.pem              (trusted certificates, a readable file; else
+//                                       VELMORA_LDAP_CACERT)
+// A section that cannot serve (tls and uri at odds, an unreadable cacert...) answers
+// E_INVALIDARG before anything is sent. The lines above the first header, and those under a
+// header that names no section ("[]", reported), answer for no domain; an empty domain is
+// unknown.
 inline constexpr const char* LdapGateConfigVariable = "VELMORA_LDAPGATE_CONFIG";
 
 // Exported beside DllGetClassObject for diagnostics: objects created and not yet freed.

@@ -51,10 +51,15 @@ TSettingsFile TSettingsFile::Read(const std::string& Path) {
 }
 
 TSettingsFile TSettingsFile::Parse(const std::string& Text) {
+  // Editors on some desktops start a UTF-8 file with a byte-order mark; it is no part of the
+  // first name.
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   TSettingsFile file;
   std::string section;
-  size_t at = 0;
-  while (at < Text.size()) {
+  size_t at = std::string_view(Text).substr(0, kByteOrderMark.size()) == kByteOrderMark
+                  ? kByteOrderMark.size()
+                  : 0;
+  for (int lineNumber = 1; at < Text.size(); ++lineNumber) {
     size_t end = Text.find('\n', at);
     if (end == std::string::npos) end = Text.size();
     const std::string line = Trim(std::string_view(Text).substr(at, end - at));
@@ -62,7 +67,13 @@ TSettingsFile TSettingsFile::Parse(const std::string& Text) {
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']') {
       section = Trim(std::string_view(line).substr(1, line.size() - 2));
-      file.FSections.push_back(section);
+      // Its lines are in no section, as those before the first header; a reader that took
+      // "[]" for a section would have them answer for an empty section name.
+      if (section.empty())
+        file.FProblems.push_back("line " + std::to_string(lineNumber) + ": '" + line +
+                                 "' names no section; the lines under it belong to none");
+      else
+        file.FSections.push_back(section);
       continue;
     }
     const size_t eq = line.find('=');

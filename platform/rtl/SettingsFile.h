@@ -4,7 +4,9 @@
 // A file holds "name = value" lines, optionally under "[section]" headers; blanks around
 // names, values and section names are ignored; a line that starts with "#" or ";", a blank
 // line and a line without "=" say nothing. Only an item's first "=" divides the name from
-// the value, so a value may hold "=" of its own.
+// the value, so a value may hold "=" of its own. A UTF-8 byte-order mark at the start of the
+// file is no part of the first line. A header that names no section ("[]", "[ ]") is a
+// mistake: it is listed in Problems, and the lines under it belong to no section.
 #pragma once
 
 #include <string>
@@ -19,7 +21,8 @@ namespace platform::rtl {
 RTL_EXCEPTION(ESettingsFileError, Exception)
 
 struct TSettingsItem {
-  std::string Section;  // "" before the first header
+  // "" for no section: before the first header, and under a header that names none.
+  std::string Section;
   std::string Name;
   std::string Value;
 };
@@ -33,14 +36,17 @@ class TSettingsFile {
   static TSettingsFile Parse(const std::string& Text);
 
   const std::vector<TSettingsItem>& Items() const { return FItems; }
-  // Whether the file holds a "[Section]" header (a-z folded).
+  // Whether the file holds a "[Section]" header (a-z folded); never for "".
   bool HasSection(const std::string& Section) const;
   // Whether the file holds nothing but blanks and comments.
-  bool Empty() const { return FItems.empty() && FSections.empty(); }
+  bool Empty() const { return FItems.empty() && FSections.empty() && FProblems.empty(); }
+  // The lines that are mistakes, each as "line N: what is wrong", in file order.
+  const std::vector<std::string>& Problems() const { return FProblems; }
 
  private:
   std::vector<TSettingsItem> FItems;
   std::vector<std::string> FSections;
+  std::vector<std::string> FProblems;
 };
 
 // The path of a settings file: the value of the environment variable Variable when it is

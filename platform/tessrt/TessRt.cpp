@@ -61,6 +61,9 @@ TTessRtConfig ReadConfig(const std::string& Path) {
       config.HashKey = item.Value;
     }
   }
+  // Blanks around a value are already gone: a blank key is an empty one.
+  if (config.HashKey.empty())
+    config.HashKeyProblem = "setting 'HashKey' is empty in settings file '" + Path + "'";
   return config;
 }
 
@@ -133,6 +136,8 @@ TTessRtConfig LoadConfig() {
 std::string SettingProblem(const std::string& Setting) {
   return WithConfig([&](const TTessRtConfig& C) -> std::string {
     const std::string where = "in settings file '" + C.Path + "'";
+    // A missing file leaves the default language and key; it is no place for the others.
+    if (Setting == "HashKey") return C.HashKeyProblem;
     const bool needed = Setting != "Language";
     if (needed && !C.FileError.empty()) return C.FileError;
     if (needed && C.Empty) return "settings file '" + C.Path + "' is empty";
@@ -156,6 +161,8 @@ std::string SettingProblem(const std::string& Setting) {
              " bytes long; at most " + std::to_string(kMaxTextLength) + " fit";
     if (Setting == "Engine" && *value != "SQL" && *value != "ORACLE")
       return "setting 'Engine' " + where + " is '" + *value + "'; it must be SQL or ORACLE";
+    // The settings start-up asks for carry the key's problem, so that start-up names it.
+    if (needed) return C.HashKeyProblem;
     return "";
   });
 }
@@ -199,6 +206,8 @@ void _EncryptDB(const unsigned char* Input, unsigned char* Output, int MaxLen) {
   std::string password;
   if (Input != nullptr) password.assign(reinterpret_cast<const char*>(Input + 1), Input[0]);
   std::string key = WithConfig([](const TTessRtConfig& C) { return C.HashKey; });
-  WriteShortString(Output, MaxLen, platform::tessrt::HashPassword(key, password));
+  // Hashed without a key, a password would be kept in a form anyone can recompute.
+  WriteShortString(Output, MaxLen,
+                   key.empty() ? "" : platform::tessrt::HashPassword(key, password));
 }
 }

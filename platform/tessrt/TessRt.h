@@ -8,7 +8,8 @@
 //   Engine = SQL                      "SQL" or "ORACLE"
 //   ConnectionString = Data Source=/path/app.db
 //   Language = Esp                    "Esp", "Ing" or "Por"
-//   HashKey = ...                     key of the password hash; kDefaultHashKey when absent
+//   HashKey = ...                     key of the password hash; kDefaultHashKey when absent,
+//                                     and never empty (an empty one hashes nothing)
 // Every call looks at the file anew: a change takes effect on the next call (an unchanged
 // file is not parsed again).
 //
@@ -36,17 +37,20 @@ struct TTessRtConfig {
   std::string FileError;  // why it could not be read; "" when it was
   bool Empty = false;     // it was read and holds no settings at all
   bool HasEngine = false, HasConnectionString = false;
+  // Why HashKey cannot serve (named but empty); "" when it can.
+  std::string HashKeyProblem;
 };
 
 // The path of the settings file in use.
 TESSRT_API std::string ConfigPath();
 // Reads the settings file now.
 TESSRT_API TTessRtConfig LoadConfig();
-// Why the library cannot hand out Setting ("Engine", "ConnectionString" or "Language") as
-// the tool needs it; "" when it can. The text names the file and the setting. Engine and
-// ConnectionString need a readable file that names them, and Engine must be "SQL" or
-// "ORACLE"; every setting must fit in a buffer. A missing Language is no problem: the tool
-// has a default language.
+// Why the library cannot hand out Setting ("Engine", "ConnectionString", "Language" or
+// "HashKey") as the tool needs it; "" when it can. The text names the file and the setting.
+// Engine and ConnectionString need a readable file that names them, and Engine must be
+// "SQL" or "ORACLE"; every setting must fit in a buffer. A missing Language is no problem:
+// the tool has a default language; nor is a missing HashKey (the default key), but an
+// empty one is, and Engine and ConnectionString report it too, so that start-up names it.
 TESSRT_API std::string SettingProblem(const std::string& Setting);
 // Lower-case hex of HMAC-SHA256(Key, Password): the only form in which the application
 // database keeps a password.
@@ -55,7 +59,8 @@ TESSRT_API std::string HashPassword(const std::string& Key, const std::string& P
 }  // namespace platform::tessrt
 
 // The four exports. A text is a 256-byte buffer: byte 0 the length, then the bytes. Every
-// output always gets its length byte; a text longer than MaxLen (at most 255) gets length 0.
+// output always gets its length byte; a text longer than MaxLen (at most 255) gets length 0,
+// and so does _EncryptDB's under an empty HashKey.
 extern "C" {
 TESSRT_API void _LoadEngine(unsigned char* Buffer, int MaxLen);
 TESSRT_API void _LoadDirectConnection(unsigned char* Buffer, int MaxLen);

@@ -24,6 +24,7 @@
 #include "support/AppDatabase.h"
 #include "support/DirectoryUsers.h"
 #include "support/LdapGateRegistration.h"
+#include "support/PrivatePostgres.h"
 
 using namespace auth;
 using testsupport::TAppDatabase;
@@ -54,19 +55,25 @@ class CommandsTest : public ::testing::TestWithParam<TBackend> {
   }
 
   // Opens the window on Engine; StartUpMessage is the one message start-up shows ("" for
-  // none), with "<conf>" standing for the run-time library's settings file.
-  void OpenWindow(const std::string& Engine, std::string StartUpMessage = "") {
+  // none), with "<conf>", where it is, standing for the run-time library's settings file.
+  // The connection string is the database's own for the engine unless one is given.
+  void OpenWindow(const std::string& Engine, std::string StartUpMessage = "",
+                  std::string ConnectionString = "") {
     Form.reset();
     Log.Clear();
-    const std::string Conf = Db->WriteTessRtConfig(Engine, Db->SqlConnectionString(), "Esp");
+    if (ConnectionString.empty())
+      ConnectionString =
+          Engine == "ORACLE" ? Db->OracleConnectionString() : Db->SqlConnectionString();
+    const std::string Conf = Db->WriteTessRtConfig(Engine, ConnectionString, "Esp");
     TDBManager::ResetInstance();
     InitializeULoginVelmora();
     if (!ComInitialized) platform::com::CoInitialize(nullptr);
     ComInitialized = true;
     Form.reset(platform::gui::CreateForm<TFRMPortero>(nullptr));
     Texts Expected;
-    if (!StartUpMessage.empty())
-      Expected.push_back(StartUpMessage.replace(StartUpMessage.find("<conf>"), 6, Conf));
+    if (const size_t At = StartUpMessage.find("<conf>"); At != std::string::npos)
+      StartUpMessage.replace(At, 6, Conf);
+    if (!StartUpMessage.empty()) Expected.push_back(StartUpMessage);
     EXPECT_EQ(Log.Texts(), Expected) << "the window opens with this message only";
   }
 
@@ -118,8 +125,11 @@ TEST_P(CommandsTest, DatabaseErrorsReachTheDefaultHandlerInsteadOfAResult) {
   // a connection, and the command fails in the data access layer.
   OpenWindow("sql",
              "setting 'Engine' in settings file '<conf>' is 'sql'; it must be SQL or ORACLE");
+  // The command repeats the start-up problem instead of failing on a missing parameter.
   const Texts Shown = LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password);
-  EXPECT_EQ(Shown, Texts{"Parameter 'i_operation' not found"});
+  EXPECT_EQ(Shown, Texts{"no database connection: setting 'Engine' in settings file '" +
+                         std::string(std::getenv("TESSRT_CONFIG")) +
+                         "' is 'sql'; it must be SQL or ORACLE"});
   // The window goes on: with the connection back the same command answers.
   OpenWindow("SQL");
   Db->RemoveDirectorySettings(kSettingsId);
@@ -229,18 +239,38 @@ TEST_P(ComCommandTest, EachClickCreatesAndReleasesItsOwnObject) {
   EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{kOk});
 }
 
+// The system's message, then the file at fault.
 TEST_P(ComCommandTest, CreationAndCallFailuresGoToTheDefaultHandler) {
   EXPECT_EQ(ComClick("DOWN", "alice", ldaptest::kAlicePassword),
             Texts{"The server is not operational."});
 
-  std::ofstream(Gate.Registry()) << "# nothing registered\n";
-  EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{"Class not registered"});
-
-  // A registered file that is no server.
-  std::ofstream(Gate.Registry()) << platform::com::GUIDToString(
-                                        platform::ldapgate::CLASS_AuthenticationClasss)
-                                 << "=" << Gate.Registry() << "\n";
-  EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{"Error in the DLL"});
+  const std::string Registry = Gate.Registry();
+  const std::string Clsid =
+      platform::com::GUIDToString(platform::ldapgate::CLASS_AuthenticationClasss);
+  const std::string Missing = Registry + ".missing.so";
+  const struct {
+    const char* What;
+    std::function<void()> Spoil;
+    std::string Shown;
+  } Cases[] = {
+      {"no registry file", [&] { fs::remove(Registry); },
+       "Class not registered (cannot read settings file '" + Registry +
+           "': No such file or directory)"},
+      {"a registry without the class", [&] { std::ofstream(Registry) << "# nothing registered\n"; },
+       "Class not registered (COM registry '" + Registry + "' lists no class " + Clsid + ")"},
+      {"a registry in an editor's UTF-8, the library gone",
+       [&] { std::ofstream(Registry) << "\xEF\xBB\xBF" << Clsid << " = " << Missing << "\n"; },
+       "The specified module could not be found. (library '" + Missing + "', registered for " +
+           Clsid + " in '" + Registry + "')"},
+      // A registered file that is no server.
+      {"a library that is no library",
+       [&] { std::ofstream(Registry) << Clsid << "=" << Registry << "\n"; },
+       "Error in the DLL (" + Registry + ": invalid ELF header)"},
+  };
+  for (const auto& C : Cases) {
+    C.Spoil();
+    EXPECT_EQ(ComClick("VELMORA", "alice", ldaptest::kAlicePassword), Texts{C.Shown}) << C.What;
+  }
 
   // A server registered for the class that lacks the interface.
   const std::string Impostor =
@@ -329,6 +359,14 @@ TEST_P(HostileInputTest, DatabaseRoadTakesEveryByteOrRefusesTheValue) {
 
 TEST_P(HostileInputTest, DirectoryRoadNeverSendsACutOrEmptyCredentialAndSaysWhyOnStandardError) {
   const std::string Path = DirectoryPath(S.HostPort);
+  // Refused before the directory is asked, or by the directory with security 1, which asks
+  // for TLS: then the reason names the setting.
+  const auto Refused = [](const std::string& At) {
+    return "directory bind to " + At + " failed: ";
+  };
+  const auto Failed = [](const std::string& At) {
+    return "directory bind to " + At + " with SECURITY 1 (TLS) failed: ";
+  };
   const std::string Nul("\0", 1);
   const std::string Closed = "127.0.0.1:" + std::to_string(ldaptest::ClosedPort());
   const struct {
@@ -342,18 +380,15 @@ TEST_P(HostileInputTest, DirectoryRoadNeverSendsACutOrEmptyCredentialAndSaysWhyO
       {"a wrong password is the user's business", Path, std::nullopt, "alice-pw-0", kFailed, ""},
       {"a NUL and more after the right password", Path, std::nullopt,
        ldaptest::kAlicePassword + Nul + "anything", kFailed,
-       "directory bind to " + Path +
-           " failed: the path, user name or password holds a NUL byte; not sent\n"},
+       Refused(Path) + "the path, user name or password holds a NUL byte; not sent\n"},
       {"an empty bind name", Path, "", ldaptest::kAlicePassword, kFailed,
-       "directory bind to " + Path +
-           " failed: empty user name refused without contacting the server\n"},
+       Refused(Path) + "empty user name refused without contacting the server\n"},
       {"a malformed path", "LDAP:/nowhere", std::nullopt, ldaptest::kAlicePassword, kFailed,
-       "directory bind to LDAP:/nowhere failed: not an LDAP://host[:port]/DN path: "
-       "LDAP:/nowhere\n"},
+       Refused("LDAP:/nowhere") + "not an LDAP://host[:port]/DN path: LDAP:/nowhere\n"},
+      {"an empty path", "", std::nullopt, ldaptest::kAlicePassword, kFailed,
+       "directory bind failed: the directory settings give no PATH; nothing sent\n"},
       {"an unreachable server", DirectoryPath(Closed), std::nullopt, ldaptest::kAlicePassword,
-       kFailed,
-       "directory bind to " + DirectoryPath(Closed) +
-           " failed: StartTLS: Can't contact LDAP server\n"},
+       kFailed, Failed(DirectoryPath(Closed)) + "StartTLS: Can't contact LDAP server\n"},
   };
   for (const auto& C : Cases) {
     Db->SetDirectorySettings(kSettingsId, C.Path,
@@ -381,8 +416,8 @@ TEST_P(HostileInputTest, StalledDirectoriesFailWithinTheTimeout) {
   const TOutcome Login = Outcome([&] { return LoginClick("alice", ldaptest::kAlicePassword); });
   EXPECT_EQ(Login.Shown, Texts{kFailed});
   EXPECT_EQ(Login.Stderr, "directory bind to " + DirectoryPath(AfterStartTls.HostPort()) +
-                              " failed: StartTLS: Connect error (no answer within 10 seconds) "
-                              "(Error in the pull function.)\n");
+                              " with SECURITY 1 (TLS) failed: StartTLS: Connect error (no answer "
+                              "within 10 seconds) (Error in the pull function.)\n");
   EXPECT_LT(Login.Took, kStallBound);
 
   // "Button2" through LdapGate, StartTLS being its default.
@@ -410,14 +445,76 @@ TEST_P(HostileInputTest, ALostDatabaseSessionIsOpenedAgainByTheNextCommand) {
     if (Db->Exec("SELECT 1 FROM pg_stat_activity WHERE pid = $1::int", {Pid}).Rows.empty()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  // The first procedure of the next click meets the loss, which reading the directory
-  // settings swallows (the login then takes the directory road with no path and fails);
-  // the procedures after it run on a new session.
+  // The loss is noticed before the next click's first procedure, which runs on a new
+  // session: the right password logs in, and nothing is said about it.
   const TOutcome First =
       Outcome([&] { return LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password); });
-  EXPECT_EQ(First.Shown, Texts{kFailed});
-  EXPECT_EQ(First.Stderr, "directory bind to  failed: not an LDAP://host[:port]/DN path: \n");
+  EXPECT_EQ(First.Shown, Texts{kOk});
+  EXPECT_EQ(First.Stderr, "");
+  EXPECT_EQ(LoginClick(testsupport::kJuan.UserName, "clave123"), Texts{kFailed});
+}
+
+// The typed name is one attribute value of the bind name, whatever it holds: it can neither
+// name another entry nor break the name's syntax.
+TEST_P(HostileInputTest, TheTypedNameIsOneValueOfTheBindNameWhateverItHolds) {
+  const std::string Base = S.Base;
+  const std::string People = ldaptest::PeopleDn(S);
+  for (const char* Name :
+       {"alice,ou=people", "alice+sn=Arce", "#alice", "alice\\,ou=people", ldaptest::kOBrienUid})
+    Db->AddUser(Name, "db-password", true);
+  const struct {
+    const char* What;
+    std::string UserString, Name, Password;
+    const char* Shown;
+  } Cases[] = {
+      {"a name that holds the rest of alice's entry", "uid={0}," + Base, "alice,ou=people",
+       ldaptest::kAlicePassword, kFailed},
+      {"an escaped separator", "uid={0}," + Base, "alice\\,ou=people", ldaptest::kAlicePassword,
+       kFailed},
+      {"a second attribute in the name", "uid={0}," + People, "alice+sn=Arce",
+       ldaptest::kAlicePassword, kFailed},
+      {"a leading #", "uid={0}," + People, "#alice", ldaptest::kAlicePassword, kFailed},
+      {"a real user whose name is full of specials", "uid={0}," + People, ldaptest::kOBrienUid,
+       ldaptest::kOBrienPassword, kOk},
+      {"the same user, a wrong password", "uid={0}," + People, ldaptest::kOBrienUid,
+       ldaptest::kAlicePassword, kFailed},
+      {"alice herself", "uid={0}," + People, "alice", ldaptest::kAlicePassword, kOk},
+  };
+  for (const auto& C : Cases) {
+    Db->SetDirectorySettings(kSettingsId, DirectoryPath(S.HostPort), C.UserString, 1);
+    const TOutcome O = Outcome([&] { return LoginClick(C.Name, C.Password); });
+    EXPECT_EQ(O.Shown, Texts{C.Shown}) << C.What;
+    EXPECT_EQ(O.Stderr, "") << C.What;  // a refused name, never a malformed one
+  }
+}
+
+// A server that takes the connection or a command and never answers: the window waits the
+// directory's 10 seconds at most, says so, and the next command starts afresh.
+TEST_P(HostileInputTest, ASilentDatabaseServerGetsABoundedWaitAndTheMessageSaysSo) {
+  if (!IsPostgreSQL()) GTEST_SKIP() << "an embedded database has no server to wait for";
+  Db->RemoveDirectorySettings(kSettingsId);
+  const std::string Server = std::string("the database server at ") +
+                             std::getenv("VELMORA_TEST_PGHOST") + ", port " +
+                             std::getenv("VELMORA_TEST_PGPORT");
+  // Another session holds the table the first procedure reads.
+  Db->Exec("BEGIN");
+  Db->Exec("LOCK TABLE \"DIRECTORY_SETTINGS\" IN ACCESS EXCLUSIVE MODE");
+  const TOutcome Held =
+      Outcome([&] { return LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password); });
+  Db->Exec("ROLLBACK");
+  EXPECT_EQ(Held.Shown, Texts{Server + " gave no answer within 10 seconds"});
+  EXPECT_LT(Held.Took, kStallBound);
   EXPECT_EQ(LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password), Texts{kOk});
+
+  // A port that takes connections and never answers.
+  ldaptest::TProbeListener Silent;
+  const auto Start = std::chrono::steady_clock::now();
+  OpenWindow("SQL",
+             "could not connect to the database server at 127.0.0.1, port " +
+                 std::to_string(Silent.Port()) + ": no answer within 10 seconds",
+             "User ID=velmora;Data Source=" + Silent.HostPort().replace(9, 1, ",") +
+                 ";Initial Catalog=app");
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, kStallBound);
 }
 
 TEST_P(HostileInputTest, OracleWithTheServerDownSaysSoAtStartAndOnEveryClick) {
@@ -436,6 +533,76 @@ TEST_P(HostileInputTest, OracleWithTheServerDownSaysSoAtStartAndOnEveryClick) {
   EXPECT_EQ(LoginClick("alice", "x"), Texts{Refused});
   EXPECT_EQ(LoginClick("alice", "x"), Texts{Refused});
 }
+
+// A real server restart between two logins, on a server of the test's own, on both engines:
+// the first login after it answers as the one before.
+class ServerRestartTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  static void SetUpTestSuite() {
+    Server = new testsupport::TPrivatePostgres;
+    if (!Server->Start()) Problem = Server->Problem();
+  }
+  static void TearDownTestSuite() {
+    delete Server;
+    Server = nullptr;
+  }
+  void SetUp() override {
+    if (!Problem.empty()) {
+      if (ldaptest::ServersRequired()) FAIL() << Problem;
+      GTEST_SKIP() << Problem;
+    }
+    Db = TAppDatabase::CreateOn(Server->Settings());
+    Db->RemoveDirectorySettings(kSettingsId);
+    const std::string Engine = GetParam();
+    Db->WriteTessRtConfig(
+        Engine, Engine == "SQL" ? Db->SqlConnectionString() : Db->OracleConnectionString(), "Esp");
+    TDBManager::ResetInstance();
+    InitializeULoginVelmora();
+    Form.reset(platform::gui::CreateForm<TFRMPortero>(nullptr));
+    EXPECT_EQ(Log.Texts(), Texts{});
+  }
+  void TearDown() override {
+    Form.reset();
+    FinalizeULoginVelmora();
+    TDBManager::ResetInstance();
+    Db.reset();
+  }
+  Texts LoginClick(const std::string& Name, const std::string& Password) {
+    Log.Clear();
+    Form->EditName->SetText(Name);
+    Form->EditPassword->SetText(Password);
+    Form->Button1->SimulateClick();
+    return Log.Texts();
+  }
+
+  static testsupport::TPrivatePostgres* Server;
+  static std::string Problem;
+  std::unique_ptr<TAppDatabase> Db;
+  std::unique_ptr<TFRMPortero> Form;
+  platform::gui::TMessageLog Log;
+};
+testsupport::TPrivatePostgres* ServerRestartTest::Server = nullptr;
+std::string ServerRestartTest::Problem;
+
+TEST_P(ServerRestartTest, TheFirstLoginAfterARestartAnswersAsBefore) {
+  const struct {
+    const char* Password;
+    const char* Shown;
+  } Cases[] = {
+      {testsupport::kJuan.Password, kOk},
+      {"clave123", kFailed},
+  };
+  for (const auto& C : Cases) {
+    EXPECT_EQ(LoginClick(testsupport::kJuan.UserName, C.Password), Texts{C.Shown});
+    ASSERT_TRUE(Server->Restart());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoginClick(testsupport::kJuan.UserName, C.Password), Texts{C.Shown})
+        << "after the restart";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartTest, ::testing::Values("SQL", "ORACLE"));
 
 INSTANTIATE_TEST_SUITE_P(Backends, HostileInputTest,
                          ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL));

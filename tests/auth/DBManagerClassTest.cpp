@@ -57,6 +57,33 @@ TEST(SqlConnectionString, SplitsKeysAsTheManagerReadsThem) {
   }
 }
 
+// Each item must name a key: a misspelt key or a bare path would otherwise leave the server
+// empty, which is the default server of the machine. The message names the key, never a
+// value (an item without "=" may be a piece of a password that held ";").
+TEST(SqlConnectionString, ItemsThatNameNoKeyAreRefusedWithoutTheirValues) {
+  const std::string Keys = "; its keys are User ID, Password, Data Source and Initial Catalog";
+  const std::pair<const char*, std::string> kCases[] = {
+      {"DataSource=/srv/app.db", "the SQL connection string names an unknown key 'DataSource'"},
+      {"/srv/app.db", "item 1 of the SQL connection string is no key=value pair"},
+      {"User ID=sa;Pwd=Hidden1;Data Source=/x.db",
+       "the SQL connection string names an unknown key 'Pwd'"},
+      {"User ID=sa;Password=Hid;den2;Data Source=/x.db",
+       "item 3 of the SQL connection string is no key=value pair"},
+      {"=Hidden3", "the SQL connection string names an unknown key ''"},
+  };
+  for (const auto& [Text, Message] : kCases) {
+    std::string Raised;
+    try {
+      SplitSqlConnectionString(Text);
+    } catch (const EConnectionStringError& E) {
+      Raised = E.Message();
+    }
+    EXPECT_EQ(Raised, Message + Keys) << Text;
+  }
+  // Blank items say nothing, as empty ones do.
+  EXPECT_EQ(SplitSqlConnectionString("User ID=sa; ;Data Source=/x.db;  ").DataSource, "/x.db");
+}
+
 TEST(SplitItems, SkipsEmptyItemsBetweenAndAroundSeparators) {
   EXPECT_EQ(SplitItems("/a//b@c/", "/@"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_TRUE(SplitItems(";;;", ";").empty());
@@ -115,15 +142,27 @@ TEST_F(DBManagerTest, OtherEnginesOpenNothingAndRaiseNothing) {
   }
 }
 
-TEST_F(DBManagerTest, OracleStringWithTooFewPartsRaisesTheListIndexError) {
-  EXPECT_EQ(ConnectError("scott/tiger", "ORACLE"), "List index out of bounds (2)");
-  // The session exists with what could be set before the error.
-  auto* session = dynamic_cast<TOraSession*>(TDBManager::GetInstance()->Connection.get());
-  ASSERT_NE(session, nullptr);
-  EXPECT_EQ(session->Username(), "scott");
-  EXPECT_EQ(session->Password(), "tiger");
-  EXPECT_FALSE(session->Connected());
-  EXPECT_EQ(ConnectError("scott", "ORACLE"), "List index out of bounds (1)");
+TEST_F(DBManagerTest, ConnectionStringsThatDoNotSplitAreRefusedBeforeAnyConnectionIsMade) {
+  const std::string Oracle =
+      "the ORACLE connection string does not split into user, password and server "
+      "(user/password@server)";
+  const struct {
+    const char* Text;
+    const char* Engine;
+    std::string Message;
+  } Cases[] = {
+      {"scott/tiger", "ORACLE", Oracle},
+      {"scott", "ORACLE", Oracle},
+      {"", "ORACLE", Oracle},
+      {"User ID=sa;DataSource=/x.db", "SQL",
+       "the SQL connection string names an unknown key 'DataSource'; its keys are User ID, "
+       "Password, Data Source and Initial Catalog"},
+  };
+  for (const auto& C : Cases) {
+    TDBManager::ResetInstance();
+    EXPECT_EQ(ConnectError(C.Text, C.Engine), C.Message) << C.Text;
+    EXPECT_EQ(TDBManager::GetInstance()->Connection, nullptr) << C.Text;
+  }
 }
 
 TEST_F(DBManagerTest, OracleStringGivesUserPasswordAndServerAndDirectModeFollowsTheServer) {

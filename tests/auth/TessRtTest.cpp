@@ -72,6 +72,15 @@ TEST_F(TessRtWrappersTest, EncryptDBHashesWithTheConfiguredKey) {
             platform::tessrt::HashPassword(platform::tessrt::kDefaultHashKey, "Secreta1"));
 }
 
+TEST_F(TessRtWrappersTest, EncryptDBRefusesAnEmptyHashKey) {
+  for (const char* text : {"HashKey=\n", "HashKey = \t \n"}) {
+    Write(text);
+    EXPECT_EQ(testsupport::MessageOf<ERunTimeLibraryError>([] { EncryptDB("Secreta1"); }),
+              "setting 'HashKey' is empty in settings file '" + Config.Path() + "'")
+        << text;
+  }
+}
+
 TEST_F(TessRtWrappersTest, EncryptDBTakesEveryByteAndRefusesWhatDoesNotFit) {
   Write("HashKey=k\n");
   const std::string fits(255, 'a');

@@ -8,6 +8,7 @@
 #include "support/AppDatabase.h"
 #include "support/ConnectedDatabase.h"
 #include "support/DirectoryUsers.h"
+#include "support/MessageOf.h"
 
 using namespace auth;
 using testsupport::TAppDatabase;
@@ -163,22 +164,44 @@ TEST_P(LoginTest, AuthenticatedUserWithoutRecordFailsInsteadOfReadingIt) {
   EXPECT_EQ(LoginState().UserCode, testsupport::kJuan.Id);
 }
 
-TEST_P(LoginTest, FailedSettingsReadKeepsTheTypedNameAndTakesTheDirectoryRoad) {
+TEST_P(LoginTest, AFailedSettingsReadIsAnErrorAndNoRoadIsTaken) {
   if (Db->Backend() != TBackend::SQLite) GTEST_SKIP() << "only SQLite stores a text there";
   Db->SetDirectorySettings(kSettingsId, std::nullopt, std::nullopt, std::nullopt);
   int Code;
   EXPECT_NE(DoLogin(testsupport::kJuan.UserName, testsupport::kJuan.Password, Code), nullptr);
   EXPECT_EQ(LoginState().DirectorySecurity, -1);
-  // A security value that reads as no integer fails the read: the outputs keep the typed
-  // name and the previous path and security, which is no longer the database road.
+  LoginState().UserCode = 0;
+  // A security value that reads as no integer fails the read. Taken as settings, the
+  // failure would send the typed name to a directory with the previous path (or none).
   Db->Exec("UPDATE DIRECTORY_SETTINGS SET SECURITY = 'alto' WHERE ID = $1",
            {std::to_string(kSettingsId)});
-  EXPECT_EQ(DoLogin(testsupport::kJuan.UserName, testsupport::kJuan.Password, Code), nullptr);
-  EXPECT_EQ(Code, 3);
-  EXPECT_EQ(LoginState().DirectoryUser, testsupport::kJuan.UserName);
+  Code = 0;
+  EXPECT_EQ(testsupport::MessageOf<platform::rtl::EConvertError>([&] {
+              Login(testsupport::kJuan.UserName, testsupport::kJuan.Password, 0, 13, 1, Code,
+                    kSettingsId);
+            }),
+            "'alto' is not a valid integer value");
+  EXPECT_EQ(Code, 0);
+  EXPECT_EQ(LoginState().ResultSet, nullptr) << "the last result is released";
   EXPECT_EQ(LoginState().DirectoryPath, "");
   EXPECT_EQ(LoginState().DirectorySecurity, -1);
-  EXPECT_EQ(LoginState().UserCode, testsupport::kJuan.Id) << "the directory lookup ran";
+  EXPECT_EQ(LoginState().UserCode, 0) << "no lookup ran";
+}
+
+TEST_P(LoginTest, TheTypedNameGoesIntoTheUserStringAsOneDnValue) {
+  Db->SetDirectorySettings(kSettingsId, "LDAP://dir/dc=x", "uid={0},ou=people,dc=x", 1);
+  const std::pair<const char*, const char*> kCases[] = {
+      {"ana", "uid=ana,ou=people,dc=x"},
+      {"ana,ou=admins", "uid=ana\\,ou\\=admins,ou=people,dc=x"},
+      {" #ana+b ", "uid=\\ #ana\\+b\\ ,ou=people,dc=x"},
+      {"o,brien (x)*\\", "uid=o\\,brien (x)*\\\\,ou=people,dc=x"},
+  };
+  for (const auto& [Typed, Bind] : kCases) {
+    std::string User = Typed, Path;
+    int Security = 0;
+    ReadDirectorySettings(User, Path, Security, kSettingsId);
+    EXPECT_EQ(User, Bind) << Typed;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LoginTest, testsupport::BackendEngines(),
@@ -279,10 +302,10 @@ class UnconnectedLoginTest : public ::testing::Test {
   }
 };
 
-TEST_F(UnconnectedLoginTest, SettingsKeepTheirValuesWhenTheReadFails) {
+TEST_F(UnconnectedLoginTest, AFailedSettingsReadRaisesAndKeepsTheValues) {
   std::string User = "ana", Path = "LDAP://old/dc=x";
   int Security = 1;
-  ReadDirectorySettings(User, Path, Security, kSettingsId);
+  EXPECT_THROW(ReadDirectorySettings(User, Path, Security, kSettingsId), platform::rtl::Exception);
   EXPECT_EQ(User, "ana");
   EXPECT_EQ(Path, "LDAP://old/dc=x");
   EXPECT_EQ(Security, 1);
@@ -291,8 +314,8 @@ TEST_F(UnconnectedLoginTest, SettingsKeepTheirValuesWhenTheReadFails) {
 TEST_F(UnconnectedLoginTest, DatabaseErrorsPassThroughLoginAndTheResultIsReleased) {
   int Code = 0;
   EXPECT_THROW(Login("ana", "secreta", 0, 13, 1, Code, kSettingsId), platform::rtl::Exception);
-  // The failed settings read left the typed name and the earlier path and security (0):
-  // the directory road, whose lookup raised.
+  // The settings read raised: no road was taken.
+  EXPECT_EQ(Code, 0);
   EXPECT_EQ(LoginState().DirectoryUser, "ana");
   EXPECT_EQ(LoginState().DirectorySecurity, 0);
   EXPECT_EQ(LoginState().ResultSet, nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,9 +86,16 @@ TEST_F(PorteroTest, WindowHasTheLayoutOfTheOriginal) {
     const Case& c = cases[i];
     EXPECT_EQ(c.control->Name(), c.name);
     EXPECT_EQ(c.caption, captions[i]) << c.name;
+    // A button whose caption needs more room in the font at hand widens to the right, and
+    // stays inside the window.
+    int width = c.width;
+    if (auto* button = dynamic_cast<TButton*>(c.control)) {
+      width = std::max(c.width, button->CaptionWidth());
+      EXPECT_LE(button->Left() + button->Width(), form->Width()) << c.name;
+    }
     EXPECT_EQ((std::vector<int>{c.control->Left(), c.control->Top(), c.control->Width(),
                                 c.control->Height(), c.control->TabOrder()}),
-              (std::vector<int>{c.left, c.top, c.width, c.height, c.tab}))
+              (std::vector<int>{c.left, c.top, width, c.height, c.tab}))
         << c.name;
     EXPECT_EQ(c.control->Parent(), form.get()) << c.name;
   }
@@ -199,7 +207,7 @@ TEST_F(PorteroTest, RefusedConnectionIsShownAndTheWindowStillOpens) {
 struct BrokenSettingsCase {
   const char* what;
   std::function<void(const std::string& Path, const std::string& Db)> make;
-  std::string message;  // "<conf>" stands for the settings file's path
+  std::string message;  // "<conf>", where it is, stands for the settings file's path
 };
 
 TEST_F(PorteroTest, BrokenSettingsOpenTheWindowWithAMessageNamingTheFileAndTheSetting) {
@@ -241,6 +249,21 @@ TEST_F(PorteroTest, BrokenSettingsOpenTheWindowWithAMessageNamingTheFileAndTheSe
       {"language of 256 bytes",
        write("Engine=SQL\nConnectionString=Data Source=<db>\nLanguage=" + std::string(256, 'E')),
        "setting 'Language' in settings file '<conf>' is 256 bytes long; at most 255 fit"},
+      // An empty key would hash every password without a key; a missing one is the default.
+      {"empty hash key", write("Engine=SQL\nConnectionString=Data Source=<db>\nHashKey=\n"),
+       "setting 'HashKey' is empty in settings file '<conf>'"},
+      {"blank hash key", write("Engine=SQL\nConnectionString=Data Source=<db>\nHashKey = \t\n"),
+       "setting 'HashKey' is empty in settings file '<conf>'"},
+      // Never a silent fall-back to the default server.
+      {"unknown key in a SQL string", write("Engine=SQL\nConnectionString=DataSource=<db>\n"),
+       "the SQL connection string names an unknown key 'DataSource'; its keys are User ID, "
+       "Password, Data Source and Initial Catalog"},
+      {"bare path as a SQL string", write("Engine=SQL\nConnectionString=<db>\n"),
+       "item 1 of the SQL connection string is no key=value pair; its keys are User ID, "
+       "Password, Data Source and Initial Catalog"},
+      {"ORACLE string without a server", write("Engine=ORACLE\nConnectionString=scott/tiger\n"),
+       "the ORACLE connection string does not split into user, password and server "
+       "(user/password@server)"},
   };
   const std::string db = (Dir / "app.db").string();
   std::ofstream(db).close();
@@ -249,7 +272,8 @@ TEST_F(PorteroTest, BrokenSettingsOpenTheWindowWithAMessageNamingTheFileAndTheSe
     std::filesystem::remove(Config.Path());
     c.make(Config.Path(), db);
     std::string expected = c.message;
-    expected.replace(expected.find("<conf>"), 6, Config.Path());
+    if (const size_t at = expected.find("<conf>"); at != std::string::npos)
+      expected.replace(at, 6, Config.Path());
 
     auto form = Open();
     ASSERT_NE(form, nullptr) << c.what;
@@ -258,24 +282,27 @@ TEST_F(PorteroTest, BrokenSettingsOpenTheWindowWithAMessageNamingTheFileAndTheSe
     EXPECT_EQ(Log.Boxes()[0].Text, expected) << c.what;
     EXPECT_EQ(TDBManager::GetInstance()->Connection, nullptr) << c.what;
 
-    // The database command then fails with an error, never with a result.
+    // The database command then fails with the start-up problem in words, never with a
+    // result.
     Log.Clear();
     form->EditName->SetText("ana");
     form->Button1->SimulateClick();
     ASSERT_EQ(Log.Boxes().size(), 1u) << c.what;
     EXPECT_EQ(Log.Boxes()[0].Type, TMsgDlgType::mtError) << c.what;
+    EXPECT_EQ(Log.Boxes()[0].Text, "no database connection: " + expected) << c.what;
     Log.Clear();
     std::filesystem::remove(Config.Path());
   }
 }
 
-TEST_F(PorteroTest, BlanksAroundNamesAndValuesAndLongestValuesThatFitStartCleanly) {
+TEST_F(PorteroTest, BlanksAByteOrderMarkAndLongestValuesThatFitStartCleanly) {
   // A connection string of exactly 255 bytes: a database in a folder with a long name.
   const std::string prefix = "Data Source=" + Dir.string() + "/";
   const std::string db = Dir.string() + "/" + std::string(255 - prefix.size() - 3, 'd') + ".db";
   std::ofstream(db).close();
   ASSERT_EQ(("Data Source=" + db).size(), 255u);
-  Config.Write("  Engine  =  SQL  \r\n\tConnectionString = Data Source=" + db +
+  // Saved by an editor that starts the file with a byte-order mark.
+  Config.Write("\xEF\xBB\xBF  Engine  =  SQL  \r\n\tConnectionString = Data Source=" + db +
                "  \r\n Language= Ing \n");
   auto form = Open();
   EXPECT_EQ(Log.Texts(), std::vector<std::string>{});

@@ -69,29 +69,42 @@ std::string SourceDir() {
 std::string TAppDatabase::SkipReason() { return LastSkipReason(); }
 
 std::unique_ptr<TAppDatabase> TAppDatabase::Create(TBackend Backend, TContents Contents) {
-  std::unique_ptr<TAppDatabase> db(new TAppDatabase());
-  db->FBackend = Backend;
   if (Backend == TBackend::PostgreSQL) {
-    db->FHost = Env("VELMORA_TEST_PGHOST");
-    db->FPort = Env("VELMORA_TEST_PGPORT");
-    db->FUser = Env("VELMORA_TEST_PGUSER");
-    if (db->FHost.empty() || db->FPort.empty() || db->FUser.empty()) {
+    const TPgServer server{Env("VELMORA_TEST_PGHOST"), Env("VELMORA_TEST_PGPORT"),
+                           Env("VELMORA_TEST_PGUSER")};
+    if (server.Host.empty() || server.Port.empty() || server.User.empty()) {
       LastSkipReason() = "PostgreSQL test server not configured (VELMORA_TEST_PG*)";
       if (Env("VELMORA_REQUIRE_SERVERS") == "1") throw std::runtime_error(LastSkipReason());
       return nullptr;
     }
+    return CreateOn(server, Contents);
   }
+  std::unique_ptr<TAppDatabase> db(new TAppDatabase());
+  db->Fill(Contents);
+  return db;
+}
+
+std::unique_ptr<TAppDatabase> TAppDatabase::CreateOn(const TPgServer& Server, TContents Contents) {
+  std::unique_ptr<TAppDatabase> db(new TAppDatabase());
+  db->FBackend = TBackend::PostgreSQL;
+  db->FHost = Server.Host;
+  db->FPort = Server.Port;
+  db->FUser = Server.User;
+  db->Fill(Contents);
+  return db;
+}
+
+void TAppDatabase::Fill(TContents Contents) {
   char dir[] = "/tmp/velmora-appdb.XXXXXX";
   if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
-  db->FDir = dir;
-  db->Build();
+  FDir = dir;
+  Build();
   if (Contents == TContents::DemoData)
-    db->FConnection->ExecScript(ReadFile(SourceDir() + "/auth/sql/" +
-                                         (Backend == TBackend::SQLite ? "sqlite" : "postgres") +
-                                         "/demo-data.sql"));
+    FConnection->ExecScript(ReadFile(SourceDir() + "/auth/sql/" +
+                                     (FBackend == TBackend::SQLite ? "sqlite" : "postgres") +
+                                     "/demo-data.sql"));
   else
-    db->Seed();
-  return db;
+    Seed();
 }
 
 void TAppDatabase::Build() {

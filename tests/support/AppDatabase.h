@@ -31,6 +31,11 @@ const char* BackendName(TBackend Backend);
 
 inline constexpr const char* kTestHashKey = "velmora-test-key";
 
+// Where a PostgreSQL server listens and whom it trusts.
+struct TPgServer {
+  std::string Host, Port, User;
+};
+
 // The users every fresh database holds (ids 1 to 5; language ids 1 Esp, 2 Ing, 3 Por).
 struct TSeedUser {
   int Id;
@@ -48,6 +53,9 @@ class TAppDatabase {
  public:
   static std::unique_ptr<TAppDatabase> Create(TBackend Backend,
                                               TContents Contents = TContents::TestUsers);
+  // A PostgreSQL database on Server, which need not be the test server.
+  static std::unique_ptr<TAppDatabase> CreateOn(const TPgServer& Server,
+                                                TContents Contents = TContents::TestUsers);
   // Why Create returned nullptr.
   static std::string SkipReason();
   ~TAppDatabase();
@@ -76,6 +84,8 @@ class TAppDatabase {
 
  private:
   TAppDatabase() = default;
+  // The folder, the schema and the procedures, then Contents.
+  void Fill(TContents Contents);
   void Build();
   void Seed();
 

@@ -9,6 +9,7 @@
 #include "platform/adsi/LdapSession.h"
 #include "platform/adsi/LdapTestServer.h"
 #include "platform/com/ComObj.h"
+#include "support/ForeignCa.h"
 
 using namespace platform::adsi;
 using namespace platform::com;
@@ -65,6 +66,28 @@ TEST(EscapeFilterValue, EscapesTheFilterSpecials) {
   EXPECT_EQ(EscapeFilterValue("a)(uid=*"), "a\\29\\28uid=\\2a");
   EXPECT_EQ(EscapeFilterValue("o,brien (x)*\\"), "o,brien \\28x\\29\\2a\\5c");
   EXPECT_EQ(EscapeFilterValue(std::string("a\0b", 3)), "a\\00b");
+}
+
+TEST(EscapeDnValue, EscapesWhatAnAttributeValueOfADnCannotHoldAsItIs) {
+  const std::pair<std::string, std::string> kCases[] = {
+      {"alice", "alice"},
+      {"alice,ou=people", "alice\\,ou\\=people"},
+      {"o,brien (x)*\\", "o\\,brien (x)*\\\\"},
+      {"a+b", "a\\+b"},
+      {"\"q\"", "\\\"q\\\""},
+      {"<a>;", "\\<a\\>\\;"},
+      {"#x#", "\\#x#"},  // only a leading "#"
+      {" a b ", "\\ a b\\ "},
+      {" ", "\\ "},
+      {"  ", "\\ \\ "},
+      {std::string("a\0b", 3), "a\\00b"},
+      {"", ""},
+      {"\xC3\xB1"
+       "and\xC3\xBA",
+       "\xC3\xB1"
+       "and\xC3\xBA"},  // UTF-8 stays as it is
+  };
+  for (const auto& [Value, Escaped] : kCases) EXPECT_EQ(EscapeDnValue(Value), Escaped) << Value;
 }
 
 namespace {
@@ -166,11 +189,33 @@ TEST_F(ADsOpenObjectTest, UnreachableOrUntrustedServersFail) {
   EXPECT_EQ(Open(Closed, ldaptest::UserDn(S, "alice"), ldaptest::kAlicePassword,
                  ADS_SECURE_AUTHENTICATION),
             ADS_SERVER_DOWN);
-  // Secure authentication with a CA that did not sign the server's certificate.
-  setenv(LdapCaCertVariable, "/etc/ssl/certs/ca-certificates.crt", 1);
-  EXPECT_EQ(Open(BasePath(), ldaptest::UserDn(S, "alice"), ldaptest::kAlicePassword,
-                 ADS_SECURE_AUTHENTICATION),
-            ADS_UNTRUSTED_ROOT);
+  // Secure authentication with a CA that did not sign the server's certificate, and with a
+  // CA file that is not there.
+  testsupport::TForeignCa Foreign;
+  ASSERT_TRUE(Foreign.Made());
+  const std::string Missing = Foreign.Path() + ".missing";
+  const struct {
+    std::string CaFile;
+    HRESULT Hr;
+    std::string Description;
+  } Cases[] = {
+      {Foreign.Path(), ADS_UNTRUSTED_ROOT,
+       "StartTLS: the server's certificate does not verify against CA file '" + Foreign.Path() +
+           "'"},
+      {Missing, E_FAIL,
+       "TLS set-up: cannot read CA file '" + Missing + "': No such file or directory"},
+  };
+  for (const auto& C : Cases) {
+    setenv(LdapCaCertVariable, C.CaFile.c_str(), 1);
+    EXPECT_EQ(Open(BasePath(), ldaptest::UserDn(S, "alice"), ldaptest::kAlicePassword,
+                   ADS_SECURE_AUTHENTICATION),
+              C.Hr)
+        << C.CaFile;
+    int Error = 0;
+    std::string Description;
+    ADsGetLastError(Error, Description);
+    EXPECT_EQ(Description, C.Description);
+  }
   // TLS from the first byte to a server that only speaks plain LDAP.
   setenv(LdapCaCertVariable, S.CaCert.c_str(), 1);
   EXPECT_TRUE(Failed(Open(BasePath(), ldaptest::UserDn(S, "alice"), ldaptest::kAlicePassword,

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -102,29 +103,89 @@ class TProbeListener {
   int FPort = 0;
 };
 
-// A loopback LDAP server that answers the first Answers requests with success (a bind, a
-// StartTLS request, a search that finds nothing) and then reads everything and never
-// answers again, as a server that hangs does. With 1 it accepts StartTLS and then stalls
-// the TLS handshake; with 0 it stalls the first request.
-class TStallingServer {
+// A loopback port served by a thread of its own: Run waits on the listening socket and on
+// the stop pipe. A derived server calls Start at the end of its constructor and Stop at the
+// start of its destructor, so that the thread never sees it half made or half gone.
+class TLoopbackServer {
  public:
-  explicit TStallingServer(int Answers) : FAnswers(Answers) {
+  TLoopbackServer(const TLoopbackServer&) = delete;
+  TLoopbackServer& operator=(const TLoopbackServer&) = delete;
+  int Port() const { return FPort; }
+  std::string HostPort() const { return "127.0.0.1:" + std::to_string(FPort); }
+
+ protected:
+  TLoopbackServer() {
     FListen = ListenOnLoopback(FPort);
     if (pipe(FStop) != 0) FStop[0] = FStop[1] = -1;
-    FThread = std::thread([this] { Run(); });
   }
-  ~TStallingServer() {
-    [[maybe_unused]] const ssize_t Woken = write(FStop[1], "x", 1);
-    FThread.join();
+  virtual ~TLoopbackServer() {
     close(FStop[0]);
     close(FStop[1]);
     close(FListen);
   }
-  TStallingServer(const TStallingServer&) = delete;
-  TStallingServer& operator=(const TStallingServer&) = delete;
+  void Start() {
+    FThread = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    [[maybe_unused]] const ssize_t Woken = write(FStop[1], "x", 1);
+    FThread.join();
+  }
+  virtual void Run() = 0;
 
-  int Port() const { return FPort; }
-  std::string HostPort() const { return "127.0.0.1:" + std::to_string(FPort); }
+  int FListen = -1;
+  int FStop[2] = {-1, -1};
+
+ private:
+  int FPort = 0;
+  std::thread FThread;
+};
+
+// A loopback port that keeps every byte sent to it and closes each connection after the
+// first read, as a server that speaks no LDAP or TLS does: what a client sends it in the
+// clear can be read back.
+class TRecordingListener : public TLoopbackServer {
+ public:
+  TRecordingListener() { Start(); }
+  ~TRecordingListener() override { Stop(); }
+
+  int Connections() {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FConnections;
+  }
+  std::string Received() {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FReceived;
+  }
+
+ private:
+  void Run() override {
+    pollfd Fds[2] = {{FListen, POLLIN, 0}, {FStop[0], POLLIN, 0}};
+    while (poll(Fds, 2, -1) >= 0 && !(Fds[1].revents & POLLIN)) {
+      const int C = accept(FListen, nullptr, nullptr);
+      if (C < 0) continue;
+      pollfd In{C, POLLIN, 0};
+      char Data[4096];
+      const ssize_t N = poll(&In, 1, 5000) > 0 ? read(C, Data, sizeof Data) : 0;
+      close(C);
+      std::lock_guard<std::mutex> Guard(FLock);
+      ++FConnections;
+      if (N > 0) FReceived.append(Data, static_cast<size_t>(N));
+    }
+  }
+
+  std::mutex FLock;
+  int FConnections = 0;
+  std::string FReceived;
+};
+
+// A loopback LDAP server that answers the first Answers requests with success (a bind, a
+// StartTLS request, a search that finds nothing) and then reads everything and never
+// answers again, as a server that hangs does. With 1 it accepts StartTLS and then stalls
+// the TLS handshake; with 0 it stalls the first request.
+class TStallingServer : public TLoopbackServer {
+ public:
+  explicit TStallingServer(int Answers) : FAnswers(Answers) { Start(); }
+  ~TStallingServer() override { Stop(); }
 
  private:
   // One whole BER message taken from the front of Buffer, if it holds one.
@@ -170,7 +231,7 @@ class TStallingServer {
         return "";
     }
   }
-  void Run() {
+  void Run() override {
     std::vector<pollfd> Fds = {{FListen, POLLIN, 0}, {FStop[0], POLLIN, 0}};
     std::map<int, std::string> Buffers;
     int Answered = 0;
@@ -207,10 +268,6 @@ class TStallingServer {
   }
 
   int FAnswers;
-  int FListen = -1;
-  int FPort = 0;
-  int FStop[2] = {-1, -1};
-  std::thread FThread;
 };
 
 // A loopback port on which nothing listens.

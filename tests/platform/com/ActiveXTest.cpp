@@ -91,27 +91,37 @@ TEST_F(CoCreateInstanceTest, RelativeLibraryPathIsTakenFromTheRegistryFolder) {
   Obj->Release();
 }
 
-TEST_F(CoCreateInstanceTest, FailuresReturnTheirCodeAndNoObject) {
+// Each failure with its code, and what CoCreateInstanceProblem names: the registry file or
+// the library at fault ("" when the server itself refused).
+TEST_F(CoCreateInstanceTest, FailuresReturnTheirCodeAndNoObjectAndNameTheFileAtFault) {
   struct Case {
     const char* Name;
     std::string Registry;
     uint32_t Context;
     IID Iid;
     HRESULT Expected;
+    std::string Problem;
   };
   const GUID Other = StringToGUID("{11111111-2222-3333-4444-555555555555}");
+  const std::string Registry = (Dir / "com-registry").string();
   const Case kCases[] = {
-      {"no registry file", "", CLSCTX_INPROC_SERVER, comtest::IID_IDoubler, REGDB_E_CLASSNOTREG},
+      {"no registry file", "", CLSCTX_INPROC_SERVER, comtest::IID_IDoubler, REGDB_E_CLASSNOTREG,
+       "cannot read settings file '" + Registry + "': No such file or directory"},
       {"other class listed", GUIDToString(Other) + "=" + COM_TEST_SERVER, CLSCTX_INPROC_SERVER,
-       comtest::IID_IDoubler, REGDB_E_CLASSNOTREG},
+       comtest::IID_IDoubler, REGDB_E_CLASSNOTREG,
+       "COM registry '" + Registry + "' lists no class " + kDoubler},
       {"local server only", kDoubler + "=" + COM_TEST_SERVER, CLSCTX_LOCAL_SERVER,
-       comtest::IID_IDoubler, REGDB_E_CLASSNOTREG},
+       comtest::IID_IDoubler, REGDB_E_CLASSNOTREG, ""},
       {"missing library", kDoubler + "=/nonexistent/server.so", CLSCTX_INPROC_SERVER,
-       comtest::IID_IDoubler, HResultFromWin32(126)},
-      {"library without entry", kDoubler + "=" + (Dir / "com-registry").string(),
-       CLSCTX_INPROC_SERVER, comtest::IID_IDoubler, CO_E_ERRORINDLL},
+       comtest::IID_IDoubler, HResultFromWin32(126),
+       "library '/nonexistent/server.so', registered for " + kDoubler + " in '" + Registry + "'"},
+      {"a file that is no library", kDoubler + "=" + Registry, CLSCTX_INPROC_SERVER,
+       comtest::IID_IDoubler, CO_E_ERRORINDLL, Registry + ": invalid ELF header"},
       {"interface not offered", kDoubler + "=" + COM_TEST_SERVER, CLSCTX_INPROC_SERVER, Other,
-       E_NOINTERFACE},
+       E_NOINTERFACE, ""},
+      // An editor's byte-order mark does not hide the first line.
+      {"created after all", "\xEF\xBB\xBF" + kDoubler + "=" + COM_TEST_SERVER, CLSCTX_INPROC_SERVER,
+       IID_IUnknown, S_OK, ""},
   };
   for (const auto& C : kCases) {
     if (C.Registry.empty())
@@ -121,7 +131,13 @@ TEST_F(CoCreateInstanceTest, FailuresReturnTheirCodeAndNoObject) {
     void* Obj = reinterpret_cast<void*>(1);
     EXPECT_EQ(CoCreateInstance(comtest::CLASS_Doubler, nullptr, C.Context, C.Iid, &Obj), C.Expected)
         << C.Name;
-    EXPECT_EQ(Obj, nullptr) << C.Name;
+    EXPECT_EQ(CoCreateInstanceProblem(), C.Problem) << C.Name;
+    if (Succeeded(C.Expected)) {
+      ASSERT_NE(Obj, nullptr) << C.Name;
+      static_cast<IUnknown*>(Obj)->Release();
+    } else {
+      EXPECT_EQ(Obj, nullptr) << C.Name;
+    }
   }
   EXPECT_EQ(LiveObjects(), 0);
 }

@@ -2,10 +2,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
+#include "platform/adsi/LdapTestServer.h"
 #include "platform/dac/MSAccess.h"
 #include "platform/dac/Ora.h"
 #include "platform/rtl/DateUtils.h"
@@ -221,6 +229,7 @@ TEST_F(SQLiteTest, BackendErrorsCarryTheBackendsMessage) {
 
 TEST_F(SQLiteTest, DatabaseFilesThatCannotBeOpenedAreNamedWithTheReason) {
   std::ofstream(Dir + "/plain").close();
+  std::ofstream(Dir + "/notes.txt") << std::string(4096, 'x');
   mkfifo((Dir + "/fifo.db").c_str(), 0600);
   std::filesystem::create_directory(Dir + "/a=b");
   std::ofstream(Dir + "/a=b/app.db").close();
@@ -232,6 +241,9 @@ TEST_F(SQLiteTest, DatabaseFilesThatCannotBeOpenedAreNamedWithTheReason) {
       {Dir + "/fifo.db", "unable to open database file '" + Dir + "/fifo.db': not a regular file"},
       {Dir + "/plain/x.db",
        "unable to open database file '" + Dir + "/plain/x.db': Not a directory"},
+      // Said when it is opened, not by the first procedure with SQLite's own words alone.
+      {Dir + "/notes.txt",
+       "unable to open database file '" + Dir + "/notes.txt': file is not a database"},
   };
   for (const auto& [path, message] : refused) {
     TMSConnection connection;
@@ -265,6 +277,105 @@ TEST(OraSession, UnknownServiceNameReachesTheCaller) {
     EXPECT_EQ(std::string(e.what()).find("Secreto.99"), std::string::npos);
   }
   EXPECT_FALSE(session.Connected());
+}
+
+// The test server of the variables VELMORA_TEST_PG*; skipped without one.
+class PostgresTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* Name : {"VELMORA_TEST_PGHOST", "VELMORA_TEST_PGPORT", "VELMORA_TEST_PGUSER"})
+      if (std::getenv(Name) == nullptr) {
+        if (ldaptest::ServersRequired()) FAIL() << "no " << Name;
+        GTEST_SKIP() << "no PostgreSQL test server (" << Name << ")";
+      }
+    Host = std::getenv("VELMORA_TEST_PGHOST");
+    Port = std::getenv("VELMORA_TEST_PGPORT");
+  }
+  std::unique_ptr<TMSConnection> Connect() const {
+    auto C = std::make_unique<TMSConnection>();
+    C->SetServer(Host + "," + Port);
+    C->SetUsername(std::getenv("VELMORA_TEST_PGUSER"));
+    C->SetDatabase("postgres");
+    C->Open();
+    return C;
+  }
+  static std::string Pid(TCustomDAConnection& C) {
+    return VariantAsString(C.ExecSQL("SELECT pg_backend_pid()").Rows.at(0).at(0));
+  }
+  std::string Host, Port;
+};
+
+// The directory's 10 seconds and a margin for a slow machine.
+constexpr auto kBound = std::chrono::seconds(10 + 5);
+
+TEST_F(PostgresTest, ASessionTheServerEndedIsReplacedBeforeTheNextCommandRuns) {
+  auto Tool = Connect();
+  auto Admin = Connect();
+  const std::string Before = Pid(*Tool);
+  // As a restart or an administrator ends it: the server says why and closes the socket.
+  Admin->ExecSQL("SELECT pg_terminate_backend($1::int)", {Before});
+  for (int Tries = 0; Tries < 100; ++Tries) {
+    if (Admin->ExecSQL("SELECT 1 FROM pg_stat_activity WHERE pid = $1::int", {Before}).Rows.empty())
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::testing::internal::CaptureStderr();
+  std::string After;
+  EXPECT_NO_THROW(After = Pid(*Tool));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the server's farewell is not news";
+  EXPECT_NE(After, Before);
+  EXPECT_NE(After, "");
+}
+
+TEST_F(PostgresTest, ACommandTheServerDoesNotAnswerEndsWithinTheTimeoutAndTheNextStartsAfresh) {
+  auto Tool = Connect();
+  auto Holder = Connect();
+  const std::string Key = std::to_string(900000 + getpid() % 100000);
+  Holder->ExecSQL("SELECT pg_advisory_lock($1::int)", {Key});
+  const std::string Before = Pid(*Tool);
+  const auto Start = std::chrono::steady_clock::now();
+  try {
+    Tool->ExecSQL("SELECT pg_advisory_lock($1::int)", {Key});
+    ADD_FAILURE() << "the lock was had";
+  } catch (const EDAError& E) {
+    EXPECT_EQ(E.Message(), "the database server at " + Host + ", port " + Port +
+                               " gave no answer within 10 seconds");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, kBound);
+  Holder->ExecSQL("SELECT pg_advisory_unlock($1::int)", {Key});
+  EXPECT_NE(Pid(*Tool), Before) << "a session in an unknown state is not used again";
+}
+
+// A port that takes connections and never answers, behind either connection class.
+TEST(PostgresSilent, AServerThatNeverAnswersIsGivenUpWithinTheTimeout) {
+  ldaptest::TProbeListener Silent;
+  const std::string Port = std::to_string(Silent.Port());
+  TMSConnection Sql;
+  Sql.SetServer("127.0.0.1," + Port);
+  Sql.SetUsername("velmora");
+  TOraSession Oracle;
+  Oracle.SetServer("127.0.0.1:" + Port + ":app");
+  Oracle.Options.Direct = true;
+  // Both at once: each waits out the timeout.
+  std::vector<std::future<std::pair<std::string, std::chrono::steady_clock::duration>>> Runs;
+  for (TCustomDAConnection* C :
+       {static_cast<TCustomDAConnection*>(&Sql), static_cast<TCustomDAConnection*>(&Oracle)})
+    Runs.push_back(std::async(std::launch::async, [C] {
+      const auto Start = std::chrono::steady_clock::now();
+      std::string Message = "opened";
+      try {
+        C->Open();
+      } catch (const EDAConnectionError& E) {
+        Message = E.Message();
+      }
+      return std::make_pair(Message, std::chrono::steady_clock::now() - Start);
+    }));
+  for (auto& Run : Runs) {
+    const auto [Message, Took] = Run.get();
+    EXPECT_EQ(Message, "could not connect to the database server at 127.0.0.1, port " + Port +
+                           ": no answer within 10 seconds");
+    EXPECT_LT(Took, kBound);
+  }
 }
 
 TEST(OraStoredProc, WithoutSessionRaisesOnPrepare) {

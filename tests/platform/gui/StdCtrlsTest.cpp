@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "GuiTestApplication.h"
 #include "platform/gui/Dialogs.h"
@@ -126,6 +127,27 @@ TEST_F(Button, ExceptionOfAUserClickGoesToTheDefaultHandler) {
   // Called from code, the click raises to its caller like any other call.
   EXPECT_THROW(Control.Click(), platform::rtl::EConvertError);
   EXPECT_EQ(log.Boxes().size(), 1u);
+}
+
+TEST_F(Button, ACaptionThatNeedsMoreRoomWidensTheButtonToTheRight) {
+  Control.SetBounds(248, 144, 75, 25);
+  Control.SetCaption("OK");
+  EXPECT_EQ(Control.Width(), 75) << "room enough: the width given";
+  const int Text = QFontMetrics(WidgetOf(Control)->font()).horizontalAdvance("OK");
+  EXPECT_GT(Control.CaptionWidth(), Text) << "margins and frame come on top of the text";
+
+  Control.SetCaption("Autenticar contra el directorio");
+  EXPECT_GT(Control.Width(), 75);
+  EXPECT_EQ(Control.Width(), Control.CaptionWidth());
+  EXPECT_EQ(WidgetOf(Control)->width(), Control.Width());
+  EXPECT_EQ((std::vector<int>{Control.Left(), Control.Top(), Control.Height()}),
+            (std::vector<int>{248, 144, 25}));
+
+  // A larger font needs more room still.
+  const int Before = Control.Width();
+  Control.Font().SetSize(14);
+  EXPECT_GT(Control.Width(), Before);
+  EXPECT_EQ(Control.Width(), Control.CaptionWidth());
 }
 
 TEST_F(Button, DisabledButtonIgnoresAUserClick) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "platform/adsi/LdapTestServer.h"
 #include "platform/com/ComObj.h"
 #include "platform/ldapgate/LdapGate_TLB.h"
+#include "support/ForeignCa.h"
 #include "support/LdapGateRegistration.h"
 
 using namespace platform::com;
@@ -23,6 +25,7 @@ class LdapGateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_LDAP_SERVER(S);
+    ASSERT_TRUE(Foreign.Made());
     ASSERT_TRUE(Gate.Start(LDAPGATE_LIBRARY));
     WriteConfig();
     CoInitialize();
@@ -42,7 +45,7 @@ class LdapGateTest : public ::testing::Test {
         << Section("VELMORA", S.Uri) << Section("PLAIN", S.Uri, "tls = none")
         << Section("DOWN", "ldap://127.0.0.1:" + std::to_string(ldaptest::ClosedPort()))
         << Section("PROBE", "ldap://" + Probe.HostPort())
-        << Section("BADCA", S.Uri, "cacert = /etc/ssl/certs/ca-certificates.crt")
+        << Section("BADCA", S.Uri, "cacert = " + Foreign.Path())
         << Section("BADSERVICE", S.Uri, "bind_password = not-the-one")
         << Section("BADBASE", S.Uri, "base = not a dn") << "[ANONYMOUS]\nuri = " << S.Uri
         << "\nbase = " << S.Base << "\ncacert = " << S.CaCert << "\n";
@@ -72,6 +75,7 @@ class LdapGateTest : public ::testing::Test {
 
   ldaptest::TLdapTestServer S;
   ldaptest::TProbeListener Probe;
+  testsupport::TForeignCa Foreign;  // signed nothing the test directory presents
   testsupport::TLdapGateRegistration Gate;
 };
 
@@ -217,12 +221,12 @@ TEST_F(LdapGateTest, SetUpMistakesAndUnreachableDirectoriesAreReportedOnStandard
     EXPECT_EQ(R.Hr, C.Hr) << C.Domain;
     EXPECT_EQ(R.Stderr, C.Stderr) << C.Domain;
   }
-  // The TLS library's own words follow.
   const TReported BadCa = Run("BADCA");
   EXPECT_EQ(BadCa.Hr, platform::adsi::ADS_UNTRUSTED_ROOT);
-  const std::string Untrusted =
-      "LdapGate: directory " + S.Uri + " cannot be asked: StartTLS: Connect error";
-  EXPECT_EQ(BadCa.Stderr.rfind(Untrusted, 0), 0u) << BadCa.Stderr;
+  EXPECT_EQ(BadCa.Stderr, "LdapGate: directory " + S.Uri +
+                              " cannot be asked: StartTLS: the server's certificate does not "
+                              "verify against CA file '" +
+                              Foreign.Path() + "'\n");
   const TReported Down = Run("DOWN");
   EXPECT_EQ(Down.Hr, platform::adsi::ADS_SERVER_DOWN);
   EXPECT_EQ(Down.Stderr.rfind("LdapGate: directory ldap://127.0.0.1:", 0), 0u) << Down.Stderr;
@@ -236,9 +240,75 @@ TEST_F(LdapGateTest, SetUpMistakesAndUnreachableDirectoriesAreReportedOnStandard
             "LdapGate: cannot read settings file '" + Conf + "': not a regular file\n");
 }
 
-TEST_F(LdapGateTest, BlanksAroundNamesAndValuesAreIgnored) {
+// A section that asks for TLS gets it, or nothing at all goes to the directory and the
+// reason names the setting.
+TEST_F(LdapGateTest, ASectionThatAsksForTlsGetsItOrNothingIsSent) {
+  ldaptest::TRecordingListener Plain;
+  const std::string Conf = Gate.ConfigPath();
+  const std::string Missing = Conf + ".missing-ca.pem";
+  const std::string PlainUri = "ldap://" + Plain.HostPort();
+  const std::string Mixed = "ldaps://" + Plain.HostPort() + " " + PlainUri;
+  std::ofstream(Conf, std::ios::app) << Section("LDAPSPLAIN", PlainUri, "tls = ldaps")
+                                     << Section("LDAPSMIXED", Mixed, "tls = LDAPS")
+                                     << Section("NOCA", S.Uri, "cacert = " + Missing);
+  const auto Problem = [&](const std::string& Domain, const std::string& Text) {
+    return "LdapGate: section [" + Domain + "] of settings file '" + Conf + "': " + Text + "\n";
+  };
+  const struct {
+    const char* Domain;
+    std::string Stderr;
+  } Cases[] = {
+      {"LDAPSPLAIN", Problem("LDAPSPLAIN", "tls is 'ldaps', but uri '" + PlainUri +
+                                               "' is not ldaps:// throughout")},
+      {"LDAPSMIXED",
+       Problem("LDAPSMIXED", "tls is 'LDAPS', but uri '" + Mixed + "' is not ldaps:// throughout")},
+      {"NOCA",
+       Problem("NOCA", "cacert '" + Missing + "' cannot be read: No such file or directory")},
+  };
+  for (const auto& C : Cases) {
+    bool Result = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Authenticate(C.Domain, "alice", ldaptest::kAlicePassword, Result), E_INVALIDARG)
+        << C.Domain;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), C.Stderr) << C.Domain;
+    EXPECT_FALSE(Result) << C.Domain;
+  }
+  EXPECT_EQ(Plain.Connections(), 0);
+  EXPECT_EQ(Plain.Received().find(ldaptest::kGatePassword), std::string::npos)
+      << "the service account's password went out in the clear";
+}
+
+TEST_F(LdapGateTest, AnEmptyDomainIsUnknownAndAHeaderNamingNoSectionIsReported) {
+  // The lines of a section written above the first header and again under "[]".
+  const std::string Velmora = Section("VELMORA", S.Uri);
+  const std::string Body = Velmora.substr(Velmora.find('\n') + 1);
+  const std::string Conf = Gate.ConfigPath();
+  const std::string Head = Body + Velmora;
+  std::ofstream(Conf) << Head << "[]\n" << Body;
+  const std::string Line = std::to_string(std::count(Head.begin(), Head.end(), '\n') + 1);
+  const std::string Reported = "LdapGate: settings file '" + Conf + "' line " + Line +
+                               ": '[]' names no section; the lines under it belong to none\n";
+  const struct {
+    const char* Domain;
+    bool Accepted;
+    std::string Stderr;
+  } Cases[] = {
+      {"", false,
+       Reported + "LdapGate: an empty domain names no section of settings file '" + Conf + "'\n"},
+      {"VELMORA", true, Reported},
+  };
+  for (const auto& C : Cases) {
+    bool Result = !C.Accepted;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Authenticate(C.Domain, "alice", ldaptest::kAlicePassword, Result), S_OK);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), C.Stderr) << "'" << C.Domain << "'";
+    EXPECT_EQ(Result, C.Accepted) << "'" << C.Domain << "'";
+  }
+}
+
+TEST_F(LdapGateTest, BlanksAroundNamesAndValuesAndAByteOrderMarkAreIgnored) {
   std::ofstream(Gate.ConfigPath())
-      << "  [ VELMORA ]  \r\n\turi\t=\t" << S.Uri << "  \r\n base = " << S.Base
+      << "\xEF\xBB\xBF  [ VELMORA ]  \r\n\turi\t=\t" << S.Uri << "  \r\n base = " << S.Base
       << " \n bind_dn =  " << ldaptest::kGateDnRdn << "," << S.Base
       << "\nbind_password = " << ldaptest::kGatePassword << "   \ncacert=" << S.CaCert << "\t\n";
   bool Result = false;

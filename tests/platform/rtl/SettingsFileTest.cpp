@@ -56,6 +56,30 @@ TEST(SettingsFile, CommentsBlankLinesAndLinesWithoutEqualsSayNothing) {
   EXPECT_FALSE(TSettingsFile::Parse("[Velmora]\n").HasSection("OTHER"));
 }
 
+TEST(SettingsFile, AByteOrderMarkAtTheStartIsNoPartOfTheFirstLine) {
+  const std::string Bom = "\xEF\xBB\xBF";
+  ExpectItems(TSettingsFile::Parse(Bom + "Engine=SQL\nName=" + Bom + "\n"),
+              {{"", "Engine", "SQL"}, {"", "Name", Bom.c_str()}});  // only at the very start
+  ExpectItems(TSettingsFile::Parse(Bom + "[VELMORA]\nuri = x\n"), {{"VELMORA", "uri", "x"}});
+  EXPECT_TRUE(TSettingsFile::Parse(Bom + "# comment\n").Empty());
+  EXPECT_TRUE(TSettingsFile::Parse(Bom).Empty());
+}
+
+TEST(SettingsFile, AHeaderThatNamesNoSectionIsAProblemAndItsLinesAreInNone) {
+  const TSettingsFile File =
+      TSettingsFile::Parse("top = 1\n[A]\na = 1\n[]\nx = 2\n  [  ]  \ny = 3\n[B]\nb = 1\n");
+  ExpectItems(File,
+              {{"", "top", "1"}, {"A", "a", "1"}, {"", "x", "2"}, {"", "y", "3"}, {"B", "b", "1"}});
+  EXPECT_EQ(File.Problems(),
+            (std::vector<std::string>{
+                "line 4: '[]' names no section; the lines under it belong to none",
+                "line 6: '[  ]' names no section; the lines under it belong to none"}));
+  EXPECT_FALSE(File.HasSection(""));
+  EXPECT_TRUE(File.HasSection("b"));
+  EXPECT_FALSE(TSettingsFile::Parse("[]\n").Empty());
+  EXPECT_TRUE(TSettingsFile::Parse("[A]\nx=1\n").Problems().empty());
+}
+
 class SettingsFileReadTest : public ::testing::Test {
  protected:
   void SetUp() override {

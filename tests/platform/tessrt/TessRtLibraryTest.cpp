@@ -96,7 +96,19 @@ TEST_F(TessRtLibraryTest, SettingProblemsNameTheFileAndTheSetting) {
        "setting 'Engine' in settings file '" + p + "' is 'Oracle'; it must be SQL or ORACLE"},
       {"Engine=SQL\nLanguage=" + std::string(256, 'E'), "Language",
        "setting 'Language' in settings file '" + p + "' is 256 bytes long; at most 255 fit"},
-      {"Engine=SQL\n", "HashKey", "no setting 'HashKey' exists"},
+      {"Engine=SQL\n", "HashKey", ""},  // the default key
+      {"Engine=SQL\nConnectionString=x\nHashKey=\n", "Engine",
+       "setting 'HashKey' is empty in settings file '" + p + "'"},
+      {"Engine=SQL\nConnectionString=x\nHashKey = \t \n", "ConnectionString",
+       "setting 'HashKey' is empty in settings file '" + p + "'"},
+      {"HashKey=\n", "HashKey", "setting 'HashKey' is empty in settings file '" + p + "'"},
+      {"Engine=\nConnectionString=x\nHashKey=\n", "Engine",
+       "setting 'Engine' is empty in settings file '" + p + "'"},
+      {"Engine=SQL\n", "Setting", "no setting 'Setting' exists"},
+      // A byte-order mark an editor put at the start is no part of the first name.
+      {"\xEF\xBB\xBF"
+       "Engine=SQL\nConnectionString=x\n",
+       "Engine", ""},
   };
   for (const auto& c : cases) {
     Write(c.Text);
@@ -133,6 +145,20 @@ TEST_F(TessRtLibraryTest, EncryptDBReadsTheLengthPrefixedInput) {
   std::memset(input + 1 + input[0], 'Z', 10);  // bytes past the length do not count
   _EncryptDB(input, output, 255);
   EXPECT_EQ(Read(output), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST_F(TessRtLibraryTest, AnEmptyHashKeyHashesNothingAndAMissingOneIsTheDefault) {
+  unsigned char input[256] = {2, 'p', 'w'};
+  unsigned char output[256];
+  for (const char* text : {"HashKey=\n", "HashKey =  \t\n", "HashKey=k\nHashKey=\n"}) {
+    Write(text);
+    output[0] = 99;
+    _EncryptDB(input, output, 255);
+    EXPECT_EQ(output[0], 0) << text;
+  }
+  Write("Engine=SQL\n");
+  _EncryptDB(input, output, 255);
+  EXPECT_EQ(Read(output), HashPassword(kDefaultHashKey, "pw"));
 }
 
 TEST_F(TessRtLibraryTest, EveryChangeOfTheFileTakesEffectOnTheNextCall) {
