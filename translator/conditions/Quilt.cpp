@@ -506,7 +506,13 @@ bool TQuilt::CoversQuilt(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSe
     Overlap = true;
     return true;
   }
-  if (A->IsEmptyOn(Fields) || B->IsUniversal(Fields)) {
+  if (A->IsEmptyOn(Fields)) {
+    Overlap = true;
+    return false;
+  }
+  // A universal B is covered only when A's patches together accept everything; one patch that
+  // does not alone cannot, several may (the subtraction below tells).
+  if (B->IsUniversal(Fields) && A->PatchCount() == 1) {
     Overlap = true;
     return false;
   }
