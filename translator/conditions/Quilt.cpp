@@ -159,20 +159,21 @@ std::unique_ptr<TQuilt> TQuilt::Copy() {
 // ---- Adding patches
 // ------------------------------------------------------------------------------------
 
-void TQuilt::AddPatch(TQuiltPatch* Patch) {
+void TQuilt::CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operation) const {
+  if (Patch->Owner() == nullptr) return;
+  (void)Patch.release();  // its holder's to free
+  throw Exception(ClassName() + "." + Operation +
+                  ": APatch is already owned by another TCondition!");
+}
+
+void TQuilt::AddPatch(std::unique_ptr<TQuiltPatch> Patch) {
   // Ownership first: a patch another condition holds must not be freed here.
-  if (Patch->Owner() != nullptr)
-    throw Exception(ClassName() + ".AddPatch: APatch is already owned by another TCondition!");
-  if (Patch->IsEmptyOn(nullptr)) {
-    delete Patch;
-    return;
-  }
+  CheckFree(Patch, "AddPatch");
+  if (Patch->IsEmptyOn(nullptr)) return;  // freed
   BeginUpdate();
   try {
-    if (CoversPatch(Patch, nullptr) || MergePatch(Patch))
-      delete Patch;
-    else
-      InternalAddPatch(Patch);
+    if (!CoversPatch(Patch.get(), nullptr) && !MergePatch(*Patch))
+      InternalAddPatch(std::move(Patch));
   } catch (...) {
     EndUpdate();
     throw;
@@ -180,15 +181,13 @@ void TQuilt::AddPatch(TQuiltPatch* Patch) {
   EndUpdate();
 }
 
-void TQuilt::InternalAddPatch(TQuiltPatch* Patch) {
-  if (Patch->IsEmptyOn(nullptr)) {
-    delete Patch;
-    return;
-  }
+void TQuilt::InternalAddPatch(std::unique_ptr<TQuiltPatch> Patch) {
+  CheckFree(Patch, "InternalAddPatch");
+  if (Patch->IsEmptyOn(nullptr)) return;  // freed
   BeginUpdate();
-  Adopt(Patch);
-  FPatches.Add(Patch);
-  if (FHulls) FHulls->Append(Patch);
+  Adopt(Patch.get());
+  TQuiltPatch* Added = FPatches.Add(std::move(Patch));
+  if (FHulls) FHulls->Append(Added);
   EndUpdate();
 }
 
@@ -202,7 +201,10 @@ void TQuilt::ClearPatches() {
   FPatches.Clear();
 }
 
-bool TQuilt::MergePatch(TQuiltPatch* N) {
+bool TQuilt::MergePatch(TQuiltPatch& Patch) {
+  if (Patch.Owner() != nullptr)
+    throw Exception(ClassName() + ".MergePatch: APatch is already owned by another TCondition!");
+  TQuiltPatch* N = &Patch;
   if (IsEmptyOn(nullptr)) {
     ClearPatches();
     return false;
@@ -288,22 +290,22 @@ bool TQuilt::MergePatch(TQuiltPatch* N) {
     if (Running == 0 || Running == 3) return true;  // P covers N
     if (Single) {
       // The patches differ in one field only: P takes N's values of it.
-      ExtractPatch(P);
-      P->FindOrCreateQuiltField(Differing)->UnionWith(N->FindOrCreateQuiltField(Differing));
-      AddPatch(P);
+      std::unique_ptr<TQuiltPatch> Taken = ExtractPatch(P);
+      Taken->FindOrCreateQuiltField(Differing)->UnionWith(N->FindOrCreateQuiltField(Differing));
+      AddPatch(std::move(Taken));
       return true;
     }
   }
   return Result;
 }
 
-TQuiltPatch* TQuilt::ExtractPatch(TQuiltPatch* Patch) {
+std::unique_ptr<TQuiltPatch> TQuilt::ExtractPatch(TQuiltPatch* Patch) {
   const int Index = FPatches.IndexOf(Patch);
   if (Index < 0) return nullptr;
   if (FHulls) FHulls->Erase(Index);
-  FPatches.Extract(Patch);
-  Release(Patch);
-  return Patch;
+  std::unique_ptr<TQuiltPatch> Result = FPatches.Extract(Patch);
+  Release(Result.get());
+  return Result;
 }
 
 void TQuilt::AddQuilt(TQuilt* Q, bool Merge) {
@@ -312,9 +314,9 @@ void TQuilt::AddQuilt(TQuilt* Q, bool Merge) {
   for (int i = 0; i < Q->PatchCount(); ++i) Copies.push_back(Q->Patches(i)->Copy());
   for (auto& P : Copies) {
     if (Merge)
-      AddPatch(P.release());
+      AddPatch(std::move(P));
     else
-      InternalAddPatch(P.release());
+      InternalAddPatch(std::move(P));
   }
 }
 
@@ -386,6 +388,12 @@ bool TQuilt::PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
 }
 
 void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
+  if (Q2->Owner() == this) {
+    // One of this quilt's own patches, which the cut below may free: a copy is subtracted.
+    const std::unique_ptr<TQuiltPatch> Own = Q2->Copy();
+    SubtractPatch(Own.get(), Overlap);
+    return;
+  }
   BeginUpdate();
   try {
     THullsScope Scope{FHulls, !FHulls};
@@ -419,7 +427,7 @@ void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
         }
       }
     }
-    for (auto& Piece : Pieces) AddPatch(Piece.release());
+    for (auto& Piece : Pieces) AddPatch(std::move(Piece));
   } catch (...) {
     EndUpdate();
     throw;
@@ -569,7 +577,7 @@ std::unique_ptr<TCondition> TQuilt::CreateFieldTranslatedCopy(
     const TTranslateFieldFunc& Translate) {
   auto Result = std::make_unique<TQuilt>();
   for (int i = 0; i < PatchCount(); ++i)
-    Result->AddPatch(Patches(i)->CreateFieldTranslatedPatchCopy(Translate).release());
+    Result->AddPatch(Patches(i)->CreateFieldTranslatedPatchCopy(Translate));
   return Result;
 }
 
@@ -624,29 +632,27 @@ void TQuilt::ForEachField(const TConditionFieldProc& Proc) {
 // ---- Quilt interface
 // -------------------------------------------------------------------------------
 
-TCommonQuilt* TQuilt::Union(TCommonQuilt* Other, bool FreeOther) {
-  UnionWith(Other);
-  if (FreeOther && Other != this) delete Other;
-  return this;
+std::unique_ptr<TCommonQuilt> TQuilt::UnionOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                 TQuiltOperand Other) {
+  UnionWith(Other.Get());
+  return Self;
 }
 
-TCommonQuilt* TQuilt::Subtract(TCommonQuilt* Other, bool FreeOther) {
-  SubtractCondition(Other);
-  if (FreeOther && Other != this) delete Other;
-  return this;
+std::unique_ptr<TCommonQuilt> TQuilt::SubtractOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                    TQuiltOperand Other) {
+  SubtractCondition(Other.Get());
+  return Self;
 }
 
-TCommonQuilt* TQuilt::Intersect(TCommonQuilt* Other, bool FreeOther) {
-  IntersectWith(Other);
-  if (FreeOther && Other != this) delete Other;
-  return this;
+std::unique_ptr<TCommonQuilt> TQuilt::IntersectOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                     TQuiltOperand Other) {
+  IntersectWith(Other.Get());
+  return Self;
 }
 
-TCommonQuilt* TQuilt::Simplify() {
-  if (PatchCount() != 1) return this;
-  TQuiltPatch* P = ExtractPatch(Patches(0));
-  delete this;
-  return P->Simplify();
+std::unique_ptr<TCommonQuilt> TQuilt::SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) {
+  if (PatchCount() != 1) return Self;
+  return Simplify(ExtractPatch(Patches(0)));  // the quilt goes with Self
 }
 
 bool TQuilt::Covers(TCondition* Other) {

@@ -26,14 +26,17 @@ class TQuilt : public TCustomQuilt {
 
   // Adds a patch with covering and merging; the quilt takes Patch over or frees it. A patch
   // another condition owns is refused and left as it is.
-  void AddPatch(TQuiltPatch* Patch);
-  // Appends without covering or merging (a patch that accepts nothing is freed instead).
-  void InternalAddPatch(TQuiltPatch* Patch);
-  // The covering and merging step of AddPatch: true when Patch is covered or absorbed (the
-  // caller frees it).
-  bool MergePatch(TQuiltPatch* Patch);
-  // Takes Patch out without freeing it; it loses its owner.
-  TQuiltPatch* ExtractPatch(TQuiltPatch* Patch);
+  void AddPatch(std::unique_ptr<TQuiltPatch> Patch);
+  // The same for callers that hold a plain pointer: the quilt takes it over just so.
+  void AddPatch(TQuiltPatch* Patch) { AddPatch(std::unique_ptr<TQuiltPatch>(Patch)); }
+  // Appends without covering or merging (a patch that accepts nothing is freed instead); a
+  // patch another condition owns is refused as by AddPatch.
+  void InternalAddPatch(std::unique_ptr<TQuiltPatch> Patch);
+  // The covering and merging step of AddPatch: true when Patch is covered or absorbed, so that
+  // it is not to be added (it stays the caller's). Patch may not be owned by a condition.
+  bool MergePatch(TQuiltPatch& Patch);
+  // Takes Patch out without freeing it; it loses its owner (nil when it is not here).
+  std::unique_ptr<TQuiltPatch> ExtractPatch(TQuiltPatch* Patch);
   // Adds a copy of each patch of Q, merged or appended.
   void AddQuilt(TQuilt* Q, bool Merge);
   void AddQuiltMerged(TQuilt* Q) { AddQuilt(Q, true); }
@@ -43,7 +46,8 @@ class TQuilt : public TCustomQuilt {
   void UnionWith(TCondition* C);
   void SubtractCondition(TCondition* C);
   void IntersectWith(TCondition* C);
-  void SubtractPatch(TQuiltPatch* Patch, bool& Overlap);  // Overlap is only ever set to true
+  // Patch may be one of this quilt's own; Overlap is only ever set to true.
+  void SubtractPatch(TQuiltPatch* Patch, bool& Overlap);
   void SubtractQuilt(TQuilt* Q, bool& Overlap);
   void IntersectPatch(TQuiltPatch* Patch);  // patches that become empty stay
   void IntersectQuilt(TQuilt* Q);
@@ -74,11 +78,7 @@ class TQuilt : public TCustomQuilt {
 
   // ---- Quilt interface.
   const TDataFieldSet* GetFieldSet() override { return FPatches.GetFieldSet(); }
-  TCommonQuilt* Union(TCommonQuilt* Other, bool FreeOther) override;
-  TCommonQuilt* Subtract(TCommonQuilt* Other, bool FreeOther) override;
-  TCommonQuilt* Intersect(TCommonQuilt* Other, bool FreeOther) override;
   std::unique_ptr<TCommonQuilt> CopyQuilt() override;
-  TCommonQuilt* Simplify() override;
   bool Covers(TCondition* Other) override;
   void Clear() override;  // no patch: accepts nothing
   void RestrictToFields(const TDataFieldSet* Fields) override;
@@ -86,7 +86,21 @@ class TQuilt : public TCustomQuilt {
   bool IsEmptyOn(const TDataFieldSet* Fields) override;
   TQuilt* AsQuilt(bool& MustFree) override;
 
+ protected:
+  // In place: the result is Self.
+  std::unique_ptr<TCommonQuilt> UnionOwned(std::unique_ptr<TCommonQuilt> Self,
+                                           TQuiltOperand Other) override;
+  std::unique_ptr<TCommonQuilt> SubtractOwned(std::unique_ptr<TCommonQuilt> Self,
+                                              TQuiltOperand Other) override;
+  std::unique_ptr<TCommonQuilt> IntersectOwned(std::unique_ptr<TCommonQuilt> Self,
+                                               TQuiltOperand Other) override;
+  // A quilt of one patch gives that patch simplified; any other stays itself.
+  std::unique_ptr<TCommonQuilt> SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) override;
+
  private:
+  // Refuses a patch another condition owns (letting go of it) with "<Class>.<Operation>:
+  // APatch is already owned by another TCondition!".
+  void CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operation) const;
   // Makes the quilt the owner of Patch and the listener to its field changes, or lets go.
   void Adopt(TQuiltPatch* Patch);
   static void Release(TQuiltPatch* Patch);

@@ -146,7 +146,7 @@ class QuiltModelTest : public ::testing::Test {
       for (const Interval& I : P.Intervals[f])
         QF->AddBounds(Bound(I.Start, true), Bound(I.Stop, false));
     }
-    Q.AddPatch(Patch.release());
+    Q.AddPatch(std::move(Patch));
     Model.push_back(P);
   }
 
@@ -255,12 +255,12 @@ TEST_F(QuiltModelTest, SeveralPatchesThatTogetherAcceptEverythingCoverTheUnivers
   // X below 8, or X from 8 on with Y below 5, or X above 2 with Y from 5 on: every point.
   TDataField A{"", IntegerType}, B{"", IntegerType};
   TQuilt Q;
-  Q.AddPatch(test::MakePatch({{&A, "(-inf,8)"}}).release());
-  Q.AddPatch(test::MakePatch({{&A, "[8,+inf)"}, {&B, "(-inf,5)"}}).release());
-  Q.AddPatch(test::MakePatch({{&A, "(2,+inf)"}, {&B, "[3,+inf)"}}).release());
+  Q.AddPatch(test::MakePatch({{&A, "(-inf,8)"}}));
+  Q.AddPatch(test::MakePatch({{&A, "[8,+inf)"}, {&B, "(-inf,5)"}}));
+  Q.AddPatch(test::MakePatch({{&A, "(2,+inf)"}, {&B, "[3,+inf)"}}));
   ASSERT_EQ(Q.PatchCount(), 3);
   TQuilt All;
-  All.AddPatch(new TQuiltPatch);
+  All.AddPatch(std::make_unique<TQuiltPatch>());
   ASSERT_TRUE(All.IsUniversal(nullptr));
   bool Overlap = false;
   EXPECT_TRUE(TQuilt::CoversQuilt(&Q, &All, Overlap, nullptr));
@@ -270,8 +270,8 @@ TEST_F(QuiltModelTest, SeveralPatchesThatTogetherAcceptEverythingCoverTheUnivers
   EXPECT_TRUE(Q.IsEqual(&All));
   // Without the last patch a corner is left: X from 8 on with Y from 5 on.
   TQuilt Part;
-  Part.AddPatch(test::MakePatch({{&A, "(-inf,8)"}}).release());
-  Part.AddPatch(test::MakePatch({{&A, "[8,+inf)"}, {&B, "(-inf,5)"}}).release());
+  Part.AddPatch(test::MakePatch({{&A, "(-inf,8)"}}));
+  Part.AddPatch(test::MakePatch({{&A, "[8,+inf)"}, {&B, "(-inf,5)"}}));
   EXPECT_FALSE(TQuilt::CoversQuilt(&Part, &All, Overlap, nullptr));
   EXPECT_EQ(TQuilt::CompareQuilts(&Part, &All, nullptr), 3);
   EXPECT_EQ(TQuilt::CompareQuilts(&All, &Part, nullptr), 4);

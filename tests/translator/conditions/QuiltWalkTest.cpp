@@ -39,9 +39,9 @@ TEST_F(QuiltWalkTest, QuiltsAcceptWhatAnyPatchAccepts) {
   PutFixtureRows();
   TQuilt Q;
   EXPECT_TRUE(Keys(&Q).empty());
-  Q.AddPatch(MakePatch({{Name.get(), "[b,b]"}}).release());
+  Q.AddPatch(MakePatch({{Name.get(), "[b,b]"}}));
   EXPECT_EQ(Keys(&Q), (std::vector<std::string>{"b/1"}));
-  Q.AddPatch(MakePatch({{Number.get(), "[2,2]"}}).release());
+  Q.AddPatch(MakePatch({{Number.get(), "[2,2]"}}));
   EXPECT_EQ(Keys(&Q), (std::vector<std::string>{"a/2", "b/1"}));
   auto QF = MakeField(*Note, "[x,x]");
   EXPECT_EQ(Keys(QF.get()), (std::vector<std::string>{"a/1"}));
