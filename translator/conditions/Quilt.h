@@ -6,11 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "translator/conditions/PatchHulls.h"
 #include "translator/conditions/QuiltPatch.h"
 
 namespace translator {
-
-class TPatchHulls;
 
 class TQuilt : public TCustomQuilt {
  public:
@@ -98,6 +97,11 @@ class TQuilt : public TCustomQuilt {
   std::unique_ptr<TCommonQuilt> SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) override;
 
  private:
+  // Whether some patch passes Test (false without patches), or every patch does (true without).
+  template <class F>
+  bool AnyPatch(F Test) const;
+  template <class F>
+  bool EveryPatch(F Test) const;
   // Refuses a patch another condition owns (letting go of it) with "<Class>.<Operation>:
   // APatch is already owned by another TCondition!".
   void CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operation) const;
@@ -110,10 +114,27 @@ class TQuilt : public TCustomQuilt {
   // The records of every patch's outermost bounds on the given fields and on those of the
   // quilt, kept while a subtraction runs (see TPatchHulls).
   void TrackHulls(const TDataFieldSet* Fields);
-  // Whether the patch at Index meets Q2 (Q2Bounds: Q2's one record; Q2Sides: the places of
+  // Whether the patch at Index meets Q2 (Q2Bounds: Q2's outline; Q2Sides: the places of
   // Q2Fields in the records), making in it the fields the cut would make.
   bool PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
-                  const std::vector<int>& Q2Sides, TPatchHulls& Q2Bounds);
+                  const std::vector<int>& Q2Sides, const TPatchHulls::TOutline& Q2Bounds);
+
+  // ---- The steps of MergePatch.
+  // How an existing patch P stands to a new one N, field by field: Code is the running relation
+  // code of CompareFields (0 equal, 1 disjoint, 2 overlapping, 3 P wider, 4 N wider), Differing
+  // the first field whose code is not 0, Single whether it is the only one.
+  struct TPatchRelation {
+    int Code = 0;
+    bool Single = false;
+    TDataField* Differing = nullptr;
+  };
+  // The fields a comparison with N walks (the quilt's, then N's other ones), with N's quilt
+  // field of each (nil where N holds none).
+  void ListMergeFields(TQuiltPatch& N, std::vector<TDataField*>& Fields,
+                       std::vector<TQuiltField*>& NFields);
+  // The comparison stops once two fields differ and the code is 1 or 2: no merge can follow.
+  static TPatchRelation RelatePatches(TQuiltPatch& P, const std::vector<TDataField*>& Fields,
+                                      const std::vector<TQuiltField*>& NFields);
 
   TQuiltPatchList FPatches;
   std::unique_ptr<TPatchHulls> FHulls;

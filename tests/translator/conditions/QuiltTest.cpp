@@ -436,6 +436,30 @@ TEST_F(QuiltAliasTest, ConsumingOperationsWithTheReceiverOrItsPartAsArgument) {
   }
 }
 
+TEST_F(QuiltAliasTest, AQuiltAnotherConditionHoldsIsRefusedAsReceiverOrHeldOperand) {
+  auto Q = Sample();
+  TQuiltPatch* Held = Q->Patches(1);
+  TQuiltField* HeldField = Q->Patches(0)->FindQuiltField(&A, false);
+  test::ExpectMessage(
+      [&] { TCommonQuilt::Union(std::unique_ptr<TCommonQuilt>(Held), MakeField(A, "[1,2]")); },
+      "TQuiltPatch.Union: the receiver is owned by another TCondition!");
+  test::ExpectMessage(
+      [&] {
+        TCommonQuilt::Intersect(MakePatch({{&A, "[1,2]"}}),
+                                std::unique_ptr<TCommonQuilt>(HeldField));
+      },
+      "TQuiltPatch.Intersect: Other is owned by another TCondition!");
+  test::ExpectMessage([&] { TCommonQuilt::Simplify(std::unique_ptr<TCommonQuilt>(Held)); },
+                      "TQuiltPatch.Simplify: the receiver is owned by another TCondition!");
+  test::ExpectMessage([&] { Q->InternalAddPatch(std::unique_ptr<TQuiltPatch>(Held)); },
+                      "TQuilt.InternalAddPatch: APatch is already owned by another TCondition!");
+  test::ExpectMessage([&] { Q->MergePatch(*Held); },
+                      "TQuilt.MergePatch: APatch is already owned by another TCondition!");
+  // Left to their holders, unchanged (the sanitizer build checks that nothing was freed).
+  EXPECT_EQ(Text(*Q), Text(*Sample()));
+  EXPECT_EQ(Held->Owner(), Q.get());
+}
+
 // ---- Random small quilts against a brute-force evaluation over every point of a small domain.
 
 // Interval ends at whole numbers 0 to 4; probes at every whole and half number from -0.5 to 4.5
