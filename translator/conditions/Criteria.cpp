@@ -352,4 +352,9 @@ void InitCriteria() {
   RegisterConditionClass("TCriteriaField", &TCriteriaField::CreateFromStream);
 }
 
+void FinalizeCriteria() {
+  UnregisterConditionClass("TCriteria");
+  UnregisterConditionClass("TCriteriaField");
+}
+
 }  // namespace translator

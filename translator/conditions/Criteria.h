@@ -98,7 +98,9 @@ class TCriteriaFieldIterator : public platform::rtl::TObject {
   std::unique_ptr<TIndexContainerIterator> FIterator;
 };
 
-// Registers TCriteria and TCriteriaField with the text-form reader (once).
+// Registers TCriteria and TCriteriaField with the text-form reader (once); the shut-down takes
+// them out again.
 void InitCriteria();
+void FinalizeCriteria();
 
 }  // namespace translator

@@ -1,6 +1,5 @@
 #include "translator/conditions/QuiltBound.h"
 
-#include "translator/conditions/ConditionText.h"
 #include "translator/values/StringType.h"
 
 namespace translator {
@@ -20,8 +19,6 @@ void FinalizeQuilts() {
   delete PlusInfinity;
   MinusInfinity = nullptr;
   PlusInfinity = nullptr;
-  // The registry of condition classes belongs to the conditions' unit as well.
-  UnregisterConditionClasses();
 }
 
 TQuiltBound MakeQuiltBound(const TValue& Value, bool Inclusive, bool Infinite) {
