@@ -12,6 +12,12 @@
 
 namespace translator {
 
+// A quilt field is unrestricted (it accepts every value; a new or cleared field is) or
+// restricted to its intervals (none: no value). Unrestricted means every value, also in a union:
+// every value united with anything stays every value, whichever side it is on, so that a patch
+// that holds a field unrestricted never loses rows by a union. A criteria field differs: its
+// empty state means "nothing added yet" (see TCriteriaField). To build a quilt field up from
+// nothing, start from SetNone, or copy (CopyFrom), as a patch's translated copy does.
 class TQuiltField : public TCustomQuilt {
  public:
   // An unrestricted quilt field of Field (it accepts every value).
