@@ -70,20 +70,7 @@ Points SeenOnX(const Points& P) {
   return R;
 }
 
-// The relation code of CompareQuilts (3: H strictly wider, 4: G strictly wider).
-int Relation(const Points& G, const Points& H) {
-  bool GOnly = false, HOnly = false, Both = false;
-  for (int i = 0; i < kProbes; ++i)
-    for (int j = 0; j < kProbes; ++j) {
-      GOnly |= G[i][j] && !H[i][j];
-      HOnly |= H[i][j] && !G[i][j];
-      Both |= G[i][j] && H[i][j];
-    }
-  if (!GOnly && !HOnly) return 0;
-  if (!GOnly) return 3;
-  if (!HOnly) return 4;
-  return Both ? 2 : 1;
-}
+using test::Relation;
 
 bool Covers(const Points& G, const Points& H) { return Relation(G, H) == 0 || Relation(G, H) == 4; }
 

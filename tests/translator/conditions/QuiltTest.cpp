@@ -560,20 +560,6 @@ Grid Combine(const Grid& G, const Grid& H, const std::function<bool(bool, bool)>
   return R;
 }
 
-int Relation(const Grid& G, const Grid& H) {
-  bool GOnly = false, HOnly = false, Both = false;
-  for (int i = 0; i < kProbes; ++i)
-    for (int j = 0; j < kProbes; ++j) {
-      GOnly |= G[i][j] && !H[i][j];
-      HOnly |= H[i][j] && !G[i][j];
-      Both |= G[i][j] && H[i][j];
-    }
-  if (!GOnly && !HOnly) return 0;
-  if (!GOnly) return 3;  // H strictly wider (an empty G included)
-  if (!HOnly) return 4;
-  return Both ? 2 : 1;
-}
-
 TEST_F(QuiltAlgebraTest, UnionIntersectionSubtractionAndComparisonMatchBruteForce) {
   for (int round = 0; round < 300; ++round) {
     Grid G, H;
@@ -612,7 +598,7 @@ TEST_F(QuiltAlgebraTest, UnionIntersectionSubtractionAndComparisonMatchBruteForc
           << op.Name << " of simplified, round " << round;
     }
 
-    ASSERT_EQ(TQuilt::CompareQuilts(P.get(), Q.get(), nullptr), Relation(G, H))
+    ASSERT_EQ(TQuilt::CompareQuilts(P.get(), Q.get(), nullptr), test::Relation(G, H))
         << "compare round " << round;
   }
 }
