@@ -37,7 +37,7 @@ const UnitEntry Units[] = {
     {nullptr, FinalizeMessages},                       // message table
     {InitDataTypes, FinalizeDataTypes},                // data types
     {InitQuilts, FinalizeQuilts},                      // quilts
-    {InitCriteria, nullptr},                           // criteria
+    {InitCriteria, FinalizeCriteria},                  // criteria
     {InitRows, FinalizeRows},                          // storages
     {InitCalcFields, nullptr},                         // calculated fields
     {InitDataElements, FinalizeDataElements},          // data elements

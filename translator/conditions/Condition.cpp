@@ -126,16 +126,100 @@ TCriteria* TCommonQuilt::GetAsCriteria(bool&) { NotImplemented(); }
 TCriteria* TCommonQuilt::GetAsCriteria2(bool&) { NotImplemented(); }
 
 const TDataFieldSet* TCommonQuilt::GetFieldSet() { Abstract("GetFieldSet"); }
-TCommonQuilt* TCommonQuilt::Union(TCommonQuilt*, bool) { Abstract("Union"); }
-TCommonQuilt* TCommonQuilt::Subtract(TCommonQuilt*, bool) { Abstract("Subtract"); }
-TCommonQuilt* TCommonQuilt::Intersect(TCommonQuilt*, bool) { Abstract("Intersect"); }
+std::unique_ptr<TCommonQuilt> TCommonQuilt::UnionOwned(std::unique_ptr<TCommonQuilt>,
+                                                       TQuiltOperand) {
+  Abstract("Union");
+}
+std::unique_ptr<TCommonQuilt> TCommonQuilt::SubtractOwned(std::unique_ptr<TCommonQuilt>,
+                                                          TQuiltOperand) {
+  Abstract("Subtract");
+}
+std::unique_ptr<TCommonQuilt> TCommonQuilt::IntersectOwned(std::unique_ptr<TCommonQuilt>,
+                                                           TQuiltOperand) {
+  Abstract("Intersect");
+}
+std::unique_ptr<TCommonQuilt> TCommonQuilt::SimplifyOwned(std::unique_ptr<TCommonQuilt>) {
+  Abstract("Simplify");
+}
 std::unique_ptr<TCommonQuilt> TCommonQuilt::CopyQuilt() { Abstract("CopyQuilt"); }
-TCommonQuilt* TCommonQuilt::Simplify() { Abstract("Simplify"); }
 int TCommonQuilt::Compare(TCommonQuilt*, const TDataFieldSet*) { Abstract("Compare"); }
 bool TCommonQuilt::Covers(TCondition*) { Abstract("Covers"); }
 void TCommonQuilt::Clear() { Abstract("Clear"); }
 void TCommonQuilt::RestrictToFields(const TDataFieldSet*) { Abstract("RestrictToFields"); }
 bool TCommonQuilt::IsUniversal(const TDataFieldSet*) { Abstract("IsUniversal"); }
 bool TCommonQuilt::IsEmptyOn(const TDataFieldSet*) { Abstract("IsEmptyOn"); }
+
+// ---- Consuming set operations
+// ---------------------------------------------------------------------
+
+std::unique_ptr<TCommonQuilt> TQuiltOperand::Take() {
+  if (FHeld) return std::move(FHeld);
+  return FQuilt->CopyQuilt();
+}
+
+void TQuiltOperand::Disown() { (void)FHeld.release(); }
+
+void TCommonQuilt::CheckFree(std::unique_ptr<TCommonQuilt>& Self, TQuiltOperand* Other,
+                             const char* Operation) {
+  RTL_ASSERT(Self != nullptr, std::string("TCommonQuilt.") + Operation + ": Self <> nil");
+  const std::string Name = Self->ClassName() + "." + Operation;
+  const bool SelfHeld = Self->Owner() != nullptr;
+  const bool OtherHeld = Other && Other->Held() && Other->Get()->Owner() != nullptr;
+  if (!SelfHeld && !OtherHeld) return;
+  if (SelfHeld) (void)Self.release();
+  if (OtherHeld) Other->Disown();
+  throw Exception(Name + (SelfHeld ? ": the receiver" : ": Other") +
+                  " is owned by another TCondition!");
+}
+
+std::unique_ptr<TCommonQuilt> TCommonQuilt::Union(std::unique_ptr<TCommonQuilt> Self,
+                                                  TQuiltOperand Other) {
+  CheckFree(Self, &Other, "Union");
+  TCommonQuilt* Receiver = Self.get();
+  return Receiver->UnionOwned(std::move(Self), std::move(Other));
+}
+
+std::unique_ptr<TCommonQuilt> TCommonQuilt::Subtract(std::unique_ptr<TCommonQuilt> Self,
+                                                     TQuiltOperand Other) {
+  CheckFree(Self, &Other, "Subtract");
+  TCommonQuilt* Receiver = Self.get();
+  return Receiver->SubtractOwned(std::move(Self), std::move(Other));
+}
+
+std::unique_ptr<TCommonQuilt> TCommonQuilt::Intersect(std::unique_ptr<TCommonQuilt> Self,
+                                                      TQuiltOperand Other) {
+  CheckFree(Self, &Other, "Intersect");
+  TCommonQuilt* Receiver = Self.get();
+  return Receiver->IntersectOwned(std::move(Self), std::move(Other));
+}
+
+std::unique_ptr<TCommonQuilt> TCommonQuilt::Simplify(std::unique_ptr<TCommonQuilt> Self) {
+  CheckFree(Self, nullptr, "Simplify");
+  TCommonQuilt* Receiver = Self.get();
+  return Receiver->SimplifyOwned(std::move(Self));
+}
+
+namespace {
+// Other of a plain-pointer operation: held when it is to be freed, unless it is the receiver,
+// which the operation consumes already.
+TQuiltOperand PlainOperand(TCommonQuilt* Self, TCommonQuilt* Other, bool FreeOther) {
+  if (FreeOther && Other != Self) return TQuiltOperand(std::unique_ptr<TCommonQuilt>(Other));
+  return TQuiltOperand(*Other);
+}
+}  // namespace
+
+TCommonQuilt* TCommonQuilt::Union(TCommonQuilt* Other, bool FreeOther) {
+  return Union(std::unique_ptr<TCommonQuilt>(this), PlainOperand(this, Other, FreeOther)).release();
+}
+
+TCommonQuilt* TCommonQuilt::Subtract(TCommonQuilt* Other, bool FreeOther) {
+  return Subtract(std::unique_ptr<TCommonQuilt>(this), PlainOperand(this, Other, FreeOther))
+      .release();
+}
+
+TCommonQuilt* TCommonQuilt::Intersect(TCommonQuilt* Other, bool FreeOther) {
+  return Intersect(std::unique_ptr<TCommonQuilt>(this), PlainOperand(this, Other, FreeOther))
+      .release();
+}
 
 }  // namespace translator

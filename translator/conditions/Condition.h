@@ -126,11 +126,38 @@ class TNiceCondition : public TCondition {
   virtual void AddTranslatedTo(TCriteria* Dest, TDataTable* Table, bool Intersect);
 };
 
+class TCommonQuilt;
+
+// The other operand of a consuming set operation: held (the operation absorbs it and frees it
+// when done) or borrowed (only read; it may be the receiver itself or one of its parts, which
+// the operation then reads as they were before it changed anything).
+class TQuiltOperand {
+ public:
+  template <class T>
+  TQuiltOperand(std::unique_ptr<T> Held) : FQuilt(Held.get()), FHeld(std::move(Held)) {}
+  TQuiltOperand(TCommonQuilt& Borrowed) : FQuilt(&Borrowed) {}
+  TQuiltOperand(TQuiltOperand&&) = default;
+  TQuiltOperand& operator=(TQuiltOperand&&) = default;
+
+  TCommonQuilt* Get() const { return FQuilt; }
+  bool Held() const { return FHeld != nullptr; }
+  // A quilt the operation may keep: the held one, or a copy of the borrowed one.
+  std::unique_ptr<TCommonQuilt> Take();
+  // Lets go of a held quilt without freeing it (one that another condition holds).
+  void Disown();
+
+ private:
+  TCommonQuilt* FQuilt;
+  std::unique_ptr<TCommonQuilt> FHeld;
+};
+
 // The base of the quilt family. Quilts have no text form and no criteria form.
 //
-// The three set operations consume the receiver: the caller goes on with the returned quilt
-// only (this one changed in place, or a new one that took this one over; either way the caller
-// owns it). With FreeOther the operation also frees or absorbs Other; without, Other stays.
+// The three set operations and Simplify consume the receiver: the caller hands it over and goes
+// on with the returned quilt only (the receiver changed in place, or a new one that took it
+// over). A quilt another condition holds (a patch of a quilt, a field of a patch) is refused as
+// receiver or held operand with "<Class>.<Operation>: ... is owned by another TCondition!",
+// and left to its holder.
 class TCommonQuilt : public TCondition {
  public:
   TCommonQuilt() : TCondition(nullptr) {}
@@ -146,13 +173,23 @@ class TCommonQuilt : public TCondition {
 
   // The fields the quilt restricts (nil: every field); the set belongs to the quilt.
   virtual const TDataFieldSet* GetFieldSet();
-  virtual TCommonQuilt* Union(TCommonQuilt* Other, bool FreeOther);
-  virtual TCommonQuilt* Subtract(TCommonQuilt* Other, bool FreeOther);
-  virtual TCommonQuilt* Intersect(TCommonQuilt* Other, bool FreeOther);
+  // Self united with, without, or intersected with Other.
+  static std::unique_ptr<TCommonQuilt> Union(std::unique_ptr<TCommonQuilt> Self,
+                                             TQuiltOperand Other);
+  static std::unique_ptr<TCommonQuilt> Subtract(std::unique_ptr<TCommonQuilt> Self,
+                                                TQuiltOperand Other);
+  static std::unique_ptr<TCommonQuilt> Intersect(std::unique_ptr<TCommonQuilt> Self,
+                                                 TQuiltOperand Other);
+  // An equivalent quilt of the simplest class.
+  static std::unique_ptr<TCommonQuilt> Simplify(std::unique_ptr<TCommonQuilt> Self);
+  // The set operations for callers that hold plain pointers: this quilt is consumed as above,
+  // Other freed or absorbed with FreeOther (Other may be this quilt itself), and the caller owns
+  // the result.
+  TCommonQuilt* Union(TCommonQuilt* Other, bool FreeOther);
+  TCommonQuilt* Subtract(TCommonQuilt* Other, bool FreeOther);
+  TCommonQuilt* Intersect(TCommonQuilt* Other, bool FreeOther);
   // A new copy; the caller owns it.
   virtual std::unique_ptr<TCommonQuilt> CopyQuilt();
-  // An equivalent quilt of the simplest class; consumes the receiver as the set operations do.
-  virtual TCommonQuilt* Simplify();
   // The relation on Fields: 0 equal, 1 disjoint, 2 overlapping, 3 Other strictly covers this,
   // 4 this strictly covers Other.
   virtual int Compare(TCommonQuilt* Other, const TDataFieldSet* Fields);
@@ -165,6 +202,21 @@ class TCommonQuilt : public TCondition {
   // Whether it accepts every value, or nothing, on Fields.
   virtual bool IsUniversal(const TDataFieldSet* Fields);
   virtual bool IsEmptyOn(const TDataFieldSet* Fields);
+
+ protected:
+  // The operations of each class; Self is this quilt, handed over.
+  virtual std::unique_ptr<TCommonQuilt> UnionOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                   TQuiltOperand Other);
+  virtual std::unique_ptr<TCommonQuilt> SubtractOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                      TQuiltOperand Other);
+  virtual std::unique_ptr<TCommonQuilt> IntersectOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                       TQuiltOperand Other);
+  virtual std::unique_ptr<TCommonQuilt> SimplifyOwned(std::unique_ptr<TCommonQuilt> Self);
+
+ private:
+  // Refuses a receiver or held operand that another condition holds (letting go of it).
+  static void CheckFree(std::unique_ptr<TCommonQuilt>& Self, TQuiltOperand* Other,
+                        const char* Operation);
 };
 
 }  // namespace translator

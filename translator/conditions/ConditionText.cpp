@@ -54,31 +54,35 @@ void InvalidStreamFormat() { throw Exception("Invalid stream format!"); }
 // ------------------------------------------------------------
 
 namespace {
-// Made by the first registration, freed by the condition units' shut-down.
-std::vector<TConditionClass>* ConditionClasses = nullptr;
+// The registered classes; each condition unit enters its own at start-up and takes them out at
+// shut-down.
+std::vector<TConditionClass>& ConditionClasses() {
+  static std::vector<TConditionClass> Classes;
+  return Classes;
+}
 
 const TConditionClass* FindConditionClass(const std::string& Name) {
-  if (!ConditionClasses) return nullptr;
-  for (const TConditionClass& Class : *ConditionClasses)
+  for (const TConditionClass& Class : ConditionClasses())
     if (Class.Name == Name) return &Class;
   return nullptr;
 }
 }  // namespace
 
 void RegisterConditionClass(const std::string& Name, TConditionReader Reader) {
-  if (!ConditionClasses) ConditionClasses = new std::vector<TConditionClass>;
-  for (TConditionClass& Class : *ConditionClasses) {
+  for (TConditionClass& Class : ConditionClasses()) {
     if (Class.Name == Name) {
       Class.Reader = Reader;
       return;
     }
   }
-  ConditionClasses->push_back({Name, Reader});
+  ConditionClasses().push_back({Name, Reader});
 }
 
-void UnregisterConditionClasses() {
-  delete ConditionClasses;
-  ConditionClasses = nullptr;
+void UnregisterConditionClass(const std::string& Name) {
+  std::vector<TConditionClass>& Classes = ConditionClasses();
+  Classes.erase(std::remove_if(Classes.begin(), Classes.end(),
+                               [&](const TConditionClass& Class) { return Class.Name == Name; }),
+                Classes.end());
 }
 
 bool ReadClassOpen(TTextStream& Stream, const TConditionClass*& Class) {

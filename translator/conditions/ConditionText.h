@@ -57,7 +57,8 @@ struct TConditionClass {
 };
 // Enters a condition class that a text may name; a second registration of a name replaces it.
 void RegisterConditionClass(const std::string& Name, TConditionReader Reader);
-void UnregisterConditionClasses();  // the condition units' shut-down
+// Takes a registered class out again (its unit's shut-down); an unknown name changes nothing.
+void UnregisterConditionClass(const std::string& Name);
 // Reads a class name up to "(" (false when ")" or the end comes first): trimmed of blanks and
 // control characters, it must name a registered condition class, else "Class <name> not found".
 bool ReadClassOpen(TTextStream& Stream, const TConditionClass*& Class);

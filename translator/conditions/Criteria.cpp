@@ -1,5 +1,6 @@
 #include "translator/conditions/Criteria.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/rtl/SysUtils.h"
@@ -21,12 +22,29 @@ using platform::rtl::Exception;
 TCriteria::TCriteria() : TNiceCondition(nullptr), FCriteriaFields(101, true) {}
 
 TCriteria::~TCriteria() {
-  for (TIndexContainerIterator It(&FCriteriaFields); !It.Eof(); It.Next()) {
-    auto* CF = static_cast<TCriteriaField*>(It.Data());
-    CF->SetOwner(nullptr);
-    delete CF;
-  }
+  // Told first, so that none calls back while it goes.
+  for (const auto& CF : FOwned) CF->SetOwner(nullptr);
+  FOwned.clear();
   FCriteriaFields.Clear();
+}
+
+TCriteriaField* TCriteria::Adopt(std::unique_ptr<TCriteriaField> CF) {
+  TDataField* Field = CF->Field();
+  std::unique_ptr<TCriteriaField> Old;
+  TObject* Data = nullptr;
+  if (FCriteriaFields.Find(Field, Data)) {
+    const auto It = std::find_if(FOwned.begin(), FOwned.end(),
+                                 [&](const auto& Held) { return Held.get() == Data; });
+    if (It != FOwned.end()) {
+      Old = std::move(*It);
+      FOwned.erase(It);
+      Old->SetOwner(nullptr);  // freed below, without calling back
+    }
+  }
+  TCriteriaField* Result = CF.get();
+  FOwned.push_back(std::move(CF));
+  FCriteriaFields.AddIndexData(Field, Result);
+  return Result;
 }
 
 TCriteriaField* TCriteria::FindCriteriaField(TDataField* Field, bool CreateIfMissing) {
@@ -34,9 +52,7 @@ TCriteriaField* TCriteria::FindCriteriaField(TDataField* Field, bool CreateIfMis
   TObject* Data = nullptr;
   if (FCriteriaFields.Find(Field, Data)) return static_cast<TCriteriaField*>(Data);
   if (!CreateIfMissing) return nullptr;
-  auto* CF = new TCriteriaField(this, Field);
-  FCriteriaFields.AddIndexData(Field, CF);
-  return CF;
+  return Adopt(std::make_unique<TCriteriaField>(this, Field));
 }
 
 void TCriteria::SetCriteriaField(TDataField* Field, const TCriteriaField* CF) {
@@ -56,6 +72,13 @@ bool TCriteria::RestrictsField(TDataField* Field) {
 void TCriteria::RemoveCriteriaField(TCriteriaField* CF) {
   TObject* Data = nullptr;
   if (FCriteriaFields.Find(CF->Field(), Data) && Data == CF) FCriteriaFields.Remove(CF->Field());
+  // Being freed already: only forgotten here.
+  const auto It = std::find_if(FOwned.begin(), FOwned.end(),
+                               [&](const auto& Held) { return Held.get() == CF; });
+  if (It != FOwned.end()) {
+    (void)It->release();
+    FOwned.erase(It);
+  }
 }
 
 std::unique_ptr<TQuiltPatch> TCriteria::ToQuiltPatch() {
@@ -79,9 +102,9 @@ void TCriteria::AddTranslatedField(TCriteria* Dest, TDataTable* Table, bool Inte
       Own->UnionAddFrom(CF);
     return;
   }
-  // An entry that restricted nothing makes way for a copy of CF.
-  if (TCriteriaField* Old = Dest->FindCriteriaField(Field, false)) delete Old;
-  Dest->FCriteriaFields.AddIndexData(Field, TCriteriaField::CreateCopyOwned(Dest, CF).release());
+  // An entry that restricted nothing makes way for a copy of CF (made before that entry goes:
+  // CF may be that very entry).
+  Dest->Adopt(TCriteriaField::CreateCopyOwned(Dest, CF));
 }
 
 // ---- The walk's keyed shortcut
@@ -182,8 +205,7 @@ bool TCriteria::AcceptsValue(TDataField* F, const TValue& Value) {
 std::unique_ptr<TCondition> TCriteria::CreateCopy() {
   auto Result = std::make_unique<TCriteria>();
   for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next())
-    Result->FCriteriaFields.AddIndexData(
-        It.Field(), TCriteriaField::CreateCopyOwned(Result.get(), It.CriteriaField()).release());
+    Result->Adopt(TCriteriaField::CreateCopyOwned(Result.get(), It.CriteriaField()));
   return Result;
 }
 
@@ -278,6 +300,11 @@ void TCriteria::GetCriteriaField(TDataField* F, TCriteriaField*& CF) {
 }
 
 void TCriteria::AddTranslatedTo(TCriteria* Dest, TDataTable* Table, bool Intersect) {
+  if (Dest == this) {
+    // Into itself: the fields the walk reads must not change under it.
+    static_cast<TCriteria&>(*CreateCopy()).AddTranslatedTo(Dest, Table, Intersect);
+    return;
+  }
   if (!Intersect) {
     for (TCriteriaFieldIterator It(this); !It.Eof(); It.Next())
       AddTranslatedField(Dest, Table, false, It.CriteriaField());
@@ -323,6 +350,11 @@ bool TCriteriaFieldIterator::Eof() const { return !FIterator || FIterator->Eof()
 void InitCriteria() {
   RegisterConditionClass("TCriteria", &TCriteria::CreateFromStream);
   RegisterConditionClass("TCriteriaField", &TCriteriaField::CreateFromStream);
+}
+
+void FinalizeCriteria() {
+  UnregisterConditionClass("TCriteria");
+  UnregisterConditionClass("TCriteriaField");
 }
 
 }  // namespace translator

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "translator/conditions/Condition.h"
 #include "translator/conditions/CriteriaField.h"
@@ -32,7 +33,8 @@ class TCriteria : public TNiceCondition {
   bool HasCriteriaFor(TDataField* Field);
   // A criteria field exists for Field and does not accept any value.
   bool RestrictsField(TDataField* Field);
-  // Forgets CF's entry without freeing it (its destructor calls this).
+  // Forgets CF's entry without freeing it (its destructor calls this: a criteria field freed
+  // by anyone leaves its criteria).
   void RemoveCriteriaField(TCriteriaField* CF);
   // A new patch with every criteria field's restriction; the caller owns it.
   std::unique_ptr<TQuiltPatch> ToQuiltPatch();
@@ -68,12 +70,17 @@ class TCriteria : public TNiceCondition {
   void AddTranslatedTo(TCriteria* Dest, TDataTable* Table, bool Intersect) override;
 
  private:
+  // Takes CF (held by this criteria) in under its field; the entry it replaces is freed.
+  TCriteriaField* Adopt(std::unique_ptr<TCriteriaField> CF);
   // The criteria field of the level's key field when it holds exactly one value, else nil.
   TCriteriaField* KeyedShortcut(TGetRowsHandler* Handler, TSubTotalRow* SubTotal);
   // Every criteria field of Self accepting some value restricts Other the same way.
   bool MatchedIn(TCriteria* Other);
 
+  // The criteria fields by data field, in the container's order (the order every walk over them
+  // follows); the criteria fields themselves are held in FOwned.
   TIndexContainer FCriteriaFields;
+  std::vector<std::unique_ptr<TCriteriaField>> FOwned;
 };
 
 // Walks a criteria's fields in container order; over a nil criteria it is at its end at once.
@@ -91,7 +98,9 @@ class TCriteriaFieldIterator : public platform::rtl::TObject {
   std::unique_ptr<TIndexContainerIterator> FIterator;
 };
 
-// Registers TCriteria and TCriteriaField with the text-form reader (once).
+// Registers TCriteria and TCriteriaField with the text-form reader (once); the shut-down takes
+// them out again.
 void InitCriteria();
+void FinalizeCriteria();
 
 }  // namespace translator

@@ -57,6 +57,14 @@ class TCriteriaValueList : public platform::rtl::TObject {
   std::vector<TEntry> FList;
 };
 
+// A criteria field is in one of four states: empty (no entries, neither flag), all, none, or
+// restricted to its entries. Empty and all both accept every value, but "empty" means "nothing
+// added yet": values and intervals added to an empty field restrict it to just those, a field
+// carried over into an empty one is copied (AddTranslatedFrom), and an empty field does not
+// count as a restriction (HasCriteriaFor, AffectsField, the text form's empty values text).
+// Criteria are built up this way, one value at a time from a fresh field. As the source of a
+// union an empty field accepts every value, so the union accepts every value (all). Contrast
+// the quilt field, whose unrestricted state stands for every value on either side of a union.
 class TCriteriaField : public TNiceCondition {
  public:
   // Create: a free-standing empty criteria field ("TCriteriaField.Create: Field <> nil").

@@ -3,123 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "translator/conditions/PatchHulls.h"
 #include "translator/tables/DataField.h"
 
 namespace translator {
 
 using platform::rtl::Exception;
-
-// The outermost bounds of every patch of a quilt on a few fields, in one array beside the patch
-// list, kept while a subtraction runs. The subtraction's test for the patches that meet the
-// subtracted one, and the covering and merging of its pieces, walk every patch; the bounds tell
-// most of those patches apart without a visit to the patch's own fields, and the full test runs
-// only where they leave the answer open. The subtraction makes every change of the list itself
-// (through the quilt's own operations, which keep the records), so the records stay true; they
-// are dropped when it ends.
-class TPatchHulls {
- public:
-  enum TKind : uint8_t {
-    hkAbsent,  // the patch holds no quilt field for the field
-    hkFree,    // it holds one that accepts every value
-    hkRange,   // it holds one with intervals: Lo is the first start, Hi the last end
-    hkEmpty    // it holds one that accepts nothing
-  };
-  struct TSide {
-    TKind Kind = hkAbsent;
-    bool Single = false;  // one interval: Lo and Hi bound it exactly
-    const TQuiltValueList* List = nullptr;
-    const TQuiltBound* Lo = nullptr;
-    const TQuiltBound* Hi = nullptr;
-  };
-  struct TRecord {
-    bool Universal = false;
-    bool HasEmpty = false;  // some field accepts nothing: the bounds tell nothing safe
-    bool Tracked = true;    // every field of the patch is one of the records' fields
-  };
-
-  explicit TPatchHulls(std::vector<TDataField*> Fields) : FFields(std::move(Fields)) {}
-
-  const std::vector<TDataField*>& Fields() const { return FFields; }
-  int FieldIndex(const TDataField* Field) const {
-    for (size_t f = 0; f < FFields.size(); ++f)
-      if (FFields[f] == Field) return static_cast<int>(f);
-    return -1;
-  }
-
-  // Describes P into R and Sides (one per field).
-  void Describe(TQuiltPatch* P, TRecord& R, TSide* Sides) const {
-    R = TRecord();
-    R.Universal = P->IsUniversal(nullptr);
-    int Held = 0;
-    for (size_t f = 0; f < FFields.size(); ++f) {
-      TSide& S = Sides[f];
-      S = TSide();
-      TQuiltField* QF = P->FindQuiltField(FFields[f], false);
-      if (!QF) continue;
-      ++Held;
-      if (QF->IsEmptyOn(nullptr)) {
-        S.Kind = hkEmpty;
-        R.HasEmpty = true;
-      } else if (QF->IsUniversal(nullptr)) {
-        S.Kind = hkFree;
-      } else {
-        const TQuiltValueList& Values = QF->Values();
-        S.Kind = hkRange;
-        S.Single = Values.Count() == 1;
-        S.List = &Values;
-        S.Lo = &Values.Get(0);
-        S.Hi = &Values.Get2(Values.Count() - 1);
-      }
-    }
-    if (Held > 0)
-      for (TQuiltFieldIterator It(&P->Fields()); !It.Eof() && R.Tracked; It.Next())
-        R.Tracked = FieldIndex(It.QuiltField()->GetField()) >= 0;
-    else
-      R.Tracked = P->Fields().IsEmpty();
-  }
-
-  void Append(TQuiltPatch* P) {
-    FRecords.emplace_back();
-    FSides.resize(FSides.size() + FFields.size());
-    Describe(P, FRecords.back(), FSides.data() + (FSides.size() - FFields.size()));
-  }
-  void Erase(int Index) {
-    FRecords.erase(FRecords.begin() + Index);
-    const auto First = FSides.begin() + static_cast<std::ptrdiff_t>(Index * FFields.size());
-    FSides.erase(First, First + static_cast<std::ptrdiff_t>(FFields.size()));
-  }
-  void Clear() {
-    FRecords.clear();
-    FSides.clear();
-  }
-  const TRecord& Record(int Index) const { return FRecords[static_cast<size_t>(Index)]; }
-  // The record's sides (none when no field is kept).
-  TSide* Sides(int Index) { return FSides.data() + static_cast<size_t>(Index) * FFields.size(); }
-
-  // The two sides' values lie apart (both hold intervals).
-  static bool Apart(const TSide& A, const TSide& B) {
-    return A.Kind == hkRange && B.Kind == hkRange &&
-           (A.List->CompareStartEnd(*A.Lo, *B.Hi) > 0 || A.List->CompareStartEnd(*B.Lo, *A.Hi) > 0);
-  }
-  // Inner's values may all lie in Outer's: false when some surely do not.
-  static bool MayLieIn(const TSide& Inner, const TSide& Outer) {
-    if (Outer.Kind != hkRange) return true;
-    if (Inner.Kind != hkRange) return false;
-    return Outer.List->CompareStarts(*Inner.Lo, *Outer.Lo) >= 0 &&
-           Outer.List->CompareEnds(*Inner.Hi, *Outer.Hi) <= 0;
-  }
-  // The two sides may hold the same values: false when they surely differ.
-  static bool MayEqual(const TSide& A, const TSide& B) {
-    const bool AFree = A.Kind != hkRange, BFree = B.Kind != hkRange;
-    if (AFree || BFree) return AFree && BFree;
-    return A.List->CompareStarts(*A.Lo, *B.Lo) == 0 && A.List->CompareEnds(*A.Hi, *B.Hi) == 0;
-  }
-
- private:
-  std::vector<TDataField*> FFields;
-  std::vector<TRecord> FRecords;
-  std::vector<TSide> FSides;  // the records' sides, FFields.size() per record
-};
 
 namespace {
 // Drops the quilt's bounds records when the subtraction that made them ends, also by an
@@ -132,6 +21,20 @@ struct THullsScope {
   }
 };
 }  // namespace
+
+template <class F>
+bool TQuilt::AnyPatch(F Test) const {
+  for (int i = 0; i < PatchCount(); ++i)
+    if (Test(*Patches(i))) return true;
+  return false;
+}
+
+template <class F>
+bool TQuilt::EveryPatch(F Test) const {
+  for (int i = 0; i < PatchCount(); ++i)
+    if (!Test(*Patches(i))) return false;
+  return true;
+}
 
 TQuilt::TQuilt() {
   FPatches.SetOnChange([this] { Changed(); });
@@ -159,20 +62,21 @@ std::unique_ptr<TQuilt> TQuilt::Copy() {
 // ---- Adding patches
 // ------------------------------------------------------------------------------------
 
-void TQuilt::AddPatch(TQuiltPatch* Patch) {
+void TQuilt::CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operation) const {
+  if (Patch->Owner() == nullptr) return;
+  (void)Patch.release();  // its holder's to free
+  throw Exception(ClassName() + "." + Operation +
+                  ": APatch is already owned by another TCondition!");
+}
+
+void TQuilt::AddPatch(std::unique_ptr<TQuiltPatch> Patch) {
   // Ownership first: a patch another condition holds must not be freed here.
-  if (Patch->Owner() != nullptr)
-    throw Exception(ClassName() + ".AddPatch: APatch is already owned by another TCondition!");
-  if (Patch->IsEmptyOn(nullptr)) {
-    delete Patch;
-    return;
-  }
+  CheckFree(Patch, "AddPatch");
+  if (Patch->IsEmptyOn(nullptr)) return;  // freed
   BeginUpdate();
   try {
-    if (CoversPatch(Patch, nullptr) || MergePatch(Patch))
-      delete Patch;
-    else
-      InternalAddPatch(Patch);
+    if (!CoversPatch(Patch.get(), nullptr) && !MergePatch(*Patch))
+      InternalAddPatch(std::move(Patch));
   } catch (...) {
     EndUpdate();
     throw;
@@ -180,15 +84,13 @@ void TQuilt::AddPatch(TQuiltPatch* Patch) {
   EndUpdate();
 }
 
-void TQuilt::InternalAddPatch(TQuiltPatch* Patch) {
-  if (Patch->IsEmptyOn(nullptr)) {
-    delete Patch;
-    return;
-  }
+void TQuilt::InternalAddPatch(std::unique_ptr<TQuiltPatch> Patch) {
+  CheckFree(Patch, "InternalAddPatch");
+  if (Patch->IsEmptyOn(nullptr)) return;  // freed
   BeginUpdate();
-  Adopt(Patch);
-  FPatches.Add(Patch);
-  if (FHulls) FHulls->Append(Patch);
+  Adopt(Patch.get());
+  TQuiltPatch* Added = FPatches.Add(std::move(Patch));
+  if (FHulls) FHulls->Append(Added);
   EndUpdate();
 }
 
@@ -202,108 +104,95 @@ void TQuilt::ClearPatches() {
   FPatches.Clear();
 }
 
-bool TQuilt::MergePatch(TQuiltPatch* N) {
-  if (IsEmptyOn(nullptr)) {
-    ClearPatches();
-    return false;
-  }
-  // The fields of the quilt and of N, listed once (no set object: this runs for every add), with
-  // N's quilt field of each (nil where it has none). While bounds records are kept, their fields
-  // serve: they hold all of these, and the others, held by neither patch, compare as equal.
-  std::vector<TDataField*> Fields;
-  std::vector<TQuiltField*> NFields;
+void TQuilt::ListMergeFields(TQuiltPatch& N, std::vector<TDataField*>& Fields,
+                             std::vector<TQuiltField*>& NFields) {
+  // No set object: this runs for every add. While bounds records are kept, their fields serve:
+  // they hold all of the quilt's, and the others, held by neither patch, compare as equal.
   if (FHulls) {
     Fields = FHulls->Fields();
-    for (TDataField* F : Fields) NFields.push_back(N->FindQuiltField(F, false));
+    for (TDataField* F : Fields) NFields.push_back(N.FindQuiltField(F, false));
   } else {
-    const TDataFieldSet* Own = GetFieldSet();
-    for (TDataFieldSetIterator It(Own); !It.Eof(); It.Next()) {
+    for (TDataFieldSetIterator It(GetFieldSet()); !It.Eof(); It.Next()) {
       Fields.push_back(It.Field());
-      NFields.push_back(N->FindQuiltField(It.Field(), false));
+      NFields.push_back(N.FindQuiltField(It.Field(), false));
     }
   }
-  for (TQuiltFieldIterator It(&N->Fields()); !It.Eof(); It.Next())
+  for (TQuiltFieldIterator It(&N.Fields()); !It.Eof(); It.Next())
     if (std::find(Fields.begin(), Fields.end(), It.QuiltField()->GetField()) == Fields.end()) {
       Fields.push_back(It.QuiltField()->GetField());
       NFields.push_back(It.QuiltField());
     }
-  // N's bounds, when the records can speak for it.
-  TPatchHulls::TRecord NRecord;
-  std::vector<TPatchHulls::TSide> NSides;
-  bool UseHulls = false;
-  if (FHulls) {
-    NSides.resize(FHulls->Fields().size());
-    FHulls->Describe(N, NRecord, NSides.data());
-    UseHulls = NRecord.Tracked && !NRecord.HasEmpty;
-  }
-  bool Result = false;
-  for (int i = PatchCount() - 1; i >= 0; --i) {
-    TQuiltPatch* P = Patches(i);
-    if (UseHulls) {
-      const TPatchHulls::TRecord& R = FHulls->Record(i);
-      if (R.Universal) return true;
-      if (R.Tracked && !R.HasEmpty) {
-        // Two fields apart, or one apart and another surely different: the walk below would
-        // find two differing fields, one of them disjoint, and go on with the next patch.
-        const TPatchHulls::TSide* PSides = FHulls->Sides(i);
-        int ApartCount = 0, Different = 0;
-        for (size_t f = 0; f < NSides.size() && ApartCount < 2; ++f) {
-          if (TPatchHulls::Apart(PSides[f], NSides[f]))
-            ++ApartCount;
-          else if (!TPatchHulls::MayEqual(PSides[f], NSides[f]))
-            ++Different;
-        }
-        if (ApartCount >= 2 || (ApartCount == 1 && Different > 0)) continue;
-      }
-    } else if (P->IsUniversal(nullptr)) {
-      return true;
-    }
-    int Running = 0;
-    bool Single = false;
-    TDataField* Differing = nullptr;
-    for (size_t f = 0; f < Fields.size(); ++f) {
-      TDataField* F = Fields[f];
-      TQuiltField* PF = P->FindQuiltField(F, false);
-      TQuiltField* NF = NFields[f];
-      int c = 0;
-      if (PF && NF)
-        c = TQuiltField::CompareFields(PF, NF);
-      else if (PF)
-        c = PF->IsUniversal(nullptr) ? 0 : 4;  // N, unrestricted there, is wider
-      else if (NF)
-        c = NF->IsUniversal(nullptr) ? 0 : 3;  // P is wider
-      if (c == 0) continue;
-      Single = Differing == nullptr;
-      if (!Differing) Differing = F;
-      if (Running == 0 || c == 1)
-        Running = c;
-      else if (c != Running)
-        Running = 2;
-      if (!Single && (Running == 1 || Running == 2)) break;
-    }
-    if (Running == 4) {
-      DeletePatch(i);  // N covers P
-      continue;
-    }
-    if (Running == 0 || Running == 3) return true;  // P covers N
-    if (Single) {
-      // The patches differ in one field only: P takes N's values of it.
-      ExtractPatch(P);
-      P->FindOrCreateQuiltField(Differing)->UnionWith(N->FindOrCreateQuiltField(Differing));
-      AddPatch(P);
-      return true;
-    }
+}
+
+TQuilt::TPatchRelation TQuilt::RelatePatches(TQuiltPatch& P, const std::vector<TDataField*>& Fields,
+                                             const std::vector<TQuiltField*>& NFields) {
+  TPatchRelation Result;
+  for (size_t f = 0; f < Fields.size(); ++f) {
+    TQuiltField* PF = P.FindQuiltField(Fields[f], false);
+    TQuiltField* NF = NFields[f];
+    int c = 0;  // the field's code; a field neither holds compares as equal
+    if (PF && NF)
+      c = TQuiltField::CompareFields(PF, NF);
+    else if (PF)
+      c = PF->IsUniversal(nullptr) ? 0 : 4;  // N, unrestricted there, is wider
+    else if (NF)
+      c = NF->IsUniversal(nullptr) ? 0 : 3;  // P is wider
+    if (c == 0) continue;
+    Result.Single = Result.Differing == nullptr;
+    if (!Result.Differing) Result.Differing = Fields[f];
+    if (Result.Code == 0 || c == 1)
+      Result.Code = c;
+    else if (c != Result.Code)
+      Result.Code = 2;
+    if (!Result.Single && (Result.Code == 1 || Result.Code == 2)) break;
   }
   return Result;
 }
 
-TQuiltPatch* TQuilt::ExtractPatch(TQuiltPatch* Patch) {
+bool TQuilt::MergePatch(TQuiltPatch& N) {
+  if (N.Owner() != nullptr)
+    throw Exception(ClassName() + ".MergePatch: APatch is already owned by another TCondition!");
+  if (IsEmptyOn(nullptr)) {
+    ClearPatches();
+    return false;
+  }
+  std::vector<TDataField*> Fields;
+  std::vector<TQuiltField*> NFields;
+  ListMergeFields(N, Fields, NFields);
+  // N's bounds, when the records can speak for it: they pass over the patches N surely cannot
+  // merge with.
+  TPatchHulls::TOutline Outline;
+  if (FHulls) Outline = FHulls->Outline(&N);
+  const bool UseHulls = FHulls && Outline.Record.Usable();
+  for (int i = PatchCount() - 1; i >= 0; --i) {
+    TQuiltPatch* P = Patches(i);
+    if (UseHulls ? FHulls->Record(i).Universal : P->IsUniversal(nullptr)) return true;
+    if (UseHulls && FHulls->SurelyApart(i, Outline)) continue;
+    const TPatchRelation Relation = RelatePatches(*P, Fields, NFields);
+    if (Relation.Code == 4) {
+      DeletePatch(i);  // N covers P
+      continue;
+    }
+    if (Relation.Code == 0 || Relation.Code == 3) return true;  // P covers N
+    if (Relation.Single) {
+      // The patches differ in one field only: P takes N's values of it.
+      std::unique_ptr<TQuiltPatch> Taken = ExtractPatch(P);
+      Taken->FindOrCreateQuiltField(Relation.Differing)
+          ->UnionWith(N.FindOrCreateQuiltField(Relation.Differing));
+      AddPatch(std::move(Taken));
+      return true;
+    }
+  }
+  return false;
+}
+
+std::unique_ptr<TQuiltPatch> TQuilt::ExtractPatch(TQuiltPatch* Patch) {
   const int Index = FPatches.IndexOf(Patch);
   if (Index < 0) return nullptr;
   if (FHulls) FHulls->Erase(Index);
-  FPatches.Extract(Patch);
-  Release(Patch);
-  return Patch;
+  std::unique_ptr<TQuiltPatch> Result = FPatches.Extract(Patch);
+  Release(Result.get());
+  return Result;
 }
 
 void TQuilt::AddQuilt(TQuilt* Q, bool Merge) {
@@ -312,9 +201,9 @@ void TQuilt::AddQuilt(TQuilt* Q, bool Merge) {
   for (int i = 0; i < Q->PatchCount(); ++i) Copies.push_back(Q->Patches(i)->Copy());
   for (auto& P : Copies) {
     if (Merge)
-      AddPatch(P.release());
+      AddPatch(std::move(P));
     else
-      InternalAddPatch(P.release());
+      InternalAddPatch(std::move(P));
   }
 }
 
@@ -361,14 +250,14 @@ void TQuilt::TrackHulls(const TDataFieldSet* Fields) {
 }
 
 bool TQuilt::PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
-                        const std::vector<int>& Q2Sides, TPatchHulls& Q2Bounds) {
+                        const std::vector<int>& Q2Sides, const TPatchHulls::TOutline& Q2Bounds) {
   // Q2's fields in its field set's order, as the cut walks them: a field P lacks is made
   // (unrestricted, so it meets), and the walk stops at the first field where they lie apart.
   TQuiltPatch* P = Patches(Index);
   TPatchHulls::TSide* Sides = FHulls->Sides(Index);
   for (size_t f = 0; f < Q2Fields.size(); ++f) {
     TPatchHulls::TSide& Side = Sides[Q2Sides[f]];
-    const TPatchHulls::TSide& Other = Q2Bounds.Sides(0)[Q2Sides[f]];
+    const TPatchHulls::TSide& Other = Q2Bounds.Sides[static_cast<size_t>(Q2Sides[f])];
     if (Side.Kind == TPatchHulls::hkAbsent) {
       P->FindOrCreateQuiltField(Q2Fields[f]->GetField());
       Side.Kind = TPatchHulls::hkFree;
@@ -386,6 +275,12 @@ bool TQuilt::PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
 }
 
 void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
+  if (Q2->Owner() == this) {
+    // One of this quilt's own patches, which the cut below may free: a copy is subtracted.
+    const std::unique_ptr<TQuiltPatch> Own = Q2->Copy();
+    SubtractPatch(Own.get(), Overlap);
+    return;
+  }
   BeginUpdate();
   try {
     THullsScope Scope{FHulls, !FHulls};
@@ -408,8 +303,7 @@ void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
         for (size_t f = 0; f < Q2Fields.size(); ++f)
           Q2Sides[f] = FHulls->FieldIndex(Q2Fields[f]->GetField());
       }
-      TPatchHulls Q2Bounds(FHulls->Fields());
-      Q2Bounds.Append(Q2);
+      const TPatchHulls::TOutline Q2Bounds = FHulls->Outline(Q2);
       for (int i = PatchCount() - 1; i >= 0; --i) {
         if (!PatchMeets(i, Q2Fields, Q2Sides, Q2Bounds)) continue;
         std::unique_ptr<TQuiltPatch> Intersection;
@@ -419,7 +313,7 @@ void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
         }
       }
     }
-    for (auto& Piece : Pieces) AddPatch(Piece.release());
+    for (auto& Piece : Pieces) AddPatch(std::move(Piece));
   } catch (...) {
     EndUpdate();
     throw;
@@ -470,22 +364,11 @@ void TQuilt::IntersectQuilt(TQuilt* Q) {
 
 bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
   // While bounds records are kept, a patch whose bounds do not hold Patch's is passed over.
-  TPatchHulls::TRecord NRecord;
-  std::vector<TPatchHulls::TSide> NSides;
-  bool UseHulls = false;
-  if (FHulls && !Fields) {
-    NSides.resize(FHulls->Fields().size());
-    FHulls->Describe(Patch, NRecord, NSides.data());
-    UseHulls = NRecord.Tracked && !NRecord.HasEmpty;
-  }
+  TPatchHulls::TOutline Outline;
+  if (FHulls && !Fields) Outline = FHulls->Outline(Patch);
+  const bool UseHulls = FHulls && !Fields && Outline.Record.Usable();
   for (int i = 0; i < PatchCount(); ++i) {
-    if (UseHulls && FHulls->Record(i).Tracked && !FHulls->Record(i).HasEmpty) {
-      const TPatchHulls::TSide* PSides = FHulls->Sides(i);
-      bool May = true;
-      for (size_t f = 0; f < NSides.size() && May; ++f)
-        May = TPatchHulls::MayLieIn(NSides[f], PSides[f]);
-      if (!May) continue;
-    }
+    if (UseHulls && !FHulls->MayCover(i, Outline)) continue;
     bool Overlap = false;
     if (TQuiltPatch::PatchCovers(Patches(i), Patch, Overlap, Fields)) return true;
   }
@@ -506,7 +389,13 @@ bool TQuilt::CoversQuilt(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSe
     Overlap = true;
     return true;
   }
-  if (A->IsEmptyOn(Fields) || B->IsUniversal(Fields)) {
+  if (A->IsEmptyOn(Fields)) {
+    Overlap = true;
+    return false;
+  }
+  // A universal B is covered only when A's patches together accept everything; one patch that
+  // does not alone cannot, several may (the subtraction below tells).
+  if (B->IsUniversal(Fields) && A->PatchCount() == 1) {
     Overlap = true;
     return false;
   }
@@ -538,21 +427,15 @@ int TQuilt::CompareQuilts(TQuilt* A, TQuilt* B, const TDataFieldSet* Fields) {
 // -------------------------------------------------------------------------------
 
 bool TQuilt::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* Fields) {
-  for (int i = 0; i < PatchCount(); ++i)
-    if (Patches(i)->AcceptsRow(Row, Fields)) return true;
-  return false;
+  return AnyPatch([&](TQuiltPatch& P) { return P.AcceptsRow(Row, Fields); });
 }
 
 bool TQuilt::AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) {
-  for (int i = 0; i < PatchCount(); ++i)
-    if (Patches(i)->AcceptsRowEx(Row, Fields)) return true;
-  return false;
+  return AnyPatch([&](TQuiltPatch& P) { return P.AcceptsRowEx(Row, Fields); });
 }
 
 bool TQuilt::AcceptsValue(TDataField* Field, const TValue& Value) {
-  for (int i = 0; i < PatchCount(); ++i)
-    if (Patches(i)->AcceptsValue(Field, Value)) return true;
-  return false;
+  return AnyPatch([&](TQuiltPatch& P) { return P.AcceptsValue(Field, Value); });
 }
 
 std::unique_ptr<TCondition> TQuilt::CreateCopy() { return Copy(); }
@@ -563,32 +446,24 @@ std::unique_ptr<TCondition> TQuilt::CreateFieldTranslatedCopy(
     const TTranslateFieldFunc& Translate) {
   auto Result = std::make_unique<TQuilt>();
   for (int i = 0; i < PatchCount(); ++i)
-    Result->AddPatch(Patches(i)->CreateFieldTranslatedPatchCopy(Translate).release());
+    Result->AddPatch(Patches(i)->CreateFieldTranslatedPatchCopy(Translate));
   return Result;
 }
 
 bool TQuilt::IsUnrestricted(TDataTable* Table) {
-  for (int i = 0; i < PatchCount(); ++i)
-    if (Patches(i)->IsUnrestricted(Table)) return true;
-  return false;
+  return AnyPatch([&](TQuiltPatch& P) { return P.IsUnrestricted(Table); });
 }
 
 bool TQuilt::AcceptsNoRowOf(TDataTable* Table) {
-  for (int i = 0; i < PatchCount(); ++i)
-    if (!Patches(i)->AcceptsNoRowOf(Table)) return false;
-  return true;
+  return EveryPatch([&](TQuiltPatch& P) { return P.AcceptsNoRowOf(Table); });
 }
 
 bool TQuilt::AcceptsAllValues(TDataField* Field) {
-  for (int i = 0; i < PatchCount(); ++i)
-    if (Patches(i)->AcceptsAllValues(Field)) return true;
-  return false;
+  return AnyPatch([&](TQuiltPatch& P) { return P.AcceptsAllValues(Field); });
 }
 
 bool TQuilt::AcceptsNoValue(TDataField* Field) {
-  for (int i = 0; i < PatchCount(); ++i)
-    if (!Patches(i)->AcceptsNoValue(Field)) return false;
-  return true;
+  return EveryPatch([&](TQuiltPatch& P) { return P.AcceptsNoValue(Field); });
 }
 
 bool TQuilt::GetOnlyValue(TDataField* Field, TValue& Value) {
@@ -618,29 +493,27 @@ void TQuilt::ForEachField(const TConditionFieldProc& Proc) {
 // ---- Quilt interface
 // -------------------------------------------------------------------------------
 
-TCommonQuilt* TQuilt::Union(TCommonQuilt* Other, bool FreeOther) {
-  UnionWith(Other);
-  if (FreeOther && Other != this) delete Other;
-  return this;
+std::unique_ptr<TCommonQuilt> TQuilt::UnionOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                 TQuiltOperand Other) {
+  UnionWith(Other.Get());
+  return Self;
 }
 
-TCommonQuilt* TQuilt::Subtract(TCommonQuilt* Other, bool FreeOther) {
-  SubtractCondition(Other);
-  if (FreeOther && Other != this) delete Other;
-  return this;
+std::unique_ptr<TCommonQuilt> TQuilt::SubtractOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                    TQuiltOperand Other) {
+  SubtractCondition(Other.Get());
+  return Self;
 }
 
-TCommonQuilt* TQuilt::Intersect(TCommonQuilt* Other, bool FreeOther) {
-  IntersectWith(Other);
-  if (FreeOther && Other != this) delete Other;
-  return this;
+std::unique_ptr<TCommonQuilt> TQuilt::IntersectOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                     TQuiltOperand Other) {
+  IntersectWith(Other.Get());
+  return Self;
 }
 
-TCommonQuilt* TQuilt::Simplify() {
-  if (PatchCount() != 1) return this;
-  TQuiltPatch* P = ExtractPatch(Patches(0));
-  delete this;
-  return P->Simplify();
+std::unique_ptr<TCommonQuilt> TQuilt::SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) {
+  if (PatchCount() != 1) return Self;
+  return Simplify(ExtractPatch(Patches(0)));  // the quilt goes with Self
 }
 
 bool TQuilt::Covers(TCondition* Other) {
@@ -672,15 +545,11 @@ void TQuilt::RestrictToFields(const TDataFieldSet* Fields) {
 }
 
 bool TQuilt::IsUniversal(const TDataFieldSet* Fields) {
-  for (int i = 0; i < PatchCount(); ++i)
-    if (Patches(i)->IsUniversal(Fields)) return true;
-  return false;
+  return AnyPatch([&](TQuiltPatch& P) { return P.IsUniversal(Fields); });
 }
 
 bool TQuilt::IsEmptyOn(const TDataFieldSet* Fields) {
-  for (int i = 0; i < PatchCount(); ++i)
-    if (!Patches(i)->IsEmptyOn(Fields)) return false;
-  return true;
+  return EveryPatch([&](TQuiltPatch& P) { return P.IsEmptyOn(Fields); });
 }
 
 TQuilt* TQuilt::AsQuilt(bool& MustFree) {

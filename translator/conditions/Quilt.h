@@ -6,11 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "translator/conditions/PatchHulls.h"
 #include "translator/conditions/QuiltPatch.h"
 
 namespace translator {
-
-class TPatchHulls;
 
 class TQuilt : public TCustomQuilt {
  public:
@@ -26,14 +25,17 @@ class TQuilt : public TCustomQuilt {
 
   // Adds a patch with covering and merging; the quilt takes Patch over or frees it. A patch
   // another condition owns is refused and left as it is.
-  void AddPatch(TQuiltPatch* Patch);
-  // Appends without covering or merging (a patch that accepts nothing is freed instead).
-  void InternalAddPatch(TQuiltPatch* Patch);
-  // The covering and merging step of AddPatch: true when Patch is covered or absorbed (the
-  // caller frees it).
-  bool MergePatch(TQuiltPatch* Patch);
-  // Takes Patch out without freeing it; it loses its owner.
-  TQuiltPatch* ExtractPatch(TQuiltPatch* Patch);
+  void AddPatch(std::unique_ptr<TQuiltPatch> Patch);
+  // The same for callers that hold a plain pointer: the quilt takes it over just so.
+  void AddPatch(TQuiltPatch* Patch) { AddPatch(std::unique_ptr<TQuiltPatch>(Patch)); }
+  // Appends without covering or merging (a patch that accepts nothing is freed instead); a
+  // patch another condition owns is refused as by AddPatch.
+  void InternalAddPatch(std::unique_ptr<TQuiltPatch> Patch);
+  // The covering and merging step of AddPatch: true when Patch is covered or absorbed, so that
+  // it is not to be added (it stays the caller's). Patch may not be owned by a condition.
+  bool MergePatch(TQuiltPatch& Patch);
+  // Takes Patch out without freeing it; it loses its owner (nil when it is not here).
+  std::unique_ptr<TQuiltPatch> ExtractPatch(TQuiltPatch* Patch);
   // Adds a copy of each patch of Q, merged or appended.
   void AddQuilt(TQuilt* Q, bool Merge);
   void AddQuiltMerged(TQuilt* Q) { AddQuilt(Q, true); }
@@ -43,7 +45,8 @@ class TQuilt : public TCustomQuilt {
   void UnionWith(TCondition* C);
   void SubtractCondition(TCondition* C);
   void IntersectWith(TCondition* C);
-  void SubtractPatch(TQuiltPatch* Patch, bool& Overlap);  // Overlap is only ever set to true
+  // Patch may be one of this quilt's own; Overlap is only ever set to true.
+  void SubtractPatch(TQuiltPatch* Patch, bool& Overlap);
   void SubtractQuilt(TQuilt* Q, bool& Overlap);
   void IntersectPatch(TQuiltPatch* Patch);  // patches that become empty stay
   void IntersectQuilt(TQuilt* Q);
@@ -74,11 +77,7 @@ class TQuilt : public TCustomQuilt {
 
   // ---- Quilt interface.
   const TDataFieldSet* GetFieldSet() override { return FPatches.GetFieldSet(); }
-  TCommonQuilt* Union(TCommonQuilt* Other, bool FreeOther) override;
-  TCommonQuilt* Subtract(TCommonQuilt* Other, bool FreeOther) override;
-  TCommonQuilt* Intersect(TCommonQuilt* Other, bool FreeOther) override;
   std::unique_ptr<TCommonQuilt> CopyQuilt() override;
-  TCommonQuilt* Simplify() override;
   bool Covers(TCondition* Other) override;
   void Clear() override;  // no patch: accepts nothing
   void RestrictToFields(const TDataFieldSet* Fields) override;
@@ -86,7 +85,26 @@ class TQuilt : public TCustomQuilt {
   bool IsEmptyOn(const TDataFieldSet* Fields) override;
   TQuilt* AsQuilt(bool& MustFree) override;
 
+ protected:
+  // In place: the result is Self.
+  std::unique_ptr<TCommonQuilt> UnionOwned(std::unique_ptr<TCommonQuilt> Self,
+                                           TQuiltOperand Other) override;
+  std::unique_ptr<TCommonQuilt> SubtractOwned(std::unique_ptr<TCommonQuilt> Self,
+                                              TQuiltOperand Other) override;
+  std::unique_ptr<TCommonQuilt> IntersectOwned(std::unique_ptr<TCommonQuilt> Self,
+                                               TQuiltOperand Other) override;
+  // A quilt of one patch gives that patch simplified; any other stays itself.
+  std::unique_ptr<TCommonQuilt> SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) override;
+
  private:
+  // Whether some patch passes Test (false without patches), or every patch does (true without).
+  template <class F>
+  bool AnyPatch(F Test) const;
+  template <class F>
+  bool EveryPatch(F Test) const;
+  // Refuses a patch another condition owns (letting go of it) with "<Class>.<Operation>:
+  // APatch is already owned by another TCondition!".
+  void CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operation) const;
   // Makes the quilt the owner of Patch and the listener to its field changes, or lets go.
   void Adopt(TQuiltPatch* Patch);
   static void Release(TQuiltPatch* Patch);
@@ -96,10 +114,27 @@ class TQuilt : public TCustomQuilt {
   // The records of every patch's outermost bounds on the given fields and on those of the
   // quilt, kept while a subtraction runs (see TPatchHulls).
   void TrackHulls(const TDataFieldSet* Fields);
-  // Whether the patch at Index meets Q2 (Q2Bounds: Q2's one record; Q2Sides: the places of
+  // Whether the patch at Index meets Q2 (Q2Bounds: Q2's outline; Q2Sides: the places of
   // Q2Fields in the records), making in it the fields the cut would make.
   bool PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
-                  const std::vector<int>& Q2Sides, TPatchHulls& Q2Bounds);
+                  const std::vector<int>& Q2Sides, const TPatchHulls::TOutline& Q2Bounds);
+
+  // ---- The steps of MergePatch.
+  // How an existing patch P stands to a new one N, field by field: Code is the running relation
+  // code of CompareFields (0 equal, 1 disjoint, 2 overlapping, 3 P wider, 4 N wider), Differing
+  // the first field whose code is not 0, Single whether it is the only one.
+  struct TPatchRelation {
+    int Code = 0;
+    bool Single = false;
+    TDataField* Differing = nullptr;
+  };
+  // The fields a comparison with N walks (the quilt's, then N's other ones), with N's quilt
+  // field of each (nil where N holds none).
+  void ListMergeFields(TQuiltPatch& N, std::vector<TDataField*>& Fields,
+                       std::vector<TQuiltField*>& NFields);
+  // The comparison stops once two fields differ and the code is 1 or 2: no merge can follow.
+  static TPatchRelation RelatePatches(TQuiltPatch& P, const std::vector<TDataField*>& Fields,
+                                      const std::vector<TQuiltField*>& NFields);
 
   TQuiltPatchList FPatches;
   std::unique_ptr<TPatchHulls> FHulls;

@@ -1,6 +1,5 @@
 #include "translator/conditions/QuiltBound.h"
 
-#include "translator/conditions/ConditionText.h"
 #include "translator/values/StringType.h"
 
 namespace translator {
@@ -20,8 +19,6 @@ void FinalizeQuilts() {
   delete PlusInfinity;
   MinusInfinity = nullptr;
   PlusInfinity = nullptr;
-  // The registry of condition classes belongs to the conditions' unit as well.
-  UnregisterConditionClasses();
 }
 
 TQuiltBound MakeQuiltBound(const TValue& Value, bool Inclusive, bool Infinite) {
@@ -42,29 +39,60 @@ TQuiltBound OppositeBound(const TQuiltBound& B) {
   return TQuiltBound{B.Value, !B.Inclusive, false};
 }
 
+namespace {
+
+TValue OneCharacter(int Code) { return StringValue(std::string(1, static_cast<char>(Code))); }
+
+// The character that sorts next after Code under a text type's comparison without case, or -1
+// when none sorts after it. Codes that compare equal (a letter and its capital) are one place
+// in that order; of those the nearest above Code is taken, else the lowest.
+int NextCharacterWithoutCase(const TDataType& DataType, int Code) {
+  const TValue Old = OneCharacter(Code);
+  int Best = -1;
+  TValue BestValue;
+  for (int k = 1; k < 256; ++k) {
+    const int Candidate = (Code + k) % 256;
+    const TValue Value = OneCharacter(Candidate);
+    if (DataType.Compare(Value, Old) <= 0) continue;
+    if (Best < 0 || DataType.Compare(Value, BestValue) < 0) {
+      Best = Candidate;
+      BestValue = Value;
+    }
+  }
+  return Best;
+}
+
+// The character after Code by counting up until one compares greater (types other than text,
+// whose comparison need not take every code), or -1 at the character 255.
+int NextCharacterCountingUp(const TDataType& DataType, int Code) {
+  for (int Candidate = Code + 1; Candidate < 256; ++Candidate)
+    if (DataType.Compare(OneCharacter(Candidate), OneCharacter(Code)) > 0) return Candidate;
+  return -1;
+}
+
+}  // namespace
+
 std::string SuccString(const TDataType& DataType, const std::string& S) {
-  if (S.empty()) return std::string();
   const auto* Text = dynamic_cast<const TStringType*>(&DataType);
   const bool CaseSensitive = Text && Text->CaseSensitive();
   std::string T = S;
-  int C = static_cast<unsigned char>(T.back());
-  int k = 0;
-  for (;;) {
-    // A last character 255 cannot be raised: drop it and raise the one before.
-    while (static_cast<unsigned char>(T.back()) == 255) {
-      T.pop_back();
-      if (T.empty()) return std::string();
-      k = 0;
-      C = static_cast<unsigned char>(T.back());
+  while (!T.empty()) {
+    const int C = static_cast<unsigned char>(T.back());
+    int Next;
+    if (CaseSensitive)
+      Next = C < 255 ? C + 1 : -1;
+    else if (Text)
+      Next = NextCharacterWithoutCase(DataType, C);
+    else
+      Next = NextCharacterCountingUp(DataType, C);
+    if (Next >= 0) {
+      T.back() = static_cast<char>(Next);
+      return T;
     }
-    ++k;
-    T.back() = static_cast<char>(C + k);
-    if (CaseSensitive) return T;
-    // Without case the next code may still sort as the old one (or before it, once folded).
-    const TValue Raised = StringValue(std::string(1, static_cast<char>(C + k)));
-    const TValue Old = StringValue(std::string(1, static_cast<char>(C)));
-    if (DataType.Compare(Raised, Old) > 0) return T;
+    // Nothing sorts after the last character: drop it and raise the one before.
+    T.pop_back();
   }
+  return T;
 }
 
 }  // namespace translator

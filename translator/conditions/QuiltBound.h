@@ -33,8 +33,9 @@ bool BoundsEqual(const TQuiltBound& A, const TQuiltBound& B);
 // the same value with Inclusive flipped.
 TQuiltBound OppositeBound(const TQuiltBound& B);
 
-// A text that sorts after every text beginning with S, raised as little as DataType's
-// comparison allows; empty when there is none (S empty, or S only of characters 255).
+// A text that sorts after every text beginning with S (under DataType's case rule), raised as
+// little as DataType's comparison allows: between S and it lie only texts that begin with S.
+// Empty when there is none (S empty, or S only of characters 255).
 std::string SuccString(const TDataType& DataType, const std::string& S);
 
 }  // namespace translator

@@ -86,6 +86,12 @@ void TQuiltField::CheckSameType(TQuiltField* Src, const char* Message) const {
 
 void TQuiltField::InternalAddFrom(TQuiltField* Src, bool Union) {
   CheckSameType(Src, "TQuiltField.InternalAddFrom: Different DataField types!");
+  // Adding from itself: the intervals read must not change under the adding.
+  std::unique_ptr<TQuiltField> Own;
+  if (Src == this) {
+    Own = Copy();
+    Src = Own.get();
+  }
   // United with every value, a field accepts every value; a field that accepts every value
   // already holds whatever Src adds to it.
   if (!Src->FValues->IsRestricted()) {
@@ -307,56 +313,43 @@ const TDataFieldSet* TQuiltField::GetFieldSet() {
   return FFieldSet.get();
 }
 
-TCommonQuilt* TQuiltField::Union(TCommonQuilt* Other, bool FreeOther) {
-  if (auto* Q = dynamic_cast<TQuilt*>(Other)) {
-    TQuilt* Target = FreeOther ? Q : Q->Copy().release();
-    return Target->Union(this, true);
-  }
-  if (TQuiltField* Same = SameFieldQuilt(this, Other)) {
+std::unique_ptr<TQuilt> TQuiltField::OwnQuilt() {
+  bool MustFree = false;
+  return std::unique_ptr<TQuilt>(AsQuilt(MustFree));
+}
+
+std::unique_ptr<TCommonQuilt> TQuiltField::UnionOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                      TQuiltOperand Other) {
+  // Into a quilt (Other itself when held, else a copy), which absorbs this field.
+  if (dynamic_cast<TQuilt*>(Other.Get())) return Union(Other.Take(), std::move(Self));
+  if (TQuiltField* Same = SameFieldQuilt(this, Other.Get())) {
     UnionWith(Same);
-    if (FreeOther) delete Other;
-    return this;
+    return Self;
   }
-  bool MustFree;
-  TQuilt* Q = AsQuilt(MustFree);
-  delete this;  // copied into Q
-  Q->UnionWith(Other);
-  if (FreeOther) delete Other;
-  return Q;
+  return Union(OwnQuilt(), std::move(Other));
 }
 
-TCommonQuilt* TQuiltField::Subtract(TCommonQuilt* Other, bool FreeOther) {
-  if (TQuiltField* Same = SameFieldQuilt(this, Other)) {
+std::unique_ptr<TCommonQuilt> TQuiltField::SubtractOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                         TQuiltOperand Other) {
+  if (TQuiltField* Same = SameFieldQuilt(this, Other.Get())) {
     SubtractField(Same);
-    if (FreeOther) delete Other;
-    return this;
+    return Self;
   }
-  bool MustFree;
-  TQuilt* Q = AsQuilt(MustFree);
-  delete this;
-  Q->SubtractCondition(Other);
-  if (FreeOther) delete Other;
-  return Q;
+  return Subtract(OwnQuilt(), std::move(Other));
 }
 
-TCommonQuilt* TQuiltField::Intersect(TCommonQuilt* Other, bool FreeOther) {
-  TCommonQuilt* Result;
-  if (dynamic_cast<TQuilt*>(Other) || dynamic_cast<TQuiltPatch*>(Other)) {
-    TCommonQuilt* Target = FreeOther ? Other : Other->CopyQuilt().release();
-    Result = Target->Intersect(this, true);
-  } else if (TQuiltField* Same = SameFieldQuilt(this, Other)) {
+std::unique_ptr<TCommonQuilt> TQuiltField::IntersectOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                          TQuiltOperand Other) {
+  std::unique_ptr<TCommonQuilt> Result;
+  if (dynamic_cast<TQuilt*>(Other.Get()) || dynamic_cast<TQuiltPatch*>(Other.Get())) {
+    Result = Intersect(Other.Take(), std::move(Self));
+  } else if (TQuiltField* Same = SameFieldQuilt(this, Other.Get())) {
     IntersectField(Same);
-    if (FreeOther) delete Other;
-    Result = this;
+    Result = std::move(Self);
   } else {
-    bool MustFree;
-    TQuilt* Q = AsQuilt(MustFree);
-    delete this;
-    Q->IntersectWith(Other);
-    if (FreeOther) delete Other;
-    Result = Q;
+    Result = Intersect(OwnQuilt(), std::move(Other));
   }
-  return Result->Simplify();
+  return Simplify(std::move(Result));
 }
 
 bool TQuiltField::Covers(TCondition* Other) {
@@ -388,9 +381,9 @@ bool TQuiltField::IsEmptyOn(const TDataFieldSet* Fields) {
 
 TQuilt* TQuiltField::AsQuilt(bool& MustFree) {
   auto Patch = std::make_unique<TQuiltPatch>();
-  Patch->InternalAddQuiltField(Copy().release());
+  Patch->InternalAddQuiltField(Copy());
   auto Result = std::make_unique<TQuilt>();
-  Result->InternalAddPatch(Patch.release());
+  Result->InternalAddPatch(std::move(Patch));
   MustFree = true;
   return Result.release();
 }

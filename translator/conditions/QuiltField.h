@@ -12,6 +12,12 @@
 
 namespace translator {
 
+// A quilt field is unrestricted (it accepts every value; a new or cleared field is) or
+// restricted to its intervals (none: no value). Unrestricted means every value, also in a union:
+// every value united with anything stays every value, whichever side it is on, so that a patch
+// that holds a field unrestricted never loses rows by a union. A criteria field differs: its
+// empty state means "nothing added yet" (see TCriteriaField). To build a quilt field up from
+// nothing, start from SetNone, or copy (CopyFrom), as a patch's translated copy does.
 class TQuiltField : public TCustomQuilt {
  public:
   // An unrestricted quilt field of Field (it accepts every value).
@@ -38,7 +44,8 @@ class TQuiltField : public TCustomQuilt {
   void CopyFrom(TQuiltField* Src);  // the result equals Src
   // Unites Src into this field; a field that accepts every value keeps accepting every value.
   void UnionWith(TQuiltField* Src);
-  // Adds Src's intervals; with Union validated and merged, else appended as they are.
+  // Adds Src's intervals; with Union validated and merged, else appended as they are. Src may
+  // be this field itself.
   void InternalAddFrom(TQuiltField* Src, bool Union);
   void IntersectField(TQuiltField* Other);
   void SubtractField(TQuiltField* Other);
@@ -80,11 +87,7 @@ class TQuiltField : public TCustomQuilt {
 
   // ---- Quilt interface.
   const TDataFieldSet* GetFieldSet() override;  // made on first use
-  TCommonQuilt* Union(TCommonQuilt* Other, bool FreeOther) override;
-  TCommonQuilt* Subtract(TCommonQuilt* Other, bool FreeOther) override;
-  TCommonQuilt* Intersect(TCommonQuilt* Other, bool FreeOther) override;
   std::unique_ptr<TCommonQuilt> CopyQuilt() override;
-  TCommonQuilt* Simplify() override { return this; }
   bool Covers(TCondition* Other) override;
   void Clear() override;  // unrestricted
   void RestrictToFields(const TDataFieldSet* Fields) override;
@@ -95,7 +98,21 @@ class TQuiltField : public TCustomQuilt {
   // A new quilt field of the same field with a copy of the values.
   std::unique_ptr<TQuiltField> Copy();
 
+ protected:
+  std::unique_ptr<TCommonQuilt> UnionOwned(std::unique_ptr<TCommonQuilt> Self,
+                                           TQuiltOperand Other) override;
+  std::unique_ptr<TCommonQuilt> SubtractOwned(std::unique_ptr<TCommonQuilt> Self,
+                                              TQuiltOperand Other) override;
+  std::unique_ptr<TCommonQuilt> IntersectOwned(std::unique_ptr<TCommonQuilt> Self,
+                                               TQuiltOperand Other) override;
+  // Itself.
+  std::unique_ptr<TCommonQuilt> SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) override {
+    return Self;
+  }
+
  private:
+  // This field as a new one-patch quilt (a copy).
+  std::unique_ptr<TQuilt> OwnQuilt();
   // The sweep of Split, CompareFields and FieldCovers; outputs may be nil.
   static void Sweep(TQuiltField* A, TQuiltField* B, TQuiltField* Intersection, TQuiltField* AOnly,
                     TQuiltField* BOnly, bool& Overlap, bool& AHasMore, bool& BHasMore);

@@ -34,15 +34,16 @@ void TQuiltPatch::CopyFrom(TQuiltPatch* Src) {
   BeginUpdate();
   FFields.FreeDataAndClear();
   for (TQuiltFieldIterator It(&Src->FFields); !It.Eof(); It.Next())
-    InternalAddQuiltField(It.QuiltField()->Copy().release());
+    InternalAddQuiltField(It.QuiltField()->Copy());
   EndUpdate();
 }
 
 TQuiltField* TQuiltPatch::FindQuiltField(const TDataField* Field, bool CreateIfMissing) {
   TQuiltField* QF = FFields.Find(Field);
   if (!QF && CreateIfMissing) {
-    QF = new TQuiltField(const_cast<TDataField*>(Field));
-    InternalAddQuiltField(QF);
+    auto Made = std::make_unique<TQuiltField>(const_cast<TDataField*>(Field));
+    QF = Made.get();
+    InternalAddQuiltField(std::move(Made));
   }
   return QF;
 }
@@ -51,14 +52,20 @@ void TQuiltPatch::SetQuiltField(TDataField* Field, TQuiltField* QF) {
   FindOrCreateQuiltField(Field)->CopyFrom(QF);
 }
 
-void TQuiltPatch::InternalAddQuiltField(TQuiltField* QF) {
-  if (QF->Owner() != nullptr && QF->Owner() != this)
+void TQuiltPatch::InternalAddQuiltField(std::unique_ptr<TQuiltField> QF) {
+  TQuiltField* Old = FFields.Find(QF->GetField());
+  if (Old == QF.get()) {  // held here already
+    (void)QF.release();
+    return;
+  }
+  if (QF->Owner() != nullptr && QF->Owner() != this) {
+    (void)QF.release();  // its holder's to free
     throw Exception(ClassName() + ".InternalAddQuiltField: AQuiltField already has an owner!");
+  }
   QF->SetOwner(this);
   // A field held already gives way to the new quilt field of the same data field.
-  if (TQuiltField* Old = FFields.Find(QF->GetField()); Old && Old != QF)
-    FFields.Remove(Old->GetField());
-  FFields.AddQuiltField(QF);
+  if (Old) FFields.Remove(Old->GetField());
+  FFields.AddQuiltField(QF.release());
 }
 
 void TQuiltPatch::IntersectField(TQuiltField* QF) {
@@ -258,59 +265,60 @@ void TQuiltPatch::ForEachField(const TConditionFieldProc& Proc) {
 // ---- Quilt interface
 // ----------------------------------------------------------------------------------
 
-TCommonQuilt* TQuiltPatch::OnePatchAsPatch(TQuilt* Q) {
+namespace {
+// The receiver of a patch's own operation, as the patch it is.
+std::unique_ptr<TQuiltPatch> OwnPatch(std::unique_ptr<TCommonQuilt> Self) {
+  return std::unique_ptr<TQuiltPatch>(static_cast<TQuiltPatch*>(Self.release()));
+}
+}  // namespace
+
+std::unique_ptr<TCommonQuilt> TQuiltPatch::ThroughQuilt(
+    std::unique_ptr<TCommonQuilt> Self, const std::function<void(TQuilt&)>& Operation) {
+  auto Q = std::make_unique<TQuilt>();
+  Q->InternalAddPatch(OwnPatch(std::move(Self)));
+  Operation(*Q);
   if (Q->PatchCount() != 1) return Q;
-  TQuiltPatch* P = Q->ExtractPatch(Q->Patches(0));
-  delete Q;
-  return P;
+  return Q->ExtractPatch(Q->Patches(0));
 }
 
-TCommonQuilt* TQuiltPatch::Union(TCommonQuilt* Other, bool FreeOther) {
-  if (auto* Q = dynamic_cast<TQuilt*>(Other)) {
-    TQuilt* Target = FreeOther ? Q : Q->Copy().release();
-    Target->AddPatch(this);
+std::unique_ptr<TCommonQuilt> TQuiltPatch::UnionOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                      TQuiltOperand Other) {
+  TCommonQuilt* O = Other.Get();
+  if (dynamic_cast<TQuilt*>(O)) {
+    // Into Other itself when held, else into a copy, which takes this patch over.
+    std::unique_ptr<TCommonQuilt> Target = Other.Take();
+    static_cast<TQuilt&>(*Target).AddPatch(OwnPatch(std::move(Self)));
     return Target;
   }
-  auto* Q = new TQuilt;
-  Q->InternalAddPatch(this);
-  Q->UnionWith(Other);
-  if (FreeOther) delete Other;
-  return OnePatchAsPatch(Q);
+  return ThroughQuilt(std::move(Self), [O](TQuilt& Q) { Q.UnionWith(O); });
 }
 
-TCommonQuilt* TQuiltPatch::Subtract(TCommonQuilt* Other, bool FreeOther) {
-  if (auto* QF = dynamic_cast<TQuiltField*>(Other)) {
+std::unique_ptr<TCommonQuilt> TQuiltPatch::SubtractOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                         TQuiltOperand Other) {
+  TCommonQuilt* O = Other.Get();
+  if (auto* QF = dynamic_cast<TQuiltField*>(O)) {
     FindOrCreateQuiltField(QF->GetField())->SubtractField(QF);
-    if (FreeOther) delete Other;
-    return this;
+    return Self;
   }
-  auto* Q = new TQuilt;
-  Q->InternalAddPatch(this);
-  Q->SubtractCondition(Other);
-  if (FreeOther) delete Other;
-  return OnePatchAsPatch(Q);
+  return ThroughQuilt(std::move(Self), [O](TQuilt& Q) { Q.SubtractCondition(O); });
 }
 
-TCommonQuilt* TQuiltPatch::Intersect(TCommonQuilt* Other, bool FreeOther) {
-  if (auto* Q = dynamic_cast<TQuilt*>(Other)) {
-    TQuilt* Target = FreeOther ? Q : Q->Copy().release();
-    Target->IntersectWith(this);
-    delete this;
-    return Target;
+std::unique_ptr<TCommonQuilt> TQuiltPatch::IntersectOwned(std::unique_ptr<TCommonQuilt> Self,
+                                                          TQuiltOperand Other) {
+  TCommonQuilt* O = Other.Get();
+  if (dynamic_cast<TQuilt*>(O)) {
+    std::unique_ptr<TCommonQuilt> Target = Other.Take();
+    static_cast<TQuilt&>(*Target).IntersectWith(this);
+    return Target;  // this patch is freed with Self
   }
-  if (auto* QF = dynamic_cast<TQuiltField*>(Other)) {
+  if (auto* QF = dynamic_cast<TQuiltField*>(O)) {
     IntersectField(QF);
-    if (FreeOther) delete Other;
-    return this;
+    return Self;
   }
-  auto* Q = new TQuilt;
-  Q->InternalAddPatch(this);
-  Q->IntersectWith(Other);
-  if (FreeOther) delete Other;
-  return OnePatchAsPatch(Q);
+  return ThroughQuilt(std::move(Self), [O](TQuilt& Q) { Q.IntersectWith(O); });
 }
 
-TCommonQuilt* TQuiltPatch::Simplify() {
+std::unique_ptr<TCommonQuilt> TQuiltPatch::SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) {
   TQuiltField* First = nullptr;
   bool Second = false;
   for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next()) {
@@ -328,11 +336,10 @@ TCommonQuilt* TQuiltPatch::Simplify() {
     TObject* Data = nullptr;
     FFields.Extract(First->GetField(), Data);
     First->SetOwner(nullptr);
-    delete this;
-    return First;
+    return std::unique_ptr<TCommonQuilt>(First);  // the patch goes with Self
   }
   if (!First) Clear();
-  return this;
+  return Self;
 }
 
 bool TQuiltPatch::Covers(TCondition* Other) {
@@ -403,7 +410,7 @@ bool TQuiltPatch::IsEmptyOn(const TDataFieldSet* Fields) {
 
 TQuilt* TQuiltPatch::AsQuilt(bool& MustFree) {
   auto Result = std::make_unique<TQuilt>();
-  Result->InternalAddPatch(Copy().release());
+  Result->InternalAddPatch(Copy());
   MustFree = true;
   return Result.release();
 }
@@ -411,53 +418,55 @@ TQuilt* TQuiltPatch::AsQuilt(bool& MustFree) {
 // ---- TQuiltPatchList
 // -----------------------------------------------------------------------------------
 
-TQuiltPatchList::~TQuiltPatchList() {
-  FOnChange = nullptr;
-  for (TQuiltPatch* P : FItems) delete P;
-}
+TQuiltPatchList::~TQuiltPatchList() { FOnChange = nullptr; }
 
-void TQuiltPatchList::Add(TQuiltPatch* Patch) {
-  FItems.push_back(Patch);
+TQuiltPatch* TQuiltPatchList::Add(std::unique_ptr<TQuiltPatch> Patch) {
+  FItems.push_back(std::move(Patch));
   Changed();
+  return FItems.back().get();
 }
 
 void TQuiltPatchList::Clear() {
-  std::vector<TQuiltPatch*> Items;
+  // Out of the list before they go: a patch's destruction must not find itself listed.
+  std::vector<std::unique_ptr<TQuiltPatch>> Items;
   Items.swap(FItems);
-  for (TQuiltPatch* P : Items) delete P;
+  Items.clear();
   Changed();
 }
 
 void TQuiltPatchList::Delete(int Index) {
-  TQuiltPatch* P = Items(Index);
+  (void)Items(Index);  // checks the index
+  std::unique_ptr<TQuiltPatch> Gone = std::move(FItems[static_cast<size_t>(Index)]);
   FItems.erase(FItems.begin() + Index);
-  delete P;
+  Gone.reset();
   Changed();
 }
 
-TQuiltPatch* TQuiltPatchList::Extract(TQuiltPatch* Patch) {
-  const auto It = std::find(FItems.begin(), FItems.end(), Patch);
-  if (It == FItems.end()) return nullptr;
-  FItems.erase(It);
+std::unique_ptr<TQuiltPatch> TQuiltPatchList::Extract(TQuiltPatch* Patch) {
+  const int Index = IndexOf(Patch);
+  if (Index < 0) return nullptr;
+  std::unique_ptr<TQuiltPatch> Result = std::move(FItems[static_cast<size_t>(Index)]);
+  FItems.erase(FItems.begin() + Index);
   Changed();
-  return Patch;
+  return Result;
 }
 
 int TQuiltPatchList::IndexOf(const TQuiltPatch* Patch) const {
-  const auto It = std::find(FItems.begin(), FItems.end(), Patch);
-  return It == FItems.end() ? -1 : static_cast<int>(It - FItems.begin());
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].get() == Patch) return static_cast<int>(i);
+  return -1;
 }
 
 TQuiltPatch* TQuiltPatchList::Items(int Index) const {
   if (Index < 0 || Index >= Count()) throw Exception("SListIndexError");
-  return FItems[static_cast<size_t>(Index)];
+  return FItems[static_cast<size_t>(Index)].get();
 }
 
 const TDataFieldSet* TQuiltPatchList::GetFieldSet() {
   if (!FFieldSet) FFieldSet = std::make_unique<TDataFieldSet>();
   if (!FFieldSetValid) {
     FFieldSet->Clear();
-    for (TQuiltPatch* P : FItems) FFieldSet->AddSet(P->GetFieldSet());
+    for (const auto& P : FItems) FFieldSet->AddSet(P->GetFieldSet());
     FFieldSetValid = true;
   }
   return FFieldSet.get();

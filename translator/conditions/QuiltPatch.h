@@ -31,9 +31,9 @@ class TQuiltPatch : public TCustomQuilt {
   }
   // The quilt field of Field (made when missing) takes a copy of QF's intervals.
   void SetQuiltField(TDataField* Field, TQuiltField* QF);
-  // Takes QF under its field; a QF without owner gets this patch as owner, one owned by another
-  // condition is refused.
-  void InternalAddQuiltField(TQuiltField* QF);
+  // Takes QF under its field; a QF without owner gets this patch as owner. One this patch holds
+  // already stays as it is; one another condition holds is refused and left to it.
+  void InternalAddQuiltField(std::unique_ptr<TQuiltField> QF);
   void IntersectField(TQuiltField* QF);
   void IntersectPatch(TQuiltPatch* Q);
 
@@ -65,11 +65,7 @@ class TQuiltPatch : public TCustomQuilt {
 
   // ---- Quilt interface.
   const TDataFieldSet* GetFieldSet() override { return FFields.GetFieldSet(); }
-  TCommonQuilt* Union(TCommonQuilt* Other, bool FreeOther) override;
-  TCommonQuilt* Subtract(TCommonQuilt* Other, bool FreeOther) override;
-  TCommonQuilt* Intersect(TCommonQuilt* Other, bool FreeOther) override;
   std::unique_ptr<TCommonQuilt> CopyQuilt() override;
-  TCommonQuilt* Simplify() override;
   bool Covers(TCondition* Other) override;
   void Clear() override;  // no field left: accepts everything
   void RestrictToFields(const TDataFieldSet* Fields) override;
@@ -80,9 +76,21 @@ class TQuiltPatch : public TCustomQuilt {
   // Told when the set of fields changes (the owning quilt's cached field set depends on it).
   std::function<void()> OnFieldsChange;
 
+ protected:
+  std::unique_ptr<TCommonQuilt> UnionOwned(std::unique_ptr<TCommonQuilt> Self,
+                                           TQuiltOperand Other) override;
+  std::unique_ptr<TCommonQuilt> SubtractOwned(std::unique_ptr<TCommonQuilt> Self,
+                                              TQuiltOperand Other) override;
+  std::unique_ptr<TCommonQuilt> IntersectOwned(std::unique_ptr<TCommonQuilt> Self,
+                                               TQuiltOperand Other) override;
+  // Unrestricted fields dropped; a patch left with one restricted field gives that field.
+  std::unique_ptr<TCommonQuilt> SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) override;
+
  private:
-  // A one-patch quilt result returned as its patch.
-  static TCommonQuilt* OnePatchAsPatch(TQuilt* Q);
+  // Self as the one patch of a new quilt, Operation applied to that quilt; a result of one
+  // patch is returned as that patch.
+  static std::unique_ptr<TCommonQuilt> ThroughQuilt(std::unique_ptr<TCommonQuilt> Self,
+                                                    const std::function<void(TQuilt&)>& Operation);
 
   TQuiltFieldList FFields;
 };
@@ -95,10 +103,11 @@ class TQuiltPatchList : public platform::rtl::TObject {
   TQuiltPatchList(const TQuiltPatchList&) = delete;
   TQuiltPatchList& operator=(const TQuiltPatchList&) = delete;
 
-  void Add(TQuiltPatch* Patch);
+  TQuiltPatch* Add(std::unique_ptr<TQuiltPatch> Patch);
   void Clear();
-  void Delete(int Index);                       // frees the patch
-  TQuiltPatch* Extract(TQuiltPatch* Patch);     // takes it out without freeing
+  void Delete(int Index);  // frees the patch
+  // Takes the patch out without freeing it (nil when it is not in the list).
+  std::unique_ptr<TQuiltPatch> Extract(TQuiltPatch* Patch);
   int IndexOf(const TQuiltPatch* Patch) const;  // -1 when it is not in the list
   int Count() const { return static_cast<int>(FItems.size()); }
   TQuiltPatch* Items(int Index) const;
@@ -112,7 +121,7 @@ class TQuiltPatchList : public platform::rtl::TObject {
  private:
   void Changed();
 
-  std::vector<TQuiltPatch*> FItems;
+  std::vector<std::unique_ptr<TQuiltPatch>> FItems;
   std::unique_ptr<TDataFieldSet> FFieldSet;
   bool FFieldSetValid = false;
   std::function<void()> FOnChange;

@@ -337,120 +337,146 @@ int TQuiltValueList::SkipBefore(const TQuiltValueList& List, int Index, const TQ
   return std::max(Index + 2, k - 1);
 }
 
-void TQuiltValueList::SplitLists(const TQuiltValueList& B, bool& Overlap, bool& AHasMore,
-                                 bool& BHasMore, TQuiltValueList* Intersection,
-                                 TQuiltValueList* OnlyA, TQuiltValueList* OnlyB) const {
-  const TQuiltValueList& A = *this;
-  Overlap = AHasMore = BHasMore = false;
-  // An unrestricted list takes part as the one entry of the whole line; it is not changed.
-  RTL_ASSERT(MinusInfinity && PlusInfinity, "TQuiltValueList.SplitLists: quilts initialized");
-  const TEntry Whole{*MinusInfinity, *PlusInfinity};
-  const int nA = A.FRestricted ? A.FCount : 1;
-  const int nB = B.FRestricted ? B.FCount : 1;
-  auto EntryA = [&](int i) -> const TEntry& { return A.FRestricted ? A.Entry(i) : Whole; };
-  auto EntryB = [&](int j) -> const TEntry& { return B.FRestricted ? B.Entry(j) : Whole; };
-  auto ToA = [&](const TQuiltBound& S, const TQuiltBound& E) {
-    AHasMore = true;
-    if (OnlyA) OnlyA->AppendInterval(S, E);
-  };
-  auto ToB = [&](const TQuiltBound& S, const TQuiltBound& E) {
-    BHasMore = true;
-    if (OnlyB) OnlyB->AppendInterval(S, E);
-  };
-  auto ToBoth = [&](const TQuiltBound& S, const TQuiltBound& E) {
-    Overlap = true;
-    if (Intersection) Intersection->AppendInterval(S, E);
-  };
-  const bool FlagsOnly = !Intersection && !OnlyA && !OnlyB;
+// The sweep of SplitLists over A (this list) and B. Each step takes the current entries (or
+// the part of one that a step before carried on), gives what lies before the later start to the
+// side that starts first, the overlap to both, and carries the rest of the longer entry on.
+struct TQuiltValueList::TSplit {
+  enum TTarget { ToA, ToB, ToBoth };
+  enum TState { LoadBoth, AContinues, BContinues };
 
-  enum { LoadBoth, AContinues, BContinues } State = LoadBoth;
-  TQuiltBound Carried;
+  TSplit(const TQuiltValueList& ListA, const TQuiltValueList& ListB, TQuiltValueList* Both,
+         TQuiltValueList* RestA, TQuiltValueList* RestB)
+      : A(ListA), B(ListB), Intersection(Both), OnlyA(RestA), OnlyB(RestB) {}
+
+  const TQuiltValueList& A;
+  const TQuiltValueList& B;
+  TQuiltValueList* Intersection;
+  TQuiltValueList* OnlyA;
+  TQuiltValueList* OnlyB;
+  bool Overlap = false, AHasMore = false, BHasMore = false;
+  // An unrestricted list takes part as the one entry of the whole line; it is not changed.
+  TEntry Whole{*MinusInfinity, *PlusInfinity};
+  int nA = A.FRestricted ? A.FCount : 1;
+  int nB = B.FRestricted ? B.FCount : 1;
   int i = 0, j = 0;
-  while (i < nA && j < nB) {
+  TState State = LoadBoth;
+  TQuiltBound Carried;
+
+  const TEntry& EntryA(int k) const { return A.FRestricted ? A.Entry(k) : Whole; }
+  const TEntry& EntryB(int k) const { return B.FRestricted ? B.Entry(k) : Whole; }
+  bool FlagsOnly() const { return !Intersection && !OnlyA && !OnlyB; }
+
+  void Give(TTarget Target, const TQuiltBound& S, const TQuiltBound& E) {
+    switch (Target) {
+      case ToA:
+        AHasMore = true;
+        if (OnlyA) OnlyA->AppendInterval(S, E);
+        break;
+      case ToB:
+        BHasMore = true;
+        if (OnlyB) OnlyB->AppendInterval(S, E);
+        break;
+      case ToBoth:
+        Overlap = true;
+        if (Intersection) Intersection->AppendInterval(S, E);
+        break;
+    }
+  }
+
+  // A run of one list's entries that all end before the other's entry begins goes to that
+  // list's rest; with no rest list to fill, the sweep halves its way over the run, so that a
+  // short list against a long one costs a search per entry, not a walk. Whether it skipped.
+  bool SkipRun() {
     const TEntry& EA = EntryA(i);
     const TEntry& EB = EntryB(j);
-    if (State == LoadBoth) {
-      // A run of one list's entries that all end before the other's entry begins goes to that
-      // list's rest; with no rest list to fill, the sweep halves its way over the run, so that
-      // a short list against a long one costs a search per entry, not a walk.
-      if (!OnlyB && B.FRestricted && CompareStartEnd(EA.Start, EB.End) > 0) {
-        BHasMore = true;
-        j = SkipBefore(B, j, EA.Start);
-        continue;
-      }
-      if (!OnlyA && A.FRestricted && CompareStartEnd(EB.Start, EA.End) > 0) {
-        AHasMore = true;
-        i = SkipBefore(A, i, EB.Start);
-        continue;
-      }
+    if (!OnlyB && B.FRestricted && A.CompareStartEnd(EA.Start, EB.End) > 0) {
+      BHasMore = true;
+      j = SkipBefore(B, j, EA.Start);
+      return true;
     }
+    if (!OnlyA && A.FRestricted && A.CompareStartEnd(EB.Start, EA.End) > 0) {
+      AHasMore = true;
+      i = SkipBefore(A, i, EB.Start);
+      return true;
+    }
+    return false;
+  }
+
+  void Step() {
+    const TEntry& EA = EntryA(i);
+    const TEntry& EB = EntryB(j);
     const TQuiltBound& AS = State == AContinues ? Carried : EA.Start;
     const TQuiltBound& BS = State == BContinues ? Carried : EB.Start;
     const TQuiltBound& AE = EA.End;
     const TQuiltBound& BE = EB.End;
-    const int cs = CompareStarts(AS, BS);
-    const int ce = CompareEnds(AE, BE);
-    // The carried bound is read above and replaced below: keep the next one apart first.
+    const int cs = A.CompareStarts(AS, BS);
+    const int ce = A.CompareEnds(AE, BE);
+    // A starts first, or together with B, or B does.
+    const bool AFirst = cs <= 0;
+    const TTarget First = AFirst ? ToA : ToB;
+    const TQuiltBound& FirstStart = AFirst ? AS : BS;
+    const TQuiltBound& FirstEnd = AFirst ? AE : BE;
+    const TQuiltBound& LaterStart = AFirst ? BS : AS;
+    // The carried bound may be read above: the next one is kept apart until the step is done.
     TQuiltBound Next;
-    auto Continue = [&](const TQuiltBound& End, bool ANext) {
-      Next = OppositeBound(End);
-      State = ANext ? AContinues : BContinues;
-    };
-    if (cs <= 0) {
-      if (CompareStartEnd(BS, AE) > 0) {
-        ToA(AS, AE);
-        State = LoadBoth;
-      } else {
-        if (cs < 0) ToA(AS, OppositeBound(BS));
-        if (ce <= 0) {
-          ToBoth(BS, AE);
-          if (ce == 0)
-            State = LoadBoth;
-          else
-            Continue(AE, false);
-        } else {
-          ToBoth(BS, BE);
-          Continue(BE, true);
-        }
-      }
+    TState NextState = LoadBoth;
+    if (A.CompareStartEnd(LaterStart, FirstEnd) > 0) {
+      Give(First, FirstStart, FirstEnd);  // the other starts after this one ends
     } else {
-      if (CompareStartEnd(AS, BE) > 0) {
-        ToB(BS, BE);
-        State = LoadBoth;
-      } else {
-        ToB(BS, OppositeBound(AS));
-        if (ce <= 0) {
-          ToBoth(AS, AE);
-          if (ce == 0)
-            State = LoadBoth;
-          else
-            Continue(AE, false);
-        } else {
-          ToBoth(AS, BE);
-          Continue(BE, true);
+      if (cs != 0) Give(First, FirstStart, OppositeBound(LaterStart));
+      // The overlap runs to the earlier end; the rest of the longer entry goes on.
+      if (ce <= 0) {
+        Give(ToBoth, LaterStart, AE);
+        if (ce < 0) {
+          Next = OppositeBound(AE);
+          NextState = BContinues;
         }
+      } else {
+        Give(ToBoth, LaterStart, BE);
+        Next = OppositeBound(BE);
+        NextState = AContinues;
       }
     }
+    State = NextState;
     if (State != LoadBoth) Carried = std::move(Next);
-    if (FlagsOnly && Overlap && AHasMore && BHasMore) return;
-    if (ce == 0) {
+    if (ce >= 0) ++j;
+    if (ce <= 0) ++i;
+  }
+
+  // What is left once one list is done: the carried rest, then the other list's entries (a
+  // walk that stops once its list is not wanted and its flag is set).
+  void Finish() {
+    if (j >= nB && State == AContinues) {
+      Give(ToA, Carried, EntryA(i).End);
       ++i;
+    } else if (i >= nA && State == BContinues) {
+      Give(ToB, Carried, EntryB(j).End);
       ++j;
-    } else if (ce > 0) {
-      ++j;
-    } else {
-      ++i;
     }
+    for (; i < nA && !(AHasMore && !OnlyA); ++i) Give(ToA, EntryA(i).Start, EntryA(i).End);
+    for (; j < nB && !(BHasMore && !OnlyB); ++j) Give(ToB, EntryB(j).Start, EntryB(j).End);
   }
-  if (j >= nB && State == AContinues) {
-    ToA(Carried, EntryA(i).End);
-    ++i;
-  } else if (i >= nA && State == BContinues) {
-    ToB(Carried, EntryB(j).End);
-    ++j;
+
+  void Run() {
+    while (i < nA && j < nB) {
+      if (State == LoadBoth && SkipRun()) continue;
+      Step();
+      // All three known and no list to fill: nothing more can change.
+      if (FlagsOnly() && Overlap && AHasMore && BHasMore) return;
+    }
+    Finish();
   }
-  for (; i < nA && !(AHasMore && !OnlyA); ++i) ToA(EntryA(i).Start, EntryA(i).End);
-  for (; j < nB && !(BHasMore && !OnlyB); ++j) ToB(EntryB(j).Start, EntryB(j).End);
+};
+
+void TQuiltValueList::SplitLists(const TQuiltValueList& B, bool& Overlap, bool& AHasMore,
+                                 bool& BHasMore, TQuiltValueList* Intersection,
+                                 TQuiltValueList* OnlyA, TQuiltValueList* OnlyB) const {
+  RTL_ASSERT(MinusInfinity && PlusInfinity, "TQuiltValueList.SplitLists: quilts initialized");
+  TSplit Sweep(*this, B, Intersection, OnlyA, OnlyB);
+  Sweep.Run();
+  Overlap = Sweep.Overlap;
+  AHasMore = Sweep.AHasMore;
+  BHasMore = Sweep.BHasMore;
 }
 
 }  // namespace translator

@@ -78,6 +78,7 @@ class TQuiltValueList : public platform::rtl::TObject {
     TQuiltBound Start;
     TQuiltBound End;
   };
+  struct TSplit;  // the sweep of SplitLists
   // Entries live in blocks of bounded size, so that inserting and deleting in a long list
   // moves one block instead of the whole tail; FFirst[b] is the index of block b's first entry.
   std::vector<std::vector<TEntry>> FBlocks;

@@ -8,10 +8,6 @@
 
 namespace translator {
 
-using platform::rtl::EListError;
-using platform::rtl::Format;
-using platform::rtl::SListIndexError;
-
 THeaderField* DefaultHeaderField = nullptr;
 
 namespace {
@@ -21,13 +17,6 @@ constexpr const char* StandardViewPath = "translator\\StandardView";
 constexpr int PageViewTooHighLine = 653;
 constexpr int PageViewNegativeLine = 655;
 constexpr int RowViewTooHighLine = 1208;
-
-template <class T>
-T* Entry(const std::vector<std::unique_ptr<T>>& List, int Index) {
-  if (Index < 0 || Index >= static_cast<int>(List.size()))
-    throw EListError(Format(SListIndexError, Index));
-  return List[static_cast<size_t>(Index)].get();
-}
 
 }  // namespace
 
@@ -48,20 +37,6 @@ void TRowView::InsertColumn(int Index, TDataField* Field) {
 }
 
 void TRowView::RemoveColumn(TDataField* Field) { FColumns.Remove(Field); }
-
-TRowView* TPageView::RowView(int Index) const { return Entry(FRowViews, Index); }
-
-TRowView* TPageView::AddRowView(std::unique_ptr<TRowView> RowView) {
-  FRowViews.push_back(std::move(RowView));
-  return FRowViews.back().get();
-}
-
-TPageView* TStandardView::PageView(int Index) const { return Entry(FPageViews, Index); }
-
-TPageView* TStandardView::AddPageView(std::unique_ptr<TPageView> PageView) {
-  FPageViews.push_back(std::move(PageView));
-  return FPageViews.back().get();
-}
 
 int PageViewCount(const TStandardView& View) { return View.PageViewCount(); }
 

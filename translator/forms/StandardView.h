@@ -14,10 +14,13 @@ namespace translator {
 class TDataField;
 class THeaderField;
 
-// One row of a page: the fields shown as its columns, in order.
+// One row of a page: the fields shown as its columns, in order. Its column list refers to the
+// row view itself, so a row view is neither copied nor moved.
 class TRowView : public platform::rtl::TObject {
  public:
   explicit TRowView(platform::rtl::TDuplicates ADuplicates = platform::rtl::TDuplicates::dupAccept);
+  TRowView(const TRowView&) = delete;
+  TRowView& operator=(const TRowView&) = delete;
 
   int ColumnCount() const { return FColumns.Count(); }
   TDataField* Column(int Index) const;  // EListError "List index out of bounds (%d)"
@@ -33,26 +36,45 @@ class TRowView : public platform::rtl::TObject {
   TFieldList FColumnList;
 };
 
+// The owning list of a view's parts (page views, row views): counted, added, read by index.
+template <class T>
+class TViewPartList {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  T* Item(int Index) const;  // EListError "List index out of bounds (%d)"
+  T* Add(std::unique_ptr<T> Item) {
+    FItems.push_back(std::move(Item));
+    return FItems.back().get();
+  }
+
+ private:
+  std::vector<std::unique_ptr<T>> FItems;
+};
+
 // One page of a view: its row views, owned.
 class TPageView : public platform::rtl::TObject {
  public:
-  int RowViewCount() const { return static_cast<int>(FRowViews.size()); }
-  TRowView* RowView(int Index) const;  // EListError "List index out of bounds (%d)"
-  TRowView* AddRowView(std::unique_ptr<TRowView> RowView);
+  int RowViewCount() const { return FRowViews.Count(); }
+  TRowView* RowView(int Index) const { return FRowViews.Item(Index); }
+  TRowView* AddRowView(std::unique_ptr<TRowView> RowView) {
+    return FRowViews.Add(std::move(RowView));
+  }
 
  private:
-  std::vector<std::unique_ptr<TRowView>> FRowViews;
+  TViewPartList<TRowView> FRowViews;
 };
 
 // A view: its page views, owned.
 class TStandardView : public platform::rtl::TObject {
  public:
-  int PageViewCount() const { return static_cast<int>(FPageViews.size()); }
-  TPageView* PageView(int Index) const;  // EListError "List index out of bounds (%d)"
-  TPageView* AddPageView(std::unique_ptr<TPageView> PageView);
+  int PageViewCount() const { return FPageViews.Count(); }
+  TPageView* PageView(int Index) const { return FPageViews.Item(Index); }
+  TPageView* AddPageView(std::unique_ptr<TPageView> PageView) {
+    return FPageViews.Add(std::move(PageView));
+  }
 
  private:
-  std::vector<std::unique_ptr<TPageView>> FPageViews;
+  TViewPartList<TPageView> FPageViews;
 };
 
 // The count of View's page views.
@@ -65,6 +87,13 @@ TRowView* GetCustomRowView(const TPageView& PageView, int Index);
 
 // The shared header field of views, made by the unit's start-up.
 extern THeaderField* DefaultHeaderField;
+
+template <class T>
+T* TViewPartList<T>::Item(int Index) const {
+  if (Index < 0 || Index >= Count())
+    throw platform::rtl::EListError(platform::rtl::Format(platform::rtl::SListIndexError, Index));
+  return FItems[static_cast<size_t>(Index)].get();
+}
 
 void InitStandardView();
 void FinalizeStandardView();

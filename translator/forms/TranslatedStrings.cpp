@@ -1,5 +1,7 @@
 #include "translator/forms/TranslatedStrings.h"
 
+#include <algorithm>
+
 #include "translator/conditions/Criteria.h"
 #include "translator/conditions/CriteriaField.h"
 #include "translator/forms/TranslatedProperties.h"
@@ -24,18 +26,14 @@ using platform::rtl::TStrings;
 
 namespace {
 
-void CollectDataRows(TAbstractRow* Row, TStrings& Results) {
-  if (Row == nullptr) return;
-  if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row)) {
-    for (int i = 0; i < SubTotal->GetChildCount(); ++i)
-      CollectDataRows(SubTotal->GetChild(i), Results);
-  } else {
-    Results.AddObject("", Row);
-  }
-}
-
 TDataRow* DataRowAt(const TStrings& List, int Index) {
   return static_cast<TDataRow*>(List.GetObject(Index));
+}
+
+// Every data row of Storage, hidden ones included (a get-rows walk hands on every row the
+// condition accepts, visible or not), in tree order.
+void GetEveryRow(TAbstractRowStorage& Storage, TStrings& Results) {
+  Storage.GetRows(&Results, nullptr, 0);
 }
 
 // Puts a new row into Storage; a row the storage refuses is freed here. Whether it was taken.
@@ -46,10 +44,6 @@ bool PutNewRow(TAbstractRowStorage& Storage, std::unique_ptr<TDataRow> Row, TPut
 }
 
 }  // namespace
-
-void GetAllDataRows(TAbstractRowStorage& Storage, TStrings& Results) {
-  CollectDataRows(Storage.GetRoot(), Results);
-}
 
 // ---- Construction
 // ------------------------------------------------------------------------
@@ -148,7 +142,7 @@ std::unique_ptr<TTranslatorRowStorage> TTranslatedStrings::RebuildStorage(
   // Every row, hidden ones too: a row hidden by the last refresh is still the
   // store's.
   TStringList Rows;
-  GetAllDataRows(*OldStorage, Rows);
+  GetEveryRow(*OldStorage, Rows);
   for (int i = 0; i < Rows.Count(); ++i) {
     auto Row = std::make_unique<TDataRow>(NewTable);
     Row->SetDefaultsFrom(DataRowAt(Rows, i));
@@ -352,14 +346,17 @@ TDataRow* TTranslatedStrings::LookupRow(const std::string& GUID, const std::stri
   Entry = nullptr;
   if (!IndexCurrent()) {
     FRowIndex.Rows.clear();
+    FRowIndex.ByComponent.clear();
+    ++FRowIndex.Generation;
     TStringList Rows;
-    GetAllDataRows(*FStringsStorage, Rows);
+    GetEveryRow(*FStringsStorage, Rows);
     for (int i = 0; i < Rows.Count(); ++i) {
       TDataRow* Row = DataRowAt(Rows, i);
       FRowIndex.Rows.emplace(
           IndexKey(Row->GetFieldAsString(GUIDField), Row->GetFieldAsString(ComponentField),
                    Row->GetFieldAsString(PropertyField)),
           TIndexEntry{Row});
+      FRowIndex.ByComponent[ComponentOf(Row)].push_back(Row);
     }
     FRowIndex.Storage = FStringsStorage.get();
     FRowIndex.Stamp = FStringsStorage->ChangeTime();
@@ -386,6 +383,29 @@ TDataRow* TTranslatedStrings::LookupRow(const std::string& GUID, const std::stri
   return dynamic_cast<TDataRow*>(FStringsStorage->LocateRow({GUID, Component, Path}));
 }
 
+const TObject* TTranslatedStrings::ComponentOf(TDataRow* Row) {
+  // Only compared, never followed: the component may be gone since the row last saw it.
+  return ValueAsObject(Row->GetFieldValue(ComponentPointerField));
+}
+
+void TTranslatedStrings::MoveToComponent(TDataRow* Row, const TObject* From, const TObject* To) {
+  const auto Old = FRowIndex.ByComponent.find(From);
+  if (Old != FRowIndex.ByComponent.end()) {
+    std::vector<TDataRow*>& Rows = Old->second;
+    Rows.erase(std::remove(Rows.begin(), Rows.end(), Row), Rows.end());
+    if (Rows.empty()) FRowIndex.ByComponent.erase(Old);
+  }
+  FRowIndex.ByComponent[To].push_back(Row);
+}
+
+TDataRow* TTranslatedStrings::FirstInTree(TCriteria& Criteria) {
+  TStringList Rows;
+  GetEveryRow(*FStringsStorage, Rows);
+  for (int i = 0; i < Rows.Count(); ++i)
+    if (Criteria.AcceptsRow(DataRowAt(Rows, i), nullptr)) return DataRowAt(Rows, i);
+  return nullptr;
+}
+
 TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent* Component,
                                             const std::string& Path) {
   TIndexEntry* Entry = nullptr;
@@ -407,10 +427,15 @@ TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent*
     // Written only when they differ, so that a pass that finds its rows changes nothing.
     const bool WasCurrent = IndexCurrent();
     const TChangeStamp Before = FStringsStorage->ChangeTime();
-    if (ValueAsObject(Row->GetFieldValue(ComponentPointerField)) != Component)
+    const uint64_t Generation = FRowIndex.Generation;
+    const TObject* Held = ComponentOf(Row);
+    if (Held != Component)
       Row->SetFieldValueEx(ComponentPointerField, ObjectValue(Component), saNoOverwrite);
     if (Row->GetFieldAsString(ClassField) != ClassName) Row->SetFStringValue(ClassField, ClassName);
     KeepIndex(WasCurrent);
+    // The row now stands under its component (unless the write made the index anew).
+    if (WasCurrent && Held != Component && FRowIndex.Generation == Generation)
+      MoveToComponent(Row, Held, Component);
     // Only a check that wrote nothing is kept: a write may have reached code that rebuilt
     // the index under the entry.
     if (Entry != nullptr && WasCurrent && FStringsStorage->ChangeTime() == Before) {
@@ -425,21 +450,29 @@ TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent*
   }
   if (Translator == nullptr || !Translator->ComponentState().Contains(platform::rtl::csDesigning))
     return nullptr;
-  // A component renamed in the designer: its row is known by its object.
+  // A component renamed in the designer: its row is known by its object. The index (current
+  // since the look-up above) gives the rows that hold the object; of those that match, the
+  // first in tree order.
+  const auto Held = FRowIndex.ByComponent.find(Component);
+  if (Held == FRowIndex.ByComponent.end()) return nullptr;
   TCriteria Criteria;
   Criteria.GetCriteriaFieldFor(GUIDField)->AddValue(StringValue(GUID));
   Criteria.GetCriteriaFieldFor(ClassField)->AddValue(StringValue(ClassName));
   Criteria.GetCriteriaFieldFor(PropertyField)->AddValue(StringValue(Path));
   Criteria.GetCriteriaFieldFor(ComponentPointerField)->AddValue(ObjectValue(Component));
-  TStringList Rows;
-  GetAllDataRows(*FStringsStorage, Rows);
-  for (int i = 0; i < Rows.Count(); ++i) {
-    TDataRow* Row = DataRowAt(Rows, i);
+  TDataRow* Found = nullptr;
+  for (TDataRow* Row : Held->second) {
     if (!Criteria.AcceptsRow(Row, nullptr)) continue;
-    Row->SetFieldValueEx(ComponentField, StringValue(Component->Name()), saOverwrite);
-    return Row;
+    if (Found != nullptr) {
+      // Several rows match: the tree decides which comes first.
+      Found = FirstInTree(Criteria);
+      break;
+    }
+    Found = Row;
   }
-  return nullptr;
+  if (Found != nullptr)
+    Found->SetFieldValueEx(ComponentField, StringValue(Component->Name()), saOverwrite);
+  return Found;
 }
 
 void TTranslatedStrings::StoreScannedValue(TTranslator* Translator, TComponent* Component,
@@ -460,9 +493,11 @@ void TTranslatedStrings::StoreScannedValue(TTranslator* Translator, TComponent* 
     NewRow->SetFBooleanValue(TranslateField, Translate);
     TDataRow* Added = NewRow.get();
     // A refused row is freed by PutNewRow and never reaches the index.
-    if (PutNewRow(*FStringsStorage, std::move(NewRow), paInsert) && WasCurrent)
+    if (PutNewRow(*FStringsStorage, std::move(NewRow), paInsert) && WasCurrent) {
       FRowIndex.Rows.emplace(IndexKey(GetTranslatorGUID(Translator), Component->Name(), Path),
                              TIndexEntry{Added});
+      FRowIndex.ByComponent[Component].push_back(Added);
+    }
   } else if (Row->GetFieldAsBoolean(TranslateField)) {
     if (LanguageIndex != NoLanguage) Row->SetFStringValue(GetLanguageField(LanguageIndex), Value);
   } else {
@@ -539,15 +574,9 @@ void TTranslatedStrings::Synchronize() {
 void TTranslatedStrings::RemoveForm(const std::string& GUID) {
   TCriteriaField Criteria(GUIDField);
   Criteria.AddValue(StringValue(GUID));
-  // Hidden rows belong to the form as much as shown ones.
-  for (TAbstractRowStorage* Storage :
-       std::vector<TAbstractRowStorage*>{FFormsStorage.get(), FStringsStorage.get()}) {
-    if (Storage == nullptr) continue;
-    TStringList Rows;
-    GetAllDataRows(*Storage, Rows);
-    for (int i = 0; i < Rows.Count(); ++i)
-      if (Criteria.AcceptsRow(DataRowAt(Rows, i), nullptr)) DataRowAt(Rows, i)->DeleteRow();
-  }
+  // The walk of a deletion reaches hidden rows as well: they belong to the form as much.
+  if (FFormsStorage != nullptr) FFormsStorage->DeleteRows(&Criteria);
+  if (FStringsStorage != nullptr) FStringsStorage->DeleteRows(&Criteria);
 }
 
 void TTranslatedStrings::Refresh(bool DeleteObsolete) {
@@ -561,7 +590,7 @@ void TTranslatedStrings::Refresh(bool DeleteObsolete) {
   TComponent* TheForm = Form();
   const std::string GUID = TheForm != nullptr ? GetTranslatorGUID(FTranslatorComponent) : "";
   TStringList Rows;
-  GetAllDataRows(*FStringsStorage, Rows);
+  GetEveryRow(*FStringsStorage, Rows);
   for (int i = 0; i < Rows.Count(); ++i) {
     TDataRow* Row = DataRowAt(Rows, i);
     bool Obsolete = false;
@@ -587,7 +616,7 @@ void TTranslatedStrings::SyncActionClients(TAction* Action, TTranslator* Transla
   // use the same component names.
   const std::string GUID = GetTranslatorGUID(Translator);
   TStringList Rows;
-  GetAllDataRows(*FStringsStorage, Rows);
+  GetEveryRow(*FStringsStorage, Rows);
   for (int i = 0; i < Rows.Count(); ++i) {
     TDataRow* Row = DataRowAt(Rows, i);
     if (Row->GetFieldAsString(GUIDField) != GUID) continue;

@@ -20,6 +20,7 @@
 namespace translator {
 
 class TAbstractRow;
+class TCriteria;
 class TDataRow;
 class TDataTable;
 class TLangNameField;
@@ -189,6 +190,13 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   bool IndexCurrent() const;
   // After a change the index follows by itself (a non-key write, a row it was told of).
   void KeepIndex(bool WasCurrent);
+  // The component object a strings row holds (nil when none); it may be gone already.
+  static const platform::rtl::TObject* ComponentOf(TDataRow* Row);
+  // Row, whose component changed from From to To, now stands under To in the index.
+  void MoveToComponent(TDataRow* Row, const platform::rtl::TObject* From,
+                       const platform::rtl::TObject* To);
+  // The first strings row in tree order that Criteria accepts, or nil.
+  TDataRow* FirstInTree(TCriteria& Criteria);
 
   std::unique_ptr<TDataTable> FStringsTable;
   std::unique_ptr<TDataTable> FAuxTable;
@@ -210,13 +218,14 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
     const TAbstractRowStorage* Storage = nullptr;
     TChangeStamp Stamp{};
     std::unordered_map<std::string, TIndexEntry> Rows;
-    std::string Key;      // the key looked up last, kept for its storage
-    std::string KeyGUID;  // the GUID whose folded form starts Key
+    // The rows of each component object, in tree order as built: the designer finds a renamed
+    // component's rows by its object through it.
+    std::unordered_map<const platform::rtl::TObject*, std::vector<TDataRow*>> ByComponent;
+    uint64_t Generation = 0;  // counts the builds
+    std::string Key;          // the key looked up last, kept for its storage
+    std::string KeyGUID;      // the GUID whose folded form starts Key
   };
   TRowIndex FRowIndex;
 };
-
-// Every data row of Storage, hidden ones included, in tree order.
-void GetAllDataRows(TAbstractRowStorage& Storage, platform::rtl::TStrings& Results);
 
 }  // namespace translator

@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "translator/conditions/Criteria.h"
 #include "translator/rows/DataRow.h"
+#include "translator/rows/SubTotalRow.h"
 
 namespace translator {
 
@@ -215,6 +216,42 @@ void TDataRowList::SetStringsFromField(TDataField* Field, TDisplayValues Display
       Put(i, Row->GetDisplayText(Field, DisplayValues));
 }
 
+namespace {
+
+// Deletes Row from its storage and answers the objects the delete took away: the row and the
+// sub-total rows it left empty, which go with it. Only live rows are looked at afterwards: the
+// root stays, and from it down each sub-total row is alive while its parent, alive itself,
+// still holds it under the key it stood under before.
+std::vector<const TObject*> DeleteFromStorage(TDataRow* Row) {
+  struct TLink {
+    TSubTotalRow* Parent;
+    TSubTotalRow* Child;
+    TValue Key;
+  };
+  std::vector<TLink> Above;  // nearest first; the root is never a child here
+  TAbstractRow* Child = Row;
+  for (TSubTotalRow* Parent = Row->Parent(); Parent != nullptr; Parent = Parent->Parent()) {
+    if (Child != Row) {
+      const int Index = Parent->IndexOfChild(Child);
+      if (Index >= 0)
+        Above.push_back({Parent, static_cast<TSubTotalRow*>(Child), Parent->GetChildKey(Index)});
+    }
+    Child = Parent;
+  }
+  Row->DeleteRow();
+  std::vector<const TObject*> Gone{Row};
+  bool Freed = false;
+  for (auto It = Above.rbegin(); It != Above.rend(); ++It) {
+    int Index;
+    if (!Freed)
+      Freed = !It->Parent->FindChild(It->Key, Index) || It->Parent->GetChild(Index) != It->Child;
+    if (Freed) Gone.push_back(It->Child);
+  }
+  return Gone;
+}
+
+}  // namespace
+
 void TDataRowList::SelectRows(platform::rtl::TStrings* Dest, TCondition* Criteria,
                               TSelectRowsMode Mode) {
   std::unique_ptr<TCriteria> Everything;
@@ -223,40 +260,70 @@ void TDataRowList::SelectRows(platform::rtl::TStrings* Dest, TCondition* Criteri
     Everything = std::make_unique<TCriteria>();
     C = Everything.get();
   }
+  // Which items hold data rows is read before anything is deleted: a delete frees the sub-total
+  // rows it empties, and an item of a freed row must not be looked at again.
+  std::vector<TDataRow*> Rows(FItems.size());
+  for (size_t i = 0; i < FItems.size(); ++i) Rows[i] = dynamic_cast<TDataRow*>(FItems[i].Object);
+  // Selecting into this list itself: the accepted items go to its front when the walk ends
+  // (however it ends: rows handled stay handled), in list order, each copy owned until then.
+  struct TFront {
+    TDataRowList& List;
+    std::vector<std::pair<TObject*, std::unique_ptr<TDataRow>>> Items;
+    ~TFront() {
+      // Gathered backwards, each put at the front: the accepted rows end up in list order.
+      for (auto& [Object, Copy] : Items) {
+        List.InsertObject(0, "", Object);
+        Copy.release();
+      }
+    }
+  } Front{*this, {}};
+  auto Hand = [&](std::unique_ptr<TDataRow> Copy, TDataRow* Row) {
+    TObject* Object = Copy ? Copy.get() : Row;
+    if (Dest == this) {
+      if (FSorted) Error("SSortedListError");  // as inserting at the front would
+      Front.Items.emplace_back(Object, std::move(Copy));
+      return;
+    }
+    Dest->InsertObject(0, "", Object);
+    // Taken: the destination owns the copy now (a refusal above has freed it).
+    Copy.release();
+  };
   // A row listed twice is handled at its last place only. Once deleted, its other places go
-  // too, without looking at the freed row.
+  // too, and so do the places of the sub-total rows the delete freed.
   std::unordered_set<const TObject*> Seen;
-  std::unordered_set<const TObject*> Deleted;
+  std::unordered_set<const TObject*> Gone;
+  auto Remove = [&](int i, TDataRow* Row) {
+    Delete(i);
+    for (const TObject* Object : DeleteFromStorage(Row)) Gone.insert(Object);
+  };
   for (int i = Count() - 1; i >= 0; --i) {
-    TObject* Object = FItems[static_cast<size_t>(i)].Object;
-    if (Deleted.count(Object)) {
+    if (!Gone.empty() && Gone.count(FItems[static_cast<size_t>(i)].Object)) {
       Delete(i);
       continue;
     }
-    TDataRow* Row = GetDataRow(i);
+    TDataRow* Row = Rows[static_cast<size_t>(i)];
     if (!Row) continue;  // no row, or a sub-total row: nothing to select, copy or delete
     if (!Seen.insert(Row).second) continue;
     if (!C->AcceptsRow(Row, nullptr)) continue;
     switch (Mode) {
       case srmSelect:
-        Dest->InsertObject(0, "", Row);
+        Hand(nullptr, Row);
         break;
       case srmCopy:
-        Dest->InsertObject(0, "", Row->CreateCopy().release());
+        Hand(Row->CreateCopy(), Row);
         break;
       case srmMove:
-        Dest->InsertObject(0, "", Row->CreateCopy().release());
-        Delete(i);
-        Deleted.insert(Row);
-        Row->DeleteRow();
+        Hand(Row->CreateCopy(), Row);
+        Remove(i, Row);
         break;
       case srmDelete:
-        Delete(i);
-        Deleted.insert(Row);
-        Row->DeleteRow();
+        Remove(i, Row);
         break;
     }
   }
+  // The places of freed sub-total rows the walk had passed already (listed after their rows).
+  for (int i = Count() - 1; i >= 0 && !Gone.empty(); --i)
+    if (Gone.count(FItems[static_cast<size_t>(i)].Object)) Delete(i);
 }
 
 }  // namespace translator

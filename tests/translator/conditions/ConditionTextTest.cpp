@@ -6,6 +6,7 @@
 #include "QuiltTestSupport.h"
 #include "translator/conditions/Condition.h"
 #include "translator/conditions/ConditionText.h"
+#include "translator/conditions/Criteria.h"
 
 namespace translator {
 namespace {
@@ -154,6 +155,19 @@ TEST(ConditionText, TheReaderMakesRegisteredConditionClassesOnly) {
   test::ExpectMessage([&] { ReadCondition(NoFrame); }, "Invalid stream format!", "no frame");
   TTextStream Unclosed("TTextCondition(x");
   test::ExpectMessage([&] { ReadCondition(Unclosed); }, "Invalid stream format!", "unclosed");
+  // Taken out again, the class is unknown.
+  UnregisterConditionClass("TTextCondition");
+  TTextStream Gone("TTextCondition()");
+  test::ExpectMessage([&] { ReadCondition(Gone); }, "Class TTextCondition not found", "gone");
+}
+
+TEST(ConditionText, TheCriteriaUnitTakesOutTheClassesItEntered) {
+  FinalizeCriteria();
+  TTextStream Text("TCriteria()");
+  test::ExpectMessage([&] { ReadCondition(Text); }, "Class TCriteria not found");
+  InitCriteria();
+  TTextStream Again("TCriteria()");
+  EXPECT_NE(ReadCondition(Again), nullptr);
 }
 
 bool SameValues(const TValuesText& X, const TValuesText& Y) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -266,6 +267,95 @@ TEST_F(CriteriaTest, AddTranslatedToIntersectsWhatTheTargetRestricts) {
   Source.AddTranslatedTo(&Fresh, &Table, false);
   EXPECT_EQ(Fresh.FindCriteriaField(&A, false)->GetValuesText(), "1-5");
   EXPECT_EQ(Fresh.FindCriteriaField(&A, false)->GetCriteria(), &Fresh);
+}
+
+// A criteria field's state as text: its values, or which of the empty, all and none states.
+std::string State(const TCriteriaField* CF) {
+  if (!CF) return "(none held)";
+  if (CF->All()) return "All";
+  if (CF->IsNone()) return "None";
+  if (CF->IsEmpty()) return "Empty";
+  return CF->GetValuesText();
+}
+
+// Operations of a criteria whose argument is the criteria itself or one of its fields; each
+// acts as on a copy of the argument.
+struct AliasCase {
+  const char* Name;
+  std::function<void(TCriteria& Dest, TCondition& Argument, TDataTable& Table)> Run;
+};
+
+TEST_F(CriteriaTest, OperationsWithTheirOwnCriteriaOrFieldActAsOnACopy) {
+  const AliasCase Cases[] = {
+      {"field added translated, united",
+       [](TCriteria& D, TCondition& Arg, TDataTable& T) {
+         static_cast<TCriteriaField&>(Arg).AddTranslatedTo(&D, &T, false);
+       }},
+      {"field added translated, intersected",
+       [](TCriteria& D, TCondition& Arg, TDataTable& T) {
+         static_cast<TCriteriaField&>(Arg).AddTranslatedTo(&D, &T, true);
+       }},
+      {"criteria added translated, united",
+       [](TCriteria& D, TCondition& Arg, TDataTable& T) {
+         static_cast<TCriteria&>(Arg).AddTranslatedTo(&D, &T, false);
+       }},
+      {"criteria added translated, intersected",
+       [](TCriteria& D, TCondition& Arg, TDataTable& T) {
+         static_cast<TCriteria&>(Arg).AddTranslatedTo(&D, &T, true);
+       }},
+      {"field set",
+       [](TCriteria& D, TCondition& Arg, TDataTable&) {
+         auto& CF = static_cast<TCriteriaField&>(Arg);
+         D.SetCriteriaField(CF.Field(), &CF);
+       }},
+  };
+  for (const char* Values : {"", "All", "1-5", "2, 7-8"}) {
+    for (const AliasCase& c : Cases) {
+      const bool OfCriteria = std::string(c.Name).rfind("criteria", 0) == 0;
+      // Expected: the same operation with a copy of the argument.
+      TCriteria Expected;
+      Restrict(Expected, &A, Values);
+      Restrict(Expected, &B, "3");
+      std::unique_ptr<TCondition> Copy =
+          OfCriteria ? Expected.CreateCopy() : Expected.FindCriteriaField(&A, false)->CreateCopy();
+      c.Run(Expected, *Copy, Table);
+
+      TCriteria Dest;
+      Restrict(Dest, &A, Values);
+      Restrict(Dest, &B, "3");
+      TCondition& Own = OfCriteria ? static_cast<TCondition&>(Dest)
+                                   : static_cast<TCondition&>(*Dest.FindCriteriaField(&A, false));
+      c.Run(Dest, Own, Table);
+      const std::string What = std::string(c.Name) + " of '" + Values + "'";
+      EXPECT_EQ(State(Dest.FindCriteriaField(&A, false)),
+                State(Expected.FindCriteriaField(&A, false)))
+          << What;
+      EXPECT_EQ(State(Dest.FindCriteriaField(&B, false)), "3") << What;
+      if (TCriteriaField* CF = Dest.FindCriteriaField(&A, false)) {
+        EXPECT_EQ(CF->GetCriteria(), &Dest) << What;
+      }
+    }
+  }
+}
+
+TEST_F(CriteriaTest, ACriteriaFieldCombinedWithItselfKeepsItsValues) {
+  for (const char* Values : {"", "All", "1-5", "2, 7-8"}) {
+    TCriteria C;
+    Restrict(C, &A, Values);
+    TCriteriaField* CF = C.FindCriteriaField(&A, false);
+    const std::string Before = State(CF);
+    CF->UnionAddFrom(CF);
+    const std::string AfterUnion = State(CF);
+    CF->IntersectWith(CF);
+    const std::string AfterIntersection = State(CF);
+    CF->CopyFrom(CF);
+    CF->AddTranslatedFrom(true, CF);
+    CF->AddTranslatedFrom(false, CF);
+    // United with itself an empty field accepts any value, as with any other empty one.
+    EXPECT_EQ(AfterUnion, std::string(Values).empty() ? "All" : Before) << Values;
+    EXPECT_EQ(AfterIntersection, AfterUnion) << Values;
+    EXPECT_EQ(State(CF), AfterUnion) << Values;
+  }
 }
 
 TEST_F(CriteriaTest, KeyValueQueries) {

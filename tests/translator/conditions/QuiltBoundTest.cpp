@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "translator/conditions/QuiltBound.h"
+#include "translator/conditions/QuiltField.h"
+#include "translator/tables/DataField.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/StringType.h"
 
@@ -57,6 +62,13 @@ const SuccCase kSuccCases[] = {
     // The codes a to z sort as A to Z without case: "`" must jump past them.
     {false, "`", "{"},
     {false, "x`", "x{"},
+    // Without case "z" sorts as "Z": the next text starts at "[", not at "{", which would let
+    // "[" to "`" (between "Z" and "{" once folded) through.
+    {false, "z", "["},
+    {false, "liz", "li["},
+    {false, "LIZ", "LI["},
+    {false, "a", "b"},
+    {false, "Zz", "Z["},
     {false, "a\xFF", "b"},
     {false, "\xFF\xFF", ""},
 };
@@ -82,6 +94,34 @@ TEST(QuiltBound, SuccStringSortsAfterEveryTextWithThePrefix) {
       for (const std::string Tail : {"", "\xFF", "zzz", "\xFF\xFF\xFF"})
         EXPECT_GT(Type.Compare(Succ, StringValue(Prefix + Tail)), 0) << Prefix << Tail;
     }
+  }
+}
+
+struct PrefixCase {
+  bool CaseSensitive;
+  std::string Prefix;
+  std::vector<std::string> Accepted, Refused;
+};
+
+const PrefixCase kPrefixCases[] = {
+    {false,
+     "liz",
+     {"liz", "lizard", "LIZARD", "Liz\xFF", "liZ["},
+     {"li_x", "li`y", "li[", "li\\", "li]", "li^", "li{", "lj", "li", "lia"}},
+    {false, "z", {"z", "Zebra", "z{"}, {"[", "`", "{", "y", "_"}},
+    {true, "liz", {"liz", "lizard", "liz\xFF"}, {"LIZ", "li{", "lj", "liZ"}},
+    {true, "a\xFF", {"a\xFF", "a\xFF\xFF"}, {"b", "a\xFE"}},
+};
+
+TEST(QuiltBound, APrefixAcceptsExactlyTheTextsThatBeginWithIt) {
+  for (const PrefixCase& c : kPrefixCases) {
+    TDataField Field("", GetStringType(20, c.CaseSensitive));
+    TQuiltField QF(&Field);
+    QF.SetPrefix(c.Prefix);
+    for (const std::string& Text : c.Accepted)
+      EXPECT_TRUE(QF.AcceptsValue(&Field, StringValue(Text))) << c.Prefix << " takes " << Text;
+    for (const std::string& Text : c.Refused)
+      EXPECT_FALSE(QF.AcceptsValue(&Field, StringValue(Text))) << c.Prefix << " refuses " << Text;
   }
 }
 

@@ -220,32 +220,29 @@ TEST_F(QuiltFieldTest, SetPrefixRestrictsToTheTextsThatBeginWithIt) {
 }
 
 TEST_F(QuiltFieldTest, SetOperationsWithOtherFieldsGiveQuilts) {
-  TCommonQuilt* R = MakeField(A, "[1,5]").release()->Union(MakeField(B, "[7,7]").release(), true);
-  auto* Q = dynamic_cast<TQuilt*>(R);
+  std::unique_ptr<TCommonQuilt> R =
+      TCommonQuilt::Union(MakeField(A, "[1,5]"), MakeField(B, "[7,7]"));
+  auto* Q = dynamic_cast<TQuilt*>(R.get());
   ASSERT_NE(Q, nullptr);
   EXPECT_EQ(Q->PatchCount(), 2);
   EXPECT_TRUE(Q->AcceptsValue(&B, IntegerValue(7)));
-  delete R;
 
   // The same field stays a quilt field.
-  R = MakeField(A, "[1,5]").release()->Union(MakeField(A, "[6,9]").release(), true);
-  ASSERT_NE(dynamic_cast<TQuiltField*>(R), nullptr);
-  EXPECT_EQ(FieldText(*static_cast<TQuiltField*>(R)), "[1,5] [6,9]");
-  delete R;
+  R = TCommonQuilt::Union(MakeField(A, "[1,5]"), MakeField(A, "[6,9]"));
+  ASSERT_NE(dynamic_cast<TQuiltField*>(R.get()), nullptr);
+  EXPECT_EQ(FieldText(*static_cast<TQuiltField*>(R.get())), "[1,5] [6,9]");
 
   // An intersection over two fields simplifies to a patch of both.
   auto Other = MakeField(B, "[1,2]");
-  R = MakeField(A, "[1,5]").release()->Intersect(Other.get(), false);
-  auto* P = dynamic_cast<TQuiltPatch*>(R);
+  R = TCommonQuilt::Intersect(MakeField(A, "[1,5]"), *Other);
+  auto* P = dynamic_cast<TQuiltPatch*>(R.get());
   ASSERT_NE(P, nullptr);
   EXPECT_EQ(FieldText(*P->FindQuiltField(&A, false)), "[1,5]");
   EXPECT_EQ(FieldText(*P->FindQuiltField(&B, false)), "[1,2]");
-  EXPECT_EQ(FieldText(*Other), "[1,2]");  // not freed, not changed
-  delete R;
+  EXPECT_EQ(FieldText(*Other), "[1,2]");  // borrowed: not freed, not changed
 
-  R = MakeField(A, "[1,10]").release()->Subtract(MakeField(A, "[3,4]").release(), true);
-  EXPECT_EQ(FieldText(*static_cast<TQuiltField*>(R)), "[1,3) (4,10]");
-  delete R;
+  R = TCommonQuilt::Subtract(MakeField(A, "[1,10]"), MakeField(A, "[3,4]"));
+  EXPECT_EQ(FieldText(*static_cast<TQuiltField*>(R.get())), "[1,3) (4,10]");
 }
 
 TEST_F(QuiltFieldTest, TranslatedCopyMovesTheRestriction) {

@@ -33,24 +33,21 @@ TEST_F(QuiltPatchTest, AnEmptyPatchAcceptsEverything) {
   EXPECT_TRUE(P->IsUniversal(nullptr));
   EXPECT_FALSE(P->IsEmptyOn(nullptr));
   TQuiltPatch* Raw = P.get();
-  EXPECT_EQ(P.release()->Simplify(), Raw);
-  delete Raw;
+  EXPECT_EQ(TCommonQuilt::Simplify(std::move(P)).get(), Raw);
 }
 
 TEST_F(QuiltPatchTest, SimplifyDropsUnrestrictedFields) {
-  TCommonQuilt* R = MakePatch({{&A, "[1,5]"}, {&B, "*"}}).release()->Simplify();
-  auto* QF = dynamic_cast<TQuiltField*>(R);
+  std::unique_ptr<TCommonQuilt> R = TCommonQuilt::Simplify(MakePatch({{&A, "[1,5]"}, {&B, "*"}}));
+  auto* QF = dynamic_cast<TQuiltField*>(R.get());
   ASSERT_NE(QF, nullptr);
   EXPECT_EQ(QF->GetField(), &A);
   EXPECT_EQ(QF->Owner(), nullptr);
   EXPECT_EQ(FieldText(*QF), "[1,5]");
-  delete R;
 
-  R = MakePatch({{&A, "[1,5]"}, {&B, "[1,2]"}}).release()->Simplify();
-  auto* P = dynamic_cast<TQuiltPatch*>(R);
+  R = TCommonQuilt::Simplify(MakePatch({{&A, "[1,5]"}, {&B, "[1,2]"}}));
+  auto* P = dynamic_cast<TQuiltPatch*>(R.get());
   ASSERT_NE(P, nullptr);
   EXPECT_EQ(Text(*P), "A=[1,5] B=[1,2]");
-  delete R;
 }
 
 TEST_F(QuiltPatchTest, SubtractPatchSplitsIntoDisjointPieces) {
@@ -115,8 +112,8 @@ TEST_F(QuiltPatchTest, CoversAQuiltFieldOnlyWhenItsOtherFieldsAcceptEverything) 
 
 TEST_F(QuiltPatchTest, CoversAQuiltOfTwoPatchesNever) {
   TQuilt Q;
-  Q.AddPatch(MakePatch({{&A, "[1,1]"}, {&B, "[1,1]"}}).release());
-  Q.AddPatch(MakePatch({{&A, "[2,2]"}, {&B, "[2,2]"}}).release());
+  Q.AddPatch(MakePatch({{&A, "[1,1]"}, {&B, "[1,1]"}}));
+  Q.AddPatch(MakePatch({{&A, "[2,2]"}, {&B, "[2,2]"}}));
   ASSERT_EQ(Q.PatchCount(), 2);
   EXPECT_FALSE(MakePatch({})->Covers(&Q));
 }
@@ -157,20 +154,18 @@ TEST_F(QuiltPatchTest, AQuiltFieldOfAnotherOwnerIsRefused) {
   auto P = MakePatch({{&A, "[1,5]"}});
   TQuiltPatch Other;
   TQuiltField* Held = P->FindQuiltField(&A, false);
-  test::ExpectMessage([&] { Other.InternalAddQuiltField(Held); },
+  test::ExpectMessage([&] { Other.InternalAddQuiltField(std::unique_ptr<TQuiltField>(Held)); },
                       "TQuiltPatch.InternalAddQuiltField: AQuiltField already has an owner!");
   EXPECT_TRUE(Other.Fields().IsEmpty());
   EXPECT_EQ(Held->Owner(), P.get());
 }
 
 TEST_F(QuiltPatchTest, SubtractingAFieldCutsThePatchInPlace) {
-  TCommonQuilt* R = MakePatch({{&A, "[1,10]"}, {&B, "[1,2]"}})
-                        .release()
-                        ->Subtract(MakeField(A, "[3,4]").release(), true);
-  auto* P = dynamic_cast<TQuiltPatch*>(R);
+  std::unique_ptr<TCommonQuilt> R =
+      TCommonQuilt::Subtract(MakePatch({{&A, "[1,10]"}, {&B, "[1,2]"}}), MakeField(A, "[3,4]"));
+  auto* P = dynamic_cast<TQuiltPatch*>(R.get());
   ASSERT_NE(P, nullptr);
   EXPECT_EQ(Text(*P), "A=[1,3) (4,10] B=[1,2]");
-  delete R;
 }
 
 TEST_F(QuiltPatchTest, RowsAreTestedOnTheirKeysThenTheirOtherFields) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "QuiltTestSupport.h"
@@ -40,7 +42,7 @@ TEST_F(QuiltTest, ANewOrClearedQuiltAcceptsNothing) {
   EXPECT_FALSE(Q.AcceptsValue(&A, IntegerValue(1)));
   EXPECT_TRUE(Q.IsEmptyOn(nullptr));
   EXPECT_FALSE(Q.IsUniversal(nullptr));
-  Q.AddPatch(MakePatch({{&A, "[1,5]"}}).release());
+  Q.AddPatch(MakePatch({{&A, "[1,5]"}}));
   EXPECT_TRUE(Q.AcceptsValue(&A, IntegerValue(1)));
   Q.Clear();
   EXPECT_TRUE(Q.IsEmptyOn(nullptr));
@@ -75,7 +77,7 @@ TEST_F(QuiltTest, AddPatchCoversAndMerges) {
     for (const auto& Patch : c.Patches) {
       std::vector<std::pair<TDataField*, std::string>> Planned;
       for (const auto& [i, t] : Patch) Planned.emplace_back(Fields[i], t);
-      Q.AddPatch(MakePatch(Planned).release());
+      Q.AddPatch(MakePatch(Planned));
     }
     EXPECT_EQ(Text(Q), c.Expected);
     if (c.Expected.empty()) {
@@ -87,7 +89,7 @@ TEST_F(QuiltTest, AddPatchCoversAndMerges) {
 
 TEST_F(QuiltTest, AddPatchRefusesAPatchAnotherQuiltHoldsWithoutFreeingIt) {
   TQuilt Holder;
-  Holder.AddPatch(MakePatch({{&A, "[1,5]"}}).release());
+  Holder.AddPatch(MakePatch({{&A, "[1,5]"}}));
   Holder.IntersectPatch(MakePatch({{&A, "[6,9]"}}).get());  // the patch now accepts nothing
   ASSERT_EQ(Holder.PatchCount(), 1);
   TQuiltPatch* Held = Holder.Patches(0);
@@ -106,12 +108,12 @@ TEST_F(QuiltTest, AddPatchRefusesAPatchAnotherQuiltHoldsWithoutFreeingIt) {
 
 TEST_F(QuiltTest, AFieldAddedToAPatchInPlaceReachesTheQuiltsFieldSet) {
   TQuilt Q;
-  Q.AddPatch(MakePatch({{&A, "[1,5]"}}).release());
+  Q.AddPatch(MakePatch({{&A, "[1,5]"}}));
   EXPECT_FALSE(TDataFieldSet::Contains(Q.GetFieldSet(), &B));
   Q.Patches(0)->IntersectField(MakeField(B, "[1,2]").get());
   EXPECT_TRUE(TDataFieldSet::Contains(Q.GetFieldSet(), &B));
   // A patch differing in A alone before the change now differs in B too: no merge, no lost rows.
-  Q.AddPatch(MakePatch({{&A, "[6,9]"}}).release());
+  Q.AddPatch(MakePatch({{&A, "[6,9]"}}));
   EXPECT_EQ(Text(Q), "A=[1,5] B=[1,2] | A=[6,9]");
 }
 
@@ -128,8 +130,8 @@ const CompareCase kCompares[] = {
 TEST_F(QuiltTest, CompareQuiltsGivesTheRelationCode) {
   for (const CompareCase& c : kCompares) {
     TQuilt X, Y;
-    X.AddPatch(MakePatch({{&A, c.A}}).release());
-    Y.AddPatch(MakePatch({{&A, c.B}}).release());
+    X.AddPatch(MakePatch({{&A, c.A}}));
+    Y.AddPatch(MakePatch({{&A, c.B}}));
     EXPECT_EQ(TQuilt::CompareQuilts(&X, &Y, nullptr), c.Expected) << c.A << " | " << c.B;
     EXPECT_EQ(X.Compare(&Y, nullptr), c.Expected) << c.A << " | " << c.B;
   }
@@ -137,12 +139,12 @@ TEST_F(QuiltTest, CompareQuiltsGivesTheRelationCode) {
 
 TEST_F(QuiltTest, CoveringWithAndWithoutAGap) {
   TQuilt Wide, Parts, Gappy;
-  Wide.AddPatch(MakePatch({{&A, "[1,10]"}, {&B, "[1,2]"}}).release());
+  Wide.AddPatch(MakePatch({{&A, "[1,10]"}, {&B, "[1,2]"}}));
   // Two patches that only together cover Wide (no single patch does).
-  Parts.AddPatch(MakePatch({{&A, "[1,5]"}, {&B, "[1,2]"}}).release());
-  Parts.AddPatch(MakePatch({{&A, "(5,10]"}, {&B, "[1,3]"}}).release());
-  Gappy.AddPatch(MakePatch({{&A, "[1,5)"}, {&B, "[1,2]"}}).release());
-  Gappy.AddPatch(MakePatch({{&A, "(5,10]"}, {&B, "[1,3]"}}).release());
+  Parts.AddPatch(MakePatch({{&A, "[1,5]"}, {&B, "[1,2]"}}));
+  Parts.AddPatch(MakePatch({{&A, "(5,10]"}, {&B, "[1,3]"}}));
+  Gappy.AddPatch(MakePatch({{&A, "[1,5)"}, {&B, "[1,2]"}}));
+  Gappy.AddPatch(MakePatch({{&A, "(5,10]"}, {&B, "[1,3]"}}));
   bool Overlap = false;
   EXPECT_TRUE(TQuilt::CoversQuilt(&Parts, &Wide, Overlap, nullptr));
   EXPECT_TRUE(Overlap);
@@ -160,9 +162,9 @@ TEST_F(QuiltTest, CoveringWithAndWithoutAGap) {
 TEST_F(QuiltTest, CoversQuiltOnFieldsIgnoresRestrictionsOnOtherFields) {
   // On A, X holds all of Y; X's two patches differ in B, which is outside the fields asked.
   TQuilt X, Y;
-  X.AddPatch(MakePatch({{&A, "[1,5]"}, {&B, "[1,1]"}}).release());
-  X.AddPatch(MakePatch({{&A, "[4,9]"}, {&B, "[2,2]"}}).release());
-  Y.AddPatch(MakePatch({{&A, "[2,8]"}}).release());
+  X.AddPatch(MakePatch({{&A, "[1,5]"}, {&B, "[1,1]"}}));
+  X.AddPatch(MakePatch({{&A, "[4,9]"}, {&B, "[2,2]"}}));
+  Y.AddPatch(MakePatch({{&A, "[2,8]"}}));
   TDataFieldSet OnlyA;
   OnlyA.AddField(&A);
   bool Overlap = false;
@@ -173,39 +175,38 @@ TEST_F(QuiltTest, CoversQuiltOnFieldsIgnoresRestrictionsOnOtherFields) {
 TEST_F(QuiltTest, GetOnlyValueNeedsEveryPatchToPinTheSameValue) {
   TValue V;
   TQuilt Same;
-  Same.AddPatch(MakePatch({{&A, "[5,5]"}, {&B, "[1,2]"}}).release());
-  Same.AddPatch(MakePatch({{&A, "[5,5]"}, {&C, "[3,4]"}}).release());
+  Same.AddPatch(MakePatch({{&A, "[5,5]"}, {&B, "[1,2]"}}));
+  Same.AddPatch(MakePatch({{&A, "[5,5]"}, {&C, "[3,4]"}}));
   ASSERT_TRUE(Same.GetOnlyValue(&A, V));
   EXPECT_EQ(ValueAsInteger(V), 5);
 
   // The second patch lets A through from 1 to 9: no single value.
   TQuilt Loose;
-  Loose.AddPatch(MakePatch({{&A, "[5,5]"}, {&B, "[1,2]"}}).release());
-  Loose.AddPatch(MakePatch({{&A, "[1,9]"}, {&C, "[3,3]"}}).release());
+  Loose.AddPatch(MakePatch({{&A, "[5,5]"}, {&B, "[1,2]"}}));
+  Loose.AddPatch(MakePatch({{&A, "[1,9]"}, {&C, "[3,3]"}}));
   EXPECT_FALSE(Loose.GetOnlyValue(&A, V));
 
   TQuilt Merged;
-  Merged.AddPatch(MakePatch({{&A, "[5,5]"}}).release());
-  Merged.AddPatch(MakePatch({{&A, "[6,6]"}}).release());
+  Merged.AddPatch(MakePatch({{&A, "[5,5]"}}));
+  Merged.AddPatch(MakePatch({{&A, "[6,6]"}}));
   EXPECT_EQ(Merged.PatchCount(), 1);
   EXPECT_FALSE(Merged.GetOnlyValue(&A, V));
 }
 
 TEST_F(QuiltTest, SimplifyOfOnePatchOfOneFieldIsTheField) {
-  auto* Q = new TQuilt;
-  Q->AddPatch(MakePatch({{&A, "[1,5]"}}).release());
-  TCommonQuilt* R = Q->Simplify();
-  auto* QF = dynamic_cast<TQuiltField*>(R);
+  auto Q = std::make_unique<TQuilt>();
+  Q->AddPatch(MakePatch({{&A, "[1,5]"}}));
+  std::unique_ptr<TCommonQuilt> R = TCommonQuilt::Simplify(std::move(Q));
+  auto* QF = dynamic_cast<TQuiltField*>(R.get());
   ASSERT_NE(QF, nullptr);
   EXPECT_EQ(FieldText(*QF), "[1,5]");
-  delete R;
 }
 
 TEST_F(QuiltTest, ChangesOfThePatchListAreReported) {
   TQuilt Q;
   int Changes = 0;
   Q.SetOnChange([&](platform::rtl::TObject*) { ++Changes; });
-  Q.AddPatch(MakePatch({{&A, "[1,5]"}}).release());
+  Q.AddPatch(MakePatch({{&A, "[1,5]"}}));
   EXPECT_EQ(Changes, 1);
   Q.Clear();
   EXPECT_EQ(Changes, 2);
@@ -213,9 +214,9 @@ TEST_F(QuiltTest, ChangesOfThePatchListAreReported) {
 
 TEST_F(QuiltTest, SubtractionCutsOnlyThePatchesItMeets) {
   TQuilt Q;
-  Q.AddPatch(MakePatch({{&A, "[1,2]"}, {&B, "[1,1]"}}).release());
-  Q.AddPatch(MakePatch({{&A, "[5,6]"}, {&B, "[2,2]"}}).release());
-  Q.AddPatch(MakePatch({{&A, "[10,12]"}, {&B, "[3,3]"}}).release());
+  Q.AddPatch(MakePatch({{&A, "[1,2]"}, {&B, "[1,1]"}}));
+  Q.AddPatch(MakePatch({{&A, "[5,6]"}, {&B, "[2,2]"}}));
+  Q.AddPatch(MakePatch({{&A, "[10,12]"}, {&B, "[3,3]"}}));
   TQuiltPatch* First = Q.Patches(0);
   TQuiltPatch* Last = Q.Patches(2);
   bool Overlap = false;
@@ -236,11 +237,11 @@ TEST_F(QuiltTest, SubtractionCutsOnlyThePatchesItMeets) {
 
 TEST_F(QuiltTest, PiecesOfASubtractionMergeWithTheQuiltsOtherPatches) {
   TQuilt Q;
-  Q.AddPatch(MakePatch({{&A, "[1,5]"}, {&B, "[1,2]"}}).release());
-  Q.AddPatch(MakePatch({{&A, "[1,5]"}, {&B, "[4,6]"}}).release());
+  Q.AddPatch(MakePatch({{&A, "[1,5]"}, {&B, "[1,2]"}}));
+  Q.AddPatch(MakePatch({{&A, "[1,5]"}, {&B, "[4,6]"}}));
   ASSERT_EQ(Text(Q), "A=[1,5] B=[1,2] [4,6]");
   // Cutting B's second run leaves a piece that differs from the first patch in A only.
-  Q.AddPatch(MakePatch({{&A, "[8,9]"}, {&B, "[1,2]"}}).release());
+  Q.AddPatch(MakePatch({{&A, "[8,9]"}, {&B, "[1,2]"}}));
   ASSERT_EQ(Q.PatchCount(), 2);
   bool Overlap = false;
   Q.SubtractPatch(MakePatch({{&B, "[3,7]"}}).get(), Overlap);
@@ -248,11 +249,215 @@ TEST_F(QuiltTest, PiecesOfASubtractionMergeWithTheQuiltsOtherPatches) {
   EXPECT_EQ(Text(Q), "A=[1,5] [8,9] B=[1,2]");
   // Subtracting everything a quilt holds empties it and stops the walk of the subtracted quilt.
   TQuilt All;
-  All.AddPatch(MakePatch({}).release());
-  All.AddPatch(MakePatch({{&C, "[1,1]"}}).release());
+  All.AddPatch(MakePatch({}));
+  All.AddPatch(MakePatch({{&C, "[1,1]"}}));
   Q.SubtractQuilt(&All, Overlap);
   EXPECT_TRUE(Overlap);
   EXPECT_EQ(Q.PatchCount(), 0);
+}
+
+// ---- Operations whose argument is their receiver or a part of it act as on a copy of it.
+
+class QuiltAliasTest : public QuiltTest {
+ protected:
+  std::unique_ptr<TQuilt> Sample() {
+    auto Q = std::make_unique<TQuilt>();
+    Q->AddPatch(MakePatch({{&A, "[1,5]"}, {&B, "[1,2]"}}));
+    Q->AddPatch(MakePatch({{&A, "[4,9]"}, {&B, "[5,6]"}}));
+    Q->AddPatch(MakePatch({{&A, "[20,30]"}, {&C, "[1,1]"}}));
+    return Q;
+  }
+};
+
+// Which part of the quilt an operation takes as its argument: the quilt, its second patch, or
+// the first patch's quilt field of A.
+enum class Part { Quilt, Patch, Field };
+
+TCondition* PartOf(TQuilt& Q, Part Which, TDataField& A) {
+  switch (Which) {
+    case Part::Quilt:
+      return &Q;
+    case Part::Patch:
+      return Q.Patches(1);
+    case Part::Field:
+      return Q.Patches(0)->FindQuiltField(&A, false);
+  }
+  return nullptr;
+}
+
+struct QuiltAliasCase {
+  const char* Name;
+  Part Which;
+  std::function<void(TQuilt& Q, TCondition* Argument)> Run;
+};
+
+TEST_F(QuiltAliasTest, InPlaceOperationsOfAQuiltWithItselfOrItsParts) {
+  bool Overlap = false;
+  auto AsPatch = [](TCondition* C) { return static_cast<TQuiltPatch*>(C); };
+  auto AsQuilt = [](TCondition* C) { return static_cast<TQuilt*>(C); };
+  const QuiltAliasCase Cases[] = {
+      {"SubtractPatch", Part::Patch,
+       [&](TQuilt& Q, TCondition* X) { Q.SubtractPatch(AsPatch(X), Overlap); }},
+      {"SubtractQuilt", Part::Quilt,
+       [&](TQuilt& Q, TCondition* X) { Q.SubtractQuilt(AsQuilt(X), Overlap); }},
+      {"SubtractCondition of a patch", Part::Patch,
+       [](TQuilt& Q, TCondition* X) { Q.SubtractCondition(X); }},
+      {"SubtractCondition of a field", Part::Field,
+       [](TQuilt& Q, TCondition* X) { Q.SubtractCondition(X); }},
+      {"IntersectWith a patch", Part::Patch, [](TQuilt& Q, TCondition* X) { Q.IntersectWith(X); }},
+      {"IntersectWith a field", Part::Field, [](TQuilt& Q, TCondition* X) { Q.IntersectWith(X); }},
+      {"IntersectWith the quilt", Part::Quilt,
+       [](TQuilt& Q, TCondition* X) { Q.IntersectWith(X); }},
+      {"IntersectPatch", Part::Patch,
+       [&](TQuilt& Q, TCondition* X) { Q.IntersectPatch(AsPatch(X)); }},
+      {"UnionWith the quilt", Part::Quilt, [](TQuilt& Q, TCondition* X) { Q.UnionWith(X); }},
+      {"UnionWith a patch", Part::Patch, [](TQuilt& Q, TCondition* X) { Q.UnionWith(X); }},
+      {"AddQuilt merged", Part::Quilt,
+       [&](TQuilt& Q, TCondition* X) { Q.AddQuilt(AsQuilt(X), true); }},
+      {"AddQuilt appended", Part::Quilt,
+       [&](TQuilt& Q, TCondition* X) { Q.AddQuilt(AsQuilt(X), false); }},
+      {"CopyFrom", Part::Quilt, [&](TQuilt& Q, TCondition* X) { Q.CopyFrom(AsQuilt(X)); }},
+  };
+  for (const QuiltAliasCase& c : Cases) {
+    auto Expected = Sample();
+    std::unique_ptr<TCondition> Copy = PartOf(*Expected, c.Which, A)->CreateCopy();
+    c.Run(*Expected, Copy.get());
+    auto Q = Sample();
+    c.Run(*Q, PartOf(*Q, c.Which, A));
+    EXPECT_EQ(Text(*Q), Text(*Expected)) << c.Name;
+  }
+}
+
+TEST_F(QuiltAliasTest, InPlaceOperationsOfAPatchOrFieldWithItself) {
+  auto Sample = [&] { return MakePatch({{&A, "[1,5] [7,9]"}, {&B, "[1,2]"}}); };
+  auto Names = std::vector<std::pair<TDataField*, std::string>>{{&A, "A"}, {&B, "B"}};
+  const std::pair<const char*, std::function<void(TQuiltPatch&, TQuiltPatch&, TQuiltField&)>>
+      PatchCases[] = {
+          {"IntersectPatch",
+           [](TQuiltPatch& P, TQuiltPatch& X, TQuiltField&) { P.IntersectPatch(&X); }},
+          {"CopyFrom", [](TQuiltPatch& P, TQuiltPatch& X, TQuiltField&) { P.CopyFrom(&X); }},
+          {"IntersectField",
+           [](TQuiltPatch& P, TQuiltPatch&, TQuiltField& F) { P.IntersectField(&F); }},
+          {"SetQuiltField of its field",
+           [&](TQuiltPatch& P, TQuiltPatch&, TQuiltField& F) { P.SetQuiltField(&A, &F); }},
+          {"SetQuiltField of another field",
+           [&](TQuiltPatch& P, TQuiltPatch&, TQuiltField& F) { P.SetQuiltField(&B, &F); }},
+      };
+  for (const auto& [Name, Run] : PatchCases) {
+    auto Expected = Sample();
+    auto Copy = Expected->Copy();
+    Run(*Expected, *Copy, *Copy->FindQuiltField(&A, false));
+    auto P = Sample();
+    Run(*P, *P, *P->FindQuiltField(&A, false));
+    EXPECT_EQ(test::PatchText(*P, Names), test::PatchText(*Expected, Names)) << Name;
+  }
+  // A field the patch holds already is taken again without a second entry.
+  auto P = Sample();
+  P->InternalAddQuiltField(std::unique_ptr<TQuiltField>(P->FindQuiltField(&A, false)));
+  EXPECT_EQ(test::PatchText(*P, Names), "A=[1,5] [7,9] B=[1,2]");
+  EXPECT_EQ(P->Copy()->Fields().GetFieldSet()->GetCount(), 2);
+
+  const std::pair<const char*, std::function<void(TQuiltField&, TQuiltField&)>> FieldCases[] = {
+      {"UnionWith", [](TQuiltField& F, TQuiltField& X) { F.UnionWith(&X); }},
+      {"IntersectField", [](TQuiltField& F, TQuiltField& X) { F.IntersectField(&X); }},
+      {"SubtractField", [](TQuiltField& F, TQuiltField& X) { F.SubtractField(&X); }},
+      {"CopyFrom", [](TQuiltField& F, TQuiltField& X) { F.CopyFrom(&X); }},
+  };
+  for (const auto& [Name, Run] : FieldCases) {
+    for (const char* Values : {"*", "", "[1,5] [7,9]", "(-inf,+inf)"}) {
+      auto Expected = MakeField(A, Values);
+      auto Copy = Expected->Copy();
+      Run(*Expected, *Copy);
+      auto F = MakeField(A, Values);
+      Run(*F, *F);
+      EXPECT_EQ(FieldText(*F), FieldText(*Expected)) << Name << " of " << Values;
+    }
+  }
+}
+
+// The consuming set operations with their receiver, or a part of it, as the argument.
+TEST_F(QuiltAliasTest, ConsumingOperationsWithTheReceiverOrItsPartAsArgument) {
+  using TOp = std::function<TCommonQuilt*(TCommonQuilt*, TCommonQuilt*, bool)>;
+  const std::pair<const char*, TOp> Ops[] = {
+      {"Union", [](TCommonQuilt* S, TCommonQuilt* O, bool F) { return S->Union(O, F); }},
+      {"Subtract", [](TCommonQuilt* S, TCommonQuilt* O, bool F) { return S->Subtract(O, F); }},
+      {"Intersect", [](TCommonQuilt* S, TCommonQuilt* O, bool F) { return S->Intersect(O, F); }},
+  };
+  // Receivers of the three classes, and a part of each that the operation may take.
+  const std::function<std::unique_ptr<TCommonQuilt>()> Receivers[] = {
+      [&] { return std::unique_ptr<TCommonQuilt>(MakeField(A, "[1,5] [7,9]")); },
+      [&] {
+        return std::unique_ptr<TCommonQuilt>(MakePatch({{&A, "[1,5]"}, {&B, "[1,2]"}}));
+      },
+      [&] { return std::unique_ptr<TCommonQuilt>(Sample()); },
+  };
+  auto PartOfReceiver = [&](TCommonQuilt* R) -> TCommonQuilt* {
+    if (auto* P = dynamic_cast<TQuiltPatch*>(R)) return P->FindQuiltField(&A, false);
+    if (auto* Q = dynamic_cast<TQuilt*>(R)) return Q->Patches(1);
+    return R;
+  };
+  auto Points = [&](TCommonQuilt* Q) {
+    std::string Result;
+    for (int a = 0; a <= 10; ++a)
+      for (int b = 0; b <= 6; ++b) {
+        bool MustFree = false;
+        TQuilt* AsQ = AsCustomQuilt(Q)->AsQuilt(MustFree);
+        bool In = false;
+        for (int p = 0; p < AsQ->PatchCount() && !In; ++p)
+          In = AsQ->Patches(p)->AcceptsValue(&A, IntegerValue(a)) &&
+               AsQ->Patches(p)->AcceptsValue(&B, IntegerValue(b));
+        if (MustFree) delete AsQ;
+        Result += In ? '1' : '0';
+      }
+    return Result;
+  };
+  for (const auto& [Name, Op] : Ops) {
+    for (const auto& Make : Receivers) {
+      // The receiver itself, handed over as the argument to be freed as well.
+      auto Expected = Make();
+      auto Copy = Expected->CopyQuilt();
+      std::unique_ptr<TCommonQuilt> E(Op(Expected.release(), Copy.release(), true));
+      std::unique_ptr<TCommonQuilt> R;
+      {
+        auto S = Make();
+        TCommonQuilt* Raw = S.release();
+        R.reset(Op(Raw, Raw, true));
+      }
+      EXPECT_EQ(Points(R.get()), Points(E.get())) << Name << " with itself";
+      // A part of the receiver, left to it.
+      auto Expected2 = Make();
+      auto PartCopy = PartOfReceiver(Expected2.get())->CopyQuilt();
+      std::unique_ptr<TCommonQuilt> E2(Op(Expected2.release(), PartCopy.get(), false));
+      auto S2 = Make();
+      TCommonQuilt* Part2 = PartOfReceiver(S2.get());
+      std::unique_ptr<TCommonQuilt> R2(Op(S2.release(), Part2, false));
+      EXPECT_EQ(Points(R2.get()), Points(E2.get())) << Name << " with a part of itself";
+    }
+  }
+}
+
+TEST_F(QuiltAliasTest, AQuiltAnotherConditionHoldsIsRefusedAsReceiverOrHeldOperand) {
+  auto Q = Sample();
+  TQuiltPatch* Held = Q->Patches(1);
+  TQuiltField* HeldField = Q->Patches(0)->FindQuiltField(&A, false);
+  test::ExpectMessage(
+      [&] { TCommonQuilt::Union(std::unique_ptr<TCommonQuilt>(Held), MakeField(A, "[1,2]")); },
+      "TQuiltPatch.Union: the receiver is owned by another TCondition!");
+  test::ExpectMessage(
+      [&] {
+        TCommonQuilt::Intersect(MakePatch({{&A, "[1,2]"}}),
+                                std::unique_ptr<TCommonQuilt>(HeldField));
+      },
+      "TQuiltPatch.Intersect: Other is owned by another TCondition!");
+  test::ExpectMessage([&] { TCommonQuilt::Simplify(std::unique_ptr<TCommonQuilt>(Held)); },
+                      "TQuiltPatch.Simplify: the receiver is owned by another TCondition!");
+  test::ExpectMessage([&] { Q->InternalAddPatch(std::unique_ptr<TQuiltPatch>(Held)); },
+                      "TQuilt.InternalAddPatch: APatch is already owned by another TCondition!");
+  test::ExpectMessage([&] { Q->MergePatch(*Held); },
+                      "TQuilt.MergePatch: APatch is already owned by another TCondition!");
+  // Left to their holders, unchanged (the sanitizer build checks that nothing was freed).
+  EXPECT_EQ(Text(*Q), Text(*Sample()));
+  EXPECT_EQ(Held->Owner(), Q.get());
 }
 
 // ---- Random small quilts against a brute-force evaluation over every point of a small domain.
@@ -323,7 +528,7 @@ class QuiltAlgebraTest : public ::testing::Test {
         P.Intervals[f] =
             RestrictRandomly(*Patch->FindOrCreateQuiltField(f == 0 ? &X : &Y), Random, 5, 6);
       }
-      Q->AddPatch(Patch.release());
+      Q->AddPatch(std::move(Patch));
     }
     for (int i = 0; i < kProbes; ++i)
       for (int j = 0; j < kProbes; ++j) {
@@ -355,20 +560,6 @@ Grid Combine(const Grid& G, const Grid& H, const std::function<bool(bool, bool)>
   return R;
 }
 
-int Relation(const Grid& G, const Grid& H) {
-  bool GOnly = false, HOnly = false, Both = false;
-  for (int i = 0; i < kProbes; ++i)
-    for (int j = 0; j < kProbes; ++j) {
-      GOnly |= G[i][j] && !H[i][j];
-      HOnly |= H[i][j] && !G[i][j];
-      Both |= G[i][j] && H[i][j];
-    }
-  if (!GOnly && !HOnly) return 0;
-  if (!GOnly) return 3;  // H strictly wider (an empty G included)
-  if (!HOnly) return 4;
-  return Both ? 2 : 1;
-}
-
 TEST_F(QuiltAlgebraTest, UnionIntersectionSubtractionAndComparisonMatchBruteForce) {
   for (int round = 0; round < 300; ++round) {
     Grid G, H;
@@ -376,31 +567,38 @@ TEST_F(QuiltAlgebraTest, UnionIntersectionSubtractionAndComparisonMatchBruteForc
     auto Q = Make(H);
     ASSERT_EQ(Evaluate(P.get()), G) << "round " << round;
 
+    using TOwned = std::unique_ptr<TCommonQuilt>;
     struct Op {
       const char* Name;
-      std::function<TCommonQuilt*(TCommonQuilt*, TCommonQuilt*)> Run;
+      std::function<TOwned(TOwned, TQuiltOperand)> Run;
       std::function<bool(bool, bool)> Expected;
     };
     const Op Ops[] = {
-        {"union", [](TCommonQuilt* a, TCommonQuilt* b) { return a->Union(b, true); },
+        {"union",
+         [](TOwned a, TQuiltOperand b) { return TCommonQuilt::Union(std::move(a), std::move(b)); },
          [](bool g, bool h) { return g || h; }},
-        {"intersection", [](TCommonQuilt* a, TCommonQuilt* b) { return a->Intersect(b, true); },
+        {"intersection",
+         [](TOwned a, TQuiltOperand b) {
+           return TCommonQuilt::Intersect(std::move(a), std::move(b));
+         },
          [](bool g, bool h) { return g && h; }},
-        {"subtraction", [](TCommonQuilt* a, TCommonQuilt* b) { return a->Subtract(b, true); },
+        {"subtraction",
+         [](TOwned a, TQuiltOperand b) {
+           return TCommonQuilt::Subtract(std::move(a), std::move(b));
+         },
          [](bool g, bool h) { return g && !h; }},
     };
     for (const Op& op : Ops) {
-      std::unique_ptr<TCommonQuilt> R(op.Run(P->Copy().release(), Q->Copy().release()));
+      TOwned R = op.Run(P->Copy(), Q->Copy());
       ASSERT_EQ(Evaluate(R.get()), Combine(G, H, op.Expected)) << op.Name << " round " << round;
+      // The smaller classes as receiver and argument, the argument only read.
+      TOwned Other = TCommonQuilt::Simplify(Q->Copy());
+      R = op.Run(TCommonQuilt::Simplify(P->Copy()), *Other);
+      ASSERT_EQ(Evaluate(R.get()), Combine(G, H, op.Expected))
+          << op.Name << " of simplified, round " << round;
     }
-    // The operations also take the smaller classes as their receiver and argument.
-    std::unique_ptr<TCommonQuilt> Small(P->Copy().release()->Simplify());
-    std::unique_ptr<TCommonQuilt> Other(Q->Copy().release()->Simplify());
-    std::unique_ptr<TCommonQuilt> U(Small.release()->Union(Other.get(), false));
-    ASSERT_EQ(Evaluate(U.get()), Combine(G, H, [](bool g, bool h) { return g || h; }))
-        << "union of simplified, round " << round;
 
-    ASSERT_EQ(TQuilt::CompareQuilts(P.get(), Q.get(), nullptr), Relation(G, H))
+    ASSERT_EQ(TQuilt::CompareQuilts(P.get(), Q.get(), nullptr), test::Relation(G, H))
         << "compare round " << round;
   }
 }
@@ -435,7 +633,7 @@ class WideQuiltAlgebraTest : public ::testing::Test {
         if (!Has[f]) continue;
         Intervals[f] = RestrictRandomly(*Patch->FindOrCreateQuiltField(Fields()[f]), Random, 6, 10);
       }
-      Q->AddPatch(Patch.release());
+      Q->AddPatch(std::move(Patch));
       for (int Point = 0; Point < kPoints; ++Point) {
         const int k[3] = {Point % kWideProbes, Point / kWideProbes % kWideProbes,
                           Point / (kWideProbes * kWideProbes)};
@@ -518,7 +716,7 @@ TEST_F(WideQuiltAlgebraTest, SubtractionAndComparisonMatchEveryPoint) {
         << "round " << Round;
     TQuilt Rebuilt;
     for (int p = Difference->PatchCount() - 1; p >= 0; --p)
-      Rebuilt.AddPatch(Difference->Patches(p)->Copy().release());
+      Rebuilt.AddPatch(Difference->Patches(p)->Copy());
     ASSERT_EQ(TQuilt::CompareQuilts(&Rebuilt, Difference.get(), nullptr), 0) << "round " << Round;
   }
 }

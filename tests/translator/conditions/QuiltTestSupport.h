@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -128,6 +129,25 @@ inline std::string PatchText(TQuiltPatch& P,
     Result += Name + "=" + FieldText(*QF);
   }
   return Result;
+}
+
+// The relation code of CompareQuilts between two sets of probed points ([x][y]: accepted):
+// 0 equal, 1 disjoint, 2 overlapping, 3 H strictly wider (an empty G included), 4 G strictly
+// wider.
+template <size_t N>
+int Relation(const std::array<std::array<bool, N>, N>& G,
+             const std::array<std::array<bool, N>, N>& H) {
+  bool GOnly = false, HOnly = false, Both = false;
+  for (size_t i = 0; i < N; ++i)
+    for (size_t j = 0; j < N; ++j) {
+      GOnly |= G[i][j] && !H[i][j];
+      HOnly |= H[i][j] && !G[i][j];
+      Both |= G[i][j] && H[i][j];
+    }
+  if (!GOnly && !HOnly) return 0;
+  if (!GOnly) return 3;
+  if (!HOnly) return 4;
+  return Both ? 2 : 1;
 }
 
 }  // namespace translator::test

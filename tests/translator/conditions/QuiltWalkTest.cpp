@@ -39,12 +39,25 @@ TEST_F(QuiltWalkTest, QuiltsAcceptWhatAnyPatchAccepts) {
   PutFixtureRows();
   TQuilt Q;
   EXPECT_TRUE(Keys(&Q).empty());
-  Q.AddPatch(MakePatch({{Name.get(), "[b,b]"}}).release());
+  Q.AddPatch(MakePatch({{Name.get(), "[b,b]"}}));
   EXPECT_EQ(Keys(&Q), (std::vector<std::string>{"b/1"}));
-  Q.AddPatch(MakePatch({{Number.get(), "[2,2]"}}).release());
+  Q.AddPatch(MakePatch({{Number.get(), "[2,2]"}}));
   EXPECT_EQ(Keys(&Q), (std::vector<std::string>{"a/2", "b/1"}));
   auto QF = MakeField(*Note, "[x,x]");
   EXPECT_EQ(Keys(QF.get()), (std::vector<std::string>{"a/1"}));
+}
+
+TEST_F(QuiltWalkTest, AStorageSelectsByPrefixUnderTheFieldsCaseRule) {
+  // The names sort without case: "[" to "`" lie between "Z" and "{" once folded.
+  for (const char* N : {"lizard", "LIZ", "li_x", "li`y", "li[", "li\\", "li]", "li^", "lj"})
+    Put({N, 1, 1.0, "n"});
+  platform::rtl::TStringList Rows;
+  Storage->GetRowsByText(&Rows, nullptr, 0, Name.get(), "liz");
+  EXPECT_EQ(KeysOf(Rows), (std::vector<std::string>{"LIZ/1", "lizard/1"}));
+  // Deleting by the prefix takes those two and no other.
+  Storage->GetRowsByText(nullptr, nullptr, 3, Name.get(), "liz");
+  EXPECT_EQ(Keys().size(), 7u);
+  for (const std::string& Key : Keys()) EXPECT_NE(Key.substr(0, 3), "liz") << Key;
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ class FormsWorld {
   }
   int RowCount() {
     platform::rtl::TStringList Rows;
-    GetAllDataRows(*Strings->GetStringsStorage(), Rows);
+    Strings->GetStringsStorage()->GetRows(&Rows, nullptr, 0);
     return Rows.Count();
   }
   std::vector<std::string> LanguageNames() {

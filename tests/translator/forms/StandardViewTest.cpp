@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "translator/forms/StandardView.h"
 #include "translator/tables/DataField.h"
 #include "translator/values/BooleanType.h"
@@ -88,6 +90,15 @@ TEST(RowView, InsertsAndRemovesColumnsUnderItsDuplicatesPolicy) {
   Refusing.AddColumn(&A);
   EXPECT_THROW(Refusing.AddColumn(&A), platform::rtl::Exception);
   EXPECT_EQ(Refusing.ColumnCount(), 1);
+}
+
+// A row view's column list refers to the row view itself: a copy would add to the original's
+// columns and outlive it. Row views are neither copied nor moved.
+TEST(RowView, IsNeitherCopiedNorMoved) {
+  EXPECT_FALSE(std::is_copy_constructible_v<TRowView>);
+  EXPECT_FALSE(std::is_copy_assignable_v<TRowView>);
+  EXPECT_FALSE(std::is_move_constructible_v<TRowView>);
+  EXPECT_FALSE(std::is_move_assignable_v<TRowView>);
 }
 
 }  // namespace

@@ -159,10 +159,30 @@ TEST_F(Scanning, RefreshJudgesOnlyTheTranslatorsOwnRows) {
   ScanFromServer(Client);
   Lonely.Strings().Refresh(true);
   platform::rtl::TStringList Rows;
-  GetAllDataRows(*Lonely.Strings().GetStringsStorage(), Rows);
+  Lonely.Strings().GetStringsStorage()->GetRows(&Rows, nullptr, 0);
   EXPECT_EQ(Rows.Count(), 1);
   Lonely.Strings().Rescan();
   Client->SetServer(nullptr);
+}
+
+TEST_F(Scanning, HiddenRowsStayTheStoresInEveryWalk) {
+  // The store reaches its rows through the storage's get-rows walk, which hands on hidden
+  // rows too: a row hidden by the filter is still found, rescanned, kept by a new language and
+  // taken along by its action's edit.
+  Strings->ScanTranslator(Translator, NoLanguage);
+  Strings->SetRowFilterMode(1);  // hides every row: none is translated
+  ASSERT_EQ(Strings->GetStringsStorage()->GetRowListCount(), 0);
+  EXPECT_EQ(RowCount(), 12);
+  Label->SetCaption("Changed");
+  Strings->Rescan();
+  EXPECT_EQ(Text(Row("Label1", "Caption"), 0), "Changed");
+  EXPECT_EQ(RowCount(), 12);
+  Translate(Row("Action1", "Caption"), 2, "Guardar");
+  Strings->SyncActionClients(Action);
+  EXPECT_EQ(Text(Row("Button1", "Caption"), 2), "Guardar");
+  Strings->AddLanguage(3, "Latin", 0);
+  EXPECT_EQ(RowCount(), 12);
+  EXPECT_EQ(Text(Row("Label1", "Caption"), 3), "Changed");
 }
 
 TEST_F(Scanning, RemoveFormDeletesOneTranslatorsRowsHiddenOnesToo) {
@@ -369,7 +389,7 @@ TEST_F(FormsRegistry, RegisterFormRecordsUnitAndClassUnderTheIdentifier) {
   EXPECT_EQ(FormRow->GetFieldAsString(UnitField), "TestForms");
   EXPECT_EQ(FormRow->GetFieldAsString(FormClassField), "TTestForm");
   platform::rtl::TStringList Rows;
-  GetAllDataRows(*Forms, Rows);
+  Forms->GetRows(&Rows, nullptr, 0);
   EXPECT_EQ(Rows.Count(), 1);
 
   std::string Unit;

@@ -7,6 +7,7 @@
 #include "RowsFixture.h"
 #include "support/MessageOf.h"
 #include "translator/conditions/Criteria.h"
+#include "translator/rows/CustomRowStorage.h"
 #include "translator/rows/DataRowList.h"
 
 namespace translator::testing {
@@ -159,6 +160,103 @@ TEST_F(DataRowListRows, DeletingEmptiesTheListAndTheStorage) {
   const std::string M =
       testsupport::MessageOf<platform::rtl::EAssertionFailed>([&] { List.GetDataRow(0); });
   EXPECT_EQ(M.rfind("TDataRowList.GetDataRow: (idx >= 0) and (idx < Count), idx: 0 (", 0), 0u) << M;
+}
+
+// The rows a storage shows with its first-level sub-totals visible: a, a/1, a/2, b, b/1 (or
+// each sub-total after its rows). Deleting the last row under a sub-total frees that sub-total.
+class DataRowListShownRows : public RowsFixture {
+ protected:
+  std::unique_ptr<TRowStorage> MakeShown(bool SubTotalsAfterRows) {
+    auto Shown = std::make_unique<TRowStorage>(Table.get());
+    Shown->GetTreeKey(1)->SetDefaultVisibility(true);
+    Shown->SetSubTotalsAfterRows(SubTotalsAfterRows);
+    for (const RowValues& V : kFixtureRows) {
+      auto Row = MakeRow(V);
+      EXPECT_FALSE(FailedPutResults.Contains(Shown->PutRow(Row.get(), paInsert)));
+      Row.release();
+    }
+    return Shown;
+  }
+  static void Fill(TRowStorage& Shown, TDataRowList& List) {
+    for (int i = 0; i < Shown.GetRowListCount(); ++i) List.AddObject("", Shown.GetRow(i));
+  }
+  std::vector<std::string> StoredKeys(TRowStorage& Shown) {
+    platform::rtl::TStringList Rows;
+    Shown.GetRows(&Rows, nullptr, 0);
+    return KeysOf(Rows);
+  }
+  std::unique_ptr<TCriteria> OnKeys(const std::string& Names, const std::string& Numbers) {
+    auto C = std::make_unique<TCriteria>();
+    C->GetCriteriaFieldFor(Name.get())->SetAsText(Names);
+    C->GetCriteriaFieldFor(Number.get())->SetAsText(Numbers);
+    return C;
+  }
+};
+
+struct ShownCase {
+  const char* Names;
+  const char* Numbers;
+  TSelectRowsMode Mode;
+  std::vector<std::string> ListAfter, StoredAfter;
+  int Moved;
+};
+
+// A sub-total freed with its last row leaves the list with it; one that keeps rows stays.
+const ShownCase kShownCases[] = {
+    {"b", "1", srmDelete, {"a/*", "a/1", "a/2"}, {"a/1", "a/2"}, 0},
+    {"a", "", srmDelete, {"b/*", "b/1"}, {"b/1"}, 0},
+    {"a", "2", srmDelete, {"a/*", "a/1", "b/*", "b/1"}, {"a/1", "b/1"}, 0},
+    {"", "1", srmDelete, {"a/*", "a/2"}, {"a/2"}, 0},
+    {"", "", srmDelete, {}, {}, 0},
+    {"b", "1", srmMove, {"a/*", "a/1", "a/2"}, {"a/1", "a/2"}, 1},
+    {"", "", srmMove, {}, {}, 3},
+};
+
+TEST_F(DataRowListShownRows, DeletingAndMovingPastSubTotalsTheyFree) {
+  for (const ShownCase& c : kShownCases) {
+    const std::string What = std::string(c.Names) + " / " + c.Numbers;
+    auto Shown = MakeShown(false);
+    TDataRowList List;
+    Fill(*Shown, List);
+    ASSERT_EQ(KeysOf(List), (std::vector<std::string>{"a/*", "a/1", "a/2", "b/*", "b/1"}));
+    platform::rtl::TStringList Dest;
+    List.SelectRows(&Dest, OnKeys(c.Names, c.Numbers).get(), c.Mode);
+    EXPECT_EQ(KeysOf(List), c.ListAfter) << What;
+    EXPECT_EQ(StoredKeys(*Shown), c.StoredAfter) << What;
+    EXPECT_EQ(Dest.Count(), c.Moved) << What;
+    for (int i = 0; i < Dest.Count(); ++i) delete static_cast<TDataRow*>(Dest.GetObject(i));
+  }
+}
+
+TEST_F(DataRowListShownRows, ASubTotalFreedAfterItsRowsWereWalkedLeavesTheListToo) {
+  auto Shown = MakeShown(true);
+  TDataRowList List;
+  Fill(*Shown, List);
+  ASSERT_EQ(KeysOf(List), (std::vector<std::string>{"a/1", "a/2", "a/*", "b/1", "b/*"}));
+  List.SelectRows(nullptr, OnKeys("b", "").get(), srmDelete);
+  EXPECT_EQ(KeysOf(List), (std::vector<std::string>{"a/1", "a/2", "a/*"}));
+  List.SelectRows(nullptr, OnKeys("a", "1").get(), srmDelete);
+  EXPECT_EQ(KeysOf(List), (std::vector<std::string>{"a/2", "a/*"}));
+  EXPECT_EQ(StoredKeys(*Shown), (std::vector<std::string>{"a/2"}));
+}
+
+TEST_F(DataRowListRows, ACopyTheDestinationRefusesIsFreed) {
+  // A sorted destination refuses inserting at its front: the copy made for it must not leak,
+  // and in move mode the row stays where it was.
+  for (const TSelectRowsMode Mode : {srmCopy, srmMove}) {
+    TDataRowList Sorted;
+    Sorted.SetSorted(true);
+    EXPECT_EQ(Message([&] { List.SelectRows(&Sorted, OnName("b").get(), Mode); }),
+              "SSortedListError");
+    EXPECT_EQ(Sorted.Count(), 0);
+    EXPECT_EQ(List.Count(), 3);
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"a/1", "a/2", "b/1"}));
+  }
+}
+
+TEST_F(DataRowListRows, SelectingIntoItselfPutsTheAcceptedRowsInFront) {
+  List.SelectRows(&List, OnName("a").get(), srmSelect);
+  EXPECT_EQ(KeysOf(List), (std::vector<std::string>{"a/1", "a/2", "a/1", "a/2", "b/1"}));
 }
 
 }  // namespace
