@@ -60,12 +60,14 @@ function(velmora_tests prefix)
   endforeach()
 endfunction()
 
-# The tests' own code needs no more than -O1 in the optimised build: the code under test is
-# compiled with the build's own flags in its libraries, and GoogleTest's macros cost much
-# compile time at higher levels.
+# The tests' own code is compiled for a short build: -O1 in the optimised build and -O0 in
+# the sanitizer build. The code under test keeps the build's own flags in its libraries;
+# GoogleTest's macros cost much compile time at higher levels, and more under the sanitizers.
 function(velmora_test_code_options target)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${target} PRIVATE -O1)
+  elseif(VELMORA_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
 
