@@ -144,6 +144,7 @@ std::string TNumericType::GetInvalidValueText(const std::string& Text) const {
 
 TIntegerType::TIntegerType() : TNumericType(false) {
   DefineReadings(rdInteger | rdCurrency | rdPercent);
+  DefineNumberBytes(nbInt32);
   RegisterClass("TIntegerType", &TIntegerType::FromParams);
 }
 
@@ -165,7 +166,7 @@ double TIntegerType::ReadDouble(const TValue& Value) const { return ReadData<int
 int32_t TIntegerType::ReadInteger(const TValue& Value) const { return ReadData<int32_t>(Value); }
 
 Currency TIntegerType::ReadCurrency(const TValue& Value) const {
-  return static_cast<Currency>(ReadData<int32_t>(Value)) * 10000;
+  return IntegerToCurrency(ReadData<int32_t>(Value));
 }
 
 double TIntegerType::ReadPercent(const TValue& Value) const { return ReadData<int32_t>(Value); }
@@ -256,6 +257,7 @@ bool TIntegerType::ParseText(const std::string& Text, TValue& Value,
 // ---- TDoubleType --------------------------------------------------------------------------
 
 TDoubleType::TDoubleType() : TNumericType(true) {
+  DefineNumberBytes(nbDouble);
   RegisterClass("TDoubleType", &TDoubleType::FromParams);
 }
 
@@ -364,6 +366,7 @@ bool TDoubleType::ParseText(const std::string& Text, TValue& Value,
 
 TCurrencyType::TCurrencyType() : TNumericType(true) {
   DefineReadings(rdCurrency | rdPercent);
+  DefineNumberBytes(nbCount);
   RegisterClass("TCurrencyType", &TCurrencyType::FromParams);
 }
 
@@ -378,7 +381,7 @@ TDateTime TCurrencyType::ReadDateTime(const TValue&) const {
 void* TCurrencyType::ReadPointer(const TValue&) const { CannotConvert("Currency", "Pointer"); }
 
 double TCurrencyType::ReadDouble(const TValue& Value) const {
-  return static_cast<double>(CurrencyToFloat(ReadData<Currency>(Value)));
+  return CurrencyToDouble(ReadData<Currency>(Value));
 }
 
 Currency TCurrencyType::ReadCurrency(const TValue& Value) const {
