@@ -391,7 +391,9 @@ TEST(ValueList, SortingALongListKeepsItemsWhole) {
   std::vector<bool> seen(objects.size());
   for (int i = 0; i < list.Count(); ++i) {
     const int v = ValueAsInteger(list.GetValue(i));
-    if (i > 0) ASSERT_LE(ValueAsInteger(list.GetValue(i - 1)), v) << i;
+    if (i > 0) {
+      ASSERT_LE(ValueAsInteger(list.GetValue(i - 1)), v) << i;
+    }
     ASSERT_EQ(list.Get(i), std::to_string(v));
     const auto k = static_cast<size_t>(list.GetObject(i) - objects.data());
     ASSERT_EQ((k * 7919) % 700, static_cast<size_t>(v));
