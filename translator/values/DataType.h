@@ -84,7 +84,8 @@ class TDataType : public platform::rtl::TPersistent {
     return ReaderOf(Value, rdPercent).ReadPercent(Value);
   }
   // A value of this type made from Value (a copy when Value is already this type's).
-  TValue Convert(const TValue& Value) const { return IsOwn(Value) ? Value : ConvertForeign(Value); }
+  // The standard number types convert in place, without calling the type (ConvertToNumber).
+  TValue Convert(const TValue& Value) const;
 
   // ---- Description.
   virtual std::string GetSQLType() const = 0;
@@ -202,6 +203,9 @@ class TDataType : public platform::rtl::TPersistent {
   void DefineReadings(unsigned Readings) { FOwnReadings |= Readings; }
   // Declares the plain number an own value's bytes hold (see NumberBytes).
   void DefineNumberBytes(TNumberBytes Bytes) { FNumberBytes = Bytes; }
+  // The conversion of a type with number bytes: Value read as its number (ValueAsInteger,
+  // ValueAsDouble or ValueAsCurrency) and made a value of this type.
+  TValue ConvertToNumber(const TValue& Value) const;
 
   // ---- The type's own readings; the public GetAs operations call them with own values only,
   // and with foreign values too where the class keeps a TDataType default (which reads
@@ -342,6 +346,27 @@ inline double ValueAsDouble(const TValue& Value) {
   }
   return Type.GetAsDouble(Value);
 }
+inline Currency ValueAsCurrency(const TValue& Value);
+
+inline TValue TDataType::ConvertToNumber(const TValue& Value) const {
+  switch (FNumberBytes) {
+    case nbInt32:
+      return MadeValue(this, ValueAsInteger(Value));
+    case nbDouble:
+      return MadeValue(this, ValueAsDouble(Value));
+    case nbCount:
+      return MadeValue(this, ValueAsCurrency(Value));
+    case nbNone:
+      break;
+  }
+  return ConvertForeign(Value);
+}
+
+inline TValue TDataType::Convert(const TValue& Value) const {
+  if (IsOwn(Value)) return Value;
+  return FNumberBytes != nbNone ? ConvertToNumber(Value) : ConvertForeign(Value);
+}
+
 inline Currency ValueAsCurrency(const TValue& Value) {
   const TDataType& Type = TDataType::TypeOf(Value);
   switch (Type.NumberBytes()) {

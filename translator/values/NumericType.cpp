@@ -171,9 +171,7 @@ Currency TIntegerType::ReadCurrency(const TValue& Value) const {
 
 double TIntegerType::ReadPercent(const TValue& Value) const { return ReadData<int32_t>(Value); }
 
-TValue TIntegerType::ConvertForeign(const TValue& Value) const {
-  return MakeValue(ValueAsInteger(Value));
-}
+TValue TIntegerType::ConvertForeign(const TValue& Value) const { return ConvertToNumber(Value); }
 
 TDataType* TIntegerType::FromParams(const platform::rtl::TStrings&) { return IntegerType; }
 
@@ -281,9 +279,7 @@ Currency TDoubleType::ReadCurrency(const TValue& Value) const {
   return FloatToCount(DoubleOf(Value), Value);
 }
 
-TValue TDoubleType::ConvertForeign(const TValue& Value) const {
-  return MakeValue(ValueAsDouble(Value));
-}
+TValue TDoubleType::ConvertForeign(const TValue& Value) const { return ConvertToNumber(Value); }
 
 TDataType* TDoubleType::FromParams(const platform::rtl::TStrings&) { return DoubleType; }
 
@@ -392,9 +388,7 @@ double TCurrencyType::ReadPercent(const TValue& Value) const {
   return static_cast<double>(CurrencyToFloat(ReadData<Currency>(Value)));
 }
 
-TValue TCurrencyType::ConvertForeign(const TValue& Value) const {
-  return MakeValue(ValueAsCurrency(Value));
-}
+TValue TCurrencyType::ConvertForeign(const TValue& Value) const { return ConvertToNumber(Value); }
 
 TDataType* TCurrencyType::FromParams(const platform::rtl::TStrings&) { return CurrencyType; }
 
