@@ -288,11 +288,11 @@ inline void* ValueAsPointer(const TValue& Value) {
 inline platform::rtl::TObject* ValueAsObject(const TValue& Value) {
   return TDataType::TypeOf(Value).GetAsObject(Value);
 }
-double ValueAsDouble(const TValue& Value);  // below, after the byte readers
+inline double ValueAsDouble(const TValue& Value);  // below, after the byte readers
 inline int32_t ValueAsInteger(const TValue& Value) {
   return TDataType::TypeOf(Value).GetAsInteger(Value);
 }
-Currency ValueAsCurrency(const TValue& Value);  // below, after the byte readers
+inline Currency ValueAsCurrency(const TValue& Value);  // below, after the byte readers
 inline double ValueAsPercent(const TValue& Value) {
   return TDataType::TypeOf(Value).GetAsPercent(Value);
 }
@@ -346,7 +346,20 @@ inline double ValueAsDouble(const TValue& Value) {
   }
   return Type.GetAsDouble(Value);
 }
-inline Currency ValueAsCurrency(const TValue& Value);
+inline Currency ValueAsCurrency(const TValue& Value) {
+  const TDataType& Type = TDataType::TypeOf(Value);
+  switch (Type.NumberBytes()) {
+    case TDataType::nbInt32:
+      return IntegerToCurrency(ReadData<int32_t>(Value));
+    case TDataType::nbDouble:
+      return TDataType::FloatToCount(ReadData<double>(Value), Value);
+    case TDataType::nbCount:
+      return ReadData<Currency>(Value);
+    case TDataType::nbNone:
+      break;
+  }
+  return Type.GetAsCurrency(Value);
+}
 
 inline TValue TDataType::ConvertToNumber(const TValue& Value) const {
   switch (FNumberBytes) {
@@ -365,21 +378,6 @@ inline TValue TDataType::ConvertToNumber(const TValue& Value) const {
 inline TValue TDataType::Convert(const TValue& Value) const {
   if (IsOwn(Value)) return Value;
   return FNumberBytes != nbNone ? ConvertToNumber(Value) : ConvertForeign(Value);
-}
-
-inline Currency ValueAsCurrency(const TValue& Value) {
-  const TDataType& Type = TDataType::TypeOf(Value);
-  switch (Type.NumberBytes()) {
-    case TDataType::nbInt32:
-      return IntegerToCurrency(ReadData<int32_t>(Value));
-    case TDataType::nbDouble:
-      return TDataType::FloatToCount(ReadData<double>(Value), Value);
-    case TDataType::nbCount:
-      return ReadData<Currency>(Value);
-    case TDataType::nbNone:
-      break;
-  }
-  return Type.GetAsCurrency(Value);
 }
 
 }  // namespace translator
