@@ -19,9 +19,7 @@ class TBlockList {
 
  public:
   // A full block splits in two; a block that falls below a quarter of this joins a neighbour.
-  // Small blocks keep a search's cold probes few: the block ends it compares first are few
-  // enough to stay in the cache, so most of its misses are the probes inside one block.
-  static constexpr size_t kMaxBlock = 128;
+  static constexpr size_t kMaxBlock = 512;
 
   int Count() const { return FCount; }
 

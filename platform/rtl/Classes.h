@@ -3,7 +3,6 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
@@ -127,31 +126,16 @@ enum class TDuplicates { dupIgnore, dupAccept, dupError };
 // before the sought one (where it is, or would be inserted); the answer is whether that item
 // equals it. CompareAt(i) compares item i with the sought one; with duplicates this finds the
 // first of the equal items.
-// Ahead(i), when given, is told of the items that the next two steps may compare before it
-// compares, so that a list whose items live apart can fetch them meanwhile.
+// Ahead(i), when given, is told before each comparison of the two items that the next step
+// may compare, so that a list whose items live apart can fetch them meanwhile.
 template <class CompareAt, class FetchAhead>
 bool FindSorted(int Count, CompareAt Compare, int& Index, FetchAhead Ahead) {
   int lo = 0, hi = Count - 1;
   bool found = false;
-  const auto middle = [](int L, int H) { return L + (H - L) / 2; };
-  // The items the step after the one on L..H may compare (the step itself compares its middle).
-  const auto nextOf = [&](int L, int H, int Levels) {
-    const int m = middle(L, H);
-    for (const auto& [l, h] : {std::pair{L, m - 1}, std::pair{m + 1, H}}) {
-      if (l > h) continue;
-      if (Levels == 1) {
-        Ahead(middle(l, h));
-      } else {
-        const int n = middle(l, h);
-        if (l <= n - 1) Ahead(middle(l, n - 1));
-        if (n + 1 <= h) Ahead(middle(n + 1, h));
-      }
-    }
-  };
-  if (lo <= hi) nextOf(lo, hi, 1);
   while (lo <= hi) {
-    const int mid = middle(lo, hi);
-    nextOf(lo, hi, 2);
+    const int mid = lo + (hi - lo) / 2;
+    if (mid > lo) Ahead(lo + (mid - 1 - lo) / 2);
+    if (mid < hi) Ahead(mid + 1 + (hi - mid - 1) / 2);
     const int c = Compare(mid);
     if (c < 0) {
       lo = mid + 1;

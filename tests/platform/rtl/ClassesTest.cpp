@@ -288,31 +288,29 @@ TEST(TStringList, IndexErrorsUseTheListText) {
   EXPECT_THROW(list.Insert(2, "x"), EStringListError);
 }
 
-// Every item the search compares was announced to Ahead during one of the two steps before
-// (or before the first step), and Ahead is never told of a place outside the list.
+// Every item the search compares after the first was announced to Ahead the step before, and
+// Ahead is never told of a place outside the list.
 TEST(FindSorted, AnnouncesTheNextCandidatesWithinTheList) {
   for (int count = 0; count <= 40; ++count) {
     for (int sought = -1; sought <= 2 * count + 1; ++sought) {
-      // Told before the first step, then during each step, the latest last.
-      std::vector<std::vector<int>> told(1);
+      std::vector<int> announced, before;  // told during this step and during the last one
       bool first = true;
       int index = -1;
       const bool found = FindSorted(
           count,
           [&](int i) {
-            bool known = false;
-            for (size_t k = told.size() >= 3 ? told.size() - 3 : 0; k + 1 < told.size(); ++k)
-              known = known || std::find(told[k].begin(), told[k].end(), i) != told[k].end();
-            EXPECT_TRUE(first || known) << count << " items, item " << i;
+            EXPECT_TRUE(first || std::find(before.begin(), before.end(), i) != before.end())
+                << count << " items, item " << i;
             first = false;
-            told.emplace_back();
+            before = announced;
+            announced.clear();
             return 2 * i - sought;  // the items are 0, 2, 4, ...
           },
           index,
           [&](int i) {
             EXPECT_GE(i, 0);
             EXPECT_LT(i, count);
-            told.back().push_back(i);
+            announced.push_back(i);
           });
       EXPECT_EQ(index, std::min(count, std::max(0, (sought + 1) / 2))) << count << " " << sought;
       EXPECT_EQ(found, sought >= 0 && sought % 2 == 0 && sought < 2 * count);
