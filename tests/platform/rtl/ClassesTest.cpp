@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Random.h"
 
@@ -284,6 +286,36 @@ TEST(TStringList, IndexErrorsUseTheListText) {
   }
   EXPECT_THROW(list.Delete(-1), EStringListError);
   EXPECT_THROW(list.Insert(2, "x"), EStringListError);
+}
+
+// Every item the search compares after the first was announced to Ahead the step before, and
+// Ahead is never told of a place outside the list.
+TEST(FindSorted, AnnouncesTheNextCandidatesWithinTheList) {
+  for (int count = 0; count <= 40; ++count) {
+    for (int sought = -1; sought <= 2 * count + 1; ++sought) {
+      std::vector<int> announced, before;  // told during this step and during the last one
+      bool first = true;
+      int index = -1;
+      const bool found = FindSorted(
+          count,
+          [&](int i) {
+            EXPECT_TRUE(first || std::find(before.begin(), before.end(), i) != before.end())
+                << count << " items, item " << i;
+            first = false;
+            before = announced;
+            announced.clear();
+            return 2 * i - sought;  // the items are 0, 2, 4, ...
+          },
+          index,
+          [&](int i) {
+            EXPECT_GE(i, 0);
+            EXPECT_LT(i, count);
+            announced.push_back(i);
+          });
+      EXPECT_EQ(index, std::min(count, std::max(0, (sought + 1) / 2))) << count << " " << sought;
+      EXPECT_EQ(found, sought >= 0 && sought % 2 == 0 && sought < 2 * count);
+    }
+  }
 }
 
 TEST(Random, RepeatsForTheSameSeedAndStaysInRange) {
