@@ -63,6 +63,8 @@ bool TAbstractRow::KeyCriteriaValue(TDataField* Field, TValue& Value) const {
 
 TValue TAbstractRow::GetIndexValue(int Index) {
   TDataField* Field = FDataTable->GetField(Index);
+  // A freed field's slot still holds what was stored there.
+  if (!Field) return ReadIndexValue(Index);
   // A fictive key never reads its own slot.
   if (Field->IsFictive()) return GetFieldValue(Field->FictiveSource());
   PrepareFieldValue(Field);
@@ -75,9 +77,9 @@ TValue TAbstractRow::GetIndexValue(int Index) {
 }
 
 TValue TAbstractRow::ReadIndexValue(int Index) const {
-  const TDataType* Type = FDataTable->GetField(Index)->DataType();
-  return Type->ReadFromBuffer(
-      Buffer() + FDataTable->GetFieldOffset(Index), Index,
+  const TFieldDataObject& Slot = FDataTable->GetFieldDataObject(Index);
+  return Slot.DataType->ReadFromBuffer(
+      Buffer() + Slot.Offset, Index,
       [this](int Context, std::string& Text) { ReadLongText(Context, Text); });
 }
 
@@ -138,9 +140,9 @@ std::string TAbstractRow::CannotSetValueText(const TValue& Value, const TDataTab
 }
 
 void TAbstractRow::WriteIndexValue(int Index, const TValue& Value) {
-  const TDataType* Type = FDataTable->GetField(Index)->DataType();
-  Type->WriteToBuffer(
-      Buffer() + FDataTable->GetFieldOffset(Index), Value, Index,
+  const TFieldDataObject& Slot = FDataTable->GetFieldDataObject(Index);
+  Slot.DataType->WriteToBuffer(
+      Buffer() + Slot.Offset, Value, Index,
       [this](int Context, const std::string& Text) { WriteLongText(Context, Text); });
 }
 
@@ -151,8 +153,8 @@ bool TAbstractRow::IndexEqual(int Index, TAbstractRow* CmpRow) {
                      IntToStr(Index),
                  __FILE__, __LINE__);
   try {
-    return FDataTable->GetField(Index)->DataType()->Compare(GetIndexValue(Index),
-                                                            CmpRow->GetIndexValue(Index)) == 0;
+    return FDataTable->GetFieldDataObject(Index).DataType->Compare(
+               GetIndexValue(Index), CmpRow->GetIndexValue(Index)) == 0;
   } catch (...) {
     return false;
   }
@@ -169,6 +171,7 @@ std::string TAbstractRow::ToString(const TDataTable* OtherTable) {
   const int Levels = GetLevel();
   for (int Level = 0; Level < Levels; ++Level) {
     TDataField* Field = TSubTotalRow::GetTreeKeyField(this, Level);
+    if (!Field) continue;  // a level whose field was freed has no name
     if (OtherTable && !OtherTable->TableHasField(Field)) continue;
     Text += Field->FieldName() + "=" +
             Field->DataType()->GetSQLValue(TSubTotalRow::GetTreeKeyValue(this, Level)) + ", ";

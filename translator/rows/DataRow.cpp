@@ -24,6 +24,7 @@ bool IsInTreeState(TRowState State) {
 }  // namespace
 
 TDataRow::TDataRow(TDataTable* DataTable) : TAbstractRow(CheckedTable(DataTable)) {
+  DataTable->RowMade();
   if (TDataRow* Defaults = DataTable->DefaultRow()) CopyBuffer(*Defaults);
 }
 
@@ -43,8 +44,11 @@ TSetResult TDataRow::PutIndexValue(int Index, const TValue& Value, TSetAction Se
     AssertFailed("TDataRow.SetIndexValue: (idx >= 0) and (idx < DataTable.FieldCount), idx: " +
                      IntToStr(Index),
                  __FILE__, __LINE__);
+  const TDataField* Field = DataTable()->GetField(Index);
+  // A freed field takes no values: its slot keeps what rows hold there.
+  if (!Field) return srInvalidValue;
   // Only reported: reads of a fictive key never look at the slot written here.
-  if (DataTable()->GetField(Index)->IsFictive())
+  if (Field->IsFictive())
     HandleDataError(2, "FictiveField", "Assignment to fictive fields are not allowed");
   try {
     return WriteValue(Index, Value, SetAction);
@@ -197,6 +201,8 @@ bool TDataRow::FieldHasValue(TDataField* Field) {
 void TDataRow::Delete(bool Flag) {
   TAbstractRowStorage* Owner = Storage();
   if (Owner) Owner->RowChanged(rcDelete, this, -1);
+  // A deleted row is kept by its storage (or its caller) already, with its link to the storage.
+  if (FState == rsDeleted) return;
   // A row with a parent stands in a tree, whatever its state says.
   if (Parent()) {
     if (Flag)
@@ -211,8 +217,6 @@ void TDataRow::Delete(bool Flag) {
     case rsModified:
       FState = rsDeleted;
       if (Owner) Owner->AddDeletedRow(this);
-      break;
-    case rsDeleted:
       break;
     default:
       FState = rsDeleted;
@@ -312,8 +316,6 @@ void InitRows() {
        [](TDataRow* Row) { delete Row; }});
 }
 
-void FinalizeRows() {
-  TDataTable::SetDefaultRowMaker({});
-}
+void FinalizeRows() { TDataTable::SetDefaultRowMaker({}); }
 
 }  // namespace translator

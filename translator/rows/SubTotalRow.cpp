@@ -26,14 +26,13 @@ TRowStorageTreeKey* LevelOf(TAbstractRowStorage* Storage, TSubTotalRow* Parent) 
   return Storage->GetTreeKey(Parent ? Parent->GetLevel() + 1 : 0);
 }
 
-const TDataType* ChildKeyType(TRowStorageTreeKey* Level) {
-  return Level->Field() ? Level->Field()->DataType() : nullptr;
-}
-
-// Data-row children of a level whose field is a table field carry their key in their own
-// buffer; every other child keeps a copy of its key.
+// Data-row children of a level whose field is a table field that stores its value carry their
+// key in their own buffer; every other child keeps a copy of its key (a computed key's slot
+// does not hold the value the rows are filed by).
 int ChildKeyIndex(TAbstractRowStorage* Storage, TRowStorageTreeKey* Level) {
-  return Level->Level() >= Storage->GetTreeKeyCount() - 1 ? Level->FieldIndex() : -1;
+  const TDataField* Field = Level->Field();
+  const bool Stored = Field && !Field->IsFictive() && !Field->IsCalculated();
+  return Stored && Level->Level() >= Storage->GetTreeKeyCount() - 1 ? Level->FieldIndex() : -1;
 }
 
 TSubTotalRow* AsSubTotal(TAbstractRow* Row) { return dynamic_cast<TSubTotalRow*>(Row); }
@@ -52,7 +51,7 @@ TSubTotalRow::TSubTotalRow(TAbstractRowStorage* Storage, TSubTotalRow* Parent,
                            const TValue& KeyValue, bool Visible)
     : TAbstractRow(CheckedStorage(Storage)->GetDataTable()),
       FTreeKey(LevelOf(Storage, Parent)),
-      FChildren(ChildKeyType(FTreeKey), ChildKeyIndex(Storage, FTreeKey)) {
+      FChildren(FTreeKey->DataType(), ChildKeyIndex(Storage, FTreeKey)) {
   if (TDataRow* Defaults = DataTable()->DefaultRow()) CopyBuffer(*Defaults);
   SetVisible(Visible);
   SetTreeLinks(Storage, Parent);
@@ -69,7 +68,8 @@ TSubTotalRow::TSubTotalRow(TAbstractRowStorage* Storage, TSubTotalRow* Parent,
   if (TCondition* KeyCriteria = Storage->GetKeyCriteria()) {
     for (int k = 0; k < DataTable()->KeyCount(); ++k) {
       TValue Value;
-      if (KeyCriteria->GetOnlyValue(DataTable()->GetField(k), Value)) WriteIndexValue(k, Value);
+      TDataField* Key = DataTable()->GetField(k);
+      if (Key && KeyCriteria->GetOnlyValue(Key, Value)) WriteIndexValue(k, Value);
     }
   }
 }
@@ -86,15 +86,18 @@ bool TSubTotalRow::ContainsDataRows() const {
 
 TSetResult TSubTotalRow::PutIndexValue(int Index, const TValue& Value, TSetAction /*SetAction*/) {
   if (!Storage()) HandleDataError(1, "Subtotals", "Subtotal isn't in a storage!");
-  Storage()->GetSubTotalHandler()->SetSubTotalValue(Storage(), this, DataTable()->GetField(Index),
-                                                    Value);
+  TDataField* Field = DataTable()->GetField(Index);
+  if (!Field) return srInvalidValue;  // a freed field takes no values
+  Storage()->GetSubTotalHandler()->SetSubTotalValue(Storage(), this, Field, Value);
   return srOk;
 }
 
 std::unique_ptr<TRowSortOrder> TSubTotalRow::LevelSortOrder() const {
   auto Order = std::make_unique<TRowSortOrder>();
-  Order->Add(FTreeKey->SortField(), FTreeKey->Descending());
-  if (FTreeKey->Field() != FTreeKey->SortField()) Order->Add(FTreeKey->Field(), false);
+  // A freed field gives no rule: the rows keep the order they came in.
+  if (FTreeKey->SortField()) Order->Add(FTreeKey->SortField(), FTreeKey->Descending());
+  if (FTreeKey->Field() && FTreeKey->Field() != FTreeKey->SortField())
+    Order->Add(FTreeKey->Field(), false);
   return Order;
 }
 
@@ -230,9 +233,9 @@ void TSubTotalRow::CalcSubTotals() {
 }
 
 void TSubTotalRow::Invalidate() {
-  // A computed row has computed descendants (computing reads them), so an ancestor that is
-  // already stale has stale ancestors too: the walk up may stop there.
-  for (TSubTotalRow* Row = this; Row && Row->FComputed; Row = Row->Parent()) Row->FComputed = false;
+  // Every ancestor: a stale row may lie below a computed one, since a handler need not read
+  // the sub-total rows between a row and its data rows.
+  for (TSubTotalRow* Row = this; Row; Row = Row->Parent()) Row->FComputed = false;
 }
 
 TValue TSubTotalRow::SumChildValues(TDataField* Field) {
@@ -408,11 +411,9 @@ void TSubTotalRow::AdoptRow(TDataRow* Row, const TValue& Key, int Index, bool Fo
 TPutResult TSubTotalRow::PutRow(TDataRow* Row, int Index, TPutAction PutAction) {
   auto* Present = static_cast<TDataRow*>(FChildren.Row(Index));
   auto Replace = [&] {
-    if (Present) {
-      // The slot keeps its key; the present row leaves it and is deleted by its state.
-      FChildren.ClearSlot(Index);
-      Present->Delete(false);
-    }
+    // The present row empties its own slot, found by its key, and is deleted by its state;
+    // the slot keeps the key for the new row.
+    if (Present) Present->Delete(false);
     AdoptRow(Row, TValue{}, Index, true);
   };
   switch (PutAction) {
@@ -456,7 +457,11 @@ TPutResult TSubTotalRow::PutRow(TDataRow* Row, int Index, TPutAction PutAction) 
 
 bool TSubTotalRow::RemoveRow(TAbstractRow* Row) {
   int Index;
-  if (!FindChild(LevelValueOf(Row), Index)) return false;
+  if (FTreeKey->IsLeaf())
+    Index = FChildren.IndexOfRow(Row);  // rows without a key are found by themselves
+  else if (!FindChild(LevelValueOf(Row), Index))
+    Index = -1;
+  if (Index < 0) return false;
   TAbstractRow* Child = FChildren.Row(Index);
   if (!IsLowestLevel()) {
     TSubTotalRow* SubTotal = AsSubTotal(Child);
@@ -513,6 +518,8 @@ void TSubTotalRow::VisitChild(TGetRowsHandler* Handler, TStrings* List, bool Sor
 
 void TSubTotalRow::VisitChildByValue(TGetRowsHandler* Handler, TStrings* List, bool SortNeeded,
                                      TAbstractRow* Child) {
+  // A level whose field was freed has no field to test a value for: the rows are tested.
+  if (!FTreeKey->Field()) return VisitChild(Handler, List, SortNeeded, Child);
   if (!Handler->Condition->AcceptsValue(FTreeKey->Field(), LevelValueOf(Child))) return;
   if (IsLowestLevel() && Handler->CheckRows && !Handler->Condition->AcceptsRow(Child, nullptr))
     return;

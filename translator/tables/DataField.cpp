@@ -78,11 +78,8 @@ TDataField::TDataField(const std::string& FieldName, const TDataType* ADataType)
 TDataField::~TDataField() {
   // Fields and tables that refer to this one let go while it is still whole.
   SendFreeNotifications();
-  // Tables that list the field drop it (or, when locked, empty its slot).
-  std::vector<TDataTable*> Tables;
-  for (TIndexContainerIterator it(FTableSet.get()); !it.Eof(); it.Next())
-    Tables.push_back(static_cast<TDataTable*>(it.Key()));
-  for (TDataTable* Table : Tables) Table->FieldDestroyed(this);
+  // Tables that list the field drop it (or, when their layout is fixed, empty its slot).
+  for (TDataTable* Table : Tables()) Table->FieldDestroyed(this);
   if (FDependentParent != nullptr) FDependentParent->RemoveDependentChild(this);
   for (TDataField* Child : FDependentChildren) Child->FDependentParent = nullptr;
   UnregisterEntry();
@@ -126,8 +123,22 @@ void TDataField::SetFieldName(const std::string& Name) {
 
 void TDataField::SetDataType(const TDataType* Value) {
   if (Value == FDataType) return;
+  // The tables that lay the field out in their rows follow the new type; one whose layout is
+  // fixed (locked, or with rows) refuses it before anything changes.
+  std::vector<TDataTable*> Laying;
+  for (TDataTable* Table : Tables())
+    if (Table->IndexOfField(this) >= 0) Laying.push_back(Table);
+  for (TDataTable* Table : Laying) Table->CheckLocked();
   FDataType = Value;
   if (Value != nullptr) DefaultValue = Value->GetDefaultValue();
+  for (TDataTable* Table : Laying) Table->StructureChanged();
+}
+
+std::vector<TDataTable*> TDataField::Tables() const {
+  std::vector<TDataTable*> Result;
+  for (TIndexContainerIterator it(FTableSet.get()); !it.Eof(); it.Next())
+    Result.push_back(static_cast<TDataTable*>(it.Key()));
+  return Result;
 }
 
 // ---- References ------------------------------------------------------------------------

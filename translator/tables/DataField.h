@@ -49,7 +49,8 @@ class TDataField : public TSingleton {
   // Moves the registry entry; description defaults that showed the old name follow it.
   void SetFieldName(const std::string& Name);
   const TDataType* DataType() const { return FDataType; }
-  // A new type also brings its default value; width and aggregability stay.
+  // A new type also brings its default value; width and aggregability stay. The tables that
+  // lay the field out follow it, unless one's layout is fixed (CheckLocked raises first).
   void SetDataType(const TDataType* Value);
 
   // ---- Settings read and written directly.
@@ -200,6 +201,8 @@ class TDataField : public TSingleton {
   void ReplaceCriteria(TCommonQuilt* Criteria, platform::rtl::TObject* Owned);
   void SetReference(TDataField*& Slot, TDataField* Value, TDataField* WhenNil);
   void UnregisterEntry();
+  // The tables whose field list holds the field.
+  std::vector<TDataTable*> Tables() const;
   // Whether Criteria restricts Field to exactly one value (nothing is pinned without Criteria).
   bool IsPinned(TDataField* Field);
   // The auxiliary table's non-key fields, in order (none without one).

@@ -22,9 +22,7 @@ size_t IndexSlotOf(const TObject* Field, size_t Mask) {
   return static_cast<size_t>((Field->SerialNumber() * 0x9E3779B97F4A7C15ull) >> 32) & Mask;
 }
 
-int DataSizeOf(const TDataField* Field) {
-  return Field != nullptr && Field->DataType() != nullptr ? Field->DataType()->GetDataSize() : 0;
-}
+int DataSizeOf(const TDataType* Type) { return Type != nullptr ? Type->GetDataSize() : 0; }
 
 // Reports a level-2 error from a destructor: a hook that raises must not end the process.
 void WarnQuietly(const std::string& Category, const std::string& Message) {
@@ -61,10 +59,16 @@ void TDataTable::SetUpTable(const std::string& TableName, TDataTableType* TableT
 }
 
 void TDataTable::CopyStructureFrom(const TDataTable& Source) {
-  for (int i = 0; i < Source.KeyCount(); ++i) AddKey(Source.GetField(i));
-  for (int i = Source.KeyCount(); i < Source.GetFieldCount(); ++i) AddField(Source.GetField(i));
-  for (int i = Source.GetFieldCount(); i < static_cast<int>(Source.FFieldList.size()); ++i)
-    AddIgnore(Source.GetField(i));
+  for (int i = 0; i < static_cast<int>(Source.FFieldList.size()); ++i) {
+    TDataField* Field = Source.FFieldList[static_cast<size_t>(i)];
+    if (Field == nullptr) continue;  // a freed field's empty slot: the copy lays out its own rows
+    if (i < Source.KeyCount())
+      AddKey(Field);
+    else if (i < Source.GetFieldCount())
+      AddField(Field);
+    else
+      AddIgnore(Field);
+  }
   FAliasFromFields.insert(FAliasFromFields.end(), Source.FAliasFromFields.begin(),
                           Source.FAliasFromFields.end());
   FAliasToFields.insert(FAliasToFields.end(), Source.FAliasToFields.begin(),
@@ -113,8 +117,8 @@ void TDataTable::FieldDestroyed(TDataField* Field) {
   Forget(FAliasFromFields);
   Forget(FAliasToFields);
   if (FRunningNumberField == Field) FRunningNumberField = nullptr;
-  if (FLocked) {
-    // Rows may be laid out by this structure: keep every offset, leave the slot empty.
+  if (LayoutFixed()) {
+    // Rows are laid out by this structure: keep every offset and type, leave the slot empty.
     std::replace(FFieldList.begin(), FFieldList.end(), Field, static_cast<TDataField*>(nullptr));
     BuildIndex();
     return;
@@ -134,6 +138,12 @@ void TDataTable::CheckLocked() const {
     HandleDataError(
         1, "DynaTable",
         "TDynaTable.CheckLocked: DynaTable's structure is locked! It cannot be changed!");
+  // Rows are sized by the layout they were made with: a new layout would have them read and
+  // write past their buffers.
+  if (FHasRows)
+    HandleDataError(1, "DynaTable",
+                    "TDynaTable.CheckLocked: Rows were made with DynaTable's structure! It cannot "
+                    "be changed!");
 }
 
 int TDataTable::PositionOf(const TDataField* Field) const {
@@ -245,13 +255,20 @@ void TDataTable::MoveField(TDataField* Field, int Index) {
 }
 
 void TDataTable::StructureChanged() {
-  FFieldDataObjects.clear();
-  FFieldDataObjects.reserve(static_cast<size_t>(FFieldCount));
+  std::vector<TFieldDataObject> Slots;
+  Slots.reserve(static_cast<size_t>(FFieldCount));
   int Offset = 0;
   for (int i = 0; i < FFieldCount; ++i) {
-    FFieldDataObjects.emplace_back(Offset);
-    Offset += DataSizeOf(FFieldList[static_cast<size_t>(i)]);
+    const TDataField* Field = FFieldList[static_cast<size_t>(i)];
+    // A freed field's slot keeps the type it had: only a fixed layout keeps such a slot.
+    const TDataType* Type = Field != nullptr ? Field->DataType()
+                            : static_cast<size_t>(i) < FFieldDataObjects.size()
+                                ? FFieldDataObjects[static_cast<size_t>(i)].DataType
+                                : nullptr;
+    Slots.emplace_back(Offset, Type);
+    Offset += DataSizeOf(Type);
   }
+  FFieldDataObjects = std::move(Slots);
   BuildIndex();
   FreeDefaultRow();
   if (DefaultRowMaker.Create != nullptr) {
@@ -337,10 +354,18 @@ int TDataTable::GetFieldOffset(int Index) const {
   return FFieldDataObjects[static_cast<size_t>(Index)].Offset;
 }
 
+const TFieldDataObject& TDataTable::GetFieldDataObject(int Index) const {
+  if (Index < 0 || Index >= FFieldCount)
+    platform::rtl::AssertFailed(
+        "TDataTable.GetFieldDataObject: (idx >= 0) and (idx < FieldCount), idx: " + IntToStr(Index),
+        __FILE__, __LINE__);
+  return FFieldDataObjects[static_cast<size_t>(Index)];
+}
+
 int TDataTable::GetRecordSize() const {
   if (FFieldCount == 0) return 0;
-  const size_t Last = static_cast<size_t>(FFieldCount - 1);
-  return FFieldDataObjects[Last].Offset + DataSizeOf(FFieldList[Last]);
+  const TFieldDataObject& Last = FFieldDataObjects[static_cast<size_t>(FFieldCount - 1)];
+  return Last.Offset + DataSizeOf(Last.DataType);
 }
 
 TDataField* TDataTable::GetOwnKeyField() const {

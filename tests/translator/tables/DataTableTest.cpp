@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "support/MessageOf.h"
+#include "translator/rows/DataRow.h"
 #include "translator/tables/DataElements.h"
 #include "translator/tables/DataTable.h"
 #include "translator/tables/TablesTestSupport.h"
@@ -550,6 +551,32 @@ TEST(TDataTable, AFreedFieldLeavesAnOpenTableAndEmptiesItsSlotInALockedOne) {
   EXPECT_NO_THROW(Locked->CheckDoubleFields());
 }
 
+// Rows are laid out by their table's structure when they are made: once a table has rows, its
+// structure and the data types of its fields stay as they are.
+TEST(TDataTable, ATableWithRowsRefusesStructureChanges) {
+  TKeyField K("RwK", IntegerType);
+  TDataField Small("RwSmall", Str(2)), Added("RwAdded", Str(200));
+  auto Table = TDataTable::CreateTable("", nullptr, {&K}, {&Small});
+  Small.SetDataType(Str(4));  // no rows yet: the layout follows the new size
+  EXPECT_EQ(Table->GetRecordSize(), 9);
+  auto Row = std::make_unique<TDataRow>(Table.get());
+  const std::string Refusal =
+      "TDynaTable.CheckLocked: Rows were made with DynaTable's structure! It cannot be "
+      "changed!";
+  DataErrorRecorder Recorder;
+  const std::function<void()> Changes[] = {
+      [&] { Table->AddField(&Added); },     [&] { Table->AddKey(&Added); },
+      [&] { Table->AddIgnore(&Added); },    [&] { Table->RemoveDataField(&Small); },
+      [&] { Table->MoveField(&Added, 2); }, [&] { Small.SetDataType(Str(200)); },
+  };
+  for (const auto& Change : Changes) EXPECT_EQ(MessageOf<Exception>(Change), Refusal);
+  EXPECT_EQ(Recorder.Calls.size(), std::size(Changes));
+  EXPECT_EQ(Table->GetRecordSize(), 9);
+  EXPECT_EQ(Small.DataType(), Str(4));
+  Row->SetFieldValue(&Small, StringValue("abcd"));
+  EXPECT_EQ(Row->GetFieldAsString(&Small), "abcd");
+}
+
 // Builds a small world of keys, a table, its type and its bridge, frees it in every order of
 // its five parts and uses what is left after each step; the sanitizer build catches any
 // pointer to freed memory.
@@ -619,7 +646,7 @@ TEST(FreeingOrder, FieldsOfALockedTableFreedBeforeIt) {
   Field.reset();
   EXPECT_EQ(Table->GetField(0), nullptr);
   EXPECT_EQ(Table->GetFieldOffset(1), 4);
-  EXPECT_EQ(Table->GetRecordSize(), 4);  // an empty slot counts no size
+  EXPECT_EQ(Table->GetRecordSize(), 9);  // an emptied slot keeps its place and its size
 }
 
 // ---- The unit's shared objects ----------------------------------------------------------
