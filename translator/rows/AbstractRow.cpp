@@ -119,10 +119,8 @@ TAbstractRow* TAbstractRow::LookupRow(TDataField*& Field) {
     Field = Field->LookupKey();
     return this;
   }
-  HandleDataError(1, "Lookup",
-                  "Not enough info on field to perform lookup! Row: " + FDataTable->TableName() +
-                      "Row, Field: " + Field->FieldName());
-  return nullptr;
+  RaiseDataError("Lookup", "Not enough info on field to perform lookup! Row: " +
+                               FDataTable->TableName() + "Row, Field: " + Field->FieldName());
 }
 
 TSetResult TAbstractRow::SetFieldValueEx(TDataField* Field, const TValue& Value,
@@ -131,12 +129,6 @@ TSetResult TAbstractRow::SetFieldValueEx(TDataField* Field, const TValue& Value,
   const int Index = IndexOfField(Field);
   if (Index > -1) return PutIndexValue(Index, Value, SetAction);
   return Field->SetExternValue(this, Value, SetAction);
-}
-
-std::string TAbstractRow::CannotSetValueText(const TValue& Value, const TDataTable* Table,
-                                             const TDataField* Field) {
-  return "Cannot set value " + ValueAsString(Value) + " to Row " + Table->TableName() + ", Field " +
-         Field->FieldName();
 }
 
 void TAbstractRow::WriteIndexValue(int Index, const TValue& Value) {
@@ -148,10 +140,8 @@ void TAbstractRow::WriteIndexValue(int Index, const TValue& Value) {
 
 bool TAbstractRow::IndexEqual(int Index, TAbstractRow* CmpRow) {
   RTL_ASSERT(CmpRow != nullptr, "TAbstractRow.IndexEqual: CmpRow <> nil");
-  if (Index < 0 || Index >= FDataTable->GetFieldCount())
-    AssertFailed("TAbstractRow.IndexEqual: (idx >= 0) and (idx < DataTable.FieldCount), idx: " +
-                     IntToStr(Index),
-                 __FILE__, __LINE__);
+  CheckIndex(Index, FDataTable->GetFieldCount(),
+             "TAbstractRow.IndexEqual: (idx >= 0) and (idx < DataTable.FieldCount), idx: ");
   try {
     return FDataTable->GetFieldDataObject(Index).DataType->Compare(
                GetIndexValue(Index), CmpRow->GetIndexValue(Index)) == 0;

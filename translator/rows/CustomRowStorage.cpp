@@ -25,7 +25,7 @@ void TCustomRowStorage::LoadRows() {
 
 std::vector<TAbstractRow*> TCustomRowStorage::ListedBelow(TSubTotalRow* SubTotal) {
   FCollected.Clear();
-  SubTotal->CollectRows(&FCollected, nullptr, GetDataTable()->IsTreeOrderSorted(this));
+  SubTotal->CollectRows(&FCollected, nullptr, IsTreeOrderSorted());
   std::vector<TAbstractRow*> Rows(static_cast<size_t>(FCollected.Count()));
   for (int i = 0; i < FCollected.Count(); ++i)
     Rows[static_cast<size_t>(i)] = static_cast<TAbstractRow*>(FCollected.GetObject(i));
@@ -74,9 +74,9 @@ int TCustomRowStorage::GetRowListCount() {
 
 TAbstractRow* TCustomRowStorage::GetRow(int Index) {
   const int Count = GetRowListCount();
-  RTL_ASSERT(Index >= 0 && Index < Count,
-             "TRowStorage.GetRow: (idx >= 0) and (idx < FRowList.Count), idx: " + IntToStr(Index) +
-                 ", FRowList.Count: " + IntToStr(Count));
+  if (Index < 0 || Index >= Count)
+    IndexAssertion("TRowStorage.GetRow: (idx >= 0) and (idx < FRowList.Count), idx: ", Index,
+                   ", FRowList.Count: " + IntToStr(Count));
   return FRowList.Get(Index);
 }
 
@@ -95,9 +95,9 @@ TPutResult TCustomRowStorage::PutRow(TDataRow* Row, TPutAction PutAction) {
 TPutResult TCustomRowStorage::CheckInsert(TDataRow* Row, TPutAction PutAction) {
   RTL_ASSERT(Row != nullptr, "TRowStorage.InsertRow: Row <> nil");
   if (Row->DataTable() != GetDataTable())
-    HandleDataError(1, "Different DataTables",
-                    "Row and RowStorage types differ! (" + Row->DataTable()->TableName() + " <> " +
-                        GetDataTable()->TableName() + ")");
+    RaiseDataError("Different DataTables", "Row and RowStorage types differ! (" +
+                                               Row->DataTable()->TableName() + " <> " +
+                                               GetDataTable()->TableName() + ")");
   if (PutAction != paReinsert && Row->State() != rsExternControlled)
     HandleDataError(2, "Internal",
                     "Trying to add a row to RowStorage that is already in the Storage!");
@@ -154,14 +154,8 @@ void TCustomRowStorage::Expand(TAbstractRow* SubTotal) {
 // ---- TRowStorage
 // ----------------------------------------------------------------------------------
 
-namespace {
-TDataTable* CheckedTable(TDataTable* DataTable) {
-  RTL_ASSERT(DataTable != nullptr, "TRowStorage.Create: DataTable <> nil");
-  return DataTable;
-}
-}  // namespace
-
-TRowStorage::TRowStorage(TDataTable* DataTable) : TCustomRowStorage(CheckedTable(DataTable)) {
+TRowStorage::TRowStorage(TDataTable* DataTable)
+    : TCustomRowStorage(AssertAssigned(DataTable, "TRowStorage.Create: DataTable <> nil")) {
   SetCriteria(std::make_unique<TCriteria>());
 }
 

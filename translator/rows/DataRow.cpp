@@ -1,6 +1,7 @@
 #include "translator/rows/DataRow.h"
 
 #include "translator/conditions/Condition.h"
+#include "translator/rows/FieldRowAccess.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalRow.h"
 #include "translator/tables/DataErrors.h"
@@ -13,22 +14,19 @@ using platform::rtl::IntToStr;
 using platform::rtl::TStrings;
 
 namespace {
-TDataTable* CheckedTable(TDataTable* DataTable) {
-  RTL_ASSERT(DataTable != nullptr, "TDataRow.Create: DataTable <> nil");
-  return DataTable;
-}
-
 bool IsInTreeState(TRowState State) {
   return State == rsUnchanged || State == rsModified || State == rsInserted;
 }
 }  // namespace
 
-TDataRow::TDataRow(TDataTable* DataTable) : TAbstractRow(CheckedTable(DataTable)) {
+TDataRow::TDataRow(TDataTable* DataTable)
+    : TAbstractRow(AssertAssigned(DataTable, "TDataRow.Create: DataTable <> nil")) {
   DataTable->RowMade();
   if (TDataRow* Defaults = DataTable->DefaultRow()) CopyBuffer(*Defaults);
 }
 
-TDataRow::TDataRow(TDataTable* DataTable, DefaultRowTag) : TAbstractRow(CheckedTable(DataTable)) {
+TDataRow::TDataRow(TDataTable* DataTable, DefaultRowTag)
+    : TAbstractRow(AssertAssigned(DataTable, "TDataRow.Create: DataTable <> nil")) {
   for (int i = 0; i < DataTable->GetFieldCount(); ++i) {
     TDataField* Field = DataTable->GetField(i);
     if (Field && Field->DataType()) WriteIndexValue(i, Field->DefaultValue);
@@ -40,10 +38,8 @@ std::unique_ptr<TDataRow> TDataRow::CreateDefaultRow(TDataTable* DataTable) {
 }
 
 TSetResult TDataRow::PutIndexValue(int Index, const TValue& Value, TSetAction SetAction) {
-  if (Index < 0 || Index >= DataTable()->GetFieldCount())
-    AssertFailed("TDataRow.SetIndexValue: (idx >= 0) and (idx < DataTable.FieldCount), idx: " +
-                     IntToStr(Index),
-                 __FILE__, __LINE__);
+  CheckIndex(Index, DataTable()->GetFieldCount(),
+             "TDataRow.SetIndexValue: (idx >= 0) and (idx < DataTable.FieldCount), idx: ");
   const TDataField* Field = DataTable()->GetField(Index);
   // A freed field takes no values: its slot keeps what rows hold there.
   if (!Field) return srInvalidValue;
@@ -69,10 +65,10 @@ TSetResult TDataRow::WriteValue(int Index, const TValue& Value, TSetAction SetAc
     if (!Owner->CanInsert()) {
       if (Index < DataTable()->KeyCount()) return srInvalidValue;
     } else if (TCondition* KeyCriteria = Owner->GetKeyCriteria()) {
-      TDataRow Changed(DataTable());
-      Changed.CopyContents(this);
-      Changed.SetIndexValue(Index, Value);
-      if (!KeyCriteria->AcceptsRow(&Changed, nullptr)) return srInvalidValue;
+      // A row may end in delete this: rows are made on the heap only.
+      const std::unique_ptr<TDataRow> Changed = CreateCopy();
+      Changed->SetIndexValue(Index, Value);
+      if (!KeyCriteria->AcceptsRow(Changed.get(), nullptr)) return srInvalidValue;
     }
   }
   const bool KeyRoad = Owner && IsInTreeState(FState) && Owner->FindTreeKey(Field);
@@ -103,9 +99,8 @@ TSetResult TDataRow::MoveToKey(int Index, const TValue& Old, const TValue& Value
       PutAction = paReplace;
       break;
     default:
-      HandleDataError(1, "KeyUpdate",
-                      "Unknown TSetAction " + IntToStr(static_cast<int>(SetAction)) + ")!");
-      return srInvalidValue;
+      RaiseDataError("KeyUpdate",
+                     "Unknown TSetAction " + IntToStr(static_cast<int>(SetAction)) + ")!");
   }
   const TDataType* Type = DataTable()->GetField(Index)->DataType();
   const TValue NewValue = Type->ConvertValue(Value);  // a value the field cannot hold raises here
@@ -163,8 +158,7 @@ TSetResult TDataRow::MoveToKey(int Index, const TValue& Old, const TValue& Value
       return srKeyConflict;
     default:
       PutBack();
-      HandleDataError(1, "KeyUpdate", "Unknown TPutResult " + IntToStr(Put) + ")!");
-      return srInvalidValue;
+      RaiseDataError("KeyUpdate", "Unknown TPutResult " + IntToStr(Put) + ")!");
   }
 }
 
@@ -228,10 +222,9 @@ void TDataRow::Delete(bool Flag) {
 void TDataRow::CopyContents(const TDataRow* Source) {
   RTL_ASSERT(Source != nullptr, "TDataRow.CopyContents: SrcRow <> nil");
   if (FState != rsExternControlled)
-    HandleDataError(1, "CopyRow",
-                    "Row must be rsExternControlled in order to perform CopyContents!");
+    RaiseDataError("CopyRow", "Row must be rsExternControlled in order to perform CopyContents!");
   if (Source->DataTable() != DataTable())
-    HandleDataError(1, "CopyRow", "Tried to copy rows of different type!");
+    RaiseDataError("CopyRow", "Tried to copy rows of different type!");
   CopyBuffer(*Source);
 }
 
@@ -260,7 +253,7 @@ void TDataRow::AddValues(TAbstractRow* Source, TAddValuesMode Mode) {
     for (int i = Table->KeyCount(); i < Table->GetFieldCount(); ++i) {
       TDataField* Field = Table->GetField(i);
       if (Field && !Field->IsAggregable && !IndexEqual(i, Source))
-        HandleDataError(1, "AddValues", "AddValues: Different nonaggregable values in rows");
+        RaiseDataError("AddValues", "AddValues: Different nonaggregable values in rows");
     }
   }
   for (int i = Table->KeyCount(); i < Table->GetFieldCount(); ++i) {
@@ -310,12 +303,8 @@ void TDataRow::NotifyModified() {
   if (Storage()) Storage()->RowChanged(rcModify, this, -1);
 }
 
-void InitRows() {
-  TDataTable::SetDefaultRowMaker(
-      {[](TDataTable& Table) { return TDataRow::CreateDefaultRow(&Table).release(); },
-       [](TDataRow* Row) { delete Row; }});
-}
+void InitRows() { InstallRowAccess(); }
 
-void FinalizeRows() { TDataTable::SetDefaultRowMaker({}); }
+void FinalizeRows() { UninstallRowAccess(); }
 
 }  // namespace translator

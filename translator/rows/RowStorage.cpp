@@ -21,10 +21,6 @@ namespace {
 // The last stamp given; a plain counter, so that no start-up work is needed.
 TChangeStamp LastChangeStamp = 0;
 
-TDataTable* CheckedTable(TDataTable* DataTable) {
-  RTL_ASSERT(DataTable != nullptr, "TAbstractRowStorage.Create: DataTable <> nil");
-  return DataTable;
-}
 }  // namespace
 
 TChangeStamp NextChangeStamp() { return ++LastChangeStamp; }
@@ -78,12 +74,10 @@ TValue TRowStorageTreeKey::GetString(TAbstractRow* Row) const {
   TValue Value;
   if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row)) {
     if (!SubTotal->GetKeyValue(FField, Value))
-      HandleDataError(1, "RowStorageTree", "Fatal error: RowStorageTree has become corrupt!");
+      RaiseDataError("RowStorageTree", "Fatal error: RowStorageTree has become corrupt!");
     return Value;
   }
-  Value = StringValue("");
-  HandleDataError(1, "Row", "Invalid RowType: " + Row->ClassName());
-  return Value;
+  RaiseDataError("Row", "Invalid RowType: " + Row->ClassName());
 }
 
 void TRowStorageTreeKey::FieldFreed(const platform::rtl::TObject* Field) {
@@ -122,7 +116,7 @@ class TAbstractRowStorage::TFieldWatch : public platform::rtl::TComponent {
 };
 
 TAbstractRowStorage::TAbstractRowStorage(TDataTable* DataTable)
-    : TRowSource(CheckedTable(DataTable)),
+    : TRowSource(AssertAssigned(DataTable, "TAbstractRowStorage.Create: DataTable <> nil")),
       FFieldWatch(std::make_unique<TFieldWatch>(*this)),
       FChangeTime(NextChangeStamp()) {
   DataTable->Lock();
@@ -164,15 +158,14 @@ TAbstractRow* TAbstractRowStorage::Next() {
 void TAbstractRowStorage::SetTreeKeys(const TRowSortOrder* SortOrder) {
   if (!SortOrder) return;
   if (!IsEmpty())
-    HandleDataError(1, "SetTreeKeys",
-                    "TAbstractRowStorage.SetTreeKeys: Storage must be empty (unused) when "
-                    "settings TreeKeys!");
+    RaiseDataError("SetTreeKeys",
+                   "TAbstractRowStorage.SetTreeKeys: Storage must be empty (unused) when "
+                   "settings TreeKeys!");
   // A level needs a field to key its rows by (a rule's field may have been freed).
   for (int i = 0; i < SortOrder->GetCount(); ++i)
     if (!SortOrder->GetRule(i)->Field())
-      HandleDataError(
-          1, "SetTreeKeys",
-          "TAbstractRowStorage.SetTreeKeys: Tree level " + IntToStr(i) + " has no field!");
+      RaiseDataError("SetTreeKeys", "TAbstractRowStorage.SetTreeKeys: Tree level " + IntToStr(i) +
+                                        " has no field!");
   // The old tree goes before its levels: its rows point at them. The new root is made on first
   // use; the presentation list showed the old tree.
   FRoot.reset();
@@ -204,10 +197,8 @@ void TAbstractRowStorage::ClearRows() {
 }
 
 TRowStorageTreeKey* TAbstractRowStorage::GetTreeKey(int Index) const {
-  if (Index < 0 || Index >= static_cast<int>(FTree.size()))
-    AssertFailed("TAbstractRowStorage.GetTreeKey: (idx >= 0) and (idx < FTree.Count), idx: " +
-                     IntToStr(Index),
-                 __FILE__, __LINE__);
+  CheckIndex(Index, static_cast<int>(FTree.size()),
+             "TAbstractRowStorage.GetTreeKey: (idx >= 0) and (idx < FTree.Count), idx: ");
   return FTree[static_cast<size_t>(Index)].get();
 }
 
@@ -226,6 +217,14 @@ int TAbstractRowStorage::IndexOfNonTableTreeField(const TDataField* Field) const
     ++Count;
   }
   return Count;
+}
+
+bool TAbstractRowStorage::IsTreeOrderSorted() const {
+  for (int i = 0; i < GetTreeKeyCount(); ++i) {
+    const TRowStorageTreeKey* Level = FTree[static_cast<size_t>(i)].get();
+    if (!GetDataTable()->IsLevelInTreeOrder(Level->Field(), Level->SortField())) return false;
+  }
+  return true;
 }
 
 TSubTotalHandler* TAbstractRowStorage::GetSubTotalHandler() const {
@@ -371,9 +370,9 @@ void TAbstractRowStorage::GetRowsByText(TStrings* Results, TCondition* Condition
     // A prefix is a matter of characters: over another type's buffer it would compare bytes
     // of numbers or dates and select rows by accident.
     if (!dynamic_cast<const TStringType*>(&Type))
-      HandleDataError(1, "GetRowsByText",
-                      "GetRowsByText: Prefix selection needs a string field, '" +
-                          Field->FieldName() + "' is of type " + Type.GetTypeName() + "!");
+      RaiseDataError("GetRowsByText", "GetRowsByText: Prefix selection needs a string field, '" +
+                                          Field->FieldName() + "' is of type " +
+                                          Type.GetTypeName() + "!");
     Restriction->SetPrefix(Text);
   }
   // The condition's restrictions, its own on Field included, hold beside the text's.

@@ -111,6 +111,9 @@ class TAbstractRowStorage : public TRowSource {
   TRowStorageTreeKey* GetLeafTreeKey() const { return FTree.back().get(); }
   TRowStorageTreeKey* FindTreeKey(const TDataField* Field) const;
   int IndexOfNonTableTreeField(const TDataField* Field) const;
+  // Whether the levels, taken in key order, already give the tree order: every level is in
+  // order by the table's rule (TDataTable.IsLevelInTreeOrder).
+  bool IsTreeOrderSorted() const;
 
   // ---- Sub-total handling: the storage's own handler when one is set, else the shared one.
   TSubTotalHandler* GetSubTotalHandler() const;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "translator/tables/DataErrors.h"
+#include "translator/tables/LayerAccess.h"
 
 namespace translator {
 
@@ -15,8 +16,6 @@ using platform::rtl::TObject;
 TDefaultRunningNumberGenerator* DefaultRunningNumberGenerator = nullptr;
 
 namespace {
-TDefaultRowMaker DefaultRowMaker;
-
 // Fibonacci hashing of the serial number: consecutive serials spread over the whole table.
 size_t IndexSlotOf(const TObject* Field, size_t Mask) {
   return static_cast<size_t>((Field->SerialNumber() * 0x9E3779B97F4A7C15ull) >> 32) & Mask;
@@ -85,9 +84,6 @@ TDataTable::~TDataTable() {
   if (TableRegistry != nullptr) RegistryRemoveObject(*TableRegistry, this);
 }
 
-void TDataTable::SetDefaultRowMaker(TDefaultRowMaker Maker) { DefaultRowMaker = Maker; }
-TDefaultRowMaker TDataTable::GetDefaultRowMaker() { return DefaultRowMaker; }
-
 void TDataTable::FreeDefaultRow() {
   if (FDefaultRow != nullptr && FFreeDefaultRow != nullptr) FFreeDefaultRow(FDefaultRow);
   FDefaultRow = nullptr;
@@ -135,15 +131,15 @@ void TDataTable::FieldDestroyed(TDataField* Field) {
 
 void TDataTable::CheckLocked() const {
   if (FLocked)
-    HandleDataError(
-        1, "DynaTable",
+    RaiseDataError(
+        "DynaTable",
         "TDynaTable.CheckLocked: DynaTable's structure is locked! It cannot be changed!");
   // Rows are sized by the layout they were made with: a new layout would have them read and
   // write past their buffers.
   if (FHasRows)
-    HandleDataError(1, "DynaTable",
-                    "TDynaTable.CheckLocked: Rows were made with DynaTable's structure! It cannot "
-                    "be changed!");
+    RaiseDataError("DynaTable",
+                   "TDynaTable.CheckLocked: Rows were made with DynaTable's structure! It cannot "
+                   "be changed!");
 }
 
 int TDataTable::PositionOf(const TDataField* Field) const {
@@ -159,38 +155,25 @@ void TDataTable::RaiseListIndex(int Index) {
   throw platform::rtl::EListError(platform::rtl::Format(platform::rtl::SListIndexError, Index));
 }
 
-void TDataTable::AddKey(TDataField* Field) {
-  CheckLocked();
-  RTL_ASSERT(Field != nullptr, "TDynaTable.AddKey: AField <> nil");
-  const int P = PositionOf(Field);
-  if (P >= FFieldCount) {
-    FFieldList.erase(FFieldList.begin() + P);  // an ignored field becomes a key
-  } else if (P >= 0) {
-    HandleDataError(1, "AddField",
-                    "TDynaTable.AddKey: Field " + Field->FieldName() + " already exists in table!");
-  } else {
-    JoinTableSet(Field);
-  }
-  InsertEntry(FKeyCount, Field);
-  ++FKeyCount;
-  ++FFieldCount;
-  StructureChanged();
-}
+void TDataTable::AddKey(TDataField* Field) { AddToArea(Field, true); }
 
-void TDataTable::AddField(TDataField* Field) {
+void TDataTable::AddField(TDataField* Field) { AddToArea(Field, false); }
+
+void TDataTable::AddToArea(TDataField* Field, bool AsKey) {
+  const std::string Operation = AsKey ? "TDynaTable.AddKey" : "TDynaTable.AddField";
   CheckLocked();
-  RTL_ASSERT(Field != nullptr, "TDynaTable.AddField: AField <> nil");
+  RTL_ASSERT(Field != nullptr, Operation + ": AField <> nil");
   const int P = PositionOf(Field);
   if (P >= FFieldCount) {
-    FFieldList.erase(FFieldList.begin() + P);
+    FFieldList.erase(FFieldList.begin() + P);  // an ignored field joins the area
   } else if (P >= 0) {
-    HandleDataError(
-        1, "AddField",
-        "TDynaTable.AddField: Field " + Field->FieldName() + " already exists in table!");
+    RaiseDataError("AddField",
+                   Operation + ": Field " + Field->FieldName() + " already exists in table!");
   } else {
     JoinTableSet(Field);
   }
-  InsertEntry(FFieldCount, Field);
+  InsertEntry(AsKey ? FKeyCount : FFieldCount, Field);
+  if (AsKey) ++FKeyCount;
   ++FFieldCount;
   StructureChanged();
 }
@@ -199,9 +182,8 @@ void TDataTable::AddIgnore(TDataField* Field) {
   CheckLocked();
   RTL_ASSERT(Field != nullptr, "TDynaTable.AddIgnore: AField <> nil");
   if (PositionOf(Field) >= 0)
-    HandleDataError(
-        1, "AddField",
-        "TDynaTable.AddIgnore: Field " + Field->FieldName() + " already exists in table!");
+    RaiseDataError("AddField", "TDynaTable.AddIgnore: Field " + Field->FieldName() +
+                                   " already exists in table!");
   JoinTableSet(Field);
   FFieldList.push_back(Field);
   StructureChanged();
@@ -226,14 +208,14 @@ void TDataTable::MoveField(TDataField* Field, int Index) {
   const int Size = static_cast<int>(FFieldList.size());
   if (P == -1) {
     if (Index < FKeyCount)
-      HandleDataError(1, "DynaTable", "TDynaTable.MoveField: Cannot add field into key area");
+      RaiseDataError("DynaTable", "TDynaTable.MoveField: Cannot add field into key area");
     if (Index > Size) RaiseListIndex(Index);
     JoinTableSet(Field);
     InsertEntry(Index, Field);
     if (Index <= FFieldCount) ++FFieldCount;
   } else if (P < FKeyCount) {
     if (Index < FKeyCount - 1)
-      HandleDataError(1, "DynaTable", "TDynaTable.MoveField: Cannot move field into key area");
+      RaiseDataError("DynaTable", "TDynaTable.MoveField: Cannot move field into key area");
     // The key becomes an ordinary field: a target past the field area would pull an ignored
     // field into it.
     if (Index > FFieldCount - 1) RaiseListIndex(Index);
@@ -242,7 +224,7 @@ void TDataTable::MoveField(TDataField* Field, int Index) {
     --FKeyCount;
   } else {
     if (Index < FKeyCount)
-      HandleDataError(1, "DynaTable", "TDynaTable.MoveKey: Cannot move key into field area");
+      RaiseDataError("DynaTable", "TDynaTable.MoveKey: Cannot move key into field area");
     const bool Ignored = P >= FFieldCount;
     // The field ends in the field area: its last place, one further for an ignored field
     // that joins it.
@@ -271,9 +253,9 @@ void TDataTable::StructureChanged() {
   FFieldDataObjects = std::move(Slots);
   BuildIndex();
   FreeDefaultRow();
-  if (DefaultRowMaker.Create != nullptr) {
-    FDefaultRow = DefaultRowMaker.Create(*this);
-    FFreeDefaultRow = DefaultRowMaker.Free;
+  if (const TRowAccess& Rows = RowAccess(); Rows.CreateDefaultRow != nullptr) {
+    FDefaultRow = Rows.CreateDefaultRow(*this);
+    FFreeDefaultRow = Rows.FreeDefaultRow;
   }
 }
 
@@ -304,11 +286,8 @@ void TDataTable::CheckDoubleFields() const {
 // ---- Queries ---------------------------------------------------------------------------
 
 TDataField* TDataTable::GetField(int Index) const {
-  if (Index < 0 || Index >= static_cast<int>(FFieldList.size()))
-    platform::rtl::AssertFailed(
-        "TDataTable.GetField: (idx >= 0) and (idx < FieldCount + IgnoreFieldCount), idx: " +
-            IntToStr(Index),
-        __FILE__, __LINE__);
+  CheckIndex(Index, static_cast<int>(FFieldList.size()),
+             "TDataTable.GetField: (idx >= 0) and (idx < FieldCount + IgnoreFieldCount), idx: ");
   return FFieldList[static_cast<size_t>(Index)];
 }
 
@@ -347,18 +326,14 @@ TDataField* TDataTable::FindTableField(TDataField* Field) const {
 }
 
 int TDataTable::GetFieldOffset(int Index) const {
-  if (Index < 0 || Index >= FFieldCount)
-    platform::rtl::AssertFailed(
-        "TDataTable.GetFieldOffset: (idx >= 0) and (idx < FieldCount), idx: " + IntToStr(Index),
-        __FILE__, __LINE__);
+  CheckIndex(Index, FFieldCount,
+             "TDataTable.GetFieldOffset: (idx >= 0) and (idx < FieldCount), idx: ");
   return FFieldDataObjects[static_cast<size_t>(Index)].Offset;
 }
 
 const TFieldDataObject& TDataTable::GetFieldDataObject(int Index) const {
-  if (Index < 0 || Index >= FFieldCount)
-    platform::rtl::AssertFailed(
-        "TDataTable.GetFieldDataObject: (idx >= 0) and (idx < FieldCount), idx: " + IntToStr(Index),
-        __FILE__, __LINE__);
+  CheckIndex(Index, FFieldCount,
+             "TDataTable.GetFieldDataObject: (idx >= 0) and (idx < FieldCount), idx: ");
   return FFieldDataObjects[static_cast<size_t>(Index)];
 }
 
@@ -376,14 +351,19 @@ TDataField* TDataTable::GetOwnKeyField() const {
 
 TAbstractRowStorage* TDataTable::GetCacheStorage() { return nullptr; }
 
+bool TDataTable::IsLevelInTreeOrder(const TDataField* Field, const TDataField* SortField) const {
+  // No field has a lookup table, so a key sort field other than the level's own is out of order.
+  if (SortField == Field || SortField == nullptr) return true;
+  return IndexOfField(SortField) >= FKeyCount || SortField->IsCalculated();
+}
+
 bool TDataTable::IsRunningNumberField(const TDataField* Field) const {
   return std::find(FRunningNumberFields.begin(), FRunningNumberFields.end(), Field) !=
          FRunningNumberFields.end();
 }
 
 int TDataTable::DeleteData(TCondition* Condition) {
-  if (FDataBridge == nullptr)
-    HandleDataError(1, "DataBridge", "TDataTable.DeleteData: No DataBridge");
+  if (FDataBridge == nullptr) RaiseDataError("DataBridge", "TDataTable.DeleteData: No DataBridge");
   TInterruptable Progress;
   // A nil condition stands for every row, as everywhere in the framework.
   FDataBridge->DeleteData(this, Condition, &Progress);
@@ -477,6 +457,12 @@ void TDataTableType::SetSortTables(bool Value) { FTableList->SetSorted(Value); }
 void TDataTableType::SetDescriptions(const TLangArray& Value) { FDescriptions->Assign(&Value); }
 
 // ---- Running numbers -------------------------------------------------------------------
+
+bool TDefaultRunningNumberGenerator::IsValid(TAbstractRow* Row) {
+  const TRowAccess& Rows = RowAccess();
+  const TDataTable* Table = Installed(Rows.TableOf, "The row access")(*Row);
+  return ValueAsInteger(Rows.FieldValue(*Row, Table->RunningNumberField())) < 1;
+}
 
 void TDefaultRunningNumberGenerator::GetNextNumber(TDataTable* /*Table*/, TValueList* Values,
                                                    TValue& Value) {

@@ -31,13 +31,6 @@ class TFieldDataObject : public platform::rtl::TObject {
   const TDataType* DataType;
 };
 
-// How the rows layer makes and frees a table's default row; installed by its start-up. Without
-// one a table has no default row.
-struct TDefaultRowMaker {
-  TDataRow* (*Create)(TDataTable& Table) = nullptr;
-  void (*Free)(TDataRow* Row) = nullptr;
-};
-
 class TDataTable : public TSingleton {
  public:
   // Create: no fields, no name, no type, no bridge.
@@ -115,15 +108,16 @@ class TDataTable : public TSingleton {
   int GetRecordSize() const;
   // The last key, when its auxiliary table is this table.
   TDataField* GetOwnKeyField() const;
-  // Whether the storage's tree levels already give its sort order.
-  bool IsTreeOrderSorted(TAbstractRowStorage* Storage) const;
+  // Whether a tree level grouping by Field and ordered by SortField lists its children in
+  // SortField's order when it lists them in key order: SortField is Field, an ordinary field
+  // of the table or a calculated field. A storage asks it of each of its levels.
+  bool IsLevelInTreeOrder(const TDataField* Field, const TDataField* SortField) const;
   // The cache storage of an auxiliary table, made on first use; nil for a plain table.
   virtual TAbstractRowStorage* GetCacheStorage();
 
-  // The row holding every field's default value; rebuilt by every structure change.
+  // The row holding every field's default value; rebuilt by every structure change (made by
+  // the rows' start-up's row access; none before it).
   TDataRow* DefaultRow() const { return FDefaultRow; }
-  static void SetDefaultRowMaker(TDefaultRowMaker Maker);
-  static TDefaultRowMaker GetDefaultRowMaker();
 
   // ---- Name, type, bridge, descriptions.
   const std::string& TableName() const { return FTableName; }
@@ -158,6 +152,8 @@ class TDataTable : public TSingleton {
                   const std::vector<TDataField*>& Keys, const std::vector<TDataField*>& Fields,
                   TDataBridge* Bridge);
   void CopyStructureFrom(const TDataTable& Source);
+  // AddKey (AsKey) or AddField: Field at the end of its area, an ignored field moving there.
+  void AddToArea(TDataField* Field, bool AsKey);
   // Inserts Field at Position with the area counters moved by the caller's rule.
   void InsertEntry(int Position, TDataField* Field);
   void JoinTableSet(TDataField* Field);
@@ -194,7 +190,7 @@ class TDataTable : public TSingleton {
   std::vector<TDataField*> FAliasToFields;
   TDataField* FRunningNumberField = nullptr;
   TDataRow* FDefaultRow = nullptr;
-  void (*FFreeDefaultRow)(TDataRow* Row) = nullptr;  // from the maker that made FDefaultRow
+  void (*FFreeDefaultRow)(TDataRow* Row) = nullptr;  // of the row access that made FDefaultRow
   bool FLocked = false;
   bool FHasRows = false;
 };
