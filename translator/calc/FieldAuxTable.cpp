@@ -53,13 +53,11 @@ std::shared_ptr<TCondition> Translate(TCondition& Condition, TDataField& Field) 
 }  // namespace
 
 void InstallConditionAccess() {
-  TConditionAccess Access;
-  Access.Pins = Pins;
-  Access.Differ = Differ;
-  Access.ChangeTime = ChangeTime;
-  Access.GetRows = GetRows;
-  Access.Translate = Translate;
-  SetConditionAccess(Access);
+  SetConditionAccess({.Pins = Pins,
+                      .Differ = Differ,
+                      .ChangeTime = ChangeTime,
+                      .GetRows = GetRows,
+                      .Translate = Translate});
 }
 
 void UninstallConditionAccess() { SetConditionAccess({}); }

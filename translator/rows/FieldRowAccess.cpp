@@ -40,14 +40,12 @@ const TDataTable* TableOf(const TAbstractRow& Row) { return Row.DataTable(); }
 }  // namespace
 
 void InstallRowAccess() {
-  TRowAccess Access;
-  Access.CreateDefaultRow = CreateDefaultRow;
-  Access.FreeDefaultRow = FreeDefaultRow;
-  Access.ReadValue = ReadValue;
-  Access.FieldValue = FieldValue;
-  Access.ExternValue = ExternValue;
-  Access.TableOf = TableOf;
-  SetRowAccess(Access);
+  SetRowAccess({.CreateDefaultRow = CreateDefaultRow,
+                .FreeDefaultRow = FreeDefaultRow,
+                .ReadValue = ReadValue,
+                .FieldValue = FieldValue,
+                .ExternValue = ExternValue,
+                .TableOf = TableOf});
 }
 
 void UninstallRowAccess() { SetRowAccess({}); }

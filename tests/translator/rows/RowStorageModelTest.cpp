@@ -33,7 +33,7 @@ struct ModelRow {
 };
 
 class RowStorageModel : public ::testing::Test {
- protected:
+ public:  // the steps are picked through member pointers
   RowStorageModel()
       : Name("ModelName", GetStringType(4, true)),
         Number("ModelNumber", IntegerType),
@@ -311,38 +311,37 @@ TEST_F(RowStorageModel, RandomStepsKeepTheStorageEqualToTheModel) {
     // Sub-totals shown in half of the runs, so that collapsing and expanding move them too.
     if (Seed % 2 == 0) Storage->SetDefaultVisibility(true);
     for (int Step = 0; Step < 400; ++Step) {
-      const int Kind = Below(13);
-      std::string What;
-      if (Model.empty() || Kind < 4) {
-        What = "put";
-        PutStep();
-      } else if (Kind < 6) {
-        What = "key change";
-        KeyChangeStep();
-      } else if (Kind == 6) {
-        What = "write";
-        WriteStep();
-      } else if (Kind == 7) {
-        What = "delete";
-        DeleteStep();
-      } else if (Kind == 8) {
-        What = "collapse or expand";
-        CollapseOrExpandStep();
-      } else if (Kind == 9) {
-        What = "accept";
-        AcceptStep();
-      } else if (Kind == 10) {
-        What = "take out";
-        TakeOutStep();
-      } else if (Kind == 11 && !Loose.empty()) {
-        What = "put back";
-        PutBackStep();
-      } else {
-        What = "put again";
-        PutAgainStep();
-      }
+      // Puts weigh most, so that the storage fills; a step that needs rows the model does not
+      // have becomes a put.
+      struct Kind {
+        const char* Name;
+        int Weight;
+        void (RowStorageModel::*Run)();
+        bool NeedsRows, NeedsLoose;
+      };
+      static const Kind Kinds[] = {
+          {"put", 4, &RowStorageModel::PutStep, false, false},
+          {"key change", 2, &RowStorageModel::KeyChangeStep, true, false},
+          {"write", 1, &RowStorageModel::WriteStep, true, false},
+          {"delete", 1, &RowStorageModel::DeleteStep, true, false},
+          {"collapse or expand", 1, &RowStorageModel::CollapseOrExpandStep, false, false},
+          {"accept", 1, &RowStorageModel::AcceptStep, false, false},
+          {"take out", 1, &RowStorageModel::TakeOutStep, true, false},
+          {"put back", 1, &RowStorageModel::PutBackStep, false, true},
+          {"put again", 1, &RowStorageModel::PutAgainStep, true, false},
+      };
+      int Pick = Below(13);
+      const Kind* Chosen = &Kinds[0];
+      for (const Kind& K : Kinds)
+        if ((Pick -= K.Weight) < 0) {
+          Chosen = &K;
+          break;
+        }
+      if ((Chosen->NeedsRows && Model.empty()) || (Chosen->NeedsLoose && Loose.empty()))
+        Chosen = &Kinds[0];
+      (this->*Chosen->Run)();
       if (HasFatalFailure()) return;
-      CheckAgainstModel("step " + std::to_string(Step) + ": " + What);
+      CheckAgainstModel("step " + std::to_string(Step) + ": " + Chosen->Name);
       if (HasFatalFailure()) return;
     }
   }

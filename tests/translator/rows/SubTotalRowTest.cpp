@@ -331,6 +331,32 @@ TEST_F(SubTotalRowTest, AFreedKeyFieldLeavesTheTreeReadable) {
   EXPECT_EQ(Listed.Count(), 4);
 }
 
+// A level on a calculated field the table does not hold: when that field is freed, the level
+// and the tree order let it go; the rows already filed stay readable and a new put is refused
+// by an assertion.
+TEST_F(SubTotalRowTest, AFreedLevelFieldOutsideTheTableIsLetGo) {
+  auto Parity = std::make_unique<TCalcField>("", IntegerType, true, true);
+  Parity->OnCalcValue = [this](TCalcField*, TAbstractRow* Row) {
+    return IntegerValue(Row->GetFieldAsInteger(Number.get()) % 2);
+  };
+  TRowSortOrder ByParity;
+  ByParity.Add(Parity.get(), false);
+  ByParity.Add(Name.get(), false);
+  ByParity.Add(Number.get(), false);
+  Storage->SetTreeKeys(&ByParity);
+  PutFixtureRows();
+  Parity.reset();
+  EXPECT_EQ(Storage->GetTreeKey(0)->Field(), nullptr);
+  EXPECT_EQ(Storage->GetSortOrder()->GetRule(0)->Field(), nullptr);
+  TStringList All;
+  Storage->GetRows(&All, nullptr, 0);
+  EXPECT_EQ(All.Count(), 3);
+  EXPECT_EQ(static_cast<TAbstractRow*>(All.GetObject(0))->ToString(), "RowsName='a', RowsNumber=2");
+  EXPECT_DOUBLE_EQ(AmountOf(Root()), 35);
+  auto Row = MakeRow({"c", 3, 1, ""});
+  EXPECT_THROW(Storage->PutRow(Row.get(), paInsert), platform::rtl::EAssertionFailed);
+}
+
 // ---- Putting rows in: every put action onto the present key a/1 (amount 10, note x).
 struct PutCase {
   TPutAction Action;
