@@ -15,7 +15,9 @@ constexpr size_t kNoBlock = std::numeric_limits<size_t>::max();
 }  // namespace
 
 TSubTotalChildren::TSubTotalChildren(const TDataType* DataType, int KeyIndex)
-    : FDataType(DataType), FKeyIndex(KeyIndex) {}
+    : FDataType(DataType), FKeyIndex(KeyIndex) {
+  if (Unkeyed()) FWhere = std::make_unique<std::unordered_map<const TAbstractRow*, Block*>>();
+}
 
 TSubTotalChildren::~TSubTotalChildren() { FreeSlots(); }
 
@@ -32,11 +34,11 @@ TValue TSubTotalChildren::KeyOf(Entry E) const {
 }
 
 void TSubTotalChildren::Place(const TAbstractRow* Row, Block* Where) {
-  if (!Unkeyed() || !Row) return;
+  if (!FWhere || !Row) return;
   if (Where)
-    FWhere[Row] = Where;
+    (*FWhere)[Row] = Where;
   else
-    FWhere.erase(Row);
+    FWhere->erase(Row);
 }
 
 void TSubTotalChildren::CheckIndex(int Index) const {
@@ -225,8 +227,8 @@ void TSubTotalChildren::Delete(int Index) {
 
 int TSubTotalChildren::IndexOfRow(const TAbstractRow* Row) const {
   if (Unkeyed()) {
-    const auto Found = Row ? FWhere.find(Row) : FWhere.end();
-    if (Found == FWhere.end()) return -1;
+    const auto Found = Row ? FWhere->find(Row) : FWhere->end();
+    if (Found == FWhere->end()) return -1;
     const Block& Where = *Found->second;
     for (size_t O = 0; O < Where.Entries.size(); ++O)
       if (RowOf(Where.Entries[O]) == Row) return CountBefore(Where.Number) + static_cast<int>(O);
@@ -243,7 +245,7 @@ int TSubTotalChildren::IndexOfRow(const TAbstractRow* Row) const {
 
 void TSubTotalChildren::Clear() {
   FreeSlots();
-  FWhere.clear();
+  if (FWhere) FWhere->clear();
   FBlocks.clear();
   FTree.clear();
   FCount = 0;

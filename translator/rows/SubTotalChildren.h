@@ -84,8 +84,9 @@ class TSubTotalChildren {
   int FKeyIndex;
   int FCount = 0;
   std::vector<std::unique_ptr<Block>> FBlocks;
-  std::vector<int> FTree;                                  // Fenwick tree of the block sizes
-  std::unordered_map<const TAbstractRow*, Block*> FWhere;  // unkeyed lists only
+  std::vector<int> FTree;  // Fenwick tree of the block sizes
+  // Where each row lies: made for unkeyed lists only (a keyed one finds a row by its key).
+  std::unique_ptr<std::unordered_map<const TAbstractRow*, Block*>> FWhere;
   // The block of the last look-up and its first position (walks go position by position).
   mutable size_t FCacheBlock = static_cast<size_t>(-1);
   mutable int FCacheStart = 0;

@@ -58,13 +58,22 @@ struct TConditionAccess {
   std::shared_ptr<TCondition> (*Translate)(TCondition& Condition, TDataField& Field) = nullptr;
 };
 
+namespace layer_access {
+// The installed tables: plain tables of function pointers, constant-initialised (no start-up
+// work), read inline on the paths every row read takes.
+inline TRowAccess InstalledRows;
+inline TConditionAccess InstalledConditions;
+}  // namespace layer_access
+
 // Installed by the start-up of the layer that provides it; an empty table uninstalls.
-void SetRowAccess(const TRowAccess& Access);
-void SetConditionAccess(const TConditionAccess& Access);
+inline void SetRowAccess(const TRowAccess& Access) { layer_access::InstalledRows = Access; }
+inline void SetConditionAccess(const TConditionAccess& Access) {
+  layer_access::InstalledConditions = Access;
+}
 // The installed tables, as installed (a table without a default row function makes no default
 // row).
-const TRowAccess& RowAccess();
-const TConditionAccess& ConditionAccess();
+inline const TRowAccess& RowAccess() { return layer_access::InstalledRows; }
+inline const TConditionAccess& ConditionAccess() { return layer_access::InstalledConditions; }
 // A function of an installed table; an assertion naming the table when it is not installed.
 template <class F>
 F Installed(F Function, const char* Table) {
