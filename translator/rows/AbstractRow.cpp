@@ -11,8 +11,6 @@
 
 namespace translator {
 
-using platform::rtl::AssertFailed;
-using platform::rtl::IntToStr;
 using platform::rtl::Trim;
 
 TAbstractRow::TAbstractRow(TDataTable* DataTable) : FDataTable(DataTable) {

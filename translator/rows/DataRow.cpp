@@ -9,7 +9,6 @@
 
 namespace translator {
 
-using platform::rtl::AssertFailed;
 using platform::rtl::IntToStr;
 using platform::rtl::TStrings;
 

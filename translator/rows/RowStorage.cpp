@@ -11,7 +11,6 @@
 
 namespace translator {
 
-using platform::rtl::AssertFailed;
 using platform::rtl::Exception;
 using platform::rtl::IntToStr;
 using platform::rtl::TStringList;

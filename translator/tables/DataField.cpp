@@ -9,7 +9,6 @@
 
 namespace translator {
 
-using platform::rtl::IntToStr;
 using platform::rtl::TComponent;
 using platform::rtl::TObject;
 
