@@ -138,8 +138,8 @@ void TAbstractRow::WriteIndexValue(int Index, const TValue& Value) {
 
 bool TAbstractRow::IndexEqual(int Index, TAbstractRow* CmpRow) {
   RTL_ASSERT(CmpRow != nullptr, "TAbstractRow.IndexEqual: CmpRow <> nil");
-  CheckIndex(Index, FDataTable->GetFieldCount(),
-             "TAbstractRow.IndexEqual: (idx >= 0) and (idx < DataTable.FieldCount), idx: ");
+  INDEX_ASSERT(Index, FDataTable->GetFieldCount(),
+               "TAbstractRow.IndexEqual: (idx >= 0) and (idx < DataTable.FieldCount), idx: ");
   try {
     return FDataTable->GetFieldDataObject(Index).DataType->Compare(
                GetIndexValue(Index), CmpRow->GetIndexValue(Index)) == 0;

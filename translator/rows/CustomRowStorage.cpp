@@ -76,7 +76,7 @@ TAbstractRow* TCustomRowStorage::GetRow(int Index) {
   const int Count = GetRowListCount();
   if (Index < 0 || Index >= Count)
     IndexAssertion("TRowStorage.GetRow: (idx >= 0) and (idx < FRowList.Count), idx: ", Index,
-                   ", FRowList.Count: " + IntToStr(Count));
+                   ", FRowList.Count: " + IntToStr(Count), __FILE__, __LINE__);
   return FRowList.Get(Index);
 }
 
@@ -155,7 +155,7 @@ void TCustomRowStorage::Expand(TAbstractRow* SubTotal) {
 // ----------------------------------------------------------------------------------
 
 TRowStorage::TRowStorage(TDataTable* DataTable)
-    : TCustomRowStorage(AssertAssigned(DataTable, "TRowStorage.Create: DataTable <> nil")) {
+    : TCustomRowStorage(ASSIGNED_ASSERT(DataTable, "TRowStorage.Create: DataTable <> nil")) {
   SetCriteria(std::make_unique<TCriteria>());
 }
 

@@ -19,13 +19,13 @@ bool IsInTreeState(TRowState State) {
 }  // namespace
 
 TDataRow::TDataRow(TDataTable* DataTable)
-    : TAbstractRow(AssertAssigned(DataTable, "TDataRow.Create: DataTable <> nil")) {
+    : TAbstractRow(ASSIGNED_ASSERT(DataTable, "TDataRow.Create: DataTable <> nil")) {
   DataTable->RowMade();
   if (TDataRow* Defaults = DataTable->DefaultRow()) CopyBuffer(*Defaults);
 }
 
 TDataRow::TDataRow(TDataTable* DataTable, DefaultRowTag)
-    : TAbstractRow(AssertAssigned(DataTable, "TDataRow.Create: DataTable <> nil")) {
+    : TAbstractRow(ASSIGNED_ASSERT(DataTable, "TDataRow.Create: DataTable <> nil")) {
   for (int i = 0; i < DataTable->GetFieldCount(); ++i) {
     TDataField* Field = DataTable->GetField(i);
     if (Field && Field->DataType()) WriteIndexValue(i, Field->DefaultValue);
@@ -37,8 +37,8 @@ std::unique_ptr<TDataRow> TDataRow::CreateDefaultRow(TDataTable* DataTable) {
 }
 
 TSetResult TDataRow::PutIndexValue(int Index, const TValue& Value, TSetAction SetAction) {
-  CheckIndex(Index, DataTable()->GetFieldCount(),
-             "TDataRow.SetIndexValue: (idx >= 0) and (idx < DataTable.FieldCount), idx: ");
+  INDEX_ASSERT(Index, DataTable()->GetFieldCount(),
+               "TDataRow.SetIndexValue: (idx >= 0) and (idx < DataTable.FieldCount), idx: ");
   const TDataField* Field = DataTable()->GetField(Index);
   // A freed field takes no values: its slot keeps what rows hold there.
   if (!Field) return srInvalidValue;

@@ -115,7 +115,7 @@ class TAbstractRowStorage::TFieldWatch : public platform::rtl::TComponent {
 };
 
 TAbstractRowStorage::TAbstractRowStorage(TDataTable* DataTable)
-    : TRowSource(AssertAssigned(DataTable, "TAbstractRowStorage.Create: DataTable <> nil")),
+    : TRowSource(ASSIGNED_ASSERT(DataTable, "TAbstractRowStorage.Create: DataTable <> nil")),
       FFieldWatch(std::make_unique<TFieldWatch>(*this)),
       FChangeTime(NextChangeStamp()) {
   DataTable->Lock();
@@ -196,8 +196,8 @@ void TAbstractRowStorage::ClearRows() {
 }
 
 TRowStorageTreeKey* TAbstractRowStorage::GetTreeKey(int Index) const {
-  CheckIndex(Index, static_cast<int>(FTree.size()),
-             "TAbstractRowStorage.GetTreeKey: (idx >= 0) and (idx < FTree.Count), idx: ");
+  INDEX_ASSERT(Index, static_cast<int>(FTree.size()),
+               "TAbstractRowStorage.GetTreeKey: (idx >= 0) and (idx < FTree.Count), idx: ");
   return FTree[static_cast<size_t>(Index)].get();
 }
 

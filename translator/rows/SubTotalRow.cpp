@@ -42,7 +42,7 @@ TValue KeyOfText(const TDataType* LevelType, const std::string& Text) {
 
 TSubTotalRow::TSubTotalRow(TAbstractRowStorage* Storage, TSubTotalRow* Parent,
                            const TValue& KeyValue, bool Visible)
-    : TAbstractRow(AssertAssigned(Storage, "TSubTotalRow.Create: Storage <> nil")->GetDataTable()),
+    : TAbstractRow(ASSIGNED_ASSERT(Storage, "TSubTotalRow.Create: Storage <> nil")->GetDataTable()),
       FTreeKey(LevelOf(Storage, Parent)),
       FChildren(FTreeKey->DataType(), ChildKeyIndex(Storage, FTreeKey)) {
   if (TDataRow* Defaults = DataTable()->DefaultRow()) CopyBuffer(*Defaults);

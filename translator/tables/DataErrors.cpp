@@ -22,11 +22,10 @@ void RaiseDataError(const std::string& Category, const std::string& Message) {
   throw platform::rtl::Exception(Message);
 }
 
-void IndexAssertion(std::string_view Text, int Index, std::string_view After,
-                    std::source_location Where) {
+void IndexAssertion(std::string_view Text, int Index, std::string_view After, const char* File,
+                    int Line) {
   platform::rtl::AssertFailed(
-      std::string(Text) + platform::rtl::IntToStr(Index) + std::string(After), Where.file_name(),
-      static_cast<int>(Where.line()));
+      std::string(Text) + platform::rtl::IntToStr(Index) + std::string(After), File, Line);
 }
 
 void EnsureRegistry(TValueList*& List, bool Sorted) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -43,22 +42,29 @@ void HandleDataError(uint8_t Level, const std::string& Category, const std::stri
 
 // ---- Assertions (an exception with the text, the caller's source path and line).
 // Fails the index assertion: Text (ending in "idx: ") followed by Index and After.
-[[noreturn]] void IndexAssertion(std::string_view Text, int Index, std::string_view After = {},
-                                 std::source_location Where = std::source_location::current());
-// The index assertion unless 0 <= Index < Count.
-inline void CheckIndex(int Index, int Count, std::string_view Text,
-                       std::source_location Where = std::source_location::current()) {
-  if (Index < 0 || Index >= Count) IndexAssertion(Text, Index, {}, Where);
-}
-// P, asserted to be given (Text, such as "TClass.Create: Param <> nil", otherwise): lets a
-// constructor check an argument before it reaches the base class.
+[[noreturn]] void IndexAssertion(std::string_view Text, int Index, std::string_view After,
+                                 const char* File, int Line);
+// P, asserted to be given (Text, such as "TClass.Create: Param <> nil", otherwise).
 template <class T>
-T* AssertAssigned(T* P, std::string_view Text,
-                  std::source_location Where = std::source_location::current()) {
-  if (P == nullptr)
-    platform::rtl::AssertFailed(Text, Where.file_name(), static_cast<int>(Where.line()));
+T* AssertAssigned(T* P, std::string_view Text, const char* File, int Line) {
+  if (P == nullptr) platform::rtl::AssertFailed(Text, File, Line);
   return P;
 }
+
+}  // namespace translator
+
+// The index assertion unless 0 <= Index < Count.
+#define INDEX_ASSERT(Index, Count, Text)                                            \
+  do {                                                                              \
+    const int IndexAsserted_ = (Index);                                             \
+    if (IndexAsserted_ < 0 || IndexAsserted_ >= (Count))                            \
+      ::translator::IndexAssertion((Text), IndexAsserted_, {}, __FILE__, __LINE__); \
+  } while (0)
+// P, asserted to be given: lets a constructor check an argument before it reaches the base
+// class.
+#define ASSIGNED_ASSERT(P, Text) ::translator::AssertAssigned((P), (Text), __FILE__, __LINE__)
+
+namespace translator {
 
 // ---- Name registries: entry text and value = the name, entry object = the named object.
 extern TValueList* FieldRegistry;      // sorted, a duplicate name refused

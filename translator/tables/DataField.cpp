@@ -258,16 +258,17 @@ int TDataField::GetDependentChildCount() const {
 }
 
 TDataField* TDataField::GetDependentChild(int Index) const {
-  CheckIndex(Index, GetDependentChildCount(),
-             "TKeyField.GetDependentChild: (idx >= 0) and (idx < FDependentChildren.Count), idx: ");
+  INDEX_ASSERT(
+      Index, GetDependentChildCount(),
+      "TKeyField.GetDependentChild: (idx >= 0) and (idx < FDependentChildren.Count), idx: ");
   return FDependentChildren[static_cast<size_t>(Index)];
 }
 
 int TDataField::GetDerivedFieldCount() const { return static_cast<int>(FDerivedFields.size()); }
 
 TDataField* TDataField::GetDerivedField(int Index) const {
-  CheckIndex(Index, GetDerivedFieldCount(),
-             "TKeyField.GetDerivedField: (idx >= 0) and (idx < FDerivedFields.Count), idx: ");
+  INDEX_ASSERT(Index, GetDerivedFieldCount(),
+               "TKeyField.GetDerivedField: (idx >= 0) and (idx < FDerivedFields.Count), idx: ");
   return FDerivedFields[static_cast<size_t>(Index)];
 }
 
@@ -330,7 +331,8 @@ int TDataField::GetDependentFieldCount() {
 }
 
 TDataField* TDataField::GetDependentField(int Index) {
-  if (Index < 0) IndexAssertion("TKeyField.GetDependentField: idx >= 0, idx: ", Index);
+  if (Index < 0)
+    IndexAssertion("TKeyField.GetDependentField: idx >= 0, idx: ", Index, {}, __FILE__, __LINE__);
   int Position = 0;
   for (TDataField* F : AuxNonKeyFields()) {
     if (F == nullptr || IsPinned(F)) continue;

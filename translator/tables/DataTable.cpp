@@ -286,8 +286,8 @@ void TDataTable::CheckDoubleFields() const {
 // ---- Queries ---------------------------------------------------------------------------
 
 TDataField* TDataTable::GetField(int Index) const {
-  CheckIndex(Index, static_cast<int>(FFieldList.size()),
-             "TDataTable.GetField: (idx >= 0) and (idx < FieldCount + IgnoreFieldCount), idx: ");
+  INDEX_ASSERT(Index, static_cast<int>(FFieldList.size()),
+               "TDataTable.GetField: (idx >= 0) and (idx < FieldCount + IgnoreFieldCount), idx: ");
   return FFieldList[static_cast<size_t>(Index)];
 }
 
@@ -326,14 +326,14 @@ TDataField* TDataTable::FindTableField(TDataField* Field) const {
 }
 
 int TDataTable::GetFieldOffset(int Index) const {
-  CheckIndex(Index, FFieldCount,
-             "TDataTable.GetFieldOffset: (idx >= 0) and (idx < FieldCount), idx: ");
+  INDEX_ASSERT(Index, FFieldCount,
+               "TDataTable.GetFieldOffset: (idx >= 0) and (idx < FieldCount), idx: ");
   return FFieldDataObjects[static_cast<size_t>(Index)].Offset;
 }
 
 const TFieldDataObject& TDataTable::GetFieldDataObject(int Index) const {
-  CheckIndex(Index, FFieldCount,
-             "TDataTable.GetFieldDataObject: (idx >= 0) and (idx < FieldCount), idx: ");
+  INDEX_ASSERT(Index, FFieldCount,
+               "TDataTable.GetFieldDataObject: (idx >= 0) and (idx < FieldCount), idx: ");
   return FFieldDataObjects[static_cast<size_t>(Index)];
 }
 
