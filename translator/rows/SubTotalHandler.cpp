@@ -224,6 +224,8 @@ TAbstractRow* TSubTotalHandler::SetChildValue(const TValue& K, const TValue& V) 
       Child = Row.release();
     }
     Mark->AddCommand(std::make_unique<TCallbackCommandRemoveRow>(Child));
+    // A new row in the tree: the storage's presentation list must show it.
+    Storage->RowChanged(rcInsert, Child, -1);
   }
   if (Current->IsLowestLevel()) {
     auto* Data = static_cast<TDataRow*>(Child);
