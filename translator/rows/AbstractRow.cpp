@@ -11,8 +11,6 @@
 
 namespace translator {
 
-using platform::rtl::AssertFailed;
-using platform::rtl::IntToStr;
 using platform::rtl::Trim;
 
 TAbstractRow::TAbstractRow(TDataTable* DataTable) : FDataTable(DataTable) {
@@ -63,6 +61,8 @@ bool TAbstractRow::KeyCriteriaValue(TDataField* Field, TValue& Value) const {
 
 TValue TAbstractRow::GetIndexValue(int Index) {
   TDataField* Field = FDataTable->GetField(Index);
+  // A freed field's slot still holds what was stored there.
+  if (!Field) return ReadIndexValue(Index);
   // A fictive key never reads its own slot.
   if (Field->IsFictive()) return GetFieldValue(Field->FictiveSource());
   PrepareFieldValue(Field);
@@ -75,9 +75,9 @@ TValue TAbstractRow::GetIndexValue(int Index) {
 }
 
 TValue TAbstractRow::ReadIndexValue(int Index) const {
-  const TDataType* Type = FDataTable->GetField(Index)->DataType();
-  return Type->ReadFromBuffer(
-      Buffer() + FDataTable->GetFieldOffset(Index), Index,
+  const TFieldDataObject& Slot = FDataTable->GetFieldDataObject(Index);
+  return Slot.DataType->ReadFromBuffer(
+      Buffer() + Slot.Offset, Index,
       [this](int Context, std::string& Text) { ReadLongText(Context, Text); });
 }
 
@@ -117,10 +117,8 @@ TAbstractRow* TAbstractRow::LookupRow(TDataField*& Field) {
     Field = Field->LookupKey();
     return this;
   }
-  HandleDataError(1, "Lookup",
-                  "Not enough info on field to perform lookup! Row: " + FDataTable->TableName() +
-                      "Row, Field: " + Field->FieldName());
-  return nullptr;
+  RaiseDataError("Lookup", "Not enough info on field to perform lookup! Row: " +
+                               FDataTable->TableName() + "Row, Field: " + Field->FieldName());
 }
 
 TSetResult TAbstractRow::SetFieldValueEx(TDataField* Field, const TValue& Value,
@@ -131,28 +129,20 @@ TSetResult TAbstractRow::SetFieldValueEx(TDataField* Field, const TValue& Value,
   return Field->SetExternValue(this, Value, SetAction);
 }
 
-std::string TAbstractRow::CannotSetValueText(const TValue& Value, const TDataTable* Table,
-                                             const TDataField* Field) {
-  return "Cannot set value " + ValueAsString(Value) + " to Row " + Table->TableName() + ", Field " +
-         Field->FieldName();
-}
-
 void TAbstractRow::WriteIndexValue(int Index, const TValue& Value) {
-  const TDataType* Type = FDataTable->GetField(Index)->DataType();
-  Type->WriteToBuffer(
-      Buffer() + FDataTable->GetFieldOffset(Index), Value, Index,
+  const TFieldDataObject& Slot = FDataTable->GetFieldDataObject(Index);
+  Slot.DataType->WriteToBuffer(
+      Buffer() + Slot.Offset, Value, Index,
       [this](int Context, const std::string& Text) { WriteLongText(Context, Text); });
 }
 
 bool TAbstractRow::IndexEqual(int Index, TAbstractRow* CmpRow) {
   RTL_ASSERT(CmpRow != nullptr, "TAbstractRow.IndexEqual: CmpRow <> nil");
-  if (Index < 0 || Index >= FDataTable->GetFieldCount())
-    AssertFailed("TAbstractRow.IndexEqual: (idx >= 0) and (idx < DataTable.FieldCount), idx: " +
-                     IntToStr(Index),
-                 __FILE__, __LINE__);
+  INDEX_ASSERT(Index, FDataTable->GetFieldCount(),
+               "TAbstractRow.IndexEqual: (idx >= 0) and (idx < DataTable.FieldCount), idx: ");
   try {
-    return FDataTable->GetField(Index)->DataType()->Compare(GetIndexValue(Index),
-                                                            CmpRow->GetIndexValue(Index)) == 0;
+    return FDataTable->GetFieldDataObject(Index).DataType->Compare(
+               GetIndexValue(Index), CmpRow->GetIndexValue(Index)) == 0;
   } catch (...) {
     return false;
   }
@@ -169,6 +159,7 @@ std::string TAbstractRow::ToString(const TDataTable* OtherTable) {
   const int Levels = GetLevel();
   for (int Level = 0; Level < Levels; ++Level) {
     TDataField* Field = TSubTotalRow::GetTreeKeyField(this, Level);
+    if (!Field) continue;  // a level whose field was freed has no name
     if (OtherTable && !OtherTable->TableHasField(Field)) continue;
     Text += Field->FieldName() + "=" +
             Field->DataType()->GetSQLValue(TSubTotalRow::GetTreeKeyValue(this, Level)) + ", ";

@@ -72,7 +72,6 @@ class TAbstractRow : public platform::rtl::TObject {
 
   // The record bytes and long texts of Source (same table: the caller checks).
   void CopyBuffer(const TAbstractRow& Source);
-  const uint8_t* Data() const { return Buffer(); }
 
   // ---- Virtual interface.
   virtual void SetFieldValue(TDataField* Field, const TValue& Value);  // saNoOverwrite
@@ -113,9 +112,6 @@ class TAbstractRow : public platform::rtl::TObject {
 
   // ---- Writing.
   TSetResult SetFieldValueEx(TDataField* Field, const TValue& Value, TSetAction SetAction);
-  // "Cannot set value <v> to Row <table>, Field <field>": a write no row or field takes.
-  static std::string CannotSetValueText(const TValue& Value, const TDataTable* Table,
-                                        const TDataField* Field);
   // The raw write of constructors, the tree and the sub-total handlers: no checks, no state
   // change, no notification.
   void WriteIndexValue(int Index, const TValue& Value);

@@ -12,7 +12,12 @@ TRowSortOrderRule::TRowSortOrderRule(TRowSortOrder* Order, TDataField* Field, bo
     : FOrder(Order), FField(Field), FDescending(Descending) {}
 
 void TRowSortOrderRule::SetDataTable(const TDataTable* Table) {
-  FFieldIndex = Table ? Table->IndexOfField(FField) : -1;
+  FFieldIndex = Table && FField ? Table->IndexOfField(FField) : -1;
+}
+
+void TRowSortOrderRule::ForgetField() {
+  FField = nullptr;
+  FFieldIndex = -1;
 }
 
 TValue TRowSortOrderRule::GetValue(TAbstractRow* Row) const {
@@ -43,8 +48,14 @@ void TRowSortOrder::SetDataTable(const TDataTable* Table) {
   for (const auto& Rule : FRules) Rule->SetDataTable(Table);
 }
 
+void TRowSortOrder::FieldFreed(const platform::rtl::TObject* Field) {
+  for (const auto& Rule : FRules)
+    if (Rule->Field() == Field) Rule->ForgetField();
+}
+
 int TRowSortOrder::CompareRows(TAbstractRow* A, TAbstractRow* B) const {
   for (const auto& Rule : FRules) {
+    if (!Rule->Field()) continue;
     TValue ValueA, ValueB;
     try {
       ValueA = Rule->GetValue(A);

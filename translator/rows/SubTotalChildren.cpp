@@ -15,19 +15,30 @@ constexpr size_t kNoBlock = std::numeric_limits<size_t>::max();
 }  // namespace
 
 TSubTotalChildren::TSubTotalChildren(const TDataType* DataType, int KeyIndex)
-    : FDataType(DataType), FKeyIndex(KeyIndex) {}
+    : FDataType(DataType), FKeyIndex(KeyIndex) {
+  if (Unkeyed()) FWhere = std::make_unique<std::unordered_map<const TAbstractRow*, Block*>>();
+}
 
 TSubTotalChildren::~TSubTotalChildren() { FreeSlots(); }
 
 void TSubTotalChildren::FreeSlots() {
-  for (const auto& Entries : FBlocks)
-    for (Entry E : *Entries)
+  for (const auto& B : FBlocks)
+    for (Entry E : B->Entries)
       if (IsKeyed(E)) delete SlotOf(E);
 }
 
 TValue TSubTotalChildren::KeyOf(Entry E) const {
   if (IsKeyed(E)) return SlotOf(E)->Key;
+  if (Unkeyed()) return TValue{};
   return reinterpret_cast<TAbstractRow*>(E)->ReadIndexValue(FKeyIndex);
+}
+
+void TSubTotalChildren::Place(const TAbstractRow* Row, Block* Where) {
+  if (!FWhere || !Row) return;
+  if (Where)
+    (*FWhere)[Row] = Where;
+  else
+    FWhere->erase(Row);
 }
 
 void TSubTotalChildren::CheckIndex(int Index) const {
@@ -39,14 +50,14 @@ void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) co
   // Walks in key order touch neighbouring positions: try the block of the last look-up first.
   if (FCacheBlock < FBlocks.size()) {
     if (Index >= FCacheStart &&
-        Index < FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->size())) {
+        Index < FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->Entries.size())) {
       BlockIndex = FCacheBlock;
       Offset = static_cast<size_t>(Index - FCacheStart);
       return;
     }
-    const int NextStart = FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->size());
+    const int NextStart = FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->Entries.size());
     if (FCacheBlock + 1 < FBlocks.size() && Index >= NextStart &&
-        Index < NextStart + static_cast<int>(FBlocks[FCacheBlock + 1]->size())) {
+        Index < NextStart + static_cast<int>(FBlocks[FCacheBlock + 1]->Entries.size())) {
       FCacheBlock++;
       FCacheStart = NextStart;
       BlockIndex = FCacheBlock;
@@ -74,7 +85,8 @@ void TSubTotalChildren::RebuildCounts() {
   const size_t N = FBlocks.size();
   FTree.assign(N + 1, 0);
   for (size_t i = 1; i <= N; ++i) {
-    FTree[i] += static_cast<int>(FBlocks[i - 1]->size());
+    FBlocks[i - 1]->Number = i - 1;
+    FTree[i] += static_cast<int>(FBlocks[i - 1]->Entries.size());
     const size_t Up = i + (i & (~i + 1));
     if (Up <= N) FTree[Up] += FTree[i];
   }
@@ -96,7 +108,7 @@ TSubTotalChildren::Entry& TSubTotalChildren::At(int Index) const {
   CheckIndex(Index);
   size_t B, O;
   Locate(Index, B, O);
-  return (*FBlocks[B])[O];
+  return FBlocks[B]->Entries[O];
 }
 
 TAbstractRow* TSubTotalChildren::Row(int Index) const { return RowOf(At(Index)); }
@@ -104,7 +116,7 @@ TAbstractRow* TSubTotalChildren::Row(int Index) const { return RowOf(At(Index));
 TValue TSubTotalChildren::Key(int Index) const { return KeyOf(At(Index)); }
 
 bool TSubTotalChildren::Find(const TValue& Key, int& Index) const {
-  if (!FDataType || FBlocks.empty()) {
+  if (Unkeyed() || FBlocks.empty()) {
     Index = FCount;
     return false;
   }
@@ -112,7 +124,7 @@ bool TSubTotalChildren::Find(const TValue& Key, int& Index) const {
   size_t Lo = 0, Hi = FBlocks.size();
   while (Lo < Hi) {
     const size_t Mid = Lo + (Hi - Lo) / 2;
-    if (FDataType->Compare(KeyOf(FBlocks[Mid]->back()), Key) < 0)
+    if (FDataType->Compare(KeyOf(FBlocks[Mid]->Entries.back()), Key) < 0)
       Lo = Mid + 1;
     else
       Hi = Mid;
@@ -121,7 +133,7 @@ bool TSubTotalChildren::Find(const TValue& Key, int& Index) const {
     Index = FCount;
     return false;
   }
-  const Block& Entries = *FBlocks[Lo];
+  const std::vector<Entry>& Entries = FBlocks[Lo]->Entries;
   size_t L = 0, H = Entries.size();
   bool Found = false;
   while (L < H) {
@@ -142,8 +154,8 @@ void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, 
   if (Index < 0 || Index > FCount)
     throw platform::rtl::EListError(platform::rtl::Format(platform::rtl::SListIndexError, Index));
   Entry NewEntry = reinterpret_cast<uintptr_t>(Row);
-  if (KeepKey || FKeyIndex < 0 || !Row)
-    NewEntry = KeyedEntry(new KeyedSlot{Row, FDataType ? FDataType->ConvertValue(Key) : Key});
+  if (!Unkeyed() && (KeepKey || FKeyIndex < 0 || !Row))
+    NewEntry = KeyedEntry(new KeyedSlot{Row, FDataType->ConvertValue(Key)});
   if (FBlocks.empty()) {
     FBlocks.push_back(std::make_unique<Block>());
     RebuildCounts();
@@ -151,18 +163,20 @@ void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, 
   size_t B, O;
   if (Index == FCount) {
     B = FBlocks.size() - 1;
-    O = FBlocks[B]->size();
+    O = FBlocks[B]->Entries.size();
   } else {
     Locate(Index, B, O);
   }
-  Block& Entries = *FBlocks[B];
+  std::vector<Entry>& Entries = FBlocks[B]->Entries;
   Entries.insert(Entries.begin() + static_cast<std::ptrdiff_t>(O), NewEntry);
+  Place(Row, FBlocks[B].get());
   ++FCount;
   if (Entries.size() > kMaxBlock) {
     auto Upper = std::make_unique<Block>();
     const auto Middle = Entries.begin() + static_cast<std::ptrdiff_t>(Entries.size() / 2);
-    Upper->assign(Middle, Entries.end());
+    Upper->Entries.assign(Middle, Entries.end());
     Entries.erase(Middle, Entries.end());
+    for (Entry E : Upper->Entries) Place(RowOf(E), Upper.get());
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(B) + 1, std::move(Upper));
     RebuildCounts();
   } else {
@@ -171,17 +185,25 @@ void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, 
 }
 
 void TSubTotalChildren::SetRow(int Index, TAbstractRow* Row) {
-  Entry& E = At(Index);
+  CheckIndex(Index);
+  size_t B, O;
+  Locate(Index, B, O);
+  Entry& E = FBlocks[B]->Entries[O];
+  Place(RowOf(E), nullptr);
   if (IsKeyed(E))
     SlotOf(E)->Row = Row;
   else
     E = reinterpret_cast<uintptr_t>(Row);
+  Place(Row, FBlocks[B].get());
 }
 
 void TSubTotalChildren::ClearSlot(int Index) {
   Entry& E = At(Index);
+  Place(RowOf(E), nullptr);
   if (IsKeyed(E))
     SlotOf(E)->Row = nullptr;
+  else if (Unkeyed())
+    E = 0;
   else
     E = KeyedEntry(new KeyedSlot{nullptr, KeyOf(E)});
 }
@@ -190,7 +212,8 @@ void TSubTotalChildren::Delete(int Index) {
   CheckIndex(Index);
   size_t B, O;
   Locate(Index, B, O);
-  Block& Entries = *FBlocks[B];
+  std::vector<Entry>& Entries = FBlocks[B]->Entries;
+  Place(RowOf(Entries[O]), nullptr);
   if (IsKeyed(Entries[O])) delete SlotOf(Entries[O]);
   Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(O));
   --FCount;
@@ -203,9 +226,17 @@ void TSubTotalChildren::Delete(int Index) {
 }
 
 int TSubTotalChildren::IndexOfRow(const TAbstractRow* Row) const {
+  if (Unkeyed()) {
+    const auto Found = Row ? FWhere->find(Row) : FWhere->end();
+    if (Found == FWhere->end()) return -1;
+    const Block& Where = *Found->second;
+    for (size_t O = 0; O < Where.Entries.size(); ++O)
+      if (RowOf(Where.Entries[O]) == Row) return CountBefore(Where.Number) + static_cast<int>(O);
+    return -1;
+  }
   int Index = 0;
-  for (const auto& Entries : FBlocks)
-    for (Entry E : *Entries) {
+  for (const auto& B : FBlocks)
+    for (Entry E : B->Entries) {
       if (RowOf(E) == Row) return Index;
       ++Index;
     }
@@ -214,6 +245,7 @@ int TSubTotalChildren::IndexOfRow(const TAbstractRow* Row) const {
 
 void TSubTotalChildren::Clear() {
   FreeSlots();
+  if (FWhere) FWhere->clear();
   FBlocks.clear();
   FTree.clear();
   FCount = 0;

@@ -3,11 +3,14 @@
 // its key until the next prune). Kept in blocks of bounded size with a count index over them,
 // so that a find, an insert, a delete and an access by position all stay logarithmic in the
 // number of children plus a bounded block shift: a million children are put in without the
-// quadratic shifting of one flat sorted array.
+// quadratic shifting of one flat sorted array. A level without a key (the root of a storage
+// without levels) keeps its rows in the order they came and finds a row by itself through an
+// index of the block each row lies in.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "translator/values/DataType.h"
@@ -18,9 +21,9 @@ class TAbstractRow;
 
 class TSubTotalChildren {
  public:
-  // Keys are compared by DataType. With KeyIndex >= 0 the key of an entry that holds a row
-  // is read from that row's buffer at KeyIndex (so a data row costs no key copy); otherwise
-  // every entry keeps its own key.
+  // Keys are compared by DataType; without one the entries are unkeyed. With KeyIndex >= 0
+  // the key of an entry that holds a row is read from that row's buffer at KeyIndex (so a data
+  // row costs no key copy); otherwise every keyed entry keeps its own key.
   TSubTotalChildren(const TDataType* DataType, int KeyIndex);
   ~TSubTotalChildren();
   TSubTotalChildren(const TSubTotalChildren&) = delete;
@@ -29,8 +32,9 @@ class TSubTotalChildren {
   const TDataType* DataType() const { return FDataType; }
   int Count() const { return FCount; }
   TAbstractRow* Row(int Index) const;
-  TValue Key(int Index) const;
-  // Binary search: true with the index of an equal key, else false with the insert place.
+  TValue Key(int Index) const;  // an empty value when unkeyed
+  // Binary search: true with the index of an equal key, else false with the insert place (the
+  // end when unkeyed).
   bool Find(const TValue& Key, int& Index) const;
   // Inserts at Index (the place Find gave); KeepKey stores Key with the entry.
   void Insert(int Index, const TValue& Key, TAbstractRow* Row, bool KeepKey);
@@ -38,9 +42,11 @@ class TSubTotalChildren {
   void SetRow(int Index, TAbstractRow* Row);
   // Empties the slot at Index, keeping its key.
   void ClearSlot(int Index);
-  void Delete(int Index);                         // the entry goes; its row is not freed
-  int IndexOfRow(const TAbstractRow* Row) const;  // linear; -1 when absent
-  void Clear();                                   // entries go; rows are not freed
+  void Delete(int Index);  // the entry goes; its row is not freed
+  // The position of Row, -1 when absent: through the block index when unkeyed, otherwise a
+  // walk over the entries (a keyed row is found by its key instead).
+  int IndexOfRow(const TAbstractRow* Row) const;
+  void Clear();  // entries go; rows are not freed
 
  private:
   // An entry is one word: a row whose key is read from its buffer, or (low bit set) a slot
@@ -50,7 +56,10 @@ class TSubTotalChildren {
     TValue Key;
   };
   using Entry = uintptr_t;
-  using Block = std::vector<Entry>;
+  struct Block {
+    std::vector<Entry> Entries;
+    size_t Number = 0;  // the block's place in FBlocks
+  };
 
   static bool IsKeyed(Entry E) { return (E & 1u) != 0; }
   static KeyedSlot* SlotOf(Entry E) { return reinterpret_cast<KeyedSlot*>(E & ~uintptr_t{1}); }
@@ -58,7 +67,10 @@ class TSubTotalChildren {
   static TAbstractRow* RowOf(Entry E) {
     return IsKeyed(E) ? SlotOf(E)->Row : reinterpret_cast<TAbstractRow*>(E);
   }
+  bool Unkeyed() const { return FDataType == nullptr; }
   TValue KeyOf(Entry E) const;
+  // Keeps the block index of an unkeyed list: Row lies in Where (nil: nowhere).
+  void Place(const TAbstractRow* Row, Block* Where);
   void FreeSlots();
   // The block and the offset in it of position Index.
   void Locate(int Index, size_t& BlockIndex, size_t& Offset) const;
@@ -73,6 +85,8 @@ class TSubTotalChildren {
   int FCount = 0;
   std::vector<std::unique_ptr<Block>> FBlocks;
   std::vector<int> FTree;  // Fenwick tree of the block sizes
+  // Where each row lies: made for unkeyed lists only (a keyed one finds a row by its key).
+  std::unique_ptr<std::unordered_map<const TAbstractRow*, Block*>> FWhere;
   // The block of the last look-up and its first position (walks go position by position).
   mutable size_t FCacheBlock = static_cast<size_t>(-1);
   mutable int FCacheStart = 0;

@@ -97,15 +97,7 @@ void TSubTotalHandler::CalcSubTotals(TAbstractRowStorage* /*Storage*/, TSubTotal
     TDataField* Field = Table->GetField(i);
     if (!Field || !Field->IsAggregable) continue;
     TValue Sum;
-    bool Any = false;
-    for (int c = 0; c < Current->GetChildCount(); ++c) {
-      TAbstractRow* Child = Current->GetChild(c);
-      if (!Child) continue;
-      Sum =
-          Any ? TDataType::TypeOf(Sum).Sum(Sum, Child->GetIndexValue(i)) : Child->GetIndexValue(i);
-      Any = true;
-    }
-    Setter(i, Any ? Sum : *ZeroValue);
+    Setter(i, Current->SumOfChildren(Field, i, Sum) ? Sum : *ZeroValue);
   }
 }
 
@@ -232,6 +224,8 @@ TAbstractRow* TSubTotalHandler::SetChildValue(const TValue& K, const TValue& V) 
       Child = Row.release();
     }
     Mark->AddCommand(std::make_unique<TCallbackCommandRemoveRow>(Child));
+    // A new row in the tree: the storage's presentation list must show it.
+    Storage->RowChanged(rcInsert, Child, -1);
   }
   if (Current->IsLowestLevel()) {
     auto* Data = static_cast<TDataRow*>(Child);
@@ -241,7 +235,7 @@ TAbstractRow* TSubTotalHandler::SetChildValue(const TValue& K, const TValue& V) 
     // A refused write is a failed spread: reporting it as success would leave the sub-total
     // and its rows disagreeing.
     if (Child->SetFieldValueEx(Field, V, saNoOverwrite) != srOk)
-      throw Exception(TAbstractRow::CannotSetValueText(V, Child->DataTable(), Field));
+      throw Exception(CannotSetValueText(V, Child->DataTable(), Field));
   } else {
     Mark->PushRow(static_cast<TSubTotalRow*>(Child));
     DistributeValue(Storage, static_cast<TSubTotalRow*>(Child), Field, V);
