@@ -51,6 +51,8 @@ class TSubTotalRow : public TAbstractRow {
   // ---- Children (an entry may be an empty slot: GetChild answers nil for it).
   int GetChildCount() const { return FChildren.Count(); }
   TAbstractRow* GetChild(int Index) const { return FChildren.Row(Index); }
+  // The key the child at Index is filed under (kept while its slot is empty).
+  TValue GetChildKey(int Index) const { return FChildren.Key(Index); }
   bool FindChild(const TValue& KeyValue, int& Index) const;
   // Fills the empty slot of KeyValue or adds a new entry; answers its index.
   int AddChild(const TValue& KeyValue, TAbstractRow* Row);
