@@ -381,6 +381,24 @@ void TStringList::Exchange(int Index1, int Index2) {
   Changed();
 }
 
+void TStringList::Permute(const std::vector<int>& Order) {
+  if (Order.size() != FItems.size())
+    throw EStringListError(Format(SListIndexError, static_cast<int>(Order.size())));
+  // Checked in full before anything moves, so a refused order loses no item.
+  std::vector<bool> taken(FItems.size());
+  for (int index : Order) {
+    if (index < 0 || index >= Count() || taken[static_cast<size_t>(index)])
+      throw EStringListError(Format(SListIndexError, index));
+    taken[static_cast<size_t>(index)] = true;
+  }
+  std::vector<Item> permuted;
+  permuted.reserve(FItems.size());
+  Changing();
+  for (int index : Order) permuted.push_back(std::move(FItems[static_cast<size_t>(index)]));
+  FItems = std::move(permuted);
+  Changed();
+}
+
 void TStringList::Move(int CurIndex, int NewIndex) {
   // Checked before anything is taken out, so a refused move loses no item; a move to the
   // same place is nothing to refuse.

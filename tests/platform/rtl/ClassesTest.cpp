@@ -288,6 +288,72 @@ TEST(TStringList, IndexErrorsUseTheListText) {
   EXPECT_THROW(list.Insert(2, "x"), EStringListError);
 }
 
+TEST(TStringList, PermuteMovesTextsWithTheirObjectsAndTellsOneChange) {
+  TStringList list;
+  TObject a, b, c;
+  list.AddObject("a", &a);
+  list.AddObject("b", &b);
+  list.AddObject("c", &c);
+  int changing = 0, changes = 0;
+  list.OnChanging = [&](TObject*) { ++changing; };
+  list.OnChange = [&](TObject*) {
+    ++changes;
+    EXPECT_EQ(changing, changes);  // the change is told after the items moved
+    EXPECT_EQ(list.Get(0), "c");
+  };
+  list.Permute({2, 0, 1});
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"c", "a", "b"}));
+  EXPECT_EQ(list.GetObject(0), &c);
+  EXPECT_EQ(list.GetObject(1), &a);
+  EXPECT_EQ(list.GetObject(2), &b);
+  EXPECT_EQ(changing, 1);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(TStringList, PermuteOfAnEmptyListAndOfASortedList) {
+  TStringList empty;
+  EXPECT_NO_THROW(empty.Permute({}));
+  EXPECT_EQ(empty.Count(), 0);
+  // As Exchange does, a permutation moves the items of a sorted list too.
+  TStringList sorted;
+  sorted.SetSorted(true);
+  sorted.Add("a");
+  sorted.Add("b");
+  sorted.Permute({1, 0});
+  EXPECT_EQ(Lines(sorted), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(TStringList, PermuteRefusesAnOrderThatIsNoPermutationAndKeepsTheList) {
+  const struct {
+    std::vector<int> order;
+    const char* message;
+  } cases[] = {
+      {{0, 1}, "List index out of bounds (2)"},        // too short: names its length
+      {{0, 1, 2, 0}, "List index out of bounds (4)"},  // too long
+      {{0, 3, 1}, "List index out of bounds (3)"},     // past the end
+      {{-1, 0, 1}, "List index out of bounds (-1)"},   // negative
+      {{2, 0, 2}, "List index out of bounds (2)"},     // repeated: the second occurrence
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    TObject o;
+    list.AddObject("a", &o);
+    list.Add("b");
+    list.Add("c");
+    int changing = 0;
+    list.OnChanging = [&](TObject*) { ++changing; };
+    try {
+      list.Permute(c.order);
+      ADD_FAILURE() << c.message;
+    } catch (const EStringListError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b", "c"})) << c.message;
+    EXPECT_EQ(list.GetObject(0), &o) << c.message;
+    EXPECT_EQ(changing, 0) << c.message;
+  }
+}
+
 // Every item the search compares after the first was announced to Ahead the step before, and
 // Ahead is never told of a place outside the list.
 TEST(FindSorted, AnnouncesTheNextCandidatesWithinTheList) {
