@@ -385,17 +385,27 @@ void TStringList::Permute(const std::vector<int>& Order) {
   if (Order.size() != FItems.size())
     throw EStringListError(Format(SListIndexError, static_cast<int>(Order.size())));
   // Checked in full before anything moves, so a refused order loses no item.
-  std::vector<bool> taken(FItems.size());
+  std::vector<bool> pending(FItems.size());
   for (int index : Order) {
-    if (index < 0 || index >= Count() || taken[static_cast<size_t>(index)])
+    if (index < 0 || index >= Count() || pending[static_cast<size_t>(index)])
       throw EStringListError(Format(SListIndexError, index));
-    taken[static_cast<size_t>(index)] = true;
+    pending[static_cast<size_t>(index)] = true;
   }
-  std::vector<Item> permuted;
-  permuted.reserve(FItems.size());
   Changing();
-  for (int index : Order) permuted.push_back(std::move(FItems[static_cast<size_t>(index)]));
-  FItems = std::move(permuted);
+  // Each cycle of the permutation moves round in place: no second array of items.
+  for (size_t start = 0; start < FItems.size(); ++start) {
+    if (!pending[start]) continue;
+    Item first = std::move(FItems[start]);
+    size_t at = start;
+    for (;;) {
+      pending[at] = false;
+      const auto from = static_cast<size_t>(Order[at]);
+      if (from == start) break;
+      FItems[at] = std::move(FItems[from]);
+      at = from;
+    }
+    FItems[at] = std::move(first);
+  }
   Changed();
 }
 

@@ -289,25 +289,31 @@ TEST(TStringList, IndexErrorsUseTheListText) {
 }
 
 TEST(TStringList, PermuteMovesTextsWithTheirObjectsAndTellsOneChange) {
-  TStringList list;
-  TObject a, b, c;
-  list.AddObject("a", &a);
-  list.AddObject("b", &b);
-  list.AddObject("c", &c);
-  int changing = 0, changes = 0;
-  list.OnChanging = [&](TObject*) { ++changing; };
-  list.OnChange = [&](TObject*) {
-    ++changes;
-    EXPECT_EQ(changing, changes);  // the change is told after the items moved
-    EXPECT_EQ(list.Get(0), "c");
+  const std::vector<int> orders[] = {
+      {2, 0, 1, 3, 4, 5},  // one cycle
+      {1, 0, 2, 5, 3, 4},  // two cycles and a fixed item
+      {0, 1, 2, 3, 4, 5},  // nothing moves
+      {5, 4, 3, 2, 1, 0},  // reversed: three swaps
   };
-  list.Permute({2, 0, 1});
-  EXPECT_EQ(Lines(list), (std::vector<std::string>{"c", "a", "b"}));
-  EXPECT_EQ(list.GetObject(0), &c);
-  EXPECT_EQ(list.GetObject(1), &a);
-  EXPECT_EQ(list.GetObject(2), &b);
-  EXPECT_EQ(changing, 1);
-  EXPECT_EQ(changes, 1);
+  for (const std::vector<int>& order : orders) {
+    TStringList list;
+    TObject objects[6];
+    for (int i = 0; i < 6; ++i) list.AddObject(std::string(1, char('a' + i)), &objects[i]);
+    int changing = 0, changes = 0;
+    list.OnChanging = [&](TObject*) { ++changing; };
+    list.OnChange = [&](TObject*) {
+      ++changes;
+      EXPECT_EQ(changing, changes);
+      EXPECT_EQ(list.GetObject(0), &objects[order[0]]);  // told after the items moved
+    };
+    list.Permute(order);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(list.Get(i), std::string(1, char('a' + order[i]))) << i;
+      EXPECT_EQ(list.GetObject(i), &objects[order[i]]) << i;
+    }
+    EXPECT_EQ(changing, 1);
+    EXPECT_EQ(changes, 1);
+  }
 }
 
 TEST(TStringList, PermuteOfAnEmptyListAndOfASortedList) {
