@@ -204,7 +204,7 @@ bool SortByKeys(const TRowSortOrder& Order, const TDataTable* Table,
                 platform::rtl::TStrings& Rows) {
   // Another list class may tell or refuse its exchanges; with a handler, each exchange of
   // the plain road is an event someone sees.
-  if (!Table || Order.DataTable() != Table || typeid(Rows) != typeid(TStringList)) return false;
+  if (!Table || typeid(Rows) != typeid(TStringList)) return false;
   auto& List = static_cast<TStringList&>(Rows);
   if ((List.OnChange || List.OnChanging) && List.UpdateCount() == 0) return false;
   std::vector<KeyRule> Rules;
