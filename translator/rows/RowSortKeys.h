@@ -86,7 +86,8 @@ void ThreeWayQuickSort(Sequence& Rows, int Lo, int Hi) {
 // plain data row of Table, and every rule still holding a field reads a plain field of Table
 // of the standard integer, double or currency type or a string type of at most 255
 // characters, with no double that is not a number. Otherwise answers false having changed
-// nothing (not even the generator). Order's table must already be Table.
+// nothing (not even the generator); so it does for a rule whose cached field position is not
+// its field's place in Table (Order.Sort sets Order's table first).
 bool SortByKeys(const TRowSortOrder& Order, const TDataTable* Table, platform::rtl::TStrings& Rows);
 
 }  // namespace translator
