@@ -218,6 +218,8 @@ TEST_F(RowSortOrderKeysTest, ListsWhoseExchangesShowOrWhoseRowsDifferKeepTheRowB
          N = 0;
        },
        true, false},
+      // Exchanges move a sorted list's items too (all texts are empty: its order stays).
+      {"a sorted list", [](TStringList& L, int&) { L.SetSorted(true); }, true, false},
       {"a row of a derived class", [&](TStringList& L, int&) { L.PutObject(5, Derived.get()); },
        false, false},
       {"a row of another table", [&](TStringList& L, int&) { L.PutObject(7, Alien.get()); }, false,
