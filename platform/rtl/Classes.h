@@ -172,6 +172,12 @@ class TStringList : public TStrings {
   void Delete(int Index) override;
   void Clear() override;
   void Exchange(int Index1, int Index2) override;
+  // Reorders the whole list at once: item i becomes the item (text and object) that stood at
+  // Order[i]. Order must name every index exactly once; otherwise EStringListError names the
+  // first index out of range or repeated (or the order's length when it is not Count) and the
+  // list is unchanged. One Changing and one Changed bracket the move. Like Exchange, it is
+  // allowed on a sorted list: the caller answers for the order it leaves.
+  void Permute(const std::vector<int>& Order);
   void Move(int CurIndex, int NewIndex) override;
   int IndexOf(const std::string& S) const override;
 

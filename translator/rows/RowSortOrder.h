@@ -1,5 +1,5 @@
 // Row sort orders: an ordered list of rules (a field and a direction) that compares two rows
-// and sorts a list of rows in place with a randomised three-way quicksort.
+// and sorts a list of rows in place with a randomised three-way quicksort (rows/RowSortKeys).
 #pragma once
 
 #include <memory>
