@@ -182,6 +182,7 @@ bool TCriteria::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* /*Fields*/) {
   const bool SubTotal = dynamic_cast<TSubTotalRow*>(Row) != nullptr;
   for (int i = 0; i < Table->GetFieldCount(); ++i) {
     TDataField* Field = Table->GetField(i);
+    if (!Field) continue;  // a freed field's slot restricts nothing
     TCriteriaField* CF = FindCriteriaField(Field, false);
     if (!CF) continue;
     if (SubTotal && !Row->FieldHasValue(Field)) continue;
@@ -261,7 +262,7 @@ bool TCriteria::IsEqual(TCondition* Other) {
 
 bool TCriteria::IsUnrestricted(TDataTable* Table) {
   for (int i = 0; i < Table->GetFieldCount(); ++i)
-    if (RestrictsField(Table->GetField(i))) return false;
+    if (TDataField* Field = Table->GetField(i); Field && RestrictsField(Field)) return false;
   return true;
 }
 
@@ -314,6 +315,7 @@ void TCriteria::AddTranslatedTo(TCriteria* Dest, TDataTable* Table, bool Interse
   // restriction is intersected with Dest's, never put in its place.
   for (int i = 0; i < Table->GetFieldCount(); ++i) {
     TDataField* F = Table->GetField(i);
+    if (!F) continue;  // a freed field's slot
     std::unique_ptr<TCriteriaField> T = TCriteriaField::CreateForCondition(F, this, true);
     if (T->IsEmpty()) continue;
     if (Dest->RestrictsField(F))
