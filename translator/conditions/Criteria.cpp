@@ -179,7 +179,7 @@ TCriteria* TCriteria::GetAsCriteria2(bool& Owned) { return GetAsCriteria(Owned);
 bool TCriteria::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* /*Fields*/) {
   RTL_ASSERT(Row != nullptr, "TCriteria.AcceptsRow: ARow <> nil");
   TDataTable* Table = Row->DataTable();
-  const bool SubTotal = dynamic_cast<TSubTotalRow*>(Row) != nullptr;
+  const bool SubTotal = Row->IsSubTotal();
   for (int i = 0; i < Table->GetFieldCount(); ++i) {
     TDataField* Field = Table->GetField(i);
     if (!Field) continue;  // a freed field's slot restricts nothing

@@ -624,7 +624,7 @@ TCriteria* TCriteriaField::GetAsCriteria(bool& Owned) {
 TCriteria* TCriteriaField::GetAsCriteria2(bool& Owned) { return GetAsCriteria(Owned); }
 
 bool TCriteriaField::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* /*Fields*/) {
-  if (dynamic_cast<TSubTotalRow*>(Row) && !Row->FieldHasValue(Field())) return true;
+  if (Row->IsSubTotal() && !Row->FieldHasValue(Field())) return true;
   if (AcceptsAnyValue()) return true;
   if (FNone) return false;
   return FValues->Contains(Row->GetFieldValue(Field()));
