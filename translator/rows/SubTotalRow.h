@@ -123,6 +123,11 @@ class TSubTotalRow : public TAbstractRow {
                          TAbstractRow* Child) {
     TSubTotalTree::VisitChildByValue(*this, Handler, List, SortNeeded, Child);
   }
+  void VisitChildrenTested(TGetRowsHandler* Handler,
+                           const std::function<bool(const TValue&)>& LevelTest,
+                           const std::function<bool(TAbstractRow*)>& RowTest) {
+    TSubTotalTree::VisitChildrenTested(*this, Handler, LevelTest, RowTest);
+  }
   void PassChild(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded,
                  TAbstractRow* Child) {
     TSubTotalTree::PassChild(*this, Handler, List, SortNeeded, Child);

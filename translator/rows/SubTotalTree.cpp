@@ -193,6 +193,18 @@ void TSubTotalTree::PassChild(TSubTotalRow& S, TGetRowsHandler* Handler, TString
     HandleRow(S, Handler, Child);
 }
 
+void TSubTotalTree::VisitChildrenTested(TSubTotalRow& S, TGetRowsHandler* Handler,
+                                        const std::function<bool(const TValue&)>& LevelTest,
+                                        const std::function<bool(TAbstractRow*)>& RowTest) {
+  const bool TestRows = S.IsLowestLevel() && Handler->CheckRows;
+  S.FChildren.VisitRows(S.FChildren.Count(), [&](int, TAbstractRow* Child) {
+    if (!Child) return;  // an empty slot left by a delete
+    if (LevelTest && !LevelTest(S.LevelValueOf(Child))) return;
+    if (TestRows && !RowTest(Child)) return;
+    HandleRow(S, Handler, Child);
+  });
+}
+
 void TSubTotalTree::AddToList(TStrings* List, TAbstractRow* Row) { List->AddObject("", Row); }
 
 void TSubTotalTree::HandleSorted(TSubTotalRow& S, TGetRowsHandler* Handler, TStrings* List) {
