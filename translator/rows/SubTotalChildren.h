@@ -123,17 +123,19 @@ void TSubTotalChildren::VisitRows(int Count, Visit&& V) const {
   constexpr size_t kAhead = 8;
   int Position = 0;
   const uint64_t Changes = FChanges;
+  const auto Fetch = [](Entry E) {
+    const void* Ahead = IsKeyed(E) ? static_cast<const void*>(SlotOf(E)) : RowOf(E);
+    if (Ahead) {
+      __builtin_prefetch(Ahead);
+      __builtin_prefetch(static_cast<const char*>(Ahead) + 64);
+    }
+  };
   for (size_t b = 0; b < FBlocks.size() && Position < Count; ++b) {
     const std::vector<Entry>& Entries = FBlocks[b]->Entries;
+    // The first rows of a block are fetched together: a level of few children gains as much.
+    for (size_t o = 0; o < kAhead && o < Entries.size(); ++o) Fetch(Entries[o]);
     for (size_t o = 0; o < Entries.size() && Position < Count; ++o, ++Position) {
-      if (o + kAhead < Entries.size()) {
-        const Entry Next = Entries[o + kAhead];
-        const void* Ahead = IsKeyed(Next) ? static_cast<const void*>(SlotOf(Next)) : RowOf(Next);
-        if (Ahead) {
-          __builtin_prefetch(Ahead);
-          __builtin_prefetch(static_cast<const char*>(Ahead) + 64);
-        }
-      }
+      if (o + kAhead < Entries.size()) Fetch(Entries[o + kAhead]);
       V(Position, RowOf(Entries[o]));
       if (FChanges != Changes) {
         for (++Position; Position < Count; ++Position) V(Position, Row(Position));
