@@ -139,6 +139,18 @@ class SubTotalSumsTest : public ::testing::Test {
     int32_t Whole = 0;
     Currency Money = 0;
   };
+  // Sum := Part for the first part, else Sum + Part (integers wrap).
+  static void Add(Totals& Sum, const Totals& Part, bool First) {
+    if (First) {
+      Sum = Part;
+      return;
+    }
+    Sum.Real += Part.Real;
+    Sum.Twice += Part.Twice;
+    Sum.Whole =
+        static_cast<int32_t>(static_cast<uint32_t>(Sum.Whole) + static_cast<uint32_t>(Part.Whole));
+    Sum.Money += Part.Money;
+  }
   static Totals Expected(std::vector<SumRow> Rows) {
     std::map<std::string, std::map<int, SumRow>> Groups;
     for (const SumRow& R : Rows) Groups[R.Group][R.Item] = R;
@@ -148,18 +160,11 @@ class SubTotalSumsTest : public ::testing::Test {
       Totals G;
       bool First = true;
       for (const auto& [Key, R] : Items) {
-        G.Real = First ? R.Real : G.Real + R.Real;
-        G.Twice = First ? 2 * R.Real : G.Twice + 2 * R.Real;
-        G.Whole = static_cast<int32_t>(static_cast<uint32_t>(First ? 0 : G.Whole) +
-                                       static_cast<uint32_t>(R.Whole));
-        G.Money = First ? R.Money : G.Money + R.Money;
+        Add(G, {R.Real, 2 * R.Real, R.Whole, R.Money}, First);
         First = false;
       }
-      Root.Real = FirstGroup ? G.Real : Root.Real + G.Real;
-      Root.Twice = FirstGroup ? 2 * G.Twice : Root.Twice + 2 * G.Twice;
-      Root.Whole = static_cast<int32_t>(static_cast<uint32_t>(FirstGroup ? 0 : Root.Whole) +
-                                        static_cast<uint32_t>(G.Whole));
-      Root.Money = FirstGroup ? G.Money : Root.Money + G.Money;
+      // A group's Twice is read through the field: twice its stored sum.
+      Add(Root, {G.Real, 2 * G.Twice, G.Whole, G.Money}, FirstGroup);
       FirstGroup = false;
     }
     return Root;
