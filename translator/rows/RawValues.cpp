@@ -35,7 +35,7 @@ TRawSlot RawSlotOfType(const TDataType* Type, int Offset) {
   Slot.Type = Type;
   if (Slot.Kind == TRawKind::Text) {
     const auto* Text = static_cast<const TStringType*>(Type);
-    Slot.TextSize = Text->Size();
+    Slot.TextSize = static_cast<uint16_t>(Text->Size());
     Slot.FoldCase = !Text->CaseSensitive();
   }
   return Slot;

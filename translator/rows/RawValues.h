@@ -23,11 +23,11 @@ enum class TRawKind : uint8_t { None, Int32, Double, Count, Text };
 
 // How one slot of a table's records is read raw.
 struct TRawSlot {
-  TRawKind Kind = TRawKind::None;
-  int Offset = 0;
-  int TextSize = 0;       // a text's most characters (its count is the slot's first byte)
-  bool FoldCase = false;  // a text compared without a-z case
   const TDataType* Type = nullptr;
+  int Offset = 0;
+  uint16_t TextSize = 0;  // a text's most characters (its count is the slot's first byte)
+  TRawKind Kind = TRawKind::None;
+  bool FoldCase = false;  // a text compared without a-z case
   explicit operator bool() const { return Kind != TRawKind::None; }
 };
 

@@ -1,5 +1,6 @@
 #include "translator/rows/SubTotalChildren.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
@@ -195,6 +196,10 @@ void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, 
     Locate(Index, B, O);
   }
   std::vector<Entry>& Entries = FBlocks[B]->Entries;
+  // A block grows by an eighth (at least a few entries), not twofold: a level holds many
+  // small lists, and doubling left a third of their room unused on average.
+  if (Entries.size() == Entries.capacity())
+    Entries.reserve(Entries.size() + std::max<size_t>(4, Entries.size() / 8));
   Entries.insert(Entries.begin() + static_cast<std::ptrdiff_t>(O), NewEntry);
   Place(Row, FBlocks[B].get());
   ++FCount;
@@ -205,6 +210,7 @@ void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, 
     const auto Middle = Entries.begin() + static_cast<std::ptrdiff_t>(Entries.size() / 2);
     Upper->Entries.assign(Middle, Entries.end());
     Entries.erase(Middle, Entries.end());
+    Entries.shrink_to_fit();
     for (Entry E : Upper->Entries) Place(RowOf(E), Upper.get());
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(B) + 1, std::move(Upper));
     RebuildCounts();
