@@ -1,8 +1,10 @@
 #include "translator/rows/AbstractRow.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "translator/conditions/Condition.h"
+#include "translator/rows/DataRow.h"
 #include "translator/rows/RowSortOrder.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalRow.h"
@@ -19,7 +21,15 @@ TAbstractRow::TAbstractRow(TDataTable* DataTable) : FDataTable(DataTable) {
   if (Size > kInlineBytes) FHeapData.reset(new uint8_t[Size]());
 }
 
+TAbstractRow::TAbstractRow(TDataTable* DataTable, SubTotalTag) : TAbstractRow(DataTable) {
+  FSubTotal = true;
+}
+
 TAbstractRow::~TAbstractRow() = default;
+
+bool TAbstractRow::IsPlainRow() const {
+  return FSubTotal ? typeid(*this) == typeid(TSubTotalRow) : typeid(*this) == typeid(TDataRow);
+}
 
 void TAbstractRow::SetVisible(bool Value) {
   if (Value == FVisible) return;
@@ -28,6 +38,7 @@ void TAbstractRow::SetVisible(bool Value) {
 }
 
 void TAbstractRow::CopyBuffer(const TAbstractRow& Source) {
+  if (FSubTotal) static_cast<TSubTotalRow*>(this)->ValuesChanged();
   std::memcpy(Buffer(), Source.Buffer(), static_cast<size_t>(FDataTable->GetRecordSize()));
   if (Source.FStringPool) {
     if (!FStringPool) FStringPool = std::make_unique<std::vector<std::string>>();
@@ -68,8 +79,8 @@ TValue TAbstractRow::GetIndexValue(int Index) {
   PrepareFieldValue(Field);
   TValue Value;
   // A sub-total row answers a key of a level below it with the key criteria's single value.
-  if (Index < FDataTable->KeyCount() && FStorage && FStorage->GetKeyCriteria() &&
-      dynamic_cast<TSubTotalRow*>(this) && KeyCriteriaValue(Field, Value))
+  if (Index < FDataTable->KeyCount() && FSubTotal && FStorage && FStorage->GetKeyCriteria() &&
+      KeyCriteriaValue(Field, Value))
     return Value;
   return Field->GetValue(this, Index);
 }
@@ -130,6 +141,7 @@ TSetResult TAbstractRow::SetFieldValueEx(TDataField* Field, const TValue& Value,
 }
 
 void TAbstractRow::WriteIndexValue(int Index, const TValue& Value) {
+  if (FSubTotal) static_cast<TSubTotalRow*>(this)->ValuesChanged();
   const TFieldDataObject& Slot = FDataTable->GetFieldDataObject(Index);
   Slot.DataType->WriteToBuffer(
       Buffer() + Slot.Offset, Value, Index,

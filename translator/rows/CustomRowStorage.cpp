@@ -138,7 +138,7 @@ TSubTotalRow* TCustomRowStorage::Collapse(TAbstractRow* Row) {
 }
 
 bool TCustomRowStorage::CanExpand(TAbstractRow* Row) const {
-  return Row && OwnsRow(Row) && dynamic_cast<TSubTotalRow*>(Row) != nullptr;
+  return Row && OwnsRow(Row) && Row->IsSubTotal();
 }
 
 void TCustomRowStorage::Expand(TAbstractRow* SubTotal) {

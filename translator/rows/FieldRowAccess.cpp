@@ -24,8 +24,7 @@ TValue FieldValue(TAbstractRow& Row, TDataField* Field) { return Row.GetFieldVal
 // row that the field's lookup leads to.
 TValue ExternValue(TDataField& Field, TAbstractRow* Row) {
   TValue Value;
-  if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row);
-      SubTotal && SubTotal->GetKeyValue(&Field, Value))
+  if (auto* SubTotal = AsSubTotalRow(Row); SubTotal && SubTotal->GetKeyValue(&Field, Value))
     return Value;
   if (Row == nullptr)
     throw platform::rtl::Exception("TDataField.GetExternValue: ARow = nil! (" + Field.ClassName() +
@@ -49,5 +48,7 @@ void InstallRowAccess() {
 }
 
 void UninstallRowAccess() { SetRowAccess({}); }
+
+bool RowAccessReadsBuffers() { return RowAccess().ReadValue == &ReadValue; }
 
 }  // namespace translator

@@ -8,5 +8,8 @@ namespace translator {
 
 void InstallRowAccess();
 void UninstallRowAccess();
+// Whether the installed row access reads a field's own value as the row's buffer holds it (the
+// rows' own access): loops that read buffers themselves ask it once.
+bool RowAccessReadsBuffers();
 
 }  // namespace translator

@@ -71,7 +71,7 @@ TValue TRowStorageTreeKey::GetString(TAbstractRow* Row) const {
   RTL_ASSERT(FField != nullptr, "TRowStorageTreeKey.GetString: Field <> nil");
   if (dynamic_cast<TDataRow*>(Row)) return Row->GetFieldValue(FField);
   TValue Value;
-  if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row)) {
+  if (auto* SubTotal = AsSubTotalRow(Row)) {
     if (!SubTotal->GetKeyValue(FField, Value))
       RaiseDataError("RowStorageTree", "Fatal error: RowStorageTree has become corrupt!");
     return Value;

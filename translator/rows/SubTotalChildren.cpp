@@ -1,9 +1,11 @@
 #include "translator/rows/SubTotalChildren.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
 #include "translator/rows/AbstractRow.h"
+#include "translator/tables/DataTable.h"
 
 namespace translator {
 
@@ -14,9 +16,18 @@ constexpr size_t kMaxBlock = 512;
 constexpr size_t kNoBlock = std::numeric_limits<size_t>::max();
 }  // namespace
 
-TSubTotalChildren::TSubTotalChildren(const TDataType* DataType, int KeyIndex)
+TSubTotalChildren::TSubTotalChildren(const TDataType* DataType, const TDataTable* Table,
+                                     int KeyIndex)
     : FDataType(DataType), FKeyIndex(KeyIndex) {
   if (Unkeyed()) FWhere = std::make_unique<std::unordered_map<const TAbstractRow*, Block*>>();
+  // Keys in the rows' buffers are read by the slot's type: raw only when that is the level's.
+  if (Unkeyed()) return;
+  if (KeyIndex < 0) {
+    FRawKey = RawSlotOfType(DataType, 0);
+  } else {
+    const TFieldDataObject& Slot = Table->GetFieldDataObject(KeyIndex);
+    if (Slot.DataType == DataType) FRawKey = RawSlotOfType(DataType, Slot.Offset);
+  }
 }
 
 TSubTotalChildren::~TSubTotalChildren() { FreeSlots(); }
@@ -120,11 +131,28 @@ bool TSubTotalChildren::Find(const TValue& Key, int& Index) const {
     Index = FCount;
     return false;
   }
-  // The first block whose last key is not below Key, then the first such entry in it.
+  // A level of plain numbers or texts compares the sought key, read once, with the entries'
+  // keys where they lie; any other compares values.
+  if (FRawKey) {
+    const TRawProbe Probe(FRawKey, Key);
+    return Search(
+        [&](Entry E) {
+          if (IsKeyed(E)) return Probe.CompareOwn(SlotOf(E)->Key);
+          return Probe.CompareRecord(reinterpret_cast<TAbstractRow*>(E)->RecordData());
+        },
+        Index);
+  }
+  return Search([&](Entry E) { return FDataType->Compare(KeyOf(E), Key); }, Index);
+}
+
+template <class CompareEntry>
+bool TSubTotalChildren::Search(CompareEntry Compare, int& Index) const {
+  // The first block whose last key is not below the sought one, then the first such entry in
+  // it.
   size_t Lo = 0, Hi = FBlocks.size();
   while (Lo < Hi) {
     const size_t Mid = Lo + (Hi - Lo) / 2;
-    if (FDataType->Compare(KeyOf(FBlocks[Mid]->Entries.back()), Key) < 0)
+    if (Compare(FBlocks[Mid]->Entries.back()) < 0)
       Lo = Mid + 1;
     else
       Hi = Mid;
@@ -138,7 +166,7 @@ bool TSubTotalChildren::Find(const TValue& Key, int& Index) const {
   bool Found = false;
   while (L < H) {
     const size_t Mid = L + (H - L) / 2;
-    const int C = FDataType->Compare(KeyOf(Entries[Mid]), Key);
+    const int C = Compare(Entries[Mid]);
     if (C < 0) {
       L = Mid + 1;
     } else {
@@ -168,14 +196,21 @@ void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, 
     Locate(Index, B, O);
   }
   std::vector<Entry>& Entries = FBlocks[B]->Entries;
+  // A block grows by an eighth (at least a few entries), not twofold: a level holds many
+  // small lists, and doubling left a third of their room unused on average.
+  if (Entries.size() == Entries.capacity())
+    Entries.reserve(Entries.size() + std::max<size_t>(4, Entries.size() / 8));
   Entries.insert(Entries.begin() + static_cast<std::ptrdiff_t>(O), NewEntry);
   Place(Row, FBlocks[B].get());
   ++FCount;
+  ++FChanges;
+  if (Row && !Row->IsPlainRow()) ++FForeignRows;
   if (Entries.size() > kMaxBlock) {
     auto Upper = std::make_unique<Block>();
     const auto Middle = Entries.begin() + static_cast<std::ptrdiff_t>(Entries.size() / 2);
     Upper->Entries.assign(Middle, Entries.end());
     Entries.erase(Middle, Entries.end());
+    Entries.shrink_to_fit();
     for (Entry E : Upper->Entries) Place(RowOf(E), Upper.get());
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(B) + 1, std::move(Upper));
     RebuildCounts();
@@ -195,6 +230,8 @@ void TSubTotalChildren::SetRow(int Index, TAbstractRow* Row) {
   else
     E = reinterpret_cast<uintptr_t>(Row);
   Place(Row, FBlocks[B].get());
+  ++FChanges;
+  if (Row && !Row->IsPlainRow()) ++FForeignRows;
 }
 
 void TSubTotalChildren::ClearSlot(int Index) {
@@ -206,6 +243,7 @@ void TSubTotalChildren::ClearSlot(int Index) {
     E = 0;
   else
     E = KeyedEntry(new KeyedSlot{nullptr, KeyOf(E)});
+  ++FChanges;
 }
 
 void TSubTotalChildren::Delete(int Index) {
@@ -217,6 +255,7 @@ void TSubTotalChildren::Delete(int Index) {
   if (IsKeyed(Entries[O])) delete SlotOf(Entries[O]);
   Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(O));
   --FCount;
+  ++FChanges;
   if (Entries.empty()) {
     FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(B));
     RebuildCounts();
@@ -250,6 +289,8 @@ void TSubTotalChildren::Clear() {
   FTree.clear();
   FCount = 0;
   FCacheBlock = kNoBlock;
+  FForeignRows = 0;
+  ++FChanges;
 }
 
 }  // namespace translator

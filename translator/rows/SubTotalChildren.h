@@ -13,18 +13,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include "translator/rows/RawValues.h"
 #include "translator/values/DataType.h"
 
 namespace translator {
 
 class TAbstractRow;
+class TDataTable;
 
 class TSubTotalChildren {
  public:
   // Keys are compared by DataType; without one the entries are unkeyed. With KeyIndex >= 0
   // the key of an entry that holds a row is read from that row's buffer at KeyIndex (so a data
   // row costs no key copy); otherwise every keyed entry keeps its own key.
-  TSubTotalChildren(const TDataType* DataType, int KeyIndex);
+  TSubTotalChildren(const TDataType* DataType, const TDataTable* Table, int KeyIndex);
   ~TSubTotalChildren();
   TSubTotalChildren(const TSubTotalChildren&) = delete;
   TSubTotalChildren& operator=(const TSubTotalChildren&) = delete;
@@ -47,6 +49,20 @@ class TSubTotalChildren {
   // walk over the entries (a keyed row is found by its key instead).
   int IndexOfRow(const TAbstractRow* Row) const;
   void Clear();  // entries go; rows are not freed
+
+  // Counts every change of the entries (an insert, a delete, a slot filled or emptied), so that
+  // what was derived from them can tell whether it is still current.
+  uint64_t ChangeCount() const { return FChanges; }
+  // Whether every row put in since the list was last empty is a plain row
+  // (TAbstractRow::IsPlainRow): loops that read rows' buffers themselves ask it once.
+  bool AllPlain() const { return FForeignRows == 0; }
+
+  // Calls Visit(Position, Row) for the positions 0 to Count - 1 in order (an empty slot gives a
+  // nil row), walking the blocks in place and fetching rows a few positions ahead into the
+  // cache. When a visit changes the list, the later positions are taken one by one by index,
+  // as a loop over Row(i) takes them (a position past the end then raises as Row does).
+  template <class Visit>
+  void VisitRows(int Count, Visit&& V) const;
 
  private:
   // An entry is one word: a row whose key is read from its buffer, or (low bit set) a slot
@@ -79,10 +95,19 @@ class TSubTotalChildren {
   int CountBefore(size_t BlockIndex) const;  // entries in the blocks before BlockIndex
   void CheckIndex(int Index) const;
   Entry& At(int Index) const;  // the entry at a checked position
+  // The binary search of Find with Compare(entry) as the order of an entry's key and the
+  // sought one.
+  template <class CompareEntry>
+  bool Search(CompareEntry Compare, int& Index) const;
 
   const TDataType* FDataType;
   int FKeyIndex;
+  // The keys as plain numbers or texts (the offset is the key's place in a row's buffer), when
+  // the level's type allows it.
+  TRawSlot FRawKey;
   int FCount = 0;
+  int FForeignRows = 0;
+  uint64_t FChanges = 0;
   std::vector<std::unique_ptr<Block>> FBlocks;
   std::vector<int> FTree;  // Fenwick tree of the block sizes
   // Where each row lies: made for unkeyed lists only (a keyed one finds a row by its key).
@@ -91,5 +116,35 @@ class TSubTotalChildren {
   mutable size_t FCacheBlock = static_cast<size_t>(-1);
   mutable int FCacheStart = 0;
 };
+
+template <class Visit>
+void TSubTotalChildren::VisitRows(int Count, Visit&& V) const {
+  // How far ahead rows are fetched: enough to keep several cache misses in flight.
+  constexpr size_t kAhead = 8;
+  int Position = 0;
+  const uint64_t Changes = FChanges;
+  const auto Fetch = [](Entry E) {
+    const void* Ahead = IsKeyed(E) ? static_cast<const void*>(SlotOf(E)) : RowOf(E);
+    if (Ahead) {
+      __builtin_prefetch(Ahead);
+      __builtin_prefetch(static_cast<const char*>(Ahead) + 64);
+    }
+  };
+  for (size_t b = 0; b < FBlocks.size() && Position < Count; ++b) {
+    const std::vector<Entry>& Entries = FBlocks[b]->Entries;
+    // The first rows of a block are fetched together: a level of few children gains as much.
+    for (size_t o = 0; o < kAhead && o < Entries.size(); ++o) Fetch(Entries[o]);
+    for (size_t o = 0; o < Entries.size() && Position < Count; ++o, ++Position) {
+      if (o + kAhead < Entries.size()) Fetch(Entries[o + kAhead]);
+      V(Position, RowOf(Entries[o]));
+      if (FChanges != Changes) {
+        for (++Position; Position < Count; ++Position) V(Position, Row(Position));
+        return;
+      }
+    }
+  }
+  // Positions beyond the entries raise as Row does.
+  for (; Position < Count; ++Position) V(Position, Row(Position));
+}
 
 }  // namespace translator

@@ -148,15 +148,29 @@ void TSubTotalHandler::CalcSubTotalsFor(TAbstractRowStorage* Storage, TSubTotalR
 
 void TSubTotalHandler::PushMark(TAbstractRowStorage* Storage, TSubTotalRow* Row,
                                 TDataField* Field) {
-  FMarks.push_back(std::make_unique<TSubTotalHandlerMark>(Storage, Row, Field));
+  // Every sub-total computation pushes a mark: a popped one is used again, so that computing
+  // allocates nothing.
+  if (FMarkCount < FMarks.size()) {
+    TSubTotalHandlerMark& Mark = *FMarks[FMarkCount];
+    Mark.Storage = Storage;
+    Mark.Field = Field;
+    Mark.RowStack.push_back(Row);
+  } else {
+    FMarks.push_back(std::make_unique<TSubTotalHandlerMark>(Storage, Row, Field));
+  }
+  ++FMarkCount;
 }
 
 TSubTotalHandlerMark* TSubTotalHandler::CurrentMark() const {
-  return FMarks.empty() ? nullptr : FMarks.back().get();
+  return FMarkCount == 0 ? nullptr : FMarks[FMarkCount - 1].get();
 }
 
 void TSubTotalHandler::PopMark() {
-  if (!FMarks.empty()) FMarks.pop_back();
+  if (FMarkCount == 0) return;
+  // The mark's commands are freed with it; the object waits for the next push.
+  TSubTotalHandlerMark& Mark = *FMarks[--FMarkCount];
+  Mark.Commands.clear();
+  Mark.RowStack.clear();
 }
 
 TSubTotalRow* TSubTotalHandler::CurrentRow() const {

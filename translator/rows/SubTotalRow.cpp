@@ -1,6 +1,7 @@
 #include "translator/rows/SubTotalRow.h"
 
 #include "translator/conditions/Condition.h"
+#include "translator/rows/ChildTotals.h"
 #include "translator/rows/DataRow.h"
 #include "translator/rows/RowSortOrder.h"
 #include "translator/rows/RowStorage.h"
@@ -28,8 +29,6 @@ int ChildKeyIndex(TAbstractRowStorage* Storage, TRowStorageTreeKey* Level) {
   return Stored && Level->Level() >= Storage->GetTreeKeyCount() - 1 ? Level->FieldIndex() : -1;
 }
 
-TSubTotalRow* AsSubTotal(TAbstractRow* Row) { return dynamic_cast<TSubTotalRow*>(Row); }
-
 // A key text as the value a level's children are searched with. A text read as a number or a
 // date by every comparison is read once; a text level compares the text itself (a conversion
 // to the level's sized type would cut a longer text and find the wrong child).
@@ -42,9 +41,10 @@ TValue KeyOfText(const TDataType* LevelType, const std::string& Text) {
 
 TSubTotalRow::TSubTotalRow(TAbstractRowStorage* Storage, TSubTotalRow* Parent,
                            const TValue& KeyValue, bool Visible)
-    : TAbstractRow(ASSIGNED_ASSERT(Storage, "TSubTotalRow.Create: Storage <> nil")->GetDataTable()),
+    : TAbstractRow(ASSIGNED_ASSERT(Storage, "TSubTotalRow.Create: Storage <> nil")->GetDataTable(),
+                   SubTotalTag{}),
       FTreeKey(LevelOf(Storage, Parent)),
-      FChildren(FTreeKey->DataType(), ChildKeyIndex(Storage, FTreeKey)) {
+      FChildren(FTreeKey->DataType(), Storage->GetDataTable(), ChildKeyIndex(Storage, FTreeKey)) {
   if (TDataRow* Defaults = DataTable()->DefaultRow()) CopyBuffer(*Defaults);
   SetVisible(Visible);
   SetTreeLinks(Storage, Parent);
@@ -70,6 +70,8 @@ TSubTotalRow::TSubTotalRow(TAbstractRowStorage* Storage, TSubTotalRow* Parent,
 TSubTotalRow::~TSubTotalRow() {
   for (int i = 0; i < FChildren.Count(); ++i) delete FChildren.Row(i);
 }
+
+void TSubTotalRow::ValuesChanged() { TChildTotals::ChildChanged(*this); }
 
 bool TSubTotalRow::ContainsDataRows() const {
   for (int i = 0; i < FChildren.Count(); ++i)
@@ -192,7 +194,7 @@ int TSubTotalRow::AddChild(const TValue& KeyValue, TAbstractRow* Row) {
     if (!FChildren.Row(Index)) FChildren.SetRow(Index, Row);
     return Index;
   }
-  FChildren.Insert(Index, KeyValue, Row, AsSubTotal(Row) != nullptr);
+  FChildren.Insert(Index, KeyValue, Row, AsSubTotalRow(Row) != nullptr);
   return Index;
 }
 
@@ -228,7 +230,10 @@ void TSubTotalRow::CalcSubTotals() {
 void TSubTotalRow::Invalidate() {
   // Every ancestor: a stale row may lie below a computed one, since a handler need not read
   // the sub-total rows between a row and its data rows.
-  for (TSubTotalRow* Row = this; Row; Row = Row->Parent()) Row->FComputed = false;
+  for (TSubTotalRow* Row = this; Row; Row = Row->Parent()) {
+    Row->FComputed = false;
+    TChildTotals::ChildChanged(*Row);
+  }
 }
 
 TValue TSubTotalRow::SumChildValues(TDataField* Field) {
@@ -238,6 +243,7 @@ TValue TSubTotalRow::SumChildValues(TDataField* Field) {
 
 bool TSubTotalRow::SumOfChildren(TDataField* Field, int Index, TValue& Sum) {
   bool Any = false;
+  if (Index >= 0 && TChildTotals::Sum(*this, Field, Index, Sum, Any)) return Any;
   for (int i = 0; i < FChildren.Count(); ++i) {
     TAbstractRow* Child = FChildren.Row(i);
     if (!Child) continue;
@@ -279,7 +285,8 @@ void TSubTotalRow::SetChildrenVisible(bool Visible, bool Recursive) {
     if (!Child) continue;
     Child->SetVisible(Visible);
     if (Recursive)
-      if (TSubTotalRow* SubTotal = AsSubTotal(Child)) SubTotal->SetChildrenVisible(Visible, true);
+      if (TSubTotalRow* SubTotal = AsSubTotalRow(Child))
+        SubTotal->SetChildrenVisible(Visible, true);
   }
 }
 
@@ -292,7 +299,7 @@ void TSubTotalRow::SetLevelVisibility(int Level, bool Visible) {
       if (TAbstractRow* Child = FChildren.Row(i)) Child->SetVisible(Visible);
   } else if (Level > Own + 1) {
     for (int i = 0; i < FChildren.Count(); ++i)
-      if (TSubTotalRow* SubTotal = AsSubTotal(FChildren.Row(i)))
+      if (TSubTotalRow* SubTotal = AsSubTotalRow(FChildren.Row(i)))
         SubTotal->SetLevelVisibility(Level, Visible);
   }
 }

@@ -15,6 +15,7 @@
 
 namespace translator {
 
+class TChildTotals;
 class TDataRow;
 class TGetRowsHandler;
 class TRowStorageTreeKey;
@@ -49,6 +50,7 @@ class TSubTotalRow : public TAbstractRow {
   bool FieldHasValue(TDataField* Field) override;
 
   // ---- Children (an entry may be an empty slot: GetChild answers nil for it).
+  const TSubTotalChildren& Children() const { return FChildren; }
   int GetChildCount() const { return FChildren.Count(); }
   TAbstractRow* GetChild(int Index) const { return FChildren.Row(Index); }
   // The key the child at Index is filed under (kept while its slot is empty).
@@ -74,6 +76,9 @@ class TSubTotalRow : public TAbstractRow {
   // The sum, by Field's type, of the children's values of Field (read at Index when it is not
   // -1); false when no child holds a row.
   bool SumOfChildren(TDataField* Field, int Index, TValue& Sum);
+  // The row's buffer is written or its aggregates go stale: what its parent keeps of its
+  // values (TChildTotals) is stale too.
+  void ValuesChanged();
 
   // ---- Key values.
   // The key value of the level above whose field is Field; false at the root.
@@ -118,6 +123,11 @@ class TSubTotalRow : public TAbstractRow {
                          TAbstractRow* Child) {
     TSubTotalTree::VisitChildByValue(*this, Handler, List, SortNeeded, Child);
   }
+  void VisitChildrenTested(TGetRowsHandler* Handler,
+                           const std::function<bool(const TValue&)>& LevelTest,
+                           const std::function<bool(TAbstractRow*)>& RowTest) {
+    TSubTotalTree::VisitChildrenTested(*this, Handler, LevelTest, RowTest);
+  }
   void PassChild(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded,
                  TAbstractRow* Child) {
     TSubTotalTree::PassChild(*this, Handler, List, SortNeeded, Child);
@@ -140,6 +150,7 @@ class TSubTotalRow : public TAbstractRow {
 
  private:
   friend class TSubTotalTree;
+  friend class TChildTotals;
 
   // The row's value of this row's level (none for the leaf level of a storage without levels).
   TValue LevelValueOf(TAbstractRow* Row) const;
@@ -149,6 +160,20 @@ class TSubTotalRow : public TAbstractRow {
   TRowStorageTreeKey* FTreeKey;
   bool FComputed = true;
   TSubTotalChildren FChildren;
+  // The children's values kept for the sums of this row (made on first use).
+  std::unique_ptr<TChildTotals> FChildTotals;
+  // Where the parent's TChildTotals keeps this row's values: the slot, and the generation of
+  // the parent's kept values that the slot belongs to.
+  int FTotalsSlot = -1;
+  uint32_t FTotalsGeneration = 0;
 };
+
+// Row as a sub-total row; nil for a data row or no row.
+inline TSubTotalRow* AsSubTotalRow(TAbstractRow* Row) {
+  return Row && Row->IsSubTotal() ? static_cast<TSubTotalRow*>(Row) : nullptr;
+}
+inline const TSubTotalRow* AsSubTotalRow(const TAbstractRow* Row) {
+  return Row && Row->IsSubTotal() ? static_cast<const TSubTotalRow*>(Row) : nullptr;
+}
 
 }  // namespace translator

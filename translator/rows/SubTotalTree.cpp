@@ -16,10 +16,6 @@ namespace translator {
 using platform::rtl::IntToStr;
 using platform::rtl::TStrings;
 
-namespace {
-TSubTotalRow* AsSubTotal(TAbstractRow* Row) { return dynamic_cast<TSubTotalRow*>(Row); }
-}  // namespace
-
 // ---- The tree's shape ----------------------------------------------------------------------
 
 TPutResult TSubTotalTree::Insert(TSubTotalRow& S, TDataRow* Row, TPutAction PutAction) {
@@ -27,7 +23,7 @@ TPutResult TSubTotalTree::Insert(TSubTotalRow& S, TDataRow* Row, TPutAction PutA
   int Index;
   const bool Found = S.FindChild(Key, Index);
   if (!S.IsLowestLevel()) {
-    TSubTotalRow* Child = Found ? AsSubTotal(S.FChildren.Row(Index)) : nullptr;
+    TSubTotalRow* Child = Found ? AsSubTotalRow(S.FChildren.Row(Index)) : nullptr;
     if (!Child) {
       TAbstractRowStorage* Storage = S.Storage();
       auto New = Storage->CreateSubTotalRow(
@@ -112,7 +108,7 @@ bool TSubTotalTree::RemoveRow(TSubTotalRow& S, TAbstractRow* Row) {
   if (Index < 0) return false;
   TAbstractRow* Child = S.FChildren.Row(Index);
   if (!S.IsLowestLevel()) {
-    TSubTotalRow* SubTotal = AsSubTotal(Child);
+    TSubTotalRow* SubTotal = AsSubTotalRow(Child);
     if (!SubTotal || !RemoveRow(*SubTotal, Row)) return false;
     if (SubTotal->GetChildCount() == 0) {
       S.FChildren.Delete(Index);
@@ -133,7 +129,7 @@ void TSubTotalTree::RemoveChild(TSubTotalRow& S, TAbstractRow* Row, bool Recursi
   if (Index >= 0) {
     if (S.Storage()) S.Storage()->RowChanged(rcDelete, Row, -1);
     S.FChildren.Delete(Index);
-    if (TSubTotalRow* SubTotal = AsSubTotal(Row))
+    if (TSubTotalRow* SubTotal = AsSubTotalRow(Row))
       delete SubTotal;
     else
       Row->SetTreeLinks(nullptr, nullptr);
@@ -160,7 +156,7 @@ void TSubTotalTree::Prune(TSubTotalRow& S) {
     TAbstractRow* Child = S.FChildren.Row(i);
     if (!Child)
       S.FChildren.Delete(i);
-    else if (!Lowest && AsSubTotal(Child)->GetChildCount() == 0)
+    else if (!Lowest && AsSubTotalRow(Child)->GetChildCount() == 0)
       RemoveChild(S, Child, false);
   }
 }
@@ -174,7 +170,7 @@ bool TSubTotalTree::NeedsSort(const TSubTotalRow& S, bool Sorted) {
 
 void TSubTotalTree::VisitChild(TSubTotalRow& S, TGetRowsHandler* Handler, TStrings* List,
                                bool SortNeeded, TAbstractRow* Child) {
-  if (AsSubTotal(Child) || Handler->Condition->AcceptsRow(Child, nullptr))
+  if (AsSubTotalRow(Child) || Handler->Condition->AcceptsRow(Child, nullptr))
     PassChild(S, Handler, List, SortNeeded, Child);
 }
 
@@ -197,6 +193,18 @@ void TSubTotalTree::PassChild(TSubTotalRow& S, TGetRowsHandler* Handler, TString
     HandleRow(S, Handler, Child);
 }
 
+void TSubTotalTree::VisitChildrenTested(TSubTotalRow& S, TGetRowsHandler* Handler,
+                                        const std::function<bool(const TValue&)>& LevelTest,
+                                        const std::function<bool(TAbstractRow*)>& RowTest) {
+  const bool TestRows = S.IsLowestLevel() && Handler->CheckRows;
+  S.FChildren.VisitRows(S.FChildren.Count(), [&](int, TAbstractRow* Child) {
+    if (!Child) return;  // an empty slot left by a delete
+    if (LevelTest && !LevelTest(S.LevelValueOf(Child))) return;
+    if (TestRows && !RowTest(Child)) return;
+    HandleRow(S, Handler, Child);
+  });
+}
+
 void TSubTotalTree::AddToList(TStrings* List, TAbstractRow* Row) { List->AddObject("", Row); }
 
 void TSubTotalTree::HandleSorted(TSubTotalRow& S, TGetRowsHandler* Handler, TStrings* List) {
@@ -206,7 +214,7 @@ void TSubTotalTree::HandleSorted(TSubTotalRow& S, TGetRowsHandler* Handler, TStr
 }
 
 void TSubTotalTree::HandleRow(TSubTotalRow& S, TGetRowsHandler* Handler, TAbstractRow* Row) {
-  if (TSubTotalRow* SubTotal = AsSubTotal(Row)) {
+  if (TSubTotalRow* SubTotal = AsSubTotalRow(Row)) {
     Handler->Run(SubTotal);
     return;
   }

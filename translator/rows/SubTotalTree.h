@@ -5,6 +5,8 @@
 // names (TSubTotalRow); they live here, apart from what a sub-total row holds and answers.
 #pragma once
 
+#include <functional>
+
 #include "platform/rtl/Classes.h"
 #include "translator/rows/AbstractRow.h"
 #include "translator/values/DataType.h"
@@ -44,6 +46,13 @@ class TSubTotalTree {
                                 TAbstractRow* Child);
   static void PassChild(TSubTotalRow& S, TGetRowsHandler* Handler, platform::rtl::TStrings* List,
                         bool SortNeeded, TAbstractRow* Child);
+  // Every child visited as VisitChildByValue visits it when no sort is pending, for a condition
+  // that settled its tests beforehand: LevelTest (when given) on the child's level value, then
+  // at the lowest level, when the handler checks rows, RowTest on the child. The count of
+  // children is read once, as a walk over them by position does.
+  static void VisitChildrenTested(TSubTotalRow& S, TGetRowsHandler* Handler,
+                                  const std::function<bool(const TValue&)>& LevelTest,
+                                  const std::function<bool(TAbstractRow*)>& RowTest);
   static void AddToList(platform::rtl::TStrings* List, TAbstractRow* Row);
   static void HandleSorted(TSubTotalRow& S, TGetRowsHandler* Handler,
                            platform::rtl::TStrings* List);

@@ -1,6 +1,7 @@
 #include "translator/tables/DataField.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataTable.h"
@@ -231,6 +232,10 @@ std::string CannotSetValueText(const TValue& Value, const TDataTable* Table,
 bool TDataField::GetDefaultReadOnly(TAbstractRow* /*Row*/) const { return DefaultReadOnly; }
 
 bool TDataField::IsStorable() const { return TDataType::Existing(FDataType).IsStorable(); }
+
+bool TDataField::ReadsStoredValue() const {
+  return typeid(*this) == typeid(TDataField) || typeid(*this) == typeid(TKeyField);
+}
 
 void TDataField::GetSQLExpression(bool Aggregate, std::string& Expr,
                                   const TFieldNameFunc& NameFunc) {

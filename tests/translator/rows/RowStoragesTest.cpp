@@ -325,6 +325,24 @@ TEST_F(RowStoragesTest, AFreedNonKeyFieldLeavesTheStoragesWorking) {
   EXPECT_EQ(Locate("a", 2)->PutIndexValue(3, StringValue("w"), saNoOverwrite), srInvalidValue);
 }
 
+// The criteria-filtered storage tests every put, key write and copy against its key criteria,
+// which walk the table's slots: a freed field's empty slot is passed over.
+TEST_F(RowStoragesTest, AFreedNonKeyFieldLeavesTheKeyCriteriaWorking) {
+  Note.reset();
+  Rs->SetCriteria(Criteria(Name.get(), "a, b"));
+  EXPECT_EQ(PutNew({"a", 1, 10, ""}), prOk);
+  EXPECT_EQ(PutNew({"b", 1, 5, ""}), prOk);
+  EXPECT_EQ(PutNew({"c", 1, 5, ""}), prIllegalKeyValue);
+  auto* B1 = static_cast<TDataRow*>(Rs->LocateRow({"b", "1"}));
+  ASSERT_NE(B1, nullptr);
+  EXPECT_EQ(B1->PutIndexValue(1, IntegerValue(2), saNoOverwrite), srOk);
+  EXPECT_EQ(B1->PutIndexValue(0, StringValue("c"), saNoOverwrite), srInvalidValue);
+  EXPECT_EQ(Rs->LocateRow({"b", "2"}), B1);
+  const auto Copy = Rs->Duplicate();
+  EXPECT_EQ(Copy->GetRowCount(rsInserted), 2);
+  EXPECT_NE(Copy->LocateRow({"b", "2"}), nullptr);
+}
+
 TEST_F(RowStoragesTest, WalksWithCriteriaVisitTheAcceptedRows) {
   PutFixtureRows();
   // One key value takes the keyed shortcut; other restrictions test the rows.
