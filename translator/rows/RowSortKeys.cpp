@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "translator/rows/DataRow.h"
+#include "translator/rows/RawValues.h"
 #include "translator/rows/RowSortOrder.h"
 #include "translator/tables/DataTable.h"
-#include "translator/values/NumericType.h"
-#include "translator/values/StringType.h"
 
 namespace translator {
 
@@ -29,83 +28,71 @@ using platform::rtl::TStringList;
 struct KeyRule {
   enum Kind { kString, kInteger, kCurrency, kDouble };
   Kind Type;
-  int Index;  // the field's index in the table
-  int Size;   // a string's maximum length
-  bool Fold;  // a string that ignores case
+  TRawSlot Slot;  // where and how the rule's field lies in a record
   bool Descending;
   size_t Offset;  // where the rule's bytes start in the key
   size_t Bytes;
 };
 
-// The rule's key layout, or false when its values cannot be read and compared as plain bytes.
+// The rule's key layout, or false when its values cannot be read and compared as plain bytes
+// (the same decision as every other loop that reads slots raw).
 bool PlanRule(const TRowSortOrderRule& Rule, const TDataTable& Table, size_t Offset, KeyRule& Key) {
-  const TDataField* Field = Rule.Field();
   const int Index = Rule.FieldIndex();
-  // Exactly these classes read a row's value straight from its slot (no calculation, no
-  // fictive source, no lookup).
-  if (Index < 0 || Table.GetField(Index) != Field ||
-      (typeid(*Field) != typeid(TDataField) && typeid(*Field) != typeid(TKeyField)))
+  if (Index < 0 || Index >= Table.GetFieldCount() || Table.GetField(Index) != Rule.Field())
     return false;
-  const TDataType* Type = Field->DataType();
-  // The slot's own type reads the value, and the field's type compares it: only when they
-  // are the same instance is the stored value what Compare sees.
-  if (!Type || Table.GetFieldDataObject(Index).DataType != Type) return false;
-  Key = {KeyRule::kInteger, Index, 0, false, Rule.Descending(), Offset, 0};
-  const std::type_info& Class = typeid(*Type);
-  if (Class == typeid(TStringType)) {
-    const auto* Strings = static_cast<const TStringType*>(Type);
-    if (Strings->Size() > 255) return false;
-    Key.Type = KeyRule::kString;
-    Key.Size = Strings->Size();
-    Key.Fold = !Strings->CaseSensitive();
-    Key.Bytes = static_cast<size_t>(Key.Size) + 1;
-  } else if (Class == typeid(TIntegerType)) {
-    Key.Bytes = 4;
-  } else if (Class == typeid(TCurrencyType)) {
-    Key.Type = KeyRule::kCurrency;
-    Key.Bytes = 8;
-  } else if (Class == typeid(TDoubleType)) {
-    Key.Type = KeyRule::kDouble;
-    Key.Bytes = 8;
-  } else {
-    return false;
+  const TRawSlot Slot = RawSlotOf(&Table, Index);
+  Key = {KeyRule::kInteger, Slot, Rule.Descending(), Offset, 0};
+  switch (Slot.Kind) {
+    case TRawKind::Text:
+      Key.Type = KeyRule::kString;
+      Key.Bytes = static_cast<size_t>(Slot.TextSize) + 1;
+      return true;
+    case TRawKind::Int32:
+      Key.Bytes = 4;
+      return true;
+    case TRawKind::Count:
+      Key.Type = KeyRule::kCurrency;
+      Key.Bytes = 8;
+      return true;
+    case TRawKind::Double:
+      Key.Type = KeyRule::kDouble;
+      Key.Bytes = 8;
+      return true;
+    case TRawKind::None:
+      break;
   }
-  return true;
+  return false;
 }
 
 void PutBigEndian(uint8_t* Out, uint64_t X, size_t Bytes) {
   for (size_t i = Bytes; i-- > 0; X >>= 8) Out[i] = static_cast<uint8_t>(X);
 }
 
-// Writes Row's bytes of Rule into Key (zeroed); false for a double that is not a number,
-// which compares equal to everything and so has no place in a byte order.
-bool EncodeRule(const KeyRule& Rule, const TDataRow& Row, uint8_t* Key) {
-  const TValue Value = Row.ReadIndexValue(Rule.Index);
+// Writes the bytes of Rule's slot in Record into Key (zeroed); false for a double that is not a
+// number, which compares equal to everything and so has no place in a byte order.
+bool EncodeRule(const KeyRule& Rule, const uint8_t* Record, uint8_t* Key) {
   uint8_t* Out = Key + Rule.Offset;
   switch (Rule.Type) {
     case KeyRule::kString: {
-      // The slot's reading already keeps a text within the type's size.
-      const std::string& Text = Value.Str;
+      const std::string_view Text = RawText(Record, Rule.Slot);
       for (size_t i = 0; i < Text.size(); ++i)
-        Out[i] = static_cast<uint8_t>(Rule.Fold ? platform::rtl::UpCase(Text[i]) : Text[i]);
-      Out[Rule.Size] = static_cast<uint8_t>(Text.size());
+        Out[i] =
+            static_cast<uint8_t>(Rule.Slot.FoldCase ? platform::rtl::UpCase(Text[i]) : Text[i]);
+      Out[Rule.Slot.TextSize] = static_cast<uint8_t>(Text.size());
       break;
     }
     case KeyRule::kInteger: {
-      int32_t X;
-      std::memcpy(&X, Value.Data, sizeof X);
+      const int32_t X = RawInt32(Record, Rule.Slot.Offset);
       PutBigEndian(Out, static_cast<uint32_t>(X) ^ 0x80000000u, 4);
       break;
     }
     case KeyRule::kCurrency: {
-      int64_t X;
-      std::memcpy(&X, Value.Data, sizeof X);
+      const int64_t X = RawCount(Record, Rule.Slot.Offset);
       PutBigEndian(Out, static_cast<uint64_t>(X) ^ (uint64_t{1} << 63), 8);
       break;
     }
     case KeyRule::kDouble: {
-      double X;
-      std::memcpy(&X, Value.Data, sizeof X);
+      const double X = RawDouble(Record, Rule.Slot.Offset);
       if (std::isnan(X)) return false;
       uint64_t Bits = X == 0 ? 0 : std::bit_cast<uint64_t>(X);
       Bits = Bits >> 63 ? ~Bits : Bits | uint64_t{1} << 63;
@@ -175,7 +162,7 @@ bool SortKeys(Keys& Records, size_t Words, const std::vector<KeyRule>& Rules,
     if (Row.DataTable() != Table) return false;
     std::fill(Key.begin(), Key.end(), uint8_t{0});
     for (const KeyRule& Rule : Rules)
-      if (!EncodeRule(Rule, Row, Key.data())) return false;
+      if (!EncodeRule(Rule, Row.RecordData(), Key.data())) return false;
     uint64_t* Record = Records.Record(static_cast<size_t>(i));
     for (size_t w = 0; w < Words; ++w) {
       uint64_t Word = 0;
