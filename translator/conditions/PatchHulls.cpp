@@ -35,8 +35,10 @@ void TPatchHulls::Describe(TQuiltPatch* P, TRecord& R, TSide* Sides) const {
     }
   }
   if (Held > 0)
-    for (TQuiltFieldIterator It(&P->Fields()); !It.Eof() && R.Tracked; It.Next())
-      R.Tracked = FieldIndex(It.QuiltField()->GetField()) >= 0;
+    for (TQuiltField* QF : P->Fields().Items()) {
+      R.Tracked = FieldIndex(QF->GetField()) >= 0;
+      if (!R.Tracked) break;
+    }
   else
     R.Tracked = P->Fields().IsEmpty();
 }

@@ -117,10 +117,10 @@ void TQuilt::ListMergeFields(TQuiltPatch& N, std::vector<TDataField*>& Fields,
       NFields.push_back(N.FindQuiltField(It.Field(), false));
     }
   }
-  for (TQuiltFieldIterator It(&N.Fields()); !It.Eof(); It.Next())
-    if (std::find(Fields.begin(), Fields.end(), It.QuiltField()->GetField()) == Fields.end()) {
-      Fields.push_back(It.QuiltField()->GetField());
-      NFields.push_back(It.QuiltField());
+  for (TQuiltField* QF : N.Fields().Items())
+    if (std::find(Fields.begin(), Fields.end(), QF->GetField()) == Fields.end()) {
+      Fields.push_back(QF->GetField());
+      NFields.push_back(QF);
     }
 }
 

@@ -433,7 +433,17 @@ void TQuiltFieldList::Clear() {
 
 void TQuiltFieldList::Changed() {
   FFieldSetValid = false;
+  FItemsValid = false;
   if (OnChange) OnChange();
+}
+
+const std::vector<TQuiltField*>& TQuiltFieldList::Items() {
+  if (!FItemsValid) {
+    FItems.clear();
+    for (TQuiltFieldIterator It(this); !It.Eof(); It.Next()) FItems.push_back(It.QuiltField());
+    FItemsValid = true;
+  }
+  return FItems;
 }
 
 const TDataFieldSet* TQuiltFieldList::GetFieldSet() {

@@ -41,7 +41,7 @@ int TQuiltValueList::CompareToValue(const TQuiltBound& Start, const TValue& Valu
 
 size_t TQuiltValueList::BlockOf(int Index) const {
   // Most lists of a quilt's patches hold a few entries: one block.
-  if (FBlocks.size() == 1) return 0;
+  if (!Multi()) return 0;
   // Walks in index order and look-ups right after a search stay in or next to the last block.
   const size_t Last = FLastBlock;
   for (size_t b : {Last, Last + 1, Last - 1}) {
@@ -55,12 +55,12 @@ size_t TQuiltValueList::BlockOf(int Index) const {
 
 const TQuiltValueList::TEntry& TQuiltValueList::Entry(int Index) const {
   const size_t b = BlockOf(Index);
-  return FBlocks[b][static_cast<size_t>(Index - FFirst[b])];
+  return FBlocks[b][static_cast<size_t>(Index - FirstOf(b))];
 }
 
 TQuiltValueList::TEntry& TQuiltValueList::Entry(int Index) {
   const size_t b = BlockOf(Index);
-  return FBlocks[b][static_cast<size_t>(Index - FFirst[b])];
+  return FBlocks[b][static_cast<size_t>(Index - FirstOf(b))];
 }
 
 void TQuiltValueList::CheckIndex(int Index) const {
@@ -79,19 +79,21 @@ void TQuiltValueList::Renumber(size_t FromBlock) {
 
 void TQuiltValueList::Insert(int Index, TEntry Item) {
   if (FBlocks.empty()) {
-    FBlocks.emplace_back().reserve(kBlockSize + 1);
-    FFence.assign(1, Item.Start);
-    FBlocks.back().push_back(std::move(Item));
-    FFirst.assign(1, 0);
+    // A list of one block keeps no block starts and fences: most lists stay that small.
+    FBlocks.emplace_back().push_back(std::move(Item));
     FCount = 1;
     return;
   }
   // At the end of the list the entry joins the last block.
   const size_t b = Index == FCount ? FBlocks.size() - 1 : BlockOf(Index);
   auto& Block = FBlocks[b];
-  Block.insert(Block.begin() + (Index - FFirst[b]), std::move(Item));
+  Block.insert(Block.begin() + (Index - FirstOf(b)), std::move(Item));
   ++FCount;
   if (Block.size() > kBlockSize) {
+    if (!Multi()) {
+      FFirst.assign(1, 0);
+      FFence.assign(1, Block.back().Start);
+    }
     std::vector<TEntry> Upper;
     Upper.reserve(kBlockSize + 1);
     Upper.assign(std::make_move_iterator(Block.begin() + kBlockSize / 2),
@@ -103,6 +105,7 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
     Renumber(b + 1);
     return;
   }
+  if (!Multi()) return;
   FFence[b] = Block.back().Start;
   // The blocks after this one start one entry later (a plain loop the compiler vectorizes).
   int* First = FFirst.data();
@@ -112,17 +115,18 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
 void TQuiltValueList::SetStart(int Index, const TQuiltBound& Bound) {
   const size_t b = BlockOf(Index);
   auto& Block = FBlocks[b];
-  const size_t Offset = static_cast<size_t>(Index - FFirst[b]);
+  const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
   Block[Offset].Start = Bound;
-  if (Offset + 1 == Block.size()) FFence[b] = Bound;
+  if (Multi() && Offset + 1 == Block.size()) FFence[b] = Bound;
 }
 
 void TQuiltValueList::Remove(int First, int Last) {
   if (Last < First) return;
+  const bool WasMulti = Multi();
   size_t b = BlockOf(First);
   const size_t FromBlock = b;
   int Left = Last - First + 1;
-  int Offset = First - FFirst[b];
+  int Offset = First - FirstOf(b);
   while (Left > 0) {
     auto& Block = FBlocks[b];
     const int Take = std::min(Left, static_cast<int>(Block.size()) - Offset);
@@ -132,27 +136,36 @@ void TQuiltValueList::Remove(int First, int Last) {
     Offset = 0;
     if (Block.empty()) {
       FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(b));
-      FFence.erase(FFence.begin() + static_cast<std::ptrdiff_t>(b));
+      if (WasMulti) FFence.erase(FFence.begin() + static_cast<std::ptrdiff_t>(b));
     } else {
-      FFence[b] = Block.back().Start;
+      if (WasMulti) FFence[b] = Block.back().Start;
       ++b;
     }
   }
-  Renumber(FromBlock);
+  if (Multi()) {
+    Renumber(FromBlock);
+  } else {
+    FFirst.clear();
+    FFence.clear();
+  }
   FLastBlock = 0;
 }
 
 template <class Less>
 int TQuiltValueList::LowerBound(const Less& StartBefore) const {
+  auto InBlock = [&](size_t b) {
+    const auto& Block = FBlocks[b];
+    const auto It = std::partition_point(Block.begin(), Block.end(),
+                                         [&](const TEntry& E) { return StartBefore(E.Start); });
+    return FirstOf(b) + static_cast<int>(It - Block.begin());
+  };
+  if (!Multi()) return FBlocks.empty() ? 0 : InBlock(0);
   // The first block whose last start is not before the bound, then the first such start in it.
   const auto Fence = std::partition_point(FFence.begin(), FFence.end(), StartBefore);
   if (Fence == FFence.end()) return FCount;
   const size_t b = static_cast<size_t>(Fence - FFence.begin());
-  const auto& Block = FBlocks[b];
-  const auto It = std::partition_point(Block.begin(), Block.end(),
-                                       [&](const TEntry& E) { return StartBefore(E.Start); });
   FLastBlock = b;
-  return FFirst[b] + static_cast<int>(It - Block.begin());
+  return InBlock(b);
 }
 
 // ---- Entries -----------------------------------------------------------------------------------

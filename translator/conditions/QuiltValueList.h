@@ -81,6 +81,7 @@ class TQuiltValueList : public platform::rtl::TObject {
   struct TSplit;  // the sweep of SplitLists
   // Entries live in blocks of bounded size, so that inserting and deleting in a long list
   // moves one block instead of the whole tail; FFirst[b] is the index of block b's first entry.
+  // A list of one block keeps neither FFirst nor FFence (both empty).
   std::vector<std::vector<TEntry>> FBlocks;
   std::vector<int> FFirst;
   // Each block's last start, side by side, so that a search touches one block only.
@@ -93,6 +94,8 @@ class TQuiltValueList : public platform::rtl::TObject {
   platform::rtl::TNotifyEvent FOnChange;
 
   const TDataType& Type() const;
+  bool Multi() const { return FBlocks.size() > 1; }
+  int FirstOf(size_t Block) const { return Multi() ? FFirst[Block] : 0; }
   // The entry at a valid index.
   const TEntry& Entry(int Index) const;
   TEntry& Entry(int Index);
