@@ -69,19 +69,93 @@ void TQuilt::CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operatio
                   ": APatch is already owned by another TCondition!");
 }
 
+namespace {
+bool ShortcutsOn = true;
+}  // namespace
+
+bool TQuilt::Shortcuts() { return ShortcutsOn; }
+
+void TQuilt::SetShortcuts(bool On) { ShortcutsOn = On; }
+
 void TQuilt::AddPatch(std::unique_ptr<TQuiltPatch> Patch) {
   // Ownership first: a patch another condition holds must not be freed here.
   CheckFree(Patch, "AddPatch");
   if (Patch->IsEmptyOn(nullptr)) return;  // freed
   BeginUpdate();
   try {
-    if (!CoversPatch(Patch.get(), nullptr) && !MergePatch(*Patch))
+    TQuiltField* NF = ShortcutsOn && !FHulls ? SoleField(*Patch) : nullptr;
+    if (NF)
+      AddOneFieldPatch(std::move(Patch), NF);
+    else if (!CoversPatch(Patch.get(), nullptr) && !MergePatch(*Patch))
       InternalAddPatch(std::move(Patch));
   } catch (...) {
     EndUpdate();
     throw;
   }
   EndUpdate();
+}
+
+TQuiltField* TQuilt::SoleField(TQuiltPatch& Patch) {
+  const std::vector<TQuiltField*>& Fields = Patch.Fields().Items();
+  if (Fields.size() != 1) return nullptr;
+  TQuiltField* QF = Fields[0];
+  return QF->IsUniversal(nullptr) || QF->IsEmptyOn(nullptr) ? nullptr : QF;
+}
+
+void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
+  // With N restricting one field F only, a field-by-field comparison with a patch P reduces to
+  // P's quilt field of F: the other fields N leaves free give 0 where P leaves them free too and
+  // 4 (N wider) where P restricts them. So P covers N when P restricts no other field and its F
+  // holds N's values (code 0 or 3); P is deleted as covered by N when N's F holds P's (code 0
+  // or 4, whatever P restricts besides); P and N merge when P restricts F alone and the two
+  // differ there (1 or 2); a P that restricts other fields and is not covered stays as it is.
+  TDataField* F = NF->GetField();
+  enum TKind : uint8_t { kFree, kOnF, kMore };
+  struct TSeen {
+    TKind Kind;
+    uint8_t Code;  // CompareFields (P's F, N's F); 3 when P holds no F
+  };
+  std::vector<TSeen> Seen(static_cast<size_t>(PatchCount()));
+  bool AllEmpty = true;
+  for (int i = 0; i < PatchCount(); ++i) {
+    TQuiltPatch* P = Patches(i);
+    TSeen& S = Seen[static_cast<size_t>(i)];
+    TQuiltField* PF = nullptr;
+    bool More = false, Empty = false;
+    for (TQuiltField* QF : P->Fields().Items()) {
+      if (QF->GetField() == F)
+        PF = QF;
+      else if (!QF->IsUniversal(nullptr))
+        More = true;
+      Empty = Empty || QF->IsEmptyOn(nullptr);
+    }
+    AllEmpty = AllEmpty && Empty;
+    S.Code = PF ? TQuiltField::CompareFields(PF, NF) : 3;
+    const bool PFree = !PF || PF->IsUniversal(nullptr);
+    S.Kind = More ? kMore : PFree ? kFree : kOnF;
+    // A patch that accepts every row, or holds N's values on F alone, covers N.
+    if (S.Kind == kFree || (S.Kind == kOnF && (S.Code == 0 || S.Code == 3))) return;
+  }
+  if (AllEmpty) {
+    ClearPatches();
+    InternalAddPatch(std::move(N));
+    return;
+  }
+  for (int i = PatchCount() - 1; i >= 0; --i) {
+    const TSeen S = Seen[static_cast<size_t>(i)];
+    if (S.Code == 0 || S.Code == 4) {
+      DeletePatch(i);  // N covers P
+      continue;
+    }
+    if (S.Kind == kOnF) {
+      // P differs from N on F only: P takes N's values of F.
+      std::unique_ptr<TQuiltPatch> Taken = ExtractPatch(Patches(i));
+      Taken->FindOrCreateQuiltField(F)->UnionWith(NF);
+      AddPatch(std::move(Taken));
+      return;
+    }
+  }
+  InternalAddPatch(std::move(N));
 }
 
 void TQuilt::InternalAddPatch(std::unique_ptr<TQuiltPatch> Patch) {

@@ -34,6 +34,10 @@ class TQuilt : public TCustomQuilt {
   // The covering and merging step of AddPatch: true when Patch is covered or absorbed, so that
   // it is not to be added (it stays the caller's). Patch may not be owned by a condition.
   bool MergePatch(TQuiltPatch& Patch);
+  // Whether the quilt takes the shortcuts that give the same results as the plain walks over
+  // its patches (on by default; tests turn them off to compare).
+  static bool Shortcuts();
+  static void SetShortcuts(bool On);
   // Takes Patch out without freeing it; it loses its owner (nil when it is not here).
   std::unique_ptr<TQuiltPatch> ExtractPatch(TQuiltPatch* Patch);
   // Adds a copy of each patch of Q, merged or appended.
@@ -118,6 +122,11 @@ class TQuilt : public TCustomQuilt {
   // Q2Fields in the records), making in it the fields the cut would make.
   bool PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
                   const std::vector<int>& Q2Sides, const TPatchHulls::TOutline& Q2Bounds);
+
+  // AddPatch of a patch of one quilt field that restricts its field to some values but not to
+  // all: the covering and merging walks with that field's comparison made once per patch.
+  static TQuiltField* SoleField(TQuiltPatch& Patch);
+  void AddOneFieldPatch(std::unique_ptr<TQuiltPatch> Patch, TQuiltField* NF);
 
   // ---- The steps of MergePatch.
   // How an existing patch P stands to a new one N, field by field: Code is the running relation

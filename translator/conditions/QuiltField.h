@@ -158,7 +158,7 @@ class TQuiltFieldList : public TIndexContainer {
   std::unique_ptr<TDataFieldSet> FFieldSet;
   bool FFieldSetValid = false;
   std::vector<TQuiltField*> FItems;
-  bool FItemsValid = false;
+  bool FItemsValid = true;  // a new list is empty
 };
 
 // Walks a quilt field list; the current item is the current key's quilt field.

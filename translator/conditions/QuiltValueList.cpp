@@ -90,23 +90,17 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
   Block.insert(Block.begin() + (Index - FirstOf(b)), std::move(Item));
   ++FCount;
   if (Block.size() > kBlockSize) {
-    if (!Multi()) {
-      FFirst.assign(1, 0);
-      FFence.assign(1, Block.back().Start);
-    }
+    if (!Multi()) FFirst.assign(1, 0);
     std::vector<TEntry> Upper;
     Upper.reserve(kBlockSize + 1);
     Upper.assign(std::make_move_iterator(Block.begin() + kBlockSize / 2),
                  std::make_move_iterator(Block.end()));
     Block.resize(kBlockSize / 2);
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(Upper));
-    FFence.insert(FFence.begin() + static_cast<std::ptrdiff_t>(b) + 1, FBlocks[b + 1].back().Start);
-    FFence[b] = FBlocks[b].back().Start;
     Renumber(b + 1);
     return;
   }
   if (!Multi()) return;
-  FFence[b] = Block.back().Start;
   // The blocks after this one start one entry later (a plain loop the compiler vectorizes).
   int* First = FFirst.data();
   for (size_t k = b + 1, n = FFirst.size(); k < n; ++k) ++First[k];
@@ -117,7 +111,6 @@ void TQuiltValueList::SetStart(int Index, const TQuiltBound& Bound) {
   auto& Block = FBlocks[b];
   const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
   Block[Offset].Start = Bound;
-  if (Multi() && Offset + 1 == Block.size()) FFence[b] = Bound;
 }
 
 void TQuiltValueList::Remove(int First, int Last) {
@@ -134,20 +127,15 @@ void TQuiltValueList::Remove(int First, int Last) {
     Left -= Take;
     FCount -= Take;
     Offset = 0;
-    if (Block.empty()) {
+    if (Block.empty())
       FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(b));
-      if (WasMulti) FFence.erase(FFence.begin() + static_cast<std::ptrdiff_t>(b));
-    } else {
-      if (WasMulti) FFence[b] = Block.back().Start;
+    else
       ++b;
-    }
   }
-  if (Multi()) {
+  if (Multi())
     Renumber(FromBlock);
-  } else {
+  else
     FFirst.clear();
-    FFence.clear();
-  }
   FLastBlock = 0;
 }
 
@@ -161,9 +149,18 @@ int TQuiltValueList::LowerBound(const Less& StartBefore) const {
   };
   if (!Multi()) return FBlocks.empty() ? 0 : InBlock(0);
   // The first block whose last start is not before the bound, then the first such start in it.
-  const auto Fence = std::partition_point(FFence.begin(), FFence.end(), StartBefore);
-  if (Fence == FFence.end()) return FCount;
-  const size_t b = static_cast<size_t>(Fence - FFence.begin());
+  size_t Low = 0, Count = FBlocks.size();
+  while (Count > 0) {
+    const size_t Half = Count / 2;
+    if (StartBefore(FBlocks[Low + Half].back().Start)) {
+      Low += Half + 1;
+      Count -= Half + 1;
+    } else {
+      Count = Half;
+    }
+  }
+  if (Low == FBlocks.size()) return FCount;
+  const size_t b = Low;
   FLastBlock = b;
   return InBlock(b);
 }
@@ -321,7 +318,6 @@ void TQuiltValueList::Clear() {
   FBlocks.clear();
   FBlocks.shrink_to_fit();
   FFirst.clear();
-  FFence.clear();
   FCount = 0;
   FLastBlock = 0;
 }

@@ -80,12 +80,11 @@ class TQuiltValueList : public platform::rtl::TObject {
   };
   struct TSplit;  // the sweep of SplitLists
   // Entries live in blocks of bounded size, so that inserting and deleting in a long list
-  // moves one block instead of the whole tail; FFirst[b] is the index of block b's first entry.
-  // A list of one block keeps neither FFirst nor FFence (both empty).
+  // moves one block instead of the whole tail; a search halves over the blocks' last starts,
+  // then within one block. FFirst[b] is the index of block b's first entry; a list of one
+  // block keeps none.
   std::vector<std::vector<TEntry>> FBlocks;
   std::vector<int> FFirst;
-  // Each block's last start, side by side, so that a search touches one block only.
-  std::vector<TQuiltBound> FFence;
   int FCount = 0;
   // The block of the last access, so that walks in index order find their block at once.
   mutable size_t FLastBlock = 0;
