@@ -71,6 +71,12 @@ void TQuilt::CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operatio
 
 namespace {
 bool ShortcutsOn = true;
+// Bounds records pay for a covering test from this many pair tests of patches on, and ranking
+// the values for the index from this many; a subtraction ranks them for this many patches or
+// pairs (pieces walk the quilt again).
+constexpr int kRecordedCovering = 4096;
+constexpr int kRankedCovering = 30000;
+constexpr int kRankedSubtraction = 256;
 }  // namespace
 
 bool TQuilt::Shortcuts() { return ShortcutsOn; }
@@ -234,11 +240,18 @@ bool TQuilt::MergePatch(TQuiltPatch& N) {
   std::vector<TQuiltField*> NFields;
   ListMergeFields(N, Fields, NFields);
   // N's bounds, when the records can speak for it: they pass over the patches N surely cannot
-  // merge with.
+  // merge with, and the index lists the others.
   TPatchHulls::TOutline Outline;
   if (FHulls) Outline = FHulls->Outline(&N);
   const bool UseHulls = FHulls && Outline.Record.Usable();
-  for (int i = PatchCount() - 1; i >= 0; --i) {
+  std::vector<int> Places;
+  const bool Listed = UseHulls && ShortcutsOn && FHulls->MergeCandidates(Outline, Places);
+  const int Total = PatchCount();
+  const int Count = Listed ? static_cast<int>(Places.size()) : Total;
+  // The patches from the last to the first (places below the current one stay: only the
+  // current patch is deleted on the way).
+  for (int k = 0; k < Count; ++k) {
+    const int i = Listed ? Places[static_cast<size_t>(k)] : Total - 1 - k;
     TQuiltPatch* P = Patches(i);
     if (UseHulls ? FHulls->Record(i).Universal : P->IsUniversal(nullptr)) return true;
     if (UseHulls && FHulls->SurelyApart(i, Outline)) continue;
@@ -314,13 +327,21 @@ void TQuilt::IntersectWith(TCondition* C) {
   EndUpdate();
 }
 
-void TQuilt::TrackHulls(const TDataFieldSet* Fields) {
+void TQuilt::TrackHulls(const TDataFieldSet* Fields, const std::vector<TQuiltPatch*>& Others,
+                        bool Rank) {
   std::vector<TDataField*> List;
   for (TDataFieldSetIterator It(GetFieldSet()); !It.Eof(); It.Next()) List.push_back(It.Field());
   for (TDataFieldSetIterator It(Fields); !It.Eof(); It.Next())
     if (std::find(List.begin(), List.end(), It.Field()) == List.end()) List.push_back(It.Field());
-  FHulls = std::make_unique<TPatchHulls>(std::move(List));
-  for (int i = 0; i < PatchCount(); ++i) FHulls->Append(Patches(i));
+  FHulls =
+      std::make_unique<TPatchHulls>(std::move(List), PatchPointers(), Others, Rank && ShortcutsOn);
+}
+
+std::vector<TQuiltPatch*> TQuilt::PatchPointers() const {
+  std::vector<TQuiltPatch*> Result;
+  Result.reserve(static_cast<size_t>(PatchCount()));
+  for (int i = 0; i < PatchCount(); ++i) Result.push_back(Patches(i));
+  return Result;
 }
 
 bool TQuilt::PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
@@ -358,7 +379,7 @@ void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
   BeginUpdate();
   try {
     THullsScope Scope{FHulls, !FHulls};
-    if (Scope.Own) TrackHulls(Q2->GetFieldSet());
+    if (Scope.Own) TrackHulls(Q2->GetFieldSet(), {Q2}, PatchCount() >= kRankedSubtraction);
     // Only the patches that meet Q2 change: each gives way to its pieces outside Q2, which are
     // then added with covering and merging. The others stay as they are: they were merged when
     // they came in, and adding them all again would cost a pass over the quilt for each.
@@ -373,12 +394,19 @@ void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
       }
       if (std::find(Q2Sides.begin(), Q2Sides.end(), -1) != Q2Sides.end()) {
         // Records made for other fields: make them anew for these too.
-        TrackHulls(Q2->GetFieldSet());
+        TrackHulls(Q2->GetFieldSet(), {Q2}, PatchCount() >= kRankedSubtraction);
         for (size_t f = 0; f < Q2Fields.size(); ++f)
           Q2Sides[f] = FHulls->FieldIndex(Q2Fields[f]->GetField());
       }
       const TPatchHulls::TOutline Q2Bounds = FHulls->Outline(Q2);
-      for (int i = PatchCount() - 1; i >= 0; --i) {
+      // The patches from the last to the first; the index lists the ones whose bounds may
+      // meet Q2's.
+      std::vector<int> Places;
+      const bool Listed = ShortcutsOn && FHulls->MeetCandidates(Q2Bounds, Places);
+      const int Total = PatchCount();
+      const int Count = Listed ? static_cast<int>(Places.size()) : Total;
+      for (int k = 0; k < Count; ++k) {
+        const int i = Listed ? Places[static_cast<size_t>(k)] : Total - 1 - k;
         if (!PatchMeets(i, Q2Fields, Q2Sides, Q2Bounds)) continue;
         std::unique_ptr<TQuiltPatch> Intersection;
         if (TQuiltPatch::SubtractPatch(Patches(i), Q2, Pieces, Intersection)) {
@@ -406,7 +434,9 @@ void TQuilt::SubtractQuilt(TQuilt* Q, bool& Overlap) {
   // when a subtraction reports: then each subtraction makes its own.
   THullsScope Scope{FHulls, !FHulls};
   for (int i = 0; i < Q->PatchCount() && PatchCount() > 0; ++i) {
-    if (Scope.Own && !FHulls && !OnChange()) TrackHulls(Q->GetFieldSet());
+    if (Scope.Own && !FHulls && !OnChange())
+      TrackHulls(Q->GetFieldSet(), Q->PatchPointers(),
+                 int64_t{PatchCount()} * Q->PatchCount() >= kRankedSubtraction);
     SubtractPatch(Q->Patches(i), Overlap);
   }
 }
@@ -441,7 +471,11 @@ bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
   TPatchHulls::TOutline Outline;
   if (FHulls && !Fields) Outline = FHulls->Outline(Patch);
   const bool UseHulls = FHulls && !Fields && Outline.Record.Usable();
-  for (int i = 0; i < PatchCount(); ++i) {
+  std::vector<int> Places;
+  const bool Listed = UseHulls && ShortcutsOn && FHulls->CoverCandidates(Outline, Places);
+  const int Count = Listed ? static_cast<int>(Places.size()) : PatchCount();
+  for (int k = 0; k < Count; ++k) {
+    const int i = Listed ? Places[static_cast<size_t>(Count - 1 - k)] : k;
     if (UseHulls && !FHulls->MayCover(i, Outline)) continue;
     bool Overlap = false;
     if (TQuiltPatch::PatchCovers(Patches(i), Patch, Overlap, Fields)) return true;
@@ -450,11 +484,17 @@ bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
 }
 
 bool TQuilt::CoversAllPatches(TQuilt* Q, const TDataFieldSet* Fields) {
-  // Each of Q's patches walks this quilt's patches: bounds records pass most of them over.
+  // Each of Q's patches walks this quilt's patches. The first few walk them plainly (quilts
+  // that overlap mostly fail there); once those are covered and many walks remain, bounds
+  // records and their index pass most of the patches over.
+  constexpr int kPlainWalks = 4;
   THullsScope Scope{FHulls, !FHulls};
-  if (Scope.Own && !Fields && Q->PatchCount() > 1) TrackHulls(Q->GetFieldSet());
-  for (int i = 0; i < Q->PatchCount(); ++i)
+  for (int i = 0; i < Q->PatchCount(); ++i) {
+    const int64_t Work = int64_t{Q->PatchCount() - i} * PatchCount();
+    if (i == kPlainWalks && Scope.Own && !Fields && Work >= kRecordedCovering)
+      TrackHulls(Q->GetFieldSet(), Q->PatchPointers(), Work >= kRankedCovering);
     if (!CoversPatch(Q->Patches(i), Fields)) return false;
+  }
   return true;
 }
 

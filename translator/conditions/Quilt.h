@@ -116,8 +116,11 @@ class TQuilt : public TCustomQuilt {
   void DeletePatch(int Index);
   void ClearPatches();
   // The records of every patch's outermost bounds on the given fields and on those of the
-  // quilt, kept while a subtraction runs (see TPatchHulls).
-  void TrackHulls(const TDataFieldSet* Fields);
+  // quilt, kept while a subtraction runs (see TPatchHulls); the values of Others' patches are
+  // ranked beside the quilt's own.
+  // Rank: whether the values are ranked for the index (it pays for larger quilts only).
+  void TrackHulls(const TDataFieldSet* Fields, const std::vector<TQuiltPatch*>& Others, bool Rank);
+  std::vector<TQuiltPatch*> PatchPointers() const;
   // Whether the patch at Index meets Q2 (Q2Bounds: Q2's outline; Q2Sides: the places of
   // Q2Fields in the records), making in it the fields the cut would make.
   bool PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,

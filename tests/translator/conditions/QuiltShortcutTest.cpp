@@ -5,11 +5,13 @@
 // included), answer the same and notify their change handlers as often.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "QuiltTestSupport.h"
@@ -34,16 +36,17 @@ class QuiltShortcutTest : public ::testing::Test {
  protected:
   static constexpr int kFields = 4;
 
-  // A bound on the small domain 0..7, an infinity one time in twelve.
+  // A bound on the domain 0..Domain-1, an infinity one time in twelve.
   TQuiltBound RandomBound(bool AtStart) {
     if (Random() % 12 == 0) return AtStart ? *MinusInfinity : *PlusInfinity;
-    return MakeFiniteQuiltBound(DoubleValue(static_cast<double>(Random() % 8)), Random() % 2 == 0);
+    return MakeFiniteQuiltBound(DoubleValue(static_cast<double>(Random() % Domain)),
+                                Random() % 2 == 0);
   }
 
-  // A quilt field restricted to one or two random intervals; now and then unrestricted, the
-  // whole line or nothing.
+  // A quilt field restricted to 1..MostIntervals random intervals (Domain / 8 long at most); three
+  // times in SpecialOdds unrestricted, the whole line or nothing.
   void RandomValues(TQuiltField& QF) {
-    switch (Random() % 20) {
+    switch (Random() % SpecialOdds) {
       case 0:
         return;  // unrestricted
       case 1:
@@ -56,29 +59,32 @@ class QuiltShortcutTest : public ::testing::Test {
         break;
     }
     QF.SetNone();
-    const int n = 1 + static_cast<int>(Random() % 2);
+    const int n = 1 + static_cast<int>(Random() % MostIntervals);
     for (int k = 0; k < n; ++k) {
       TQuiltBound S = RandomBound(true), E = RandomBound(false);
       if (!S.Infinite && !E.Infinite) {
         if (ValueAsDouble(S.Value) > ValueAsDouble(E.Value)) std::swap(S.Value, E.Value);
+        // Short intervals on a wide domain, so that most patches lie apart on a field.
+        if (Domain > 8 && ValueAsDouble(E.Value) - ValueAsDouble(S.Value) > Domain / 8)
+          E.Value = DoubleValue(ValueAsDouble(S.Value) + Random() % (Domain / 8 + 1));
         if (ValueAsDouble(S.Value) == ValueAsDouble(E.Value)) S.Inclusive = E.Inclusive = true;
       }
       QF.AddBounds(S, E);
     }
   }
 
-  // A patch of one field half of the time, else of each field with a chance; the fields are
-  // made in a random order.
+  // A patch of one field one time in SingleOdds, else of each field but one time in LeaveOdds;
+  // the fields are made in a random order.
   std::unique_ptr<TQuiltPatch> RandomPatch() {
     auto P = std::make_unique<TQuiltPatch>();
-    if (Random() % 2 == 0) {
+    if (Random() % SingleOdds == 0) {
       RandomValues(*P->FindOrCreateQuiltField(Fields[Random() % kFields]));
       return P;
     }
     std::array<int, kFields> Order = {0, 1, 2, 3};
     std::shuffle(Order.begin(), Order.end(), Random);
     for (int f : Order)
-      if (Random() % 3 != 0) RandomValues(*P->FindOrCreateQuiltField(Fields[f]));
+      if (Random() % LeaveOdds != 0) RandomValues(*P->FindOrCreateQuiltField(Fields[f]));
     return P;
   }
 
@@ -110,6 +116,7 @@ class QuiltShortcutTest : public ::testing::Test {
   TDataField X{"", DoubleType}, Y{"", DoubleType}, Z{"", DoubleType}, W{"", DoubleType};
   std::array<TDataField*, kFields> Fields{&X, &Y, &Z, &W};
   std::mt19937 Random{20260418};
+  unsigned Domain = 8, MostIntervals = 2, SingleOdds = 2, LeaveOdds = 3, SpecialOdds = 20;
 };
 
 // A quilt with and without the shortcuts, side by side, with a count of their notifications.
@@ -117,7 +124,10 @@ struct TTwin {
   std::unique_ptr<TQuilt> Plain, Short;
   int PlainChanges = 0, ShortChanges = 0;
 
-  explicit TTwin(TQuilt& Source) : Plain(Source.Copy()), Short(Source.Copy()) {
+  // Watch: count the notifications (a quilt with a change handler keeps no bounds records
+  // across the patches of a subtracted quilt).
+  explicit TTwin(TQuilt& Source, bool Watch = true) : Plain(Source.Copy()), Short(Source.Copy()) {
+    if (!Watch) return;
     Plain->SetOnChange([this](platform::rtl::TObject*) { ++PlainChanges; });
     Short->SetOnChange([this](platform::rtl::TObject*) { ++ShortChanges; });
   }
@@ -141,7 +151,7 @@ TEST_F(QuiltShortcutTest, OperationsGiveThePlainWalksResults) {
     TTwin T(*Source);
     for (int Step = 0; Step < 12; ++Step) {
       const std::string What = "round " + std::to_string(Round) + " step " + std::to_string(Step);
-      switch (Random() % 8) {
+      switch (Random() % 9) {
         case 0:
         case 1: {
           // The same new patch into both.
@@ -200,6 +210,13 @@ TEST_F(QuiltShortcutTest, OperationsGiveThePlainWalksResults) {
           T.Both([&](TQuilt& Q) { return Q.Covers(Other.get()); }, What + " covers all");
           break;
         }
+        case 7: {
+          // Patches that become empty stay in the quilt.
+          auto P = RandomPatch();
+          T.Both([&](TQuilt& Q) { return (Q.IntersectWith(P.get()), 0); },
+                 What + " intersect patch");
+          break;
+        }
         default:
           // The quilt against itself.
           T.Both(
@@ -222,6 +239,118 @@ TEST_F(QuiltShortcutTest, OperationsGiveThePlainWalksResults) {
   }
   EXPECT_GT(Merged, 500);
   EXPECT_GT(Subtracted, 300);
+}
+
+TEST_F(QuiltShortcutTest, LargeQuiltsGiveThePlainWalksResults) {
+  // Quilts of hundreds of patches on a wide domain, where subtraction, merging and covering
+  // search the bounds by their ranks and buckets instead of walking every patch. Most patches
+  // restrict every field to one interval, so that few are free or wide on a field.
+  Domain = 400;
+  MostIntervals = 1;
+  SingleOdds = 10;
+  LeaveOdds = 12;
+  SpecialOdds = 150;
+  for (int Round = 0; Round < 10; ++Round) {
+    auto Source = std::make_unique<TQuilt>();
+    for (int k = 0; k < 300; ++k) Source->InternalAddPatch(RandomPatch());
+    // Copies of Source's patches in another order: each walk of a covering test runs.
+    auto Shuffled = std::make_unique<TQuilt>();
+    std::vector<int> Order(static_cast<size_t>(Source->PatchCount()));
+    for (size_t i = 0; i < Order.size(); ++i) Order[i] = static_cast<int>(i);
+    std::shuffle(Order.begin(), Order.end(), Random);
+    for (int i : Order) Shuffled->InternalAddPatch(Source->Patches(i)->Copy());
+    auto Other =
+        WithShortcuts(false, [&] { return RandomQuilt(10 + static_cast<int>(Random() % 20)); });
+    // Handlers on both or on neither: the subtraction of a quilt keeps its records only
+    // without one.
+    TTwin T(*Source, Round % 2 == 0);
+    // Each operation once: the comparison with Source's own patches first, while they are equal
+    // (a later one would fall back on a costly subtraction).
+    for (int Step = 0; Step < 4; ++Step) {
+      const std::string What = "round " + std::to_string(Round) + " step " + std::to_string(Step);
+      switch (Step) {
+        case 0:
+          T.Both(
+              [&](TQuilt& Q) {
+                return std::make_tuple(TQuilt::CompareQuilts(&Q, Shuffled.get(), nullptr),
+                                       TQuilt::CompareQuilts(Shuffled.get(), &Q, nullptr),
+                                       Q.Covers(Shuffled.get()));
+              },
+              What + " compare with its own patches");
+          break;
+        case 1:
+          T.Both(
+              [&](TQuilt& Q) {
+                bool Overlap = false;
+                Q.SubtractQuilt(Other.get(), Overlap);
+                return Overlap;
+              },
+              What + " subtract");
+          break;
+        case 2: {
+          auto P = RandomPatch();
+          T.Both(
+              [&](TQuilt& Q) {
+                bool Overlap = false;
+                Q.SubtractPatch(P.get(), Overlap);
+                return Overlap;
+              },
+              What + " subtract patch");
+          break;
+        }
+        default:
+          T.Both([&](TQuilt& Q) { return TQuilt::CompareQuilts(&Q, Other.get(), nullptr); },
+                 What + " compare");
+          break;
+      }
+      ASSERT_EQ(Layout(*T.Plain), Layout(*T.Short)) << What;
+      ASSERT_EQ(T.PlainChanges, T.ShortChanges) << What;
+    }
+  }
+}
+
+TEST_F(QuiltShortcutTest, SubtractingAPatchFromALargeQuiltGivesThePlainLayout) {
+  // Quilts large enough for the bounds index, and the cases it must not pass over.
+  struct TCase {
+    const char* Name;
+    // Patch k of the quilt (300 of them), and the subtracted patch.
+    std::function<std::unique_ptr<TQuiltPatch>(int)> Patch;
+    std::unique_ptr<TQuiltPatch> Cut;
+    int Patches;  // the plain walk's count afterwards
+  };
+  const auto Point = [](int k) {
+    const std::string Value = std::to_string(2 * k);
+    return std::string("[").append(Value).append(",").append(Value).append("]");
+  };
+  TCase Cases[] = {
+      // Each piece lies apart from the pieces before it on X and equals them on Y: all merge.
+      {"pieces merge across a field where they lie apart",
+       [&](int k) {
+         return test::MakePatch({{&X, Point(k)}, {&Y, "[0,10]"}});
+       },
+       test::MakePatch({{&X, "[0,600]"}, {&Y, "[5,10]"}}), 1},
+      // The cut makes X in every patch before it finds Z apart: all patches gain it.
+      {"patches gain the cut's field they lack",
+       [&](int k) {
+         return test::MakePatch({{&Z, Point(k)}});
+       },
+       test::MakePatch({{&X, "[0,1]"}, {&Z, "[0,10]"}}), 295},
+  };
+  for (TCase& C : Cases) {
+    TQuilt Source;
+    for (int k = 0; k < 300; ++k) Source.InternalAddPatch(C.Patch(k));
+    TTwin T(Source);
+    T.Both(
+        [&](TQuilt& Q) {
+          bool Overlap = false;
+          Q.SubtractPatch(C.Cut.get(), Overlap);
+          return Overlap;
+        },
+        C.Name);
+    EXPECT_EQ(T.Plain->PatchCount(), C.Patches) << C.Name;
+    EXPECT_EQ(Layout(*T.Plain), Layout(*T.Short)) << C.Name;
+    EXPECT_EQ(T.PlainChanges, T.ShortChanges) << C.Name;
+  }
 }
 
 TEST_F(QuiltShortcutTest, BuildingAQuiltPatchByPatchGivesThePlainLayout) {
