@@ -26,8 +26,6 @@ class TQuilt : public TCustomQuilt {
   // Adds a patch with covering and merging; the quilt takes Patch over or frees it. A patch
   // another condition owns is refused and left as it is.
   void AddPatch(std::unique_ptr<TQuiltPatch> Patch);
-  // The same for callers that hold a plain pointer: the quilt takes it over just so.
-  void AddPatch(TQuiltPatch* Patch) { AddPatch(std::unique_ptr<TQuiltPatch>(Patch)); }
   // Appends without covering or merging (a patch that accepts nothing is freed instead); a
   // patch another condition owns is refused as by AddPatch.
   void InternalAddPatch(std::unique_ptr<TQuiltPatch> Patch);
