@@ -317,6 +317,12 @@ size_t TPatchHulls::OverlapCount(size_t Field, const TSide& O) const {
   return Count;
 }
 
+bool TPatchHulls::Narrow(const TOutline& O) {
+  if (!O.Record.Usable()) return false;
+  Begin();
+  return Overlapping(O);
+}
+
 bool TPatchHulls::Overlapping(const TOutline& O) {
   constexpr size_t kUnknown = static_cast<size_t>(-1);
   size_t Best = kUnknown, Field = 0;
@@ -372,9 +378,7 @@ bool TPatchHulls::MergeCandidates(const TOutline& N, std::vector<int>& Result) {
   // SurelyApart rules a record out when two fields lie apart, or one lies apart and another
   // surely differs. What is left overlaps N on every field, or equals N on all fields but one,
   // and so on at least one of any two fields: the two whose records equal to N are fewest.
-  if (!N.Record.Usable() || FFields.size() < 2) return false;
-  Begin();
-  if (!Overlapping(N)) return false;
+  if (FFields.size() < 2 || !Narrow(N)) return false;
   constexpr size_t kUnknown = static_cast<size_t>(-1);
   size_t First = 0, Second = 1;
   std::vector<size_t> Counts(FFields.size());
@@ -398,9 +402,7 @@ bool TPatchHulls::MergeCandidates(const TOutline& N, std::vector<int>& Result) {
 
 bool TPatchHulls::CoverCandidates(const TOutline& N, std::vector<int>& Result) {
   // A record that may cover N does not lie apart from it on any field.
-  if (!N.Record.Usable()) return false;
-  Begin();
-  if (!Overlapping(N)) return false;
+  if (!Narrow(N)) return false;
   Places(Result);
   return true;
 }
@@ -408,9 +410,7 @@ bool TPatchHulls::CoverCandidates(const TOutline& N, std::vector<int>& Result) {
 bool TPatchHulls::MeetCandidates(const TOutline& Q, std::vector<int>& Result) {
   // The walk stops at the first field of Q that lies apart; before that it makes the fields
   // a record lacks, so every record that lacks one of Q's fields is visited.
-  if (!Q.Record.Usable()) return false;
-  Begin();
-  if (!Overlapping(Q)) return false;
+  if (!Narrow(Q)) return false;
   for (size_t f = 0; f < FFields.size(); ++f) {
     if (Q.Sides[f].Kind == hkAbsent) continue;
     std::vector<uint32_t>& Absent = FIndex[f].Absent;

@@ -128,6 +128,9 @@ class TPatchHulls {
   void Reindex();
   // Starts a query (making the lists anew when they are due).
   void Begin();
+  // Starts a query for O and lists the records that may overlap it (see Overlapping); false
+  // when O's bounds cannot speak for it or no field narrows the records.
+  bool Narrow(const TOutline& O);
   // Lists the records that may overlap O on the field of the fewest such records; false when no
   // field narrows them to half of the records or less.
   bool Overlapping(const TOutline& O);

@@ -119,6 +119,18 @@ class QuiltShortcutTest : public ::testing::Test {
   unsigned Domain = 8, MostIntervals = 2, SingleOdds = 2, LeaveOdds = 3, SpecialOdds = 20;
 };
 
+// Subtractions as the suites run them on both twins, answering the overlap they report.
+bool SubtractQuilt(TQuilt& Q, TQuilt* Other) {
+  bool Overlap = false;
+  Q.SubtractQuilt(Other, Overlap);
+  return Overlap;
+}
+bool SubtractPatch(TQuilt& Q, TQuiltPatch* P) {
+  bool Overlap = false;
+  Q.SubtractPatch(P, Overlap);
+  return Overlap;
+}
+
 // A quilt with and without the shortcuts, side by side, with a count of their notifications.
 struct TTwin {
   std::unique_ptr<TQuilt> Plain, Short;
@@ -163,24 +175,12 @@ TEST_F(QuiltShortcutTest, OperationsGiveThePlainWalksResults) {
           break;
         }
         case 2:
-          T.Both(
-              [&](TQuilt& Q) {
-                bool Overlap = false;
-                Q.SubtractQuilt(Other.get(), Overlap);
-                return Overlap;
-              },
-              What + " subtract");
+          T.Both([&](TQuilt& Q) { return SubtractQuilt(Q, Other.get()); }, What + " subtract");
           ++Subtracted;
           break;
         case 3: {
           auto P = RandomPatch();
-          T.Both(
-              [&](TQuilt& Q) {
-                bool Overlap = false;
-                Q.SubtractPatch(P.get(), Overlap);
-                return Overlap;
-              },
-              What + " subtract patch");
+          T.Both([&](TQuilt& Q) { return SubtractPatch(Q, P.get()); }, What + " subtract patch");
           break;
         }
         case 4:
@@ -279,23 +279,11 @@ TEST_F(QuiltShortcutTest, LargeQuiltsGiveThePlainWalksResults) {
               What + " compare with its own patches");
           break;
         case 1:
-          T.Both(
-              [&](TQuilt& Q) {
-                bool Overlap = false;
-                Q.SubtractQuilt(Other.get(), Overlap);
-                return Overlap;
-              },
-              What + " subtract");
+          T.Both([&](TQuilt& Q) { return SubtractQuilt(Q, Other.get()); }, What + " subtract");
           break;
         case 2: {
           auto P = RandomPatch();
-          T.Both(
-              [&](TQuilt& Q) {
-                bool Overlap = false;
-                Q.SubtractPatch(P.get(), Overlap);
-                return Overlap;
-              },
-              What + " subtract patch");
+          T.Both([&](TQuilt& Q) { return SubtractPatch(Q, P.get()); }, What + " subtract patch");
           break;
         }
         default:
