@@ -76,13 +76,14 @@ TPatchHulls::TPatchHulls(std::vector<TDataField*> Fields, const std::vector<TQui
   // Plus infinity as an end lies after every ranked value, known only now.
   for (size_t k = 1; k < Keys.size(); k += 2)
     if (Keys[k] == -2) Keys[k] = 3 * static_cast<int32_t>(FRanked[(k / 2) % FieldCount].size()) + 2;
-  for (size_t p = 0; p < Patches.size(); ++p) {
-    const int32_t* PatchKeys = Keys.data() + p * 2 * FieldCount;
-    if (p < Own.size())
-      AppendRecord(Patches[p], PatchKeys);
-    else
-      FOthers[Patches[p]].assign(PatchKeys, PatchKeys + 2 * FieldCount);
-  }
+  for (size_t p = 0; p < Own.size(); ++p)
+    AppendRecord(Patches[p], Keys.data() + p * 2 * FieldCount);
+  // The other operand's keys stay where they are, found by patch.
+  FOthers.reserve(Others.size());
+  for (size_t p = Own.size(); p < Patches.size(); ++p)
+    FOthers.emplace_back(Patches[p], p * 2 * FieldCount);
+  std::sort(FOthers.begin(), FOthers.end());
+  FOtherKeys = std::move(Keys);
 }
 
 TPatchHulls::~TPatchHulls() = default;
@@ -164,9 +165,11 @@ void TPatchHulls::Describe(TQuiltPatch* P, TRecord& R, TSide* Sides, const int32
 TPatchHulls::TOutline TPatchHulls::Outline(TQuiltPatch* P) const {
   TOutline Result;
   Result.Sides.resize(FFields.size());
-  const auto Noted = FOthers.find(P);
+  const auto Noted =
+      std::lower_bound(FOthers.begin(), FOthers.end(), std::pair<const TQuiltPatch*, size_t>(P, 0));
+  const bool Known = Noted != FOthers.end() && Noted->first == P;
   Describe(P, Result.Record, Result.Sides.data(),
-           Noted == FOthers.end() ? nullptr : Noted->second.data());
+           Known ? FOtherKeys.data() + Noted->second : nullptr);
   return Result;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "translator/conditions/QuiltBound.h"
@@ -150,8 +151,10 @@ class TPatchHulls {
   std::vector<uint32_t> FSeqs;               // each record's number, ascending with its place
   std::vector<std::vector<TValue>> FRanked;  // per field, its values in order
   std::vector<TFieldIndex> FIndex;
-  // The noted places of the other operand's patches' bounds, two per field.
-  std::unordered_map<const TQuiltPatch*, std::vector<int32_t>> FOthers;
+  // The noted places of the other operand's patches' bounds, two per field: each patch (in
+  // address order) with the offset of its places in FOtherKeys.
+  std::vector<std::pair<const TQuiltPatch*, size_t>> FOthers;
+  std::vector<int32_t> FOtherKeys;
   std::vector<uint32_t> FAlways;  // records whose bounds cannot speak for them
   bool FIndexed = false;
   size_t FIndexedFor = 0;  // the records there were when the lists were made
