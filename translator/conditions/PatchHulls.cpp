@@ -23,6 +23,7 @@ TPatchHulls::TPatchHulls(std::vector<TDataField*> Fields, const std::vector<TQui
     for (TQuiltPatch* P : Own) Append(P);
     return;
   }
+  FRanking = true;
   // Every value the operands hold, in each field's order: the pieces a subtraction cuts and
   // the patches a merge unites end at these values too. The values are sorted by reference
   // and each distinct one is kept; the outermost bounds of every patch take their places from
@@ -321,7 +322,8 @@ size_t TPatchHulls::OverlapCount(size_t Field, const TSide& O) const {
 }
 
 bool TPatchHulls::Narrow(const TOutline& O) {
-  if (!O.Record.Usable()) return false;
+  // Without ranked values the buckets would hold next to nothing: the walk is cheaper.
+  if (!FRanking || !O.Record.Usable()) return false;
   Begin();
   return Overlapping(O);
 }
