@@ -69,19 +69,99 @@ void TQuilt::CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operatio
                   ": APatch is already owned by another TCondition!");
 }
 
+namespace {
+bool ShortcutsOn = true;
+// Bounds records pay for a covering test from this many pair tests of patches on, and ranking
+// the values for the index from this many; a subtraction ranks them for this many patches or
+// pairs (pieces walk the quilt again).
+constexpr int kRecordedCovering = 4096;
+constexpr int kRankedCovering = 30000;
+constexpr int kRankedSubtraction = 256;
+}  // namespace
+
+bool TQuilt::Shortcuts() { return ShortcutsOn; }
+
+void TQuilt::SetShortcuts(bool On) { ShortcutsOn = On; }
+
 void TQuilt::AddPatch(std::unique_ptr<TQuiltPatch> Patch) {
   // Ownership first: a patch another condition holds must not be freed here.
   CheckFree(Patch, "AddPatch");
   if (Patch->IsEmptyOn(nullptr)) return;  // freed
   BeginUpdate();
   try {
-    if (!CoversPatch(Patch.get(), nullptr) && !MergePatch(*Patch))
+    TQuiltField* NF = ShortcutsOn && !FHulls ? SoleField(*Patch) : nullptr;
+    if (NF)
+      AddOneFieldPatch(std::move(Patch), NF);
+    else if (!CoversPatch(Patch.get(), nullptr) && !MergePatch(*Patch))
       InternalAddPatch(std::move(Patch));
   } catch (...) {
     EndUpdate();
     throw;
   }
   EndUpdate();
+}
+
+TQuiltField* TQuilt::SoleField(TQuiltPatch& Patch) {
+  const std::vector<TQuiltField*>& Fields = Patch.Fields().Items();
+  if (Fields.size() != 1) return nullptr;
+  TQuiltField* QF = Fields[0];
+  return QF->IsUniversal(nullptr) || QF->IsEmptyOn(nullptr) ? nullptr : QF;
+}
+
+void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
+  // With N restricting one field F only, a field-by-field comparison with a patch P reduces to
+  // P's quilt field of F: the other fields N leaves free give 0 where P leaves them free too and
+  // 4 (N wider) where P restricts them. So P covers N when P restricts no other field and its F
+  // holds N's values (code 0 or 3); P is deleted as covered by N when N's F holds P's (code 0
+  // or 4, whatever P restricts besides); P and N merge when P restricts F alone and the two
+  // differ there (1 or 2); a P that restricts other fields and is not covered stays as it is.
+  TDataField* F = NF->GetField();
+  enum TKind : uint8_t { kFree, kOnF, kMore };
+  struct TSeen {
+    TKind Kind;
+    uint8_t Code;  // CompareFields (P's F, N's F); 3 when P holds no F
+  };
+  std::vector<TSeen> Seen(static_cast<size_t>(PatchCount()));
+  bool AllEmpty = true;
+  for (int i = 0; i < PatchCount(); ++i) {
+    TQuiltPatch* P = Patches(i);
+    TSeen& S = Seen[static_cast<size_t>(i)];
+    TQuiltField* PF = nullptr;
+    bool More = false, Empty = false;
+    for (TQuiltField* QF : P->Fields().Items()) {
+      if (QF->GetField() == F)
+        PF = QF;
+      else if (!QF->IsUniversal(nullptr))
+        More = true;
+      Empty = Empty || QF->IsEmptyOn(nullptr);
+    }
+    AllEmpty = AllEmpty && Empty;
+    S.Code = PF ? TQuiltField::CompareFields(PF, NF) : 3;
+    const bool PFree = !PF || PF->IsUniversal(nullptr);
+    S.Kind = More ? kMore : PFree ? kFree : kOnF;
+    // A patch that accepts every row, or holds N's values on F alone, covers N.
+    if (S.Kind == kFree || (S.Kind == kOnF && (S.Code == 0 || S.Code == 3))) return;
+  }
+  if (AllEmpty) {
+    ClearPatches();
+    InternalAddPatch(std::move(N));
+    return;
+  }
+  for (int i = PatchCount() - 1; i >= 0; --i) {
+    const TSeen S = Seen[static_cast<size_t>(i)];
+    if (S.Code == 0 || S.Code == 4) {
+      DeletePatch(i);  // N covers P
+      continue;
+    }
+    if (S.Kind == kOnF) {
+      // P differs from N on F only: P takes N's values of F.
+      std::unique_ptr<TQuiltPatch> Taken = ExtractPatch(Patches(i));
+      Taken->FindOrCreateQuiltField(F)->UnionWith(NF);
+      AddPatch(std::move(Taken));
+      return;
+    }
+  }
+  InternalAddPatch(std::move(N));
 }
 
 void TQuilt::InternalAddPatch(std::unique_ptr<TQuiltPatch> Patch) {
@@ -117,10 +197,10 @@ void TQuilt::ListMergeFields(TQuiltPatch& N, std::vector<TDataField*>& Fields,
       NFields.push_back(N.FindQuiltField(It.Field(), false));
     }
   }
-  for (TQuiltFieldIterator It(&N.Fields()); !It.Eof(); It.Next())
-    if (std::find(Fields.begin(), Fields.end(), It.QuiltField()->GetField()) == Fields.end()) {
-      Fields.push_back(It.QuiltField()->GetField());
-      NFields.push_back(It.QuiltField());
+  for (TQuiltField* QF : N.Fields().Items())
+    if (std::find(Fields.begin(), Fields.end(), QF->GetField()) == Fields.end()) {
+      Fields.push_back(QF->GetField());
+      NFields.push_back(QF);
     }
 }
 
@@ -160,11 +240,18 @@ bool TQuilt::MergePatch(TQuiltPatch& N) {
   std::vector<TQuiltField*> NFields;
   ListMergeFields(N, Fields, NFields);
   // N's bounds, when the records can speak for it: they pass over the patches N surely cannot
-  // merge with.
+  // merge with, and the index lists the others.
   TPatchHulls::TOutline Outline;
   if (FHulls) Outline = FHulls->Outline(&N);
   const bool UseHulls = FHulls && Outline.Record.Usable();
-  for (int i = PatchCount() - 1; i >= 0; --i) {
+  std::vector<int> Places;
+  const bool Listed = UseHulls && ShortcutsOn && FHulls->MergeCandidates(Outline, Places);
+  const int Total = PatchCount();
+  const int Count = Listed ? static_cast<int>(Places.size()) : Total;
+  // The patches from the last to the first (places below the current one stay: only the
+  // current patch is deleted on the way).
+  for (int k = 0; k < Count; ++k) {
+    const int i = Listed ? Places[static_cast<size_t>(k)] : Total - 1 - k;
     TQuiltPatch* P = Patches(i);
     if (UseHulls ? FHulls->Record(i).Universal : P->IsUniversal(nullptr)) return true;
     if (UseHulls && FHulls->SurelyApart(i, Outline)) continue;
@@ -240,13 +327,21 @@ void TQuilt::IntersectWith(TCondition* C) {
   EndUpdate();
 }
 
-void TQuilt::TrackHulls(const TDataFieldSet* Fields) {
+void TQuilt::TrackHulls(const TDataFieldSet* Fields, const std::vector<TQuiltPatch*>& Others,
+                        bool Rank) {
   std::vector<TDataField*> List;
   for (TDataFieldSetIterator It(GetFieldSet()); !It.Eof(); It.Next()) List.push_back(It.Field());
   for (TDataFieldSetIterator It(Fields); !It.Eof(); It.Next())
     if (std::find(List.begin(), List.end(), It.Field()) == List.end()) List.push_back(It.Field());
-  FHulls = std::make_unique<TPatchHulls>(std::move(List));
-  for (int i = 0; i < PatchCount(); ++i) FHulls->Append(Patches(i));
+  FHulls =
+      std::make_unique<TPatchHulls>(std::move(List), PatchPointers(), Others, Rank && ShortcutsOn);
+}
+
+std::vector<TQuiltPatch*> TQuilt::PatchPointers() const {
+  std::vector<TQuiltPatch*> Result;
+  Result.reserve(static_cast<size_t>(PatchCount()));
+  for (int i = 0; i < PatchCount(); ++i) Result.push_back(Patches(i));
+  return Result;
 }
 
 bool TQuilt::PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
@@ -284,7 +379,7 @@ void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
   BeginUpdate();
   try {
     THullsScope Scope{FHulls, !FHulls};
-    if (Scope.Own) TrackHulls(Q2->GetFieldSet());
+    if (Scope.Own) TrackHulls(Q2->GetFieldSet(), {Q2}, PatchCount() >= kRankedSubtraction);
     // Only the patches that meet Q2 change: each gives way to its pieces outside Q2, which are
     // then added with covering and merging. The others stay as they are: they were merged when
     // they came in, and adding them all again would cost a pass over the quilt for each.
@@ -299,12 +394,19 @@ void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
       }
       if (std::find(Q2Sides.begin(), Q2Sides.end(), -1) != Q2Sides.end()) {
         // Records made for other fields: make them anew for these too.
-        TrackHulls(Q2->GetFieldSet());
+        TrackHulls(Q2->GetFieldSet(), {Q2}, PatchCount() >= kRankedSubtraction);
         for (size_t f = 0; f < Q2Fields.size(); ++f)
           Q2Sides[f] = FHulls->FieldIndex(Q2Fields[f]->GetField());
       }
       const TPatchHulls::TOutline Q2Bounds = FHulls->Outline(Q2);
-      for (int i = PatchCount() - 1; i >= 0; --i) {
+      // The patches from the last to the first; the index lists the ones whose bounds may
+      // meet Q2's.
+      std::vector<int> Places;
+      const bool Listed = ShortcutsOn && FHulls->MeetCandidates(Q2Bounds, Places);
+      const int Total = PatchCount();
+      const int Count = Listed ? static_cast<int>(Places.size()) : Total;
+      for (int k = 0; k < Count; ++k) {
+        const int i = Listed ? Places[static_cast<size_t>(k)] : Total - 1 - k;
         if (!PatchMeets(i, Q2Fields, Q2Sides, Q2Bounds)) continue;
         std::unique_ptr<TQuiltPatch> Intersection;
         if (TQuiltPatch::SubtractPatch(Patches(i), Q2, Pieces, Intersection)) {
@@ -332,7 +434,9 @@ void TQuilt::SubtractQuilt(TQuilt* Q, bool& Overlap) {
   // when a subtraction reports: then each subtraction makes its own.
   THullsScope Scope{FHulls, !FHulls};
   for (int i = 0; i < Q->PatchCount() && PatchCount() > 0; ++i) {
-    if (Scope.Own && !FHulls && !OnChange()) TrackHulls(Q->GetFieldSet());
+    if (Scope.Own && !FHulls && !OnChange())
+      TrackHulls(Q->GetFieldSet(), Q->PatchPointers(),
+                 int64_t{PatchCount()} * Q->PatchCount() >= kRankedSubtraction);
     SubtractPatch(Q->Patches(i), Overlap);
   }
 }
@@ -367,7 +471,11 @@ bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
   TPatchHulls::TOutline Outline;
   if (FHulls && !Fields) Outline = FHulls->Outline(Patch);
   const bool UseHulls = FHulls && !Fields && Outline.Record.Usable();
-  for (int i = 0; i < PatchCount(); ++i) {
+  std::vector<int> Places;
+  const bool Listed = UseHulls && ShortcutsOn && FHulls->CoverCandidates(Outline, Places);
+  const int Count = Listed ? static_cast<int>(Places.size()) : PatchCount();
+  for (int k = 0; k < Count; ++k) {
+    const int i = Listed ? Places[static_cast<size_t>(Count - 1 - k)] : k;
     if (UseHulls && !FHulls->MayCover(i, Outline)) continue;
     bool Overlap = false;
     if (TQuiltPatch::PatchCovers(Patches(i), Patch, Overlap, Fields)) return true;
@@ -376,11 +484,17 @@ bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
 }
 
 bool TQuilt::CoversAllPatches(TQuilt* Q, const TDataFieldSet* Fields) {
-  // Each of Q's patches walks this quilt's patches: bounds records pass most of them over.
+  // Each of Q's patches walks this quilt's patches. The first few walk them plainly (quilts
+  // that overlap mostly fail there); once those are covered and many walks remain, bounds
+  // records and their index pass most of the patches over.
+  constexpr int kPlainWalks = 4;
   THullsScope Scope{FHulls, !FHulls};
-  if (Scope.Own && !Fields && Q->PatchCount() > 1) TrackHulls(Q->GetFieldSet());
-  for (int i = 0; i < Q->PatchCount(); ++i)
+  for (int i = 0; i < Q->PatchCount(); ++i) {
+    const int64_t Work = int64_t{Q->PatchCount() - i} * PatchCount();
+    if (i == kPlainWalks && Scope.Own && !Fields && Work >= kRecordedCovering)
+      TrackHulls(Q->GetFieldSet(), Q->PatchPointers(), Work >= kRankedCovering);
     if (!CoversPatch(Q->Patches(i), Fields)) return false;
+  }
   return true;
 }
 

@@ -26,14 +26,16 @@ class TQuilt : public TCustomQuilt {
   // Adds a patch with covering and merging; the quilt takes Patch over or frees it. A patch
   // another condition owns is refused and left as it is.
   void AddPatch(std::unique_ptr<TQuiltPatch> Patch);
-  // The same for callers that hold a plain pointer: the quilt takes it over just so.
-  void AddPatch(TQuiltPatch* Patch) { AddPatch(std::unique_ptr<TQuiltPatch>(Patch)); }
   // Appends without covering or merging (a patch that accepts nothing is freed instead); a
   // patch another condition owns is refused as by AddPatch.
   void InternalAddPatch(std::unique_ptr<TQuiltPatch> Patch);
   // The covering and merging step of AddPatch: true when Patch is covered or absorbed, so that
   // it is not to be added (it stays the caller's). Patch may not be owned by a condition.
   bool MergePatch(TQuiltPatch& Patch);
+  // Whether the quilt takes the shortcuts that give the same results as the plain walks over
+  // its patches (on by default; tests turn them off to compare).
+  static bool Shortcuts();
+  static void SetShortcuts(bool On);
   // Takes Patch out without freeing it; it loses its owner (nil when it is not here).
   std::unique_ptr<TQuiltPatch> ExtractPatch(TQuiltPatch* Patch);
   // Adds a copy of each patch of Q, merged or appended.
@@ -112,12 +114,20 @@ class TQuilt : public TCustomQuilt {
   void DeletePatch(int Index);
   void ClearPatches();
   // The records of every patch's outermost bounds on the given fields and on those of the
-  // quilt, kept while a subtraction runs (see TPatchHulls).
-  void TrackHulls(const TDataFieldSet* Fields);
+  // quilt, kept while a subtraction runs (see TPatchHulls); the values of Others' patches are
+  // ranked beside the quilt's own.
+  // Rank: whether the values are ranked for the index (it pays for larger quilts only).
+  void TrackHulls(const TDataFieldSet* Fields, const std::vector<TQuiltPatch*>& Others, bool Rank);
+  std::vector<TQuiltPatch*> PatchPointers() const;
   // Whether the patch at Index meets Q2 (Q2Bounds: Q2's outline; Q2Sides: the places of
   // Q2Fields in the records), making in it the fields the cut would make.
   bool PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
                   const std::vector<int>& Q2Sides, const TPatchHulls::TOutline& Q2Bounds);
+
+  // AddPatch of a patch of one quilt field that restricts its field to some values but not to
+  // all: the covering and merging walks with that field's comparison made once per patch.
+  static TQuiltField* SoleField(TQuiltPatch& Patch);
+  void AddOneFieldPatch(std::unique_ptr<TQuiltPatch> Patch, TQuiltField* NF);
 
   // ---- The steps of MergePatch.
   // How an existing patch P stands to a new one N, field by field: Code is the running relation

@@ -395,7 +395,13 @@ TQuiltFieldList::TQuiltFieldList() : TIndexContainer(101, true) {}
 
 TQuiltFieldList::~TQuiltFieldList() {
   OnChange = nullptr;
-  TIndexContainer::FreeDataAndClear();
+  // The container's own storage goes with it: only the quilt fields are freed here, out of
+  // the list first.
+  Items();
+  std::vector<TQuiltField*> Fields;
+  Fields.swap(FItems);
+  FItemsValid = false;
+  for (TQuiltField* QF : Fields) delete QF;
 }
 
 TQuiltField* TQuiltFieldList::Find(const TDataField* Field) const {
@@ -407,8 +413,14 @@ TQuiltField* TQuiltFieldList::Find(const TDataField* Field) const {
 void TQuiltFieldList::AddQuiltField(TQuiltField* QF) { AddIndexData(QF->GetField(), QF); }
 
 void TQuiltFieldList::AddIndexData(TObject* Key, TObject* Data) {
+  const bool WasEmpty = FItemsValid && FItems.empty();
   TIndexContainer::AddIndexData(Key, Data);
   Changed();
+  // The first field of a list is its only one: no walk is needed to list it.
+  if (WasEmpty && Data != nullptr) {
+    FItems.assign(1, static_cast<TQuiltField*>(Data));
+    FItemsValid = true;
+  }
 }
 
 void TQuiltFieldList::Remove(const TObject* Key) {
@@ -433,7 +445,17 @@ void TQuiltFieldList::Clear() {
 
 void TQuiltFieldList::Changed() {
   FFieldSetValid = false;
+  FItemsValid = false;
   if (OnChange) OnChange();
+}
+
+const std::vector<TQuiltField*>& TQuiltFieldList::Items() {
+  if (!FItemsValid) {
+    FItems.clear();
+    for (TQuiltFieldIterator It(this); !It.Eof(); It.Next()) FItems.push_back(It.QuiltField());
+    FItemsValid = true;
+  }
+  return FItems;
 }
 
 const TDataFieldSet* TQuiltFieldList::GetFieldSet() {

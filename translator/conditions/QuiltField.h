@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "translator/conditions/CustomQuilt.h"
 #include "translator/conditions/QuiltValueList.h"
@@ -144,6 +145,10 @@ class TQuiltFieldList : public TIndexContainer {
 
   // The data fields of the list; rebuilt after a change.
   const TDataFieldSet* GetFieldSet();
+  // The quilt fields in the order an iterator walks them; rebuilt after a change. A walk that
+  // may change the list (or call code that may) takes a copy or an iterator.
+  const std::vector<TQuiltField*>& Items();
+  int Count() { return static_cast<int>(Items().size()); }
   // Told after every change; the owning patch passes it on to its quilt.
   std::function<void()> OnChange;
 
@@ -152,6 +157,8 @@ class TQuiltFieldList : public TIndexContainer {
 
   std::unique_ptr<TDataFieldSet> FFieldSet;
   bool FFieldSetValid = false;
+  std::vector<TQuiltField*> FItems;
+  bool FItemsValid = true;  // a new list is empty
 };
 
 // Walks a quilt field list; the current item is the current key's quilt field.

@@ -33,8 +33,7 @@ void TQuiltPatch::CopyFrom(TQuiltPatch* Src) {
   if (Src == this) return;
   BeginUpdate();
   FFields.FreeDataAndClear();
-  for (TQuiltFieldIterator It(&Src->FFields); !It.Eof(); It.Next())
-    InternalAddQuiltField(It.QuiltField()->Copy());
+  for (TQuiltField* QF : Src->FFields.Items()) InternalAddQuiltField(QF->Copy());
   EndUpdate();
 }
 
@@ -131,7 +130,10 @@ bool TQuiltPatch::PatchCovers(TQuiltPatch* P, TQuiltPatch* Q, bool& Overlap,
       Test(P->FFields.Find(It.Field()));
   } else {
     // P's own fields, in the order of its field set (built from the list in this order).
-    for (TQuiltFieldIterator It(&P->FFields); Result && !It.Eof(); It.Next()) Test(It.QuiltField());
+    for (TQuiltField* PF : P->FFields.Items()) {
+      Test(PF);
+      if (!Result) break;
+    }
   }
   return Result;
 }
@@ -212,8 +214,8 @@ bool TQuiltPatch::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* Fields) {
 }
 
 bool TQuiltPatch::AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) {
-  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next())
-    if (!It.QuiltField()->AcceptsRowEx(Row, Fields)) return false;
+  for (TQuiltField* QF : FFields.Items())
+    if (!QF->AcceptsRowEx(Row, Fields)) return false;
   return true;
 }
 
@@ -232,14 +234,14 @@ std::unique_ptr<TCondition> TQuiltPatch::CreateFieldTranslatedCopy(
 }
 
 bool TQuiltPatch::IsUnrestricted(TDataTable* Table) {
-  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next())
-    if (!It.QuiltField()->IsUnrestricted(Table)) return false;
+  for (TQuiltField* QF : FFields.Items())
+    if (!QF->IsUnrestricted(Table)) return false;
   return true;
 }
 
 bool TQuiltPatch::AcceptsNoRowOf(TDataTable* Table) {
-  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next())
-    if (It.QuiltField()->AcceptsNoRowOf(Table)) return true;
+  for (TQuiltField* QF : FFields.Items())
+    if (QF->AcceptsNoRowOf(Table)) return true;
   return false;
 }
 
@@ -349,8 +351,7 @@ bool TQuiltPatch::Covers(TCondition* Other) {
     return Covers(Q->Patches(0));
   }
   if (auto* P = dynamic_cast<TQuiltPatch*>(Other)) {
-    for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next()) {
-      TQuiltField* QF = It.QuiltField();
+    for (TQuiltField* QF : FFields.Items()) {
       if (QF->IsUniversal(nullptr)) continue;  // restricts nothing
       TQuiltField* CF = P->FFields.Find(QF->GetField());
       if (!CF) return false;
@@ -362,8 +363,7 @@ bool TQuiltPatch::Covers(TCondition* Other) {
   if (auto* C = dynamic_cast<TQuiltField*>(Other)) {
     if (C->IsEmptyOn(nullptr)) return true;
     // C accepts every value of the other fields: the patch must as well.
-    for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next()) {
-      TQuiltField* QF = It.QuiltField();
+    for (TQuiltField* QF : FFields.Items()) {
       if (QF->GetField() != C->GetField() && !QF->IsUniversal(nullptr)) return false;
     }
     TQuiltField* Own = FFields.Find(C->GetField());
@@ -391,8 +391,8 @@ void TQuiltPatch::RestrictToFields(const TDataFieldSet* Fields) {
 bool TQuiltPatch::IsUniversal(const TDataFieldSet* Fields) {
   if (FFields.IsEmpty()) return true;
   if (!Fields) {
-    for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next())
-      if (!It.QuiltField()->IsUniversal(nullptr)) return false;
+    for (TQuiltField* QF : FFields.Items())
+      if (!QF->IsUniversal(nullptr)) return false;
     return true;
   }
   for (TDataFieldSetIterator It(Fields); !It.Eof(); It.Next()) {
@@ -403,8 +403,8 @@ bool TQuiltPatch::IsUniversal(const TDataFieldSet* Fields) {
 }
 
 bool TQuiltPatch::IsEmptyOn(const TDataFieldSet* Fields) {
-  for (TQuiltFieldIterator It(&FFields); !It.Eof(); It.Next())
-    if (It.QuiltField()->IsEmptyOn(Fields)) return true;
+  for (TQuiltField* QF : FFields.Items())
+    if (QF->IsEmptyOn(Fields)) return true;
   return false;
 }
 

@@ -41,7 +41,7 @@ int TQuiltValueList::CompareToValue(const TQuiltBound& Start, const TValue& Valu
 
 size_t TQuiltValueList::BlockOf(int Index) const {
   // Most lists of a quilt's patches hold a few entries: one block.
-  if (FBlocks.size() == 1) return 0;
+  if (!Multi()) return 0;
   // Walks in index order and look-ups right after a search stay in or next to the last block.
   const size_t Last = FLastBlock;
   for (size_t b : {Last, Last + 1, Last - 1}) {
@@ -55,12 +55,12 @@ size_t TQuiltValueList::BlockOf(int Index) const {
 
 const TQuiltValueList::TEntry& TQuiltValueList::Entry(int Index) const {
   const size_t b = BlockOf(Index);
-  return FBlocks[b][static_cast<size_t>(Index - FFirst[b])];
+  return FBlocks[b][static_cast<size_t>(Index - FirstOf(b))];
 }
 
 TQuiltValueList::TEntry& TQuiltValueList::Entry(int Index) {
   const size_t b = BlockOf(Index);
-  return FBlocks[b][static_cast<size_t>(Index - FFirst[b])];
+  return FBlocks[b][static_cast<size_t>(Index - FirstOf(b))];
 }
 
 void TQuiltValueList::CheckIndex(int Index) const {
@@ -79,31 +79,28 @@ void TQuiltValueList::Renumber(size_t FromBlock) {
 
 void TQuiltValueList::Insert(int Index, TEntry Item) {
   if (FBlocks.empty()) {
-    FBlocks.emplace_back().reserve(kBlockSize + 1);
-    FFence.assign(1, Item.Start);
-    FBlocks.back().push_back(std::move(Item));
-    FFirst.assign(1, 0);
+    // A list of one block keeps no block starts and fences: most lists stay that small.
+    FBlocks.emplace_back().push_back(std::move(Item));
     FCount = 1;
     return;
   }
   // At the end of the list the entry joins the last block.
   const size_t b = Index == FCount ? FBlocks.size() - 1 : BlockOf(Index);
   auto& Block = FBlocks[b];
-  Block.insert(Block.begin() + (Index - FFirst[b]), std::move(Item));
+  Block.insert(Block.begin() + (Index - FirstOf(b)), std::move(Item));
   ++FCount;
   if (Block.size() > kBlockSize) {
+    if (!Multi()) FFirst.assign(1, 0);
     std::vector<TEntry> Upper;
     Upper.reserve(kBlockSize + 1);
     Upper.assign(std::make_move_iterator(Block.begin() + kBlockSize / 2),
                  std::make_move_iterator(Block.end()));
     Block.resize(kBlockSize / 2);
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(Upper));
-    FFence.insert(FFence.begin() + static_cast<std::ptrdiff_t>(b) + 1, FBlocks[b + 1].back().Start);
-    FFence[b] = FBlocks[b].back().Start;
     Renumber(b + 1);
     return;
   }
-  FFence[b] = Block.back().Start;
+  if (!Multi()) return;
   // The blocks after this one start one entry later (a plain loop the compiler vectorizes).
   int* First = FFirst.data();
   for (size_t k = b + 1, n = FFirst.size(); k < n; ++k) ++First[k];
@@ -112,17 +109,17 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
 void TQuiltValueList::SetStart(int Index, const TQuiltBound& Bound) {
   const size_t b = BlockOf(Index);
   auto& Block = FBlocks[b];
-  const size_t Offset = static_cast<size_t>(Index - FFirst[b]);
+  const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
   Block[Offset].Start = Bound;
-  if (Offset + 1 == Block.size()) FFence[b] = Bound;
 }
 
 void TQuiltValueList::Remove(int First, int Last) {
   if (Last < First) return;
+  const bool WasMulti = Multi();
   size_t b = BlockOf(First);
   const size_t FromBlock = b;
   int Left = Last - First + 1;
-  int Offset = First - FFirst[b];
+  int Offset = First - FirstOf(b);
   while (Left > 0) {
     auto& Block = FBlocks[b];
     const int Take = std::min(Left, static_cast<int>(Block.size()) - Offset);
@@ -130,29 +127,42 @@ void TQuiltValueList::Remove(int First, int Last) {
     Left -= Take;
     FCount -= Take;
     Offset = 0;
-    if (Block.empty()) {
+    if (Block.empty())
       FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(b));
-      FFence.erase(FFence.begin() + static_cast<std::ptrdiff_t>(b));
-    } else {
-      FFence[b] = Block.back().Start;
+    else
       ++b;
-    }
   }
-  Renumber(FromBlock);
+  if (Multi())
+    Renumber(FromBlock);
+  else
+    FFirst.clear();
   FLastBlock = 0;
 }
 
 template <class Less>
 int TQuiltValueList::LowerBound(const Less& StartBefore) const {
+  auto InBlock = [&](size_t b) {
+    const auto& Block = FBlocks[b];
+    const auto It = std::partition_point(Block.begin(), Block.end(),
+                                         [&](const TEntry& E) { return StartBefore(E.Start); });
+    return FirstOf(b) + static_cast<int>(It - Block.begin());
+  };
+  if (!Multi()) return FBlocks.empty() ? 0 : InBlock(0);
   // The first block whose last start is not before the bound, then the first such start in it.
-  const auto Fence = std::partition_point(FFence.begin(), FFence.end(), StartBefore);
-  if (Fence == FFence.end()) return FCount;
-  const size_t b = static_cast<size_t>(Fence - FFence.begin());
-  const auto& Block = FBlocks[b];
-  const auto It = std::partition_point(Block.begin(), Block.end(),
-                                       [&](const TEntry& E) { return StartBefore(E.Start); });
+  size_t Low = 0, Count = FBlocks.size();
+  while (Count > 0) {
+    const size_t Half = Count / 2;
+    if (StartBefore(FBlocks[Low + Half].back().Start)) {
+      Low += Half + 1;
+      Count -= Half + 1;
+    } else {
+      Count = Half;
+    }
+  }
+  if (Low == FBlocks.size()) return FCount;
+  const size_t b = Low;
   FLastBlock = b;
-  return FFirst[b] + static_cast<int>(It - Block.begin());
+  return InBlock(b);
 }
 
 // ---- Entries -----------------------------------------------------------------------------------
@@ -308,7 +318,6 @@ void TQuiltValueList::Clear() {
   FBlocks.clear();
   FBlocks.shrink_to_fit();
   FFirst.clear();
-  FFence.clear();
   FCount = 0;
   FLastBlock = 0;
 }

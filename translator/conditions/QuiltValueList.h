@@ -80,11 +80,11 @@ class TQuiltValueList : public platform::rtl::TObject {
   };
   struct TSplit;  // the sweep of SplitLists
   // Entries live in blocks of bounded size, so that inserting and deleting in a long list
-  // moves one block instead of the whole tail; FFirst[b] is the index of block b's first entry.
+  // moves one block instead of the whole tail; a search halves over the blocks' last starts,
+  // then within one block. FFirst[b] is the index of block b's first entry; a list of one
+  // block keeps none.
   std::vector<std::vector<TEntry>> FBlocks;
   std::vector<int> FFirst;
-  // Each block's last start, side by side, so that a search touches one block only.
-  std::vector<TQuiltBound> FFence;
   int FCount = 0;
   // The block of the last access, so that walks in index order find their block at once.
   mutable size_t FLastBlock = 0;
@@ -93,6 +93,8 @@ class TQuiltValueList : public platform::rtl::TObject {
   platform::rtl::TNotifyEvent FOnChange;
 
   const TDataType& Type() const;
+  bool Multi() const { return FBlocks.size() > 1; }
+  int FirstOf(size_t Block) const { return Multi() ? FFirst[Block] : 0; }
   // The entry at a valid index.
   const TEntry& Entry(int Index) const;
   TEntry& Entry(int Index);

@@ -1,12 +1,20 @@
-// Interval lists of quilt fields, and quilts of one-field patches, beside Boost.ICL's
-// interval_set on the same intervals, in one run: compare each "Quilt" row with its "Icl" row for
-// the ratio. Both sides hold doubles with closed, open and half-open bounds (ICL's continuous
-// intervals, which have the same meaning), so both build the same sets; the benchmark checks that
-// they agree before it times anything.
+// Interval lists of quilt fields and quilts beside their peers, each line doing the same work
+// on the same data in one run (bench/support/PairedRun.h): every side answers a checksum of
+// what it computed, the sides must agree in an untimed check pass and in every timed pass, and
+// each ratio (ours / peer) is the median over the timed passes; every pass's ratio goes to the
+// error stream.
 //
-// ICL has no peer for quilts of several fields, so subtraction and comparison of three-field
-// quilts run beside a small hand-written peer: a list of boxes (one interval per field), compare
-// each "Quilt" row with its "Boxes" row.
+// Interval lists and quilts of one field run beside Boost.ICL's interval_set of doubles with
+// closed, open and half-open bounds (ICL's continuous intervals, which have the same meaning):
+// the checksum is the list of intervals both sides end with. ICL has no peer for quilts of
+// several fields, so subtraction and comparison of three-field quilts run beside a small
+// hand-written peer, a list of boxes (one interval per field): the checksum is the membership
+// of a fixed set of points on whole and half units, so that bounds are hit and their
+// closedness is tested.
+//
+// Each side is given its operands in its own form, made outside the timed part (a set
+// operation consumes its left operand, so each timed repetition gets a copy made beforehand),
+// and frees what it made outside it. Quick run: QUILT_BENCH_REPS=3.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,10 +26,12 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "bench/support/PairedRun.h"
 #include "translator/conditions/Quilt.h"
 #include "translator/conditions/QuiltValueList.h"
 #include "translator/tables/DataField.h"
@@ -29,9 +39,17 @@
 
 namespace {
 using namespace translator;
+using benchsupport::Checksum;
+using benchsupport::PairedRun;
+using Lap = PairedRun::Lap;
 
 using IclInterval = boost::icl::continuous_interval<double>;
 using IclSet = boost::icl::interval_set<double, std::less, IclInterval>;
+
+int Repetitions() {
+  static const int Count = static_cast<int>(benchsupport::EnvCount("QUILT_BENCH_REPS", 7));
+  return Count;
+}
 
 struct Shape {
   double Start, End;
@@ -43,6 +61,11 @@ IclInterval ToIcl(const Shape& S) {
       static_cast<boost::icl::bound_type>((S.StartIn ? 2 : 0) | (S.EndIn ? 1 : 0)));
   return IclInterval(S.Start, S.End, Bounds);
 }
+
+TQuiltBound StartOf(const Shape& S) {
+  return MakeFiniteQuiltBound(DoubleValue(S.Start), S.StartIn);
+}
+TQuiltBound EndOf(const Shape& S) { return MakeFiniteQuiltBound(DoubleValue(S.End), S.EndIn); }
 
 // Intervals of random length over a line about ten times as long as their count, in random
 // order: many stand apart, many overlap or touch and merge.
@@ -77,14 +100,41 @@ TDataField& Field() {
 }
 
 void Fill(TQuiltValueList& List, const std::vector<Shape>& Shapes) {
-  for (const Shape& S : Shapes)
-    List.AddInterval(MakeFiniteQuiltBound(DoubleValue(S.Start), S.StartIn),
-                     MakeFiniteQuiltBound(DoubleValue(S.End), S.EndIn));
+  for (const Shape& S : Shapes) List.AddInterval(StartOf(S), EndOf(S));
 }
 
 void Fill(IclSet& Set, const std::vector<Shape>& Shapes) {
   for (const Shape& S : Shapes) Set.add(ToIcl(S));
 }
+
+// ---- Checksums of interval sets: the intervals in order, each as its two ends and sides ---
+
+void AddInterval(Checksum& Sum, double Lo, bool LoIn, double Hi, bool HiIn) {
+  Sum.Real(Lo).Integer(LoIn).Real(Hi).Integer(HiIn);
+}
+
+uint64_t SumOf(const TQuiltValueList& List) {
+  Checksum Sum;
+  Sum.Integer(List.Count());
+  for (int i = 0; i < List.Count(); ++i) {
+    const TQuiltBound& S = List.Get(i);
+    const TQuiltBound& E = List.Get2(i);
+    AddInterval(Sum, ValueAsDouble(S.Value), S.Inclusive, ValueAsDouble(E.Value), E.Inclusive);
+  }
+  return Sum.Value();
+}
+
+uint64_t SumOf(const IclSet& Set) {
+  Checksum Sum;
+  Sum.Integer(static_cast<int64_t>(Set.iterative_size()));
+  for (const IclInterval& I : Set) {
+    const unsigned Bits = I.bounds().bits();
+    AddInterval(Sum, I.lower(), (Bits & 2) != 0, I.upper(), (Bits & 1) != 0);
+  }
+  return Sum.Value();
+}
+
+// ---- 100,000 AddInterval, then 1,000,000 value tests --------------------------------------
 
 constexpr int kIntervals = 100000;
 constexpr int kProbes = 1000000;
@@ -94,18 +144,17 @@ const std::vector<Shape>& Added() {
   return Shapes;
 }
 
-std::vector<double> ProbePoints() {
-  std::mt19937 Random(2);
-  std::vector<double> Points(kProbes);
-  for (double& x : Points) x = (Random() % (kIntervals * 20)) / 2.0;
-  return Points;
-}
-
 const std::vector<double>& Probes() {
-  static const std::vector<double> Points = ProbePoints();
+  static const std::vector<double> Points = [] {
+    std::mt19937 Random(2);
+    std::vector<double> P(kProbes);
+    for (double& x : P) x = (Random() % (kIntervals * 20)) / 2.0;
+    return P;
+  }();
   return Points;
 }
 
+// Ours takes its probes as values of the field's type, ICL as doubles: each in its own form.
 const std::vector<TValue>& ProbeValues() {
   static const std::vector<TValue> Values = [] {
     std::vector<TValue> v;
@@ -116,198 +165,146 @@ const std::vector<TValue>& ProbeValues() {
   return Values;
 }
 
-// Both sides must build the same set and answer every probe alike.
-void CheckAgreement() {
-  TQuiltValueList List(&Field());
-  IclSet Set;
-  Fill(List, Added());
-  Fill(Set, Added());
-  if (static_cast<size_t>(List.Count()) != Set.iterative_size()) std::abort();
-  for (size_t i = 0; i < Probes().size(); i += 97)
-    if (List.Contains(ProbeValues()[i]) != boost::icl::contains(Set, Probes()[i])) std::abort();
-}
-
-// ---- 100,000 AddInterval, then 1,000,000 value tests -----------------------------------------
-
-void BM_QuiltAddThenContains(benchmark::State& State) {
-  CheckAgreement();
+void IntervalAddsAndTests(benchmark::State& State) {
   for (auto _ : State) {
-    TQuiltValueList List(&Field());
-    Fill(List, Added());
-    int Hits = 0;
-    for (const TValue& v : ProbeValues()) Hits += List.Contains(v);
-    benchmark::DoNotOptimize(Hits);
+    PairedRun Run("intervals");
+    Run.Side("ours", [](Lap& Clock) {
+      TQuiltValueList List(&Field());
+      int Hits = 0;
+      Clock.Time([&] { Fill(List, Added()); }, "add");
+      Clock.Time(
+          [&] {
+            for (const TValue& v : ProbeValues()) Hits += List.Contains(v);
+          },
+          "contains");
+      Checksum Sum;
+      return Sum.Integer(static_cast<int64_t>(SumOf(List))).Integer(Hits).Value();
+    });
+    Run.Side("icl", [](Lap& Clock) {
+      IclSet Set;
+      int Hits = 0;
+      Clock.Time([&] { Fill(Set, Added()); }, "add");
+      Clock.Time(
+          [&] {
+            for (double x : Probes()) Hits += boost::icl::contains(Set, x);
+          },
+          "contains");
+      Checksum Sum;
+      return Sum.Integer(static_cast<int64_t>(SumOf(Set))).Integer(Hits).Value();
+    });
+    Run.Ratio("add/icl", {"ours", "add"}, {"icl", "add"});
+    Run.Ratio("contains/icl", {"ours", "contains"}, {"icl", "contains"});
+    Run.Run(State, Repetitions());
   }
 }
+BENCHMARK(IntervalAddsAndTests)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_IclAddThenContains(benchmark::State& State) {
+// ---- SplitLists of two 100,000-interval lists: intersection and both differences ---------
+
+void Splits(benchmark::State& State) {
+  const std::vector<Shape> A = SlottedIntervals(kIntervals, 3);
+  const std::vector<Shape> B = SlottedIntervals(kIntervals, 4);
   for (auto _ : State) {
-    IclSet Set;
-    Fill(Set, Added());
-    int Hits = 0;
-    for (double x : Probes()) Hits += boost::icl::contains(Set, x);
-    benchmark::DoNotOptimize(Hits);
+    PairedRun Run("split");
+    Run.Side("ours", [&](Lap& Clock) {
+      TQuiltValueList LA(&Field()), LB(&Field());
+      Fill(LA, A);
+      Fill(LB, B);
+      TQuiltValueList Both(&Field()), OnlyA(&Field()), OnlyB(&Field()), Alone(&Field());
+      bool Overlap, AHasMore, BHasMore;
+      Clock.Time([&] { LA.SplitLists(LB, Overlap, AHasMore, BHasMore, &Both, &OnlyA, &OnlyB); },
+                 "three");
+      // The intersection alone, where ICL can do less work than the three-way sweep.
+      Clock.Time([&] { LA.SplitLists(LB, Overlap, AHasMore, BHasMore, &Alone, nullptr, nullptr); },
+                 "intersection");
+      Checksum Sum;
+      for (const TQuiltValueList* L : {&Both, &OnlyA, &OnlyB, &Alone})
+        Sum.Integer(static_cast<int64_t>(SumOf(*L)));
+      return Sum.Value();
+    });
+    Run.Side("icl", [&](Lap& Clock) {
+      IclSet SA, SB;
+      Fill(SA, A);
+      Fill(SB, B);
+      IclSet Both, OnlyA, OnlyB, Alone;
+      Clock.Time(
+          [&] {
+            Both = SA & SB;
+            OnlyA = SA - SB;
+            OnlyB = SB - SA;
+          },
+          "three");
+      Clock.Time([&] { Alone = SA & SB; }, "intersection");
+      Checksum Sum;
+      for (const IclSet* S : {&Both, &OnlyA, &OnlyB, &Alone})
+        Sum.Integer(static_cast<int64_t>(SumOf(*S)));
+      return Sum.Value();
+    });
+    Run.Ratio("split/icl", {"ours", "three"}, {"icl", "three"});
+    Run.Ratio("intersection/icl", {"ours", "intersection"}, {"icl", "intersection"});
+    Run.Run(State, Repetitions());
   }
 }
+BENCHMARK(Splits)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_QuiltAddInterval(benchmark::State& State) {
-  for (auto _ : State) {
-    TQuiltValueList List(&Field());
-    Fill(List, Added());
-    benchmark::DoNotOptimize(List.Count());
-  }
-  State.SetItemsProcessed(State.iterations() * kIntervals);
-}
-
-void BM_IclAdd(benchmark::State& State) {
-  for (auto _ : State) {
-    IclSet Set;
-    Fill(Set, Added());
-    benchmark::DoNotOptimize(Set.iterative_size());
-  }
-  State.SetItemsProcessed(State.iterations() * kIntervals);
-}
-
-void BM_QuiltContains(benchmark::State& State) {
-  TQuiltValueList List(&Field());
-  Fill(List, Added());
-  for (auto _ : State) {
-    int Hits = 0;
-    for (const TValue& v : ProbeValues()) Hits += List.Contains(v);
-    benchmark::DoNotOptimize(Hits);
-  }
-  State.SetItemsProcessed(State.iterations() * kProbes);
-}
-
-void BM_IclContains(benchmark::State& State) {
-  IclSet Set;
-  Fill(Set, Added());
-  for (auto _ : State) {
-    int Hits = 0;
-    for (double x : Probes()) Hits += boost::icl::contains(Set, x);
-    benchmark::DoNotOptimize(Hits);
-  }
-  State.SetItemsProcessed(State.iterations() * kProbes);
-}
-
-// ---- SplitLists of two 100,000-interval lists: intersection and both differences ------------
-
-const std::vector<Shape>& SplitA() {
-  static const std::vector<Shape> Shapes = SlottedIntervals(kIntervals, 3);
-  return Shapes;
-}
-const std::vector<Shape>& SplitB() {
-  static const std::vector<Shape> Shapes = SlottedIntervals(kIntervals, 4);
-  return Shapes;
-}
-
-void BM_QuiltSplitLists(benchmark::State& State) {
-  TQuiltValueList A(&Field()), B(&Field());
-  Fill(A, SplitA());
-  Fill(B, SplitB());
-  IclSet IA, IB;
-  Fill(IA, SplitA());
-  Fill(IB, SplitB());
-  {
-    TQuiltValueList Both(&Field()), OnlyA(&Field()), OnlyB(&Field());
-    bool Overlap, AHasMore, BHasMore;
-    A.SplitLists(B, Overlap, AHasMore, BHasMore, &Both, &OnlyA, &OnlyB);
-    if (static_cast<size_t>(Both.Count()) != (IA & IB).iterative_size() ||
-        static_cast<size_t>(OnlyA.Count()) != (IA - IB).iterative_size() ||
-        static_cast<size_t>(OnlyB.Count()) != (IB - IA).iterative_size())
-      std::abort();
-  }
-  for (auto _ : State) {
-    TQuiltValueList Both(&Field()), OnlyA(&Field()), OnlyB(&Field());
-    bool Overlap, AHasMore, BHasMore;
-    A.SplitLists(B, Overlap, AHasMore, BHasMore, &Both, &OnlyA, &OnlyB);
-    benchmark::DoNotOptimize(Both.Count() + OnlyA.Count() + OnlyB.Count());
-  }
-}
-
-void BM_IclIntersectAndDifferences(benchmark::State& State) {
-  IclSet A, B;
-  Fill(A, SplitA());
-  Fill(B, SplitB());
-  for (auto _ : State) {
-    const IclSet Both = A & B;
-    const IclSet OnlyA = A - B;
-    const IclSet OnlyB = B - A;
-    benchmark::DoNotOptimize(Both.iterative_size() + OnlyA.iterative_size() +
-                             OnlyB.iterative_size());
-  }
-}
-
-// The intersection alone, where ICL can do less work than the three-way sweep.
-void BM_QuiltSplitIntersectionOnly(benchmark::State& State) {
-  TQuiltValueList A(&Field()), B(&Field());
-  Fill(A, SplitA());
-  Fill(B, SplitB());
-  for (auto _ : State) {
-    TQuiltValueList Both(&Field());
-    bool Overlap, AHasMore, BHasMore;
-    A.SplitLists(B, Overlap, AHasMore, BHasMore, &Both, nullptr, nullptr);
-    benchmark::DoNotOptimize(Both.Count());
-  }
-}
-
-void BM_IclIntersection(benchmark::State& State) {
-  IclSet A, B;
-  Fill(A, SplitA());
-  Fill(B, SplitB());
-  for (auto _ : State) {
-    const IclSet Both = A & B;
-    benchmark::DoNotOptimize(Both.iterative_size());
-  }
-}
-
-// ---- Union of 10,000 single-key patches: points of one field, in random order --------------
+// ---- Union of 10,000 single-key patches: points of one field, in random order -------------
 
 constexpr int kPatches = 10000;
 
-const std::vector<double>& PatchKeys() {
-  static const std::vector<double> Keys = [] {
-    std::vector<double> k(kPatches);
-    for (int i = 0; i < kPatches; ++i) k[i] = 2.0 * i;
-    std::shuffle(k.begin(), k.end(), std::mt19937(5));
-    return k;
-  }();
-  return Keys;
-}
-
-void UnitePatches(TQuilt& Q) {
-  for (double k : PatchKeys()) {
-    auto* P = new TQuiltPatch;
-    P->FindOrCreateQuiltField(&Field())->AddValue(DoubleValue(k));
-    Q.AddPatch(P);
-  }
-}
-
-void BM_QuiltUnionSingleKeyPatches(benchmark::State& State) {
-  {
-    // The patches merge into one whose field holds every key, as ICL holds every point.
-    TQuilt Q;
-    UnitePatches(Q);
-    if (Q.PatchCount() != 1 ||
-        Q.Patches(0)->FindQuiltField(&Field(), false)->GetCount() != kPatches)
-      std::abort();
-  }
+// Ours adds each patch to a quilt (the patches merge into one whose field holds every key), ICL
+// adds each point to its set. Making the patches and the intervals ("make") is timed apart
+// from the union itself ("union").
+void UnionOfSingleKeys(benchmark::State& State) {
+  std::vector<double> Keys(kPatches);
+  for (int i = 0; i < kPatches; ++i) Keys[static_cast<size_t>(i)] = 2.0 * i;
+  std::shuffle(Keys.begin(), Keys.end(), std::mt19937(5));
   for (auto _ : State) {
-    TQuilt Q;
-    UnitePatches(Q);
-    benchmark::DoNotOptimize(Q.PatchCount());
+    PairedRun Run("union of single keys");
+    Run.Side("ours", [&](Lap& Clock) {
+      std::vector<std::unique_ptr<TQuiltPatch>> Patches;
+      Patches.reserve(Keys.size());
+      auto Q = std::make_unique<TQuilt>();
+      Clock.Time(
+          [&] {
+            for (double k : Keys) {
+              auto P = std::make_unique<TQuiltPatch>();
+              P->FindOrCreateQuiltField(&Field())->AddValue(DoubleValue(k));
+              Patches.push_back(std::move(P));
+            }
+          },
+          "make");
+      Clock.Time(
+          [&] {
+            for (auto& P : Patches) Q->AddPatch(std::move(P));
+          },
+          "union");
+      if (Q->PatchCount() != 1) std::abort();
+      return SumOf(Q->Patches(0)->FindQuiltField(&Field(), false)->Values());
+    });
+    Run.Side("icl", [&](Lap& Clock) {
+      std::vector<IclInterval> Points;
+      Points.reserve(Keys.size());
+      IclSet Set;
+      Clock.Time(
+          [&] {
+            for (double k : Keys) Points.push_back(IclInterval::closed(k, k));
+          },
+          "make");
+      Clock.Time(
+          [&] {
+            for (const IclInterval& I : Points) Set.add(I);
+          },
+          "union");
+      return SumOf(Set);
+    });
+    Run.Ratio("union/icl", {"ours", "union"}, {"icl", "union"});
+    Run.Ratio("make+union/icl", {"ours", "make+union"}, {"icl", "make+union"});
+    Run.Run(State, Repetitions());
   }
 }
+BENCHMARK(UnionOfSingleKeys)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_IclUnionSingleKeys(benchmark::State& State) {
-  for (auto _ : State) {
-    IclSet Set;
-    for (double k : PatchKeys()) Set.add(IclInterval(k, k, boost::icl::interval_bounds::closed()));
-    benchmark::DoNotOptimize(Set.iterative_size());
-  }
-}
-
-// ---- Three-field quilts of 1,000 patches: subtraction and comparison -----------------------
+// ---- Three-field quilts: subtraction and comparison ---------------------------------------
 
 // One interval per field; the peer's box is three of them.
 struct Span {
@@ -387,10 +384,11 @@ int CompareBoxes(const Boxes& A, const Boxes& B) {
   return 1;
 }
 
-bool BoxesContain(const Boxes& Q, const std::array<double, 3>& Point) {
+using Point = std::array<double, 3>;
+
+bool BoxesContain(const Boxes& Q, const Point& P) {
   for (const Box& b : Q)
-    if (SpanContains(b[0], Point[0]) && SpanContains(b[1], Point[1]) &&
-        SpanContains(b[2], Point[2]))
+    if (SpanContains(b[0], P[0]) && SpanContains(b[1], P[1]) && SpanContains(b[2], P[2]))
       return true;
   return false;
 }
@@ -400,6 +398,17 @@ std::array<TDataField*, 3>& BoxFields() {
                                               new TDataField("Y", DoubleType),
                                               new TDataField("Z", DoubleType)};
   return Fields;
+}
+
+bool QuiltContains(TQuilt& Q, const Point& P) {
+  for (int i = 0; i < Q.PatchCount(); ++i) {
+    TQuiltPatch* Patch = Q.Patches(i);
+    bool All = true;
+    for (size_t d = 0; d < 3 && All; ++d)
+      All = Patch->AcceptsValue(BoxFields()[d], DoubleValue(P[d]));
+    if (All) return true;
+  }
+  return false;
 }
 
 // Count patches in slots of ten along X (a few reach into the next slot), with random spans on
@@ -424,46 +433,42 @@ Boxes RandomBoxes(int Count, unsigned Seed) {
 std::unique_ptr<TQuilt> MakeQuilt(const Boxes& Source) {
   auto Q = std::make_unique<TQuilt>();
   for (const Box& b : Source) {
-    auto* P = new TQuiltPatch;
+    auto P = std::make_unique<TQuiltPatch>();
     for (size_t d = 0; d < 3; ++d)
       P->FindOrCreateQuiltField(BoxFields()[d])
           ->AddInterval(MakeFiniteQuiltBound(DoubleValue(b[d].Lo), b[d].LoIn),
                         MakeFiniteQuiltBound(DoubleValue(b[d].Hi), b[d].HiIn));
-    Q->AddPatch(P);
+    Q->AddPatch(std::move(P));
   }
   return Q;
 }
 
-bool QuiltContains(TQuilt& Q, const std::array<double, 3>& Point) {
-  for (int i = 0; i < Q.PatchCount(); ++i) {
-    TQuiltPatch* P = Q.Patches(i);
-    bool All = true;
-    for (size_t d = 0; d < 3 && All; ++d)
-      All = P->AcceptsValue(BoxFields()[d], DoubleValue(Point[d]));
-    if (All) return true;
+// Points on whole and half units over the boxes' room.
+const std::vector<Point>& ProbePoints(int Count) {
+  static std::map<int, std::vector<Point>> Made;
+  auto [It, New] = Made.try_emplace(Count);
+  if (New) {
+    std::mt19937 Random(8);
+    for (int k = 0; k < 5000; ++k)
+      It->second.push_back(
+          {(Random() % (Count * 20 + 40)) / 2.0, (Random() % 300) / 2.0, (Random() % 300) / 2.0});
   }
-  return false;
+  return It->second;
 }
 
-// Points on whole and half units over the boxes' room, so that bounds are hit and their
-// closedness is tested.
-void CheckSameSet(TQuilt& Q, const Boxes& B, int Count) {
-  std::mt19937 Random(8);
-  for (int k = 0; k < 5000; ++k) {
-    const std::array<double, 3> Point = {(Random() % (Count * 20 + 40)) / 2.0,
-                                         (Random() % 300) / 2.0, (Random() % 300) / 2.0};
-    if (QuiltContains(Q, Point) != BoxesContain(B, Point)) std::abort();
-  }
+template <class Contains>
+uint64_t MembershipSum(int Count, Contains InSet) {
+  Checksum Sum;
+  for (const Point& P : ProbePoints(Count)) Sum.Integer(InSet(P));
+  return Sum.Value();
 }
 
-// Two random quilts of Count patches, each as boxes and as a quilt, and A \ B of both kinds.
+// Two random quilts of Count patches, each as boxes and as a quilt, made once per size.
 struct QuiltPair {
-  Boxes BA, BB, BAMinusB;
-  std::unique_ptr<TQuilt> QA, QB, QAMinusB;
+  Boxes BA, BB;
+  std::unique_ptr<TQuilt> QA, QB;
 };
 
-// Made and checked once per size: the quilts and the boxes hold the same sets, and so do both
-// differences.
 const QuiltPair& Pair(int Count) {
   static std::map<int, QuiltPair> Pairs;
   auto [It, Made] = Pairs.try_emplace(Count);
@@ -471,99 +476,108 @@ const QuiltPair& Pair(int Count) {
   if (Made) {
     P.BA = RandomBoxes(Count, 6);
     P.BB = RandomBoxes(Count, 7);
-    P.BAMinusB = SubtractBoxes(P.BA, P.BB);
     P.QA = MakeQuilt(P.BA);
     P.QB = MakeQuilt(P.BB);
-    P.QAMinusB = P.QA->Copy();
-    bool Overlap;
-    P.QAMinusB->SubtractQuilt(P.QB.get(), Overlap);
-    CheckSameSet(*P.QA, P.BA, Count);
-    CheckSameSet(*P.QB, P.BB, Count);
-    CheckSameSet(*P.QAMinusB, P.BAMinusB, Count);
   }
   return P;
 }
 
-void BM_QuiltSubtract(benchmark::State& State) {
-  const QuiltPair& P = Pair(static_cast<int>(State.range(0)));
-  State.counters["PatchesA"] = P.QA->PatchCount();
-  State.counters["PatchesB"] = P.QB->PatchCount();
-  State.counters["PatchesOut"] = P.QAMinusB->PatchCount();
-  for (auto _ : State) {
-    auto Q = P.QA->Copy();
-    bool Overlap;
-    Q->SubtractQuilt(P.QB.get(), Overlap);
-    benchmark::DoNotOptimize(Q->PatchCount());
-  }
-}
+// Repetitions of one operation inside a timed part, so that small quilts take a measurable
+// time: about as many pair tests of patches for every size.
+int Batch(int Count) { return std::max(1, 400000 / (Count * Count)); }
 
-void BM_BoxesSubtract(benchmark::State& State) {
-  const QuiltPair& P = Pair(static_cast<int>(State.range(0)));
-  State.counters["BoxesOut"] = static_cast<double>(P.BAMinusB.size());
+void Subtract(benchmark::State& State) {
+  const int Count = static_cast<int>(State.range(0));
+  const QuiltPair& P = Pair(Count);
+  const int Times = Batch(Count);
   for (auto _ : State) {
-    const Boxes R = SubtractBoxes(P.BA, P.BB);
-    benchmark::DoNotOptimize(R.size());
+    PairedRun Run("subtract/" + std::to_string(Count));
+    Run.Side("ours", [&](Lap& Clock) {
+      std::vector<std::unique_ptr<TQuilt>> Copies;
+      for (int k = 0; k < Times; ++k) Copies.push_back(P.QA->Copy());
+      Clock.Time([&] {
+        for (auto& Q : Copies) {
+          bool Overlap = false;
+          Q->SubtractQuilt(P.QB.get(), Overlap);
+        }
+      });
+      return MembershipSum(Count, [&](const Point& X) { return QuiltContains(*Copies[0], X); });
+    });
+    Run.Side("boxes", [&](Lap& Clock) {
+      std::vector<Boxes> Copies(static_cast<size_t>(Times), P.BA);
+      Clock.Time([&] {
+        for (Boxes& B : Copies) B = SubtractBoxes(std::move(B), P.BB);
+      });
+      return MembershipSum(Count, [&](const Point& X) { return BoxesContain(Copies[0], X); });
+    });
+    Run.Ratio("subtract/boxes", {"ours", ""}, {"boxes", ""});
+    Run.Run(State, Repetitions());
   }
 }
+BENCHMARK(Subtract)->Arg(100)->Arg(300)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The pairs compared (second argument): 0 two overlapping quilts; 1 a quilt and its equal made
 // anew; 2 A \ B and A, the first strictly inside the second.
 struct Compared {
-  TQuilt *QX, *QY;
-  const Boxes *BX, *BY;
-  int Expected;
+  std::unique_ptr<TQuilt> QX, QY;
+  Boxes BX, BY;
 };
 
 Compared ComparedPair(const QuiltPair& P, int Kind) {
-  static std::map<const QuiltPair*, std::unique_ptr<TQuilt>> Remade;
+  Compared C;
   switch (Kind) {
     case 0:
-      return {P.QA.get(), P.QB.get(), &P.BA, &P.BB, 2};
-    case 1: {
-      auto& Q = Remade[&P];
-      if (!Q) Q = MakeQuilt(P.BA);
-      return {P.QA.get(), Q.get(), &P.BA, &P.BA, 0};
-    }
+      C.BX = P.BA;
+      C.BY = P.BB;
+      break;
+    case 1:
+      C.BX = C.BY = P.BA;
+      break;
     default:
-      return {P.QAMinusB.get(), P.QA.get(), &P.BAMinusB, &P.BA, 3};
+      C.BX = SubtractBoxes(P.BA, P.BB);
+      C.BY = P.BA;
+      break;
+  }
+  if (Kind == 2) {
+    C.QX = P.QA->Copy();
+    bool Overlap = false;
+    C.QX->SubtractQuilt(P.QB.get(), Overlap);
+  } else {
+    C.QX = MakeQuilt(C.BX);
+  }
+  C.QY = MakeQuilt(C.BY);
+  return C;
+}
+
+void Compare(benchmark::State& State) {
+  const int Count = static_cast<int>(State.range(0));
+  const int Kind = static_cast<int>(State.range(1));
+  const Compared C = ComparedPair(Pair(Count), Kind);
+  const int Times = Batch(Count);
+  for (auto _ : State) {
+    PairedRun Run("compare/" + std::to_string(Count) + "/" + std::to_string(Kind));
+    Run.Side("ours", [&](Lap& Clock) {
+      Checksum Sum;
+      Clock.Time([&] {
+        for (int k = 0; k < Times; ++k)
+          Sum.Integer(TQuilt::CompareQuilts(C.QX.get(), C.QY.get(), nullptr));
+      });
+      return Sum.Value();
+    });
+    Run.Side("boxes", [&](Lap& Clock) {
+      Checksum Sum;
+      Clock.Time([&] {
+        for (int k = 0; k < Times; ++k) Sum.Integer(CompareBoxes(C.BX, C.BY));
+      });
+      return Sum.Value();
+    });
+    Run.Ratio("compare/boxes", {"ours", ""}, {"boxes", ""});
+    Run.Run(State, Repetitions());
   }
 }
-
-void BM_QuiltCompare(benchmark::State& State) {
-  const Compared C =
-      ComparedPair(Pair(static_cast<int>(State.range(0))), static_cast<int>(State.range(1)));
-  const int Ours = TQuilt::CompareQuilts(C.QX, C.QY, nullptr);
-  if (Ours != C.Expected || CompareBoxes(*C.BX, *C.BY) != C.Expected) std::abort();
-  for (auto _ : State) benchmark::DoNotOptimize(TQuilt::CompareQuilts(C.QX, C.QY, nullptr));
-}
-
-void BM_BoxesCompare(benchmark::State& State) {
-  const Compared C =
-      ComparedPair(Pair(static_cast<int>(State.range(0))), static_cast<int>(State.range(1)));
-  for (auto _ : State) benchmark::DoNotOptimize(CompareBoxes(*C.BX, *C.BY));
-}
-
-BENCHMARK(BM_QuiltAddThenContains)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IclAddThenContains)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuiltAddInterval)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IclAdd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuiltContains)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IclContains)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuiltSplitLists)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IclIntersectAndDifferences)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuiltSplitIntersectionOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IclIntersection)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuiltUnionSingleKeyPatches)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IclUnionSingleKeys)->Unit(benchmark::kMillisecond);
-// 100, 300 and 1,000 patches: both sides walk the other quilt's patches for each patch
-// subtracted, so both grow with the square of the patch count.
-BENCHMARK(BM_QuiltSubtract)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoxesSubtract)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuiltCompare)
+BENCHMARK(Compare)
     ->ArgsProduct({{100, 300, 1000}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoxesCompare)
-    ->ArgsProduct({{100, 300, 1000}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

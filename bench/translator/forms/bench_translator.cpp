@@ -1,14 +1,27 @@
-// Scanning a form of 1,000 components with three translatable texts each into a store of ten
-// languages, and applying each language in turn, beside a hand-written loop that reads the
-// same texts into a std::unordered_map and sets them from it.
+// The translator beside a hand-written peer, each line doing the same work on the same form in
+// one run (bench/support/PairedRun.h): a form of 1,000 components with three translatable texts
+// each, a store of ten languages, and a peer that keeps the same texts in a
+// std::unordered_map keyed by component name and property. Every side answers a checksum of
+// what it computed; the sides must agree in an untimed check pass and in every timed pass, and
+// each ratio (ours / peer) is the median over the timed passes; every pass's ratio goes to the
+// error stream.
+//
+// The peer reads and writes the properties through their accessors and finds its entries by
+// the two texts it already holds (no key text is built for a look-up); it stores and checks a
+// "translate" flag per entry as ours does. Quick run: TRANSLATOR_BENCH_REPS=3.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "bench/support/PairedRun.h"
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/TypInfo.h"
 #include "translator/forms/TranslatedStrings.h"
@@ -21,10 +34,19 @@ namespace {
 
 using namespace platform::rtl;
 using namespace translator;
+using benchsupport::Checksum;
+using benchsupport::PairedRun;
+using Lap = PairedRun::Lap;
 
 constexpr int kComponents = 1000;
 constexpr int kLanguages = 10;
-const std::array<const char*, 3> kProperties = {"Caption", "Hint", "Text"};
+constexpr size_t kPropertyCount = 3;
+const std::array<const char*, kPropertyCount> kProperties = {"Caption", "Hint", "Text"};
+
+int Repetitions() {
+  static const int Count = static_cast<int>(benchsupport::EnvCount("TRANSLATOR_BENCH_REPS", 7));
+  return Count;
+}
 
 class TBenchControl : public TComponent {
   RTL_CLASS_INFO(TBenchControl, TComponent, "BenchControls")
@@ -38,20 +60,31 @@ class TBenchControl : public TComponent {
   const std::string& Text() const { return FText; }
   void SetText(const std::string& Value) { FText = Value; }
 
+  const std::string& Get(size_t p) const { return p == 0 ? FCaption : p == 1 ? FHint : FText; }
+  void Set(size_t p, const std::string& Value) {
+    if (p == 0)
+      FCaption = Value;
+    else if (p == 1)
+      FHint = Value;
+    else
+      FText = Value;
+  }
+
  private:
   std::string FCaption, FHint, FText;
 };
 
-// The form, its translator (its own server, ten languages) and the texts of every language.
+// Language l of component i's property p.
+std::string TextOf(int i, size_t p, int l) {
+  return std::string(kProperties[p]) + " " + std::to_string(i) + " in language " +
+         std::to_string(l);
+}
+
+// The form, its translator (its own server, ten languages) and a properties row per property.
 struct BenchForm {
   std::unique_ptr<TComponent> Form;
   TTranslator* Translator;
   std::vector<TBenchControl*> Controls;
-  // Language l of component i's property p.
-  static std::string TextOf(int i, size_t p, int l) {
-    return std::string(kProperties[p]) + " " + std::to_string(i) + " in language " +
-           std::to_string(l);
-  }
 
   BenchForm() {
     RegisterClass(
@@ -70,11 +103,9 @@ struct BenchForm {
     for (int i = 0; i < kComponents; ++i) {
       auto* Control = new TBenchControl(Form.get());
       Control->SetName("Control" + std::to_string(i));
-      Control->SetCaption(TextOf(i, 0, 0));
-      Control->SetHint(TextOf(i, 1, 0));
-      Control->SetText(TextOf(i, 2, 0));
       Controls.push_back(Control);
     }
+    ShowLanguage(0);
     TTranslatedStrings& Strings = Translator->Strings();
     for (const char* Path : kProperties) {
       auto Row = std::make_unique<TDataRow>(PropertiesTable);
@@ -85,18 +116,58 @@ struct BenchForm {
       Strings.GetPropertiesStorage()->PutRow(Row.release(), paInsert);
     }
   }
-  // Scans the form and fills every language's column with its text.
+
+  // Every control shows its texts of language l (-1: empty texts).
+  void ShowLanguage(int l) {
+    for (int i = 0; i < kComponents; ++i)
+      for (size_t p = 0; p < kPropertyCount; ++p)
+        Controls[static_cast<size_t>(i)]->Set(p, l < 0 ? std::string() : TextOf(i, p, l));
+  }
+
+  // The texts the form shows, in component order.
+  uint64_t FormSum() const {
+    Checksum Sum;
+    for (const TBenchControl* C : Controls)
+      for (size_t p = 0; p < kPropertyCount; ++p) Sum.Text(C->Get(p));
+    return Sum.Value();
+  }
+
+  TTranslatedStrings& Strings() const { return Translator->Strings(); }
+
+  // The store holds no row of the form.
+  void Empty() { Strings().RemoveForm(GetTranslatorGUID(Translator)); }
+
+  // The store holds every text in every language: scanned, then each language's column filled.
   void Translate() {
-    TTranslatedStrings& Strings = Translator->Strings();
-    Strings.ScanTranslator(Translator, NoLanguage);
+    Empty();
+    ShowLanguage(0);
+    Strings().ScanTranslator(Translator, NoLanguage);
     const std::string GUID = GetTranslatorGUID(Translator);
     for (int i = 0; i < kComponents; ++i)
-      for (size_t p = 0; p < kProperties.size(); ++p) {
-        TAbstractRow* Row = Strings.GetStringsStorage()->LocateRow(
+      for (size_t p = 0; p < kPropertyCount; ++p) {
+        TAbstractRow* Row = Strings().GetStringsStorage()->LocateRow(
             {GUID, Controls[static_cast<size_t>(i)]->Name(), kProperties[p]});
         for (int l = 0; l < kLanguages; ++l)
-          Row->SetFieldValue(Strings.GetLanguageField(l), StringValue(TextOf(i, p, l)));
+          Row->SetFieldValue(Strings().GetLanguageField(l), StringValue(TextOf(i, p, l)));
       }
+  }
+
+  // Every strings row as an element: component, property, its texts and whether it is
+  // translated.
+  uint64_t StoreSum() const {
+    TStringList Rows;
+    Strings().GetStringsStorage()->GetRows(&Rows, nullptr, 0);
+    Checksum Sum;
+    for (int r = 0; r < Rows.Count(); ++r) {
+      auto* Row = static_cast<TAbstractRow*>(Rows.GetObject(r));
+      Checksum Entry;
+      Entry.Text(Row->GetFieldAsString(ComponentField)).Text(Row->GetFieldAsString(PropertyField));
+      for (int l = 0; l < kLanguages; ++l)
+        Entry.Text(Row->GetFieldAsString(Strings().GetLanguageField(l)));
+      Entry.Integer(Row->GetFieldAsBoolean(TranslateField));
+      Sum.Element(Entry);
+    }
+    return Sum.Value();
   }
 };
 
@@ -105,80 +176,130 @@ BenchForm& TheForm() {
   return *Instance;
 }
 
-using TTextMap = std::unordered_map<std::string, std::array<std::string, kLanguages>>;
+// ---- The peer: texts by (component name, property), looked up by the texts themselves -----
 
-std::string KeyOf(const TBenchControl& Control, const char* Property) {
-  return Control.Name() + "." + Property;
-}
+struct TPeerEntry {
+  std::array<std::string, kLanguages> Texts;
+  bool Translate = false;
+};
+using TPeerKey = std::pair<std::string, std::string>;
+using TPeerView = std::pair<std::string_view, std::string_view>;
 
-// ---- Scanning ---------------------------------------------------------------------------
-
-void BM_ScanOurs(benchmark::State& State) {
-  BenchForm& F = TheForm();
-  TTranslatedStrings& Strings = F.Translator->Strings();
-  for (auto _ : State) {
-    State.PauseTiming();
-    Strings.RemoveForm(GetTranslatorGUID(F.Translator));
-    State.ResumeTiming();
-    Strings.ScanTranslator(F.Translator, NoLanguage);
+struct TPeerHash {
+  using is_transparent = void;
+  size_t operator()(const TPeerView& K) const {
+    const size_t A = std::hash<std::string_view>()(K.first);
+    return A ^
+           (std::hash<std::string_view>()(K.second) + 0x9e3779b97f4a7c15ull + (A << 6) + (A >> 2));
   }
-  State.SetItemsProcessed(State.iterations() * kComponents * 3);
-}
-BENCHMARK(BM_ScanOurs)->Unit(benchmark::kMillisecond);
+  size_t operator()(const TPeerKey& K) const { return (*this)(TPeerView(K.first, K.second)); }
+};
+struct TPeerEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& X, const B& Y) const {
+    return std::string_view(X.first) == std::string_view(Y.first) &&
+           std::string_view(X.second) == std::string_view(Y.second);
+  }
+};
+using TPeerMap = std::unordered_map<TPeerKey, TPeerEntry, TPeerHash, TPeerEqual>;
 
-void BM_ScanPeerUnorderedMap(benchmark::State& State) {
-  BenchForm& F = TheForm();
-  TTextMap Texts;
-  for (auto _ : State) {
-    State.PauseTiming();
-    Texts.clear();
-    State.ResumeTiming();
-    for (TBenchControl* Control : F.Controls) {
-      const std::array<const std::string*, 3> Values = {&Control->Caption(), &Control->Hint(),
-                                                        &Control->Text()};
-      for (size_t p = 0; p < kProperties.size(); ++p) {
-        auto& Entry = Texts[KeyOf(*Control, kProperties[p])];
-        Entry.fill(*Values[p]);
-      }
+uint64_t PeerSum(const TPeerMap& Texts) {
+  Checksum Sum;
+  for (const auto& [Key, Value] : Texts) {
+    Checksum Entry;
+    Entry.Text(Key.first).Text(Key.second);
+    for (const std::string& T : Value.Texts) Entry.Text(T);
+    Entry.Integer(Value.Translate);
+    Sum.Element(Entry);
+  }
+  return Sum.Value();
+}
+
+// Scans the form into the map as a scan into an empty store does: a new entry per text, every
+// language set to the form's text, marked as translated.
+void PeerScan(const BenchForm& F, TPeerMap& Texts) {
+  for (const TBenchControl* Control : F.Controls)
+    for (size_t p = 0; p < kPropertyCount; ++p) {
+      TPeerEntry& Entry =
+          Texts.try_emplace(TPeerKey(Control->Name(), kProperties[p])).first->second;
+      Entry.Texts.fill(Control->Get(p));
+      Entry.Translate = true;
     }
-    benchmark::DoNotOptimize(Texts.size());
-  }
-  State.SetItemsProcessed(State.iterations() * kComponents * 3);
 }
-BENCHMARK(BM_ScanPeerUnorderedMap)->Unit(benchmark::kMillisecond);
 
-// ---- Applying each language in turn -----------------------------------------------------
+// ---- Scanning a form whose rows are missing ------------------------------------------------
 
-void BM_ApplyOurs(benchmark::State& State) {
+// Ours scans at run time and, as the form designer does, with the translator being designed
+// (a missing row is then also looked for by its component object); the peer fills its map.
+void Scan(benchmark::State& State) {
   BenchForm& F = TheForm();
-  F.Translator->Strings().RemoveForm(GetTranslatorGUID(F.Translator));
+  for (auto _ : State) {
+    PairedRun Run("scan");
+    auto Ours = [&F](Lap& Clock, bool Designing) {
+      F.Empty();
+      F.ShowLanguage(0);
+      F.Translator->SetDesigning(Designing, false);
+      Clock.Time([&] { F.Strings().ScanTranslator(F.Translator, NoLanguage); });
+      F.Translator->SetDesigning(false, false);
+      return F.StoreSum();
+    };
+    Run.Side("ours", [&](Lap& Clock) { return Ours(Clock, false); });
+    Run.Side("designer", [&](Lap& Clock) { return Ours(Clock, true); });
+    Run.Side("map", [&](Lap& Clock) {
+      F.ShowLanguage(0);
+      TPeerMap Texts;
+      Clock.Time([&] { PeerScan(F, Texts); });
+      return PeerSum(Texts);
+    });
+    Run.Ratio("scan/map", {"ours", ""}, {"map", ""});
+    Run.Ratio("designer/map", {"designer", ""}, {"map", ""});
+    Run.Ratio("designer/scan", {"designer", ""}, {"ours", ""});
+    Run.Run(State, Repetitions());
+  }
+}
+BENCHMARK(Scan)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- Applying each language in turn --------------------------------------------------------
+
+// Every side starts from a form with empty texts and writes each of the ten languages into it
+// in turn; the form then shows the last language.
+void Apply(benchmark::State& State) {
+  BenchForm& F = TheForm();
   F.Translate();
-  for (auto _ : State)
-    for (int l = 0; l < kLanguages; ++l) ApplyLanguage(F.Translator, l);
-  if (F.Controls[7]->Hint() != BenchForm::TextOf(7, 1, kLanguages - 1))
-    State.SkipWithError("the last language was not applied");
-  State.SetItemsProcessed(State.iterations() * kComponents * 3 * kLanguages);
-}
-BENCHMARK(BM_ApplyOurs)->Unit(benchmark::kMillisecond);
-
-void BM_ApplyPeerUnorderedMap(benchmark::State& State) {
-  BenchForm& F = TheForm();
-  TTextMap Texts;
+  TPeerMap Texts;
   for (int i = 0; i < kComponents; ++i)
-    for (size_t p = 0; p < kProperties.size(); ++p) {
-      auto& Entry = Texts[KeyOf(*F.Controls[static_cast<size_t>(i)], kProperties[p])];
-      for (int l = 0; l < kLanguages; ++l)
-        Entry[static_cast<size_t>(l)] = BenchForm::TextOf(i, p, l);
+    for (size_t p = 0; p < kPropertyCount; ++p) {
+      TPeerEntry& Entry =
+          Texts[TPeerKey(F.Controls[static_cast<size_t>(i)]->Name(), kProperties[p])];
+      for (int l = 0; l < kLanguages; ++l) Entry.Texts[static_cast<size_t>(l)] = TextOf(i, p, l);
+      Entry.Translate = true;
     }
-  for (auto _ : State)
-    for (size_t l = 0; l < kLanguages; ++l)
-      for (TBenchControl* Control : F.Controls) {
-        Control->SetCaption(Texts.find(KeyOf(*Control, "Caption"))->second[l]);
-        Control->SetHint(Texts.find(KeyOf(*Control, "Hint"))->second[l]);
-        Control->SetText(Texts.find(KeyOf(*Control, "Text"))->second[l]);
-      }
-  State.SetItemsProcessed(State.iterations() * kComponents * 3 * kLanguages);
+  for (auto _ : State) {
+    PairedRun Run("apply");
+    Run.Side("ours", [&](Lap& Clock) {
+      F.ShowLanguage(-1);
+      Clock.Time([&] {
+        for (int l = 0; l < kLanguages; ++l) ApplyLanguage(F.Translator, l);
+      });
+      return F.FormSum();
+    });
+    Run.Side("map", [&](Lap& Clock) {
+      F.ShowLanguage(-1);
+      Clock.Time([&] {
+        for (size_t l = 0; l < kLanguages; ++l)
+          for (TBenchControl* Control : F.Controls)
+            for (size_t p = 0; p < kPropertyCount; ++p) {
+              const auto It = Texts.find(TPeerView(Control->Name(), kProperties[p]));
+              if (It != Texts.end() && It->second.Translate) Control->Set(p, It->second.Texts[l]);
+            }
+      });
+      return F.FormSum();
+    });
+    Run.Ratio("apply/map", {"ours", ""}, {"map", ""});
+    Run.Run(State, Repetitions());
+  }
 }
-BENCHMARK(BM_ApplyPeerUnorderedMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(Apply)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -96,7 +96,8 @@ TEST_F(QuiltTest, AddPatchRefusesAPatchAnotherQuiltHoldsWithoutFreeingIt) {
   ASSERT_TRUE(Held->IsEmptyOn(nullptr));
   TQuilt Q;
   try {
-    Q.AddPatch(Held);
+    // A pointer to a patch its holder owns, as a careless caller might pass it.
+    Q.AddPatch(std::unique_ptr<TQuiltPatch>(Held));
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "TQuilt.AddPatch: APatch is already owned by another TCondition!");

@@ -476,5 +476,34 @@ TEST_F(QuiltValueListTest, LongListsKeepTheirOrderAcrossManyInsertsAndMerges) {
   }
 }
 
+TEST_F(QuiltValueListTest, ALongListThatMergesDownToAFewEntriesGrowsAgain) {
+  // Hundreds of points spread over several storage blocks, swallowed by one interval down to
+  // a handful of entries, then points and deletions again on both sides of it.
+  TQuiltValueList List(&DoubleField);
+  std::vector<char> Held(1000, 0);
+  auto Point = [&](int v) {
+    List.AddInterval(MakeFiniteQuiltBound(DoubleValue(v), true),
+                     MakeFiniteQuiltBound(DoubleValue(v), true));
+    Held[static_cast<size_t>(v)] = 1;
+  };
+  auto Expect = [&](const std::string& What) {
+    ExpectWellFormed(List, What);
+    for (int v = 0; v < 1000; ++v)
+      ASSERT_EQ(List.Contains(DoubleValue(v)), Held[static_cast<size_t>(v)] != 0) << What << v;
+  };
+  for (int v = 0; v < 1000; v += 3) Point(v);
+  Expect("spread");
+  List.AddInterval(MakeFiniteQuiltBound(DoubleValue(10), true),
+                   MakeFiniteQuiltBound(DoubleValue(990), true));
+  for (int v = 10; v <= 990; ++v) Held[static_cast<size_t>(v)] = 1;
+  EXPECT_EQ(List.Count(), 8);
+  Expect("swallowed");
+  for (int v = 991; v < 1000; v += 2) Point(v);
+  for (int v = 1; v < 10; v += 2) Point(v);
+  List.Delete(0);
+  Held[0] = 0;
+  Expect("grown again");
+}
+
 }  // namespace
 }  // namespace translator

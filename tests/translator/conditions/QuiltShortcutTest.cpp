@@ -1,0 +1,360 @@
+// The quilt's shortcuts (the one-field add, the bounds index of subtraction, covering and
+// merging) against its plain walks over the patches: random quilts of up to four fields go
+// through the same operations twice, once with the shortcuts and once without, and must end
+// with the same patches in the same order, holding the same quilt fields (unrestricted ones
+// included), answer the same and notify their change handlers as often.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "QuiltTestSupport.h"
+#include "translator/conditions/Quilt.h"
+#include "translator/tables/DataField.h"
+#include "translator/values/NumericType.h"
+
+namespace translator {
+namespace {
+
+// Runs Work with the shortcuts on or off and turns them back on afterwards.
+template <class F>
+auto WithShortcuts(bool On, F Work) {
+  struct TRestore {
+    ~TRestore() { TQuilt::SetShortcuts(true); }
+  } Restore;
+  TQuilt::SetShortcuts(On);
+  return Work();
+}
+
+class QuiltShortcutTest : public ::testing::Test {
+ protected:
+  static constexpr int kFields = 4;
+
+  // A bound on the domain 0..Domain-1, an infinity one time in twelve.
+  TQuiltBound RandomBound(bool AtStart) {
+    if (Random() % 12 == 0) return AtStart ? *MinusInfinity : *PlusInfinity;
+    return MakeFiniteQuiltBound(DoubleValue(static_cast<double>(Random() % Domain)),
+                                Random() % 2 == 0);
+  }
+
+  // A quilt field restricted to 1..MostIntervals random intervals (Domain / 8 long at most); three
+  // times in SpecialOdds unrestricted, the whole line or nothing.
+  void RandomValues(TQuiltField& QF) {
+    switch (Random() % SpecialOdds) {
+      case 0:
+        return;  // unrestricted
+      case 1:
+        QF.SetAll();
+        return;
+      case 2:
+        QF.SetNone();
+        return;
+      default:
+        break;
+    }
+    QF.SetNone();
+    const int n = 1 + static_cast<int>(Random() % MostIntervals);
+    for (int k = 0; k < n; ++k) {
+      TQuiltBound S = RandomBound(true), E = RandomBound(false);
+      if (!S.Infinite && !E.Infinite) {
+        if (ValueAsDouble(S.Value) > ValueAsDouble(E.Value)) std::swap(S.Value, E.Value);
+        // Short intervals on a wide domain, so that most patches lie apart on a field.
+        if (Domain > 8 && ValueAsDouble(E.Value) - ValueAsDouble(S.Value) > Domain / 8)
+          E.Value = DoubleValue(ValueAsDouble(S.Value) + Random() % (Domain / 8 + 1));
+        if (ValueAsDouble(S.Value) == ValueAsDouble(E.Value)) S.Inclusive = E.Inclusive = true;
+      }
+      QF.AddBounds(S, E);
+    }
+  }
+
+  // A patch of one field one time in SingleOdds, else of each field but one time in LeaveOdds;
+  // the fields are made in a random order.
+  std::unique_ptr<TQuiltPatch> RandomPatch() {
+    auto P = std::make_unique<TQuiltPatch>();
+    if (Random() % SingleOdds == 0) {
+      RandomValues(*P->FindOrCreateQuiltField(Fields[Random() % kFields]));
+      return P;
+    }
+    std::array<int, kFields> Order = {0, 1, 2, 3};
+    std::shuffle(Order.begin(), Order.end(), Random);
+    for (int f : Order)
+      if (Random() % LeaveOdds != 0) RandomValues(*P->FindOrCreateQuiltField(Fields[f]));
+    return P;
+  }
+
+  // A quilt of Count random patches, most added with covering and merging, some appended.
+  std::unique_ptr<TQuilt> RandomQuilt(int Count) {
+    auto Q = std::make_unique<TQuilt>();
+    for (int k = 0; k < Count; ++k) {
+      if (Random() % 6 == 0)
+        Q->InternalAddPatch(RandomPatch());
+      else
+        Q->AddPatch(RandomPatch());
+    }
+    return Q;
+  }
+
+  std::string Layout(TQuilt& Q) {
+    std::string Result = std::to_string(Q.PatchCount()) + ":";
+    for (int i = 0; i < Q.PatchCount(); ++i) {
+      Result += " |";
+      for (int f = 0; f < kFields; ++f) {
+        TQuiltField* QF = Q.Patches(i)->FindQuiltField(Fields[f], false);
+        Result += ' ';
+        Result += QF ? test::FieldText(*QF) : std::string("-");
+      }
+    }
+    return Result;
+  }
+
+  TDataField X{"", DoubleType}, Y{"", DoubleType}, Z{"", DoubleType}, W{"", DoubleType};
+  std::array<TDataField*, kFields> Fields{&X, &Y, &Z, &W};
+  std::mt19937 Random{20260418};
+  unsigned Domain = 8, MostIntervals = 2, SingleOdds = 2, LeaveOdds = 3, SpecialOdds = 20;
+};
+
+// Subtractions as the suites run them on both twins, answering the overlap they report.
+bool SubtractQuilt(TQuilt& Q, TQuilt* Other) {
+  bool Overlap = false;
+  Q.SubtractQuilt(Other, Overlap);
+  return Overlap;
+}
+bool SubtractPatch(TQuilt& Q, TQuiltPatch* P) {
+  bool Overlap = false;
+  Q.SubtractPatch(P, Overlap);
+  return Overlap;
+}
+
+// A quilt with and without the shortcuts, side by side, with a count of their notifications.
+struct TTwin {
+  std::unique_ptr<TQuilt> Plain, Short;
+  int PlainChanges = 0, ShortChanges = 0;
+
+  // Watch: count the notifications (a quilt with a change handler keeps no bounds records
+  // across the patches of a subtracted quilt).
+  explicit TTwin(TQuilt& Source, bool Watch = true) : Plain(Source.Copy()), Short(Source.Copy()) {
+    if (!Watch) return;
+    Plain->SetOnChange([this](platform::rtl::TObject*) { ++PlainChanges; });
+    Short->SetOnChange([this](platform::rtl::TObject*) { ++ShortChanges; });
+  }
+  // Runs Operation on both and compares its answers.
+  template <class F>
+  void Both(F Operation, const std::string& What) {
+    const auto A = WithShortcuts(false, [&] { return Operation(*Plain); });
+    const auto B = WithShortcuts(true, [&] { return Operation(*Short); });
+    EXPECT_EQ(A, B) << What;
+  }
+};
+
+TEST_F(QuiltShortcutTest, OperationsGiveThePlainWalksResults) {
+  int Merged = 0, Subtracted = 0;
+  for (int Round = 0; Round < 300; ++Round) {
+    // Small quilts mostly, larger ones one round in four (where an index pays).
+    const int Size =
+        Round % 4 == 0 ? 20 + static_cast<int>(Random() % 60) : static_cast<int>(Random() % 8);
+    auto Source = WithShortcuts(false, [&] { return RandomQuilt(Size); });
+    auto Other = WithShortcuts(false, [&] { return RandomQuilt(1 + Random() % (Size + 2)); });
+    TTwin T(*Source);
+    for (int Step = 0; Step < 12; ++Step) {
+      const std::string What = "round " + std::to_string(Round) + " step " + std::to_string(Step);
+      switch (Random() % 9) {
+        case 0:
+        case 1: {
+          // The same new patch into both.
+          auto P = RandomPatch();
+          auto Q = P->Copy();
+          WithShortcuts(false, [&] { return (T.Plain->AddPatch(std::move(P)), 0); });
+          WithShortcuts(true, [&] { return (T.Short->AddPatch(std::move(Q)), 0); });
+          ++Merged;
+          break;
+        }
+        case 2:
+          T.Both([&](TQuilt& Q) { return SubtractQuilt(Q, Other.get()); }, What + " subtract");
+          ++Subtracted;
+          break;
+        case 3: {
+          auto P = RandomPatch();
+          T.Both([&](TQuilt& Q) { return SubtractPatch(Q, P.get()); }, What + " subtract patch");
+          break;
+        }
+        case 4:
+          T.Both([&](TQuilt& Q) { return (Q.UnionWith(Other.get()), 0); }, What + " union");
+          break;
+        case 5:
+          T.Both([&](TQuilt& Q) { return (Q.IntersectWith(Other.get()), 0); }, What + " intersect");
+          break;
+        case 6: {
+          TDataFieldSet Some;
+          Some.AddField(&X);
+          Some.AddField(&Z);
+          for (const TDataFieldSet* F : {static_cast<const TDataFieldSet*>(nullptr),
+                                         static_cast<const TDataFieldSet*>(&Some)}) {
+            T.Both([&](TQuilt& Q) { return TQuilt::CompareQuilts(&Q, Other.get(), F); },
+                   What + " compare");
+            T.Both([&](TQuilt& Q) { return TQuilt::CompareQuilts(Other.get(), &Q, F); },
+                   What + " compare back");
+            T.Both(
+                [&](TQuilt& Q) {
+                  bool Overlap = false;
+                  const bool Covers = TQuilt::CoversQuilt(&Q, Other.get(), Overlap, F);
+                  return std::make_pair(Covers, Overlap);
+                },
+                What + " covers");
+          }
+          T.Both([&](TQuilt& Q) { return Q.Covers(Other.get()); }, What + " covers all");
+          break;
+        }
+        case 7: {
+          // Patches that become empty stay in the quilt.
+          auto P = RandomPatch();
+          T.Both([&](TQuilt& Q) { return (Q.IntersectWith(P.get()), 0); },
+                 What + " intersect patch");
+          break;
+        }
+        default:
+          // The quilt against itself.
+          T.Both(
+              [&](TQuilt& Q) {
+                bool Overlap = false;
+                Q.SubtractQuilt(&Q, Overlap);
+                return std::make_pair(Overlap, Q.PatchCount());
+              },
+              What + " itself");
+          break;
+      }
+      ASSERT_EQ(Layout(*T.Plain), Layout(*T.Short)) << What;
+      ASSERT_EQ(T.PlainChanges, T.ShortChanges) << What;
+      if (T.Plain->PatchCount() == 0 && Random() % 2 == 0) {
+        auto Fresh = WithShortcuts(false, [&] { return RandomQuilt(Size); });
+        T.Plain->AddQuilt(Fresh.get(), false);
+        T.Short->AddQuilt(Fresh.get(), false);
+      }
+    }
+  }
+  EXPECT_GT(Merged, 500);
+  EXPECT_GT(Subtracted, 300);
+}
+
+TEST_F(QuiltShortcutTest, LargeQuiltsGiveThePlainWalksResults) {
+  // Quilts of hundreds of patches on a wide domain, where subtraction, merging and covering
+  // search the bounds by their ranks and buckets instead of walking every patch. Most patches
+  // restrict every field to one interval, so that few are free or wide on a field.
+  Domain = 400;
+  MostIntervals = 1;
+  SingleOdds = 10;
+  LeaveOdds = 12;
+  SpecialOdds = 150;
+  for (int Round = 0; Round < 10; ++Round) {
+    auto Source = std::make_unique<TQuilt>();
+    for (int k = 0; k < 300; ++k) Source->InternalAddPatch(RandomPatch());
+    // Copies of Source's patches in another order: each walk of a covering test runs.
+    auto Shuffled = std::make_unique<TQuilt>();
+    std::vector<int> Order(static_cast<size_t>(Source->PatchCount()));
+    for (size_t i = 0; i < Order.size(); ++i) Order[i] = static_cast<int>(i);
+    std::shuffle(Order.begin(), Order.end(), Random);
+    for (int i : Order) Shuffled->InternalAddPatch(Source->Patches(i)->Copy());
+    auto Other =
+        WithShortcuts(false, [&] { return RandomQuilt(10 + static_cast<int>(Random() % 20)); });
+    // Handlers on both or on neither: the subtraction of a quilt keeps its records only
+    // without one.
+    TTwin T(*Source, Round % 2 == 0);
+    // Each operation once: the comparison with Source's own patches first, while they are equal
+    // (a later one would fall back on a costly subtraction).
+    for (int Step = 0; Step < 4; ++Step) {
+      const std::string What = "round " + std::to_string(Round) + " step " + std::to_string(Step);
+      switch (Step) {
+        case 0:
+          T.Both(
+              [&](TQuilt& Q) {
+                return std::make_tuple(TQuilt::CompareQuilts(&Q, Shuffled.get(), nullptr),
+                                       TQuilt::CompareQuilts(Shuffled.get(), &Q, nullptr),
+                                       Q.Covers(Shuffled.get()));
+              },
+              What + " compare with its own patches");
+          break;
+        case 1:
+          T.Both([&](TQuilt& Q) { return SubtractQuilt(Q, Other.get()); }, What + " subtract");
+          break;
+        case 2: {
+          auto P = RandomPatch();
+          T.Both([&](TQuilt& Q) { return SubtractPatch(Q, P.get()); }, What + " subtract patch");
+          break;
+        }
+        default:
+          T.Both([&](TQuilt& Q) { return TQuilt::CompareQuilts(&Q, Other.get(), nullptr); },
+                 What + " compare");
+          break;
+      }
+      ASSERT_EQ(Layout(*T.Plain), Layout(*T.Short)) << What;
+      ASSERT_EQ(T.PlainChanges, T.ShortChanges) << What;
+    }
+  }
+}
+
+TEST_F(QuiltShortcutTest, SubtractingAPatchFromALargeQuiltGivesThePlainLayout) {
+  // Quilts large enough for the bounds index, and the cases it must not pass over.
+  struct TCase {
+    const char* Name;
+    // Patch k of the quilt (300 of them), and the subtracted patch.
+    std::function<std::unique_ptr<TQuiltPatch>(int)> Patch;
+    std::unique_ptr<TQuiltPatch> Cut;
+    int Patches;  // the plain walk's count afterwards
+  };
+  const auto Point = [](int k) {
+    const std::string Value = std::to_string(2 * k);
+    return std::string("[").append(Value).append(",").append(Value).append("]");
+  };
+  TCase Cases[] = {
+      // Each piece lies apart from the pieces before it on X and equals them on Y: all merge.
+      {"pieces merge across a field where they lie apart",
+       [&](int k) {
+         return test::MakePatch({{&X, Point(k)}, {&Y, "[0,10]"}});
+       },
+       test::MakePatch({{&X, "[0,600]"}, {&Y, "[5,10]"}}), 1},
+      // The cut makes X in every patch before it finds Z apart: all patches gain it.
+      {"patches gain the cut's field they lack",
+       [&](int k) {
+         return test::MakePatch({{&Z, Point(k)}});
+       },
+       test::MakePatch({{&X, "[0,1]"}, {&Z, "[0,10]"}}), 295},
+  };
+  for (TCase& C : Cases) {
+    TQuilt Source;
+    for (int k = 0; k < 300; ++k) Source.InternalAddPatch(C.Patch(k));
+    TTwin T(Source);
+    T.Both(
+        [&](TQuilt& Q) {
+          bool Overlap = false;
+          Q.SubtractPatch(C.Cut.get(), Overlap);
+          return Overlap;
+        },
+        C.Name);
+    EXPECT_EQ(T.Plain->PatchCount(), C.Patches) << C.Name;
+    EXPECT_EQ(Layout(*T.Plain), Layout(*T.Short)) << C.Name;
+    EXPECT_EQ(T.PlainChanges, T.ShortChanges) << C.Name;
+  }
+}
+
+TEST_F(QuiltShortcutTest, BuildingAQuiltPatchByPatchGivesThePlainLayout) {
+  // Long runs of adds of one-field and other patches, as criteria and caches build quilts.
+  for (int Round = 0; Round < 40; ++Round) {
+    auto Plain = std::make_unique<TQuilt>();
+    auto Short = std::make_unique<TQuilt>();
+    for (int k = 0; k < 150; ++k) {
+      auto P = RandomPatch();
+      auto Q = P->Copy();
+      WithShortcuts(false, [&] { return (Plain->AddPatch(std::move(P)), 0); });
+      WithShortcuts(true, [&] { return (Short->AddPatch(std::move(Q)), 0); });
+      ASSERT_EQ(Layout(*Plain), Layout(*Short)) << "round " << Round << " patch " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace translator
