@@ -39,8 +39,8 @@ void GetRows(TAbstractRowStorage& Storage, TStrings* Results, TCondition* Condit
     return;
   }
   // Both restrict: the rows that satisfy both, rather than none.
-  TCommonQuilt* Own = Condition->GetOwnedQuilt().release();
-  std::unique_ptr<TCommonQuilt> Both(Own->Intersect(Criteria, false));
+  const std::unique_ptr<TCommonQuilt> Both =
+      TCommonQuilt::Intersect(Condition->GetOwnedQuilt(), TQuiltOperand(*Criteria));
   Storage.GetRows(Results, Both.get(), 0);
 }
 

@@ -199,27 +199,4 @@ std::unique_ptr<TCommonQuilt> TCommonQuilt::Simplify(std::unique_ptr<TCommonQuil
   return Receiver->SimplifyOwned(std::move(Self));
 }
 
-namespace {
-// Other of a plain-pointer operation: held when it is to be freed, unless it is the receiver,
-// which the operation consumes already.
-TQuiltOperand PlainOperand(TCommonQuilt* Self, TCommonQuilt* Other, bool FreeOther) {
-  if (FreeOther && Other != Self) return TQuiltOperand(std::unique_ptr<TCommonQuilt>(Other));
-  return TQuiltOperand(*Other);
-}
-}  // namespace
-
-TCommonQuilt* TCommonQuilt::Union(TCommonQuilt* Other, bool FreeOther) {
-  return Union(std::unique_ptr<TCommonQuilt>(this), PlainOperand(this, Other, FreeOther)).release();
-}
-
-TCommonQuilt* TCommonQuilt::Subtract(TCommonQuilt* Other, bool FreeOther) {
-  return Subtract(std::unique_ptr<TCommonQuilt>(this), PlainOperand(this, Other, FreeOther))
-      .release();
-}
-
-TCommonQuilt* TCommonQuilt::Intersect(TCommonQuilt* Other, bool FreeOther) {
-  return Intersect(std::unique_ptr<TCommonQuilt>(this), PlainOperand(this, Other, FreeOther))
-      .release();
-}
-
 }  // namespace translator

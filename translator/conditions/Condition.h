@@ -182,12 +182,6 @@ class TCommonQuilt : public TCondition {
                                                  TQuiltOperand Other);
   // An equivalent quilt of the simplest class.
   static std::unique_ptr<TCommonQuilt> Simplify(std::unique_ptr<TCommonQuilt> Self);
-  // The set operations for callers that hold plain pointers: this quilt is consumed as above,
-  // Other freed or absorbed with FreeOther (Other may be this quilt itself), and the caller owns
-  // the result.
-  TCommonQuilt* Union(TCommonQuilt* Other, bool FreeOther);
-  TCommonQuilt* Subtract(TCommonQuilt* Other, bool FreeOther);
-  TCommonQuilt* Intersect(TCommonQuilt* Other, bool FreeOther);
   // A new copy; the caller owns it.
   virtual std::unique_ptr<TCommonQuilt> CopyQuilt();
   // The relation on Fields: 0 equal, 1 disjoint, 2 overlapping, 3 Other strictly covers this,

@@ -115,7 +115,6 @@ void TQuiltValueList::SetStart(int Index, const TQuiltBound& Bound) {
 
 void TQuiltValueList::Remove(int First, int Last) {
   if (Last < First) return;
-  const bool WasMulti = Multi();
   size_t b = BlockOf(First);
   const size_t FromBlock = b;
   int Left = Last - First + 1;

@@ -377,7 +377,7 @@ void TAbstractRowStorage::GetRowsByText(TStrings* Results, TCondition* Condition
   // The condition's restrictions, its own on Field included, hold beside the text's.
   std::unique_ptr<TCommonQuilt> Selection =
       Condition ? Condition->GetOwnedQuilt() : std::make_unique<TQuiltPatch>();
-  Selection.reset(Selection.release()->Intersect(Restriction.release(), true));
+  Selection = TCommonQuilt::Intersect(std::move(Selection), std::move(Restriction));
   GetRows(Results, Selection.get(), Mode);
 }
 

@@ -378,11 +378,11 @@ TEST_F(QuiltAliasTest, InPlaceOperationsOfAPatchOrFieldWithItself) {
 
 // The consuming set operations with their receiver, or a part of it, as the argument.
 TEST_F(QuiltAliasTest, ConsumingOperationsWithTheReceiverOrItsPartAsArgument) {
-  using TOp = std::function<TCommonQuilt*(TCommonQuilt*, TCommonQuilt*, bool)>;
+  using TOp = std::unique_ptr<TCommonQuilt> (*)(std::unique_ptr<TCommonQuilt>, TQuiltOperand);
   const std::pair<const char*, TOp> Ops[] = {
-      {"Union", [](TCommonQuilt* S, TCommonQuilt* O, bool F) { return S->Union(O, F); }},
-      {"Subtract", [](TCommonQuilt* S, TCommonQuilt* O, bool F) { return S->Subtract(O, F); }},
-      {"Intersect", [](TCommonQuilt* S, TCommonQuilt* O, bool F) { return S->Intersect(O, F); }},
+      {"Union", &TCommonQuilt::Union},
+      {"Subtract", &TCommonQuilt::Subtract},
+      {"Intersect", &TCommonQuilt::Intersect},
   };
   // Receivers of the three classes, and a part of each that the operation may take.
   const std::function<std::unique_ptr<TCommonQuilt>()> Receivers[] = {
@@ -414,24 +414,21 @@ TEST_F(QuiltAliasTest, ConsumingOperationsWithTheReceiverOrItsPartAsArgument) {
   };
   for (const auto& [Name, Op] : Ops) {
     for (const auto& Make : Receivers) {
-      // The receiver itself, handed over as the argument to be freed as well.
+      // The receiver itself as the argument.
       auto Expected = Make();
       auto Copy = Expected->CopyQuilt();
-      std::unique_ptr<TCommonQuilt> E(Op(Expected.release(), Copy.release(), true));
-      std::unique_ptr<TCommonQuilt> R;
-      {
-        auto S = Make();
-        TCommonQuilt* Raw = S.release();
-        R.reset(Op(Raw, Raw, true));
-      }
+      auto E = Op(std::move(Expected), std::move(Copy));
+      auto S = Make();
+      TCommonQuilt& Itself = *S;
+      auto R = Op(std::move(S), TQuiltOperand(Itself));
       EXPECT_EQ(Points(R.get()), Points(E.get())) << Name << " with itself";
-      // A part of the receiver, left to it.
+      // A part of the receiver as the argument.
       auto Expected2 = Make();
       auto PartCopy = PartOfReceiver(Expected2.get())->CopyQuilt();
-      std::unique_ptr<TCommonQuilt> E2(Op(Expected2.release(), PartCopy.get(), false));
+      auto E2 = Op(std::move(Expected2), TQuiltOperand(*PartCopy));
       auto S2 = Make();
-      TCommonQuilt* Part2 = PartOfReceiver(S2.get());
-      std::unique_ptr<TCommonQuilt> R2(Op(S2.release(), Part2, false));
+      TCommonQuilt& Part2 = *PartOfReceiver(S2.get());
+      auto R2 = Op(std::move(S2), TQuiltOperand(Part2));
       EXPECT_EQ(Points(R2.get()), Points(E2.get())) << Name << " with a part of itself";
     }
   }
