@@ -4,6 +4,7 @@
 
 #include "platform/rtl/RtlClasses.h"
 #include "translator/calc/CalcField.h"
+#include "translator/calc/DataElementsStartUp.h"
 #include "translator/conditions/Criteria.h"
 #include "translator/conditions/QuiltBound.h"
 #include "translator/core/TranslatorInterfaces.h"
@@ -12,7 +13,6 @@
 #include "translator/forms/Translator.h"
 #include "translator/forms/TranslatorFields.h"
 #include "translator/rows/DataRow.h"
-#include "translator/tables/DataElements.h"
 #include "translator/values/DataType.h"
 #include "translator/values/DerivedDataType.h"
 

@@ -1,7 +1,9 @@
 // One full "Autenticar DB" login (settings, lookup, bind, user record) on the database road
 // and on the directory road, beside the bare work: the same queries with the plain client
-// library (statements prepared once) and, on the directory road, one simple bind with
-// libldap. Compare each Login line with the Bare line of the same road and backend.
+// library (statements prepared once, with the same parameters and, on PostgreSQL, the same
+// parameter types as the tool) and, on the directory road, one simple bind with libldap.
+// Before timing, both sides log in once and must answer the same user. Compare each Login
+// line with the Bare line of the same road and backend.
 // Needs VELMORA_TEST_PG* for PostgreSQL and VELMORA_TEST_LDAP_* for the directory road;
 // lines whose server is missing are skipped.
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "auth/DBManagerClass.h"
@@ -77,24 +80,58 @@ bool PrepareRoad(benchmark::State& State, TAppDatabase* Db, bool DirectoryRoad) 
   return true;
 }
 
-void Login(benchmark::State& State, TBackend Backend, bool DirectoryRoad) {
-  TAppDatabase* Db = Database(Backend);
-  if (!PrepareRoad(State, Db, DirectoryRoad)) return;
+// Connects the tool's database manager to Db, as the window does at start-up.
+void ConnectTool(TAppDatabase& Db) {
   auth::TDBManager::ResetInstance();
-  Db->WriteTessRtConfig("SQL", Db->SqlConnectionString(), "Esp");
-  auth::TDBManager::GetInstance()->Connect(Db->SqlConnectionString(), "SQL");
-  const std::string User = DirectoryRoad ? kDirectoryUser : testsupport::kJuan.UserName;
-  const std::string Password = DirectoryRoad ? kDirectoryPassword : testsupport::kJuan.Password;
-  for (auto _ : State) {
-    int Code = 0;
-    auto Result = auth::Login(User, Password, 0, 13, 1, Code, kSettingsId);
-    if (Code != 1) {
-      State.SkipWithError("login failed");
-      break;
-    }
-    benchmark::DoNotOptimize(Result);
+  Db.WriteTessRtConfig("SQL", Db.SqlConnectionString(), "Esp");
+  auth::TDBManager::GetInstance()->Connect(Db.SqlConnectionString(), "SQL");
+}
+
+const std::string& RoadUser(bool DirectoryRoad) {
+  static const std::string Directory = kDirectoryUser, Database = testsupport::kJuan.UserName;
+  return DirectoryRoad ? Directory : Database;
+}
+const std::string& RoadPassword(bool DirectoryRoad) {
+  static const std::string Directory = kDirectoryPassword, Database = testsupport::kJuan.Password;
+  return DirectoryRoad ? Directory : Database;
+}
+
+// What both sides must agree on: the user's code, names, profile, e-mail, active flag,
+// superior and department, as one text.
+std::string Digest(const auth::TUser& User) {
+  return std::to_string(User.Id) + "|" + User.UserName + "|" + User.Name + "|" +
+         (User.Profile ? User.Profile->Description : "") + "|" + User.EMail + "|" +
+         std::to_string(User.Active) + "|" + (User.Boss ? User.Boss->Name : "") + "|" +
+         (User.Department ? User.Department->Description : "");
+}
+
+// A record of the users procedure as the bare clients read it: the first row's texts by
+// column (a null reads as empty, as the tool reads it).
+struct TRecord {
+  std::vector<std::string> Columns;
+  std::vector<std::string> Values;
+  const std::string& operator[](const std::string& Column) const {
+    static const std::string None;
+    for (size_t I = 0; I < Columns.size() && I < Values.size(); ++I)
+      if (Columns[I] == Column) return Values[I];
+    return None;
   }
-  auth::TDBManager::ResetInstance();
+};
+
+std::string Digest(const TRecord& Row) {
+  // Integers through the same formatting as the tool's side.
+  const auto Int = [&](const char* Column) { return std::to_string(std::stoi(Row[Column])); };
+  return Int("CodUsuario") + "|" + Row["UserName"] + "|" + Row["UName"] + "|" + Row["DES_PERFIL"] +
+         "|" + Row["EMail"] + "|" + Int("USER_ACTIVE") + "|" + Row["DES_JEFEINMEDATO"] + "|" +
+         Row["DES_DEPARTAMENTO"];
+}
+
+// One full login through the tool; the user's digest, or "" when it fails.
+std::string ToolLogin(bool DirectoryRoad) {
+  int Code = 0;
+  auto User = auth::Login(RoadUser(DirectoryRoad), RoadPassword(DirectoryRoad), 0, 13, 1, Code,
+                          kSettingsId);
+  return Code == 1 && User ? Digest(*User) : std::string();
 }
 
 // One simple bind on a new connection, as the directory road makes.
@@ -112,6 +149,15 @@ bool BareBind(const TDirectory& Dir) {
   return Rc == LDAP_SUCCESS;
 }
 
+// The parameters of one call of the authentication procedure; a null pointer is a null
+// value, as the tool sends every parameter it does not set.
+struct TAuthCall {
+  const char* Option;
+  const char* User = nullptr;
+  const char* Password = nullptr;
+  bool WithId = false;
+};
+
 // The bare SQLite work: the procedures' own statements, prepared once.
 class TBareSQLite {
  public:
@@ -120,6 +166,8 @@ class TBareSQLite {
     sqlite3_open_v2(File.c_str(), &FConn, SQLITE_OPEN_READWRITE, nullptr);
     FAuth = Prepare(Db, "PRC_QDR_AUTHENTICATION");
     FUsers = Prepare(Db, "PRC_USERS");
+    for (int C = 0; C < sqlite3_column_count(FUsers); ++C)
+      FUserColumns.emplace_back(sqlite3_column_name(FUsers, C));
   }
   ~TBareSQLite() {
     sqlite3_finalize(FAuth);
@@ -127,21 +175,24 @@ class TBareSQLite {
     sqlite3_close_v2(FConn);
   }
   // Runs the authentication statement; the first row's four columns, or none.
-  std::vector<std::string> Auth(const char* Option, const std::string& User,
-                                const std::string& Password) {
+  std::vector<std::string> Auth(const TAuthCall& Call) {
     Text(FAuth, ":i_operation", "S");
-    Text(FAuth, ":i_option", Option);
-    sqlite3_bind_int(FAuth, sqlite3_bind_parameter_index(FAuth, ":i_id"), kSettingsId);
-    Text(FAuth, ":i_user", User);
-    Text(FAuth, ":i_password", Password);
+    Text(FAuth, ":i_option", Call.Option);
+    const int Id = sqlite3_bind_parameter_index(FAuth, ":i_id");
+    if (Call.WithId)
+      sqlite3_bind_int(FAuth, Id, kSettingsId);
+    else
+      sqlite3_bind_null(FAuth, Id);
+    Text(FAuth, ":i_user", Call.User);
+    Text(FAuth, ":i_password", Call.Password);
     return Row(FAuth, 4);
   }
-  std::vector<std::string> Users(int Code) {
+  TRecord Users(int Code) {
     Text(FUsers, ":i_operation", "S");
     Text(FUsers, ":i_option", "C");
     sqlite3_bind_int(FUsers, sqlite3_bind_parameter_index(FUsers, ":i_codusuario"), Code);
     sqlite3_bind_int(FUsers, sqlite3_bind_parameter_index(FUsers, ":i_language"), 1);
-    return Row(FUsers, 50);
+    return {FUserColumns, Row(FUsers, static_cast<int>(FUserColumns.size()))};
   }
 
  private:
@@ -151,12 +202,16 @@ class TBareSQLite {
              .Rows.at(0)
              .at(0);
     sqlite3_stmt* Stmt = nullptr;
-    sqlite3_prepare_v2(FConn, Body.c_str(), -1, &Stmt, nullptr);
+    if (sqlite3_prepare_v2(FConn, Body.c_str(), -1, &Stmt, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(FConn));
     return Stmt;
   }
-  static void Text(sqlite3_stmt* Stmt, const char* Name, const std::string& Value) {
-    sqlite3_bind_text(Stmt, sqlite3_bind_parameter_index(Stmt, Name), Value.c_str(),
-                      static_cast<int>(Value.size()), SQLITE_TRANSIENT);
+  static void Text(sqlite3_stmt* Stmt, const char* Name, const char* Value) {
+    const int Index = sqlite3_bind_parameter_index(Stmt, Name);
+    if (Value)
+      sqlite3_bind_text(Stmt, Index, Value, -1, SQLITE_TRANSIENT);
+    else
+      sqlite3_bind_null(Stmt, Index);
   }
   static std::vector<std::string> Row(sqlite3_stmt* Stmt, int Columns) {
     std::vector<std::string> Values;
@@ -171,9 +226,11 @@ class TBareSQLite {
   sqlite3* FConn = nullptr;
   sqlite3_stmt* FAuth = nullptr;
   sqlite3_stmt* FUsers = nullptr;
+  std::vector<std::string> FUserColumns;
 };
 
-// The bare PostgreSQL work: the same functions through prepared statements.
+// The bare PostgreSQL work: the same functions through statements prepared once with the
+// parameter types the functions declare, as the tool prepares them.
 class TBarePostgreSQL {
  public:
   explicit TBarePostgreSQL(TAppDatabase& Db) {
@@ -185,60 +242,131 @@ class TBarePostgreSQL {
     const char* Values[] = {Host.c_str(), Port.c_str(), Settings.InitialCatalog.c_str(),
                             Settings.UserID.c_str(), nullptr};
     FConn = PQconnectdbParams(Keys, Values, 0);
-    PQclear(PQprepare(FConn, "auth", "SELECT * FROM \"PRC_QDR_AUTHENTICATION\"($1, $2, $3, $4, $5)",
-                      5, nullptr));
-    PQclear(PQprepare(FConn, "users", "SELECT * FROM \"PRC_USERS\"($1, $2, $3, $4)", 4, nullptr));
+    if (PQstatus(FConn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(FConn));
+    constexpr Oid kText = 25, kInteger = 23;
+    const Oid AuthTypes[] = {kText, kText, kInteger, kText, kText};
+    Prepare("auth", "SELECT * FROM \"PRC_QDR_AUTHENTICATION\"($1, $2, $3, $4, $5)", AuthTypes, 5);
+    const Oid UsersTypes[] = {kText, kText, kInteger, kInteger};
+    Prepare("users", "SELECT * FROM \"PRC_USERS\"($1, $2, $3, $4)", UsersTypes, 4);
   }
   ~TBarePostgreSQL() { PQfinish(FConn); }
-  std::vector<std::string> Auth(const char* Option, const std::string& User,
-                                const std::string& Password) {
+  std::vector<std::string> Auth(const TAuthCall& Call) {
     const std::string Id = std::to_string(kSettingsId);
-    const char* Params[] = {"S", Option, Id.c_str(), User.c_str(), Password.c_str()};
-    return Row(PQexecPrepared(FConn, "auth", 5, Params, nullptr, nullptr, 0));
+    const char* Params[] = {"S", Call.Option, Call.WithId ? Id.c_str() : nullptr, Call.User,
+                            Call.Password};
+    return Row(PQexecPrepared(FConn, "auth", 5, Params, nullptr, nullptr, 0)).Values;
   }
-  std::vector<std::string> Users(int Code) {
+  TRecord Users(int Code) {
     const std::string CodeText = std::to_string(Code);
     const char* Params[] = {"S", "C", CodeText.c_str(), "1"};
     return Row(PQexecPrepared(FConn, "users", 4, Params, nullptr, nullptr, 0));
   }
 
  private:
-  static std::vector<std::string> Row(PGresult* R) {
-    std::vector<std::string> Values;
-    if (PQntuples(R) > 0)
-      for (int C = 0; C < PQnfields(R); ++C) Values.emplace_back(PQgetvalue(R, 0, C));
+  void Prepare(const char* Name, const char* Sql, const Oid* Types, int Count) {
+    PGresult* R = PQprepare(FConn, Name, Sql, Count, Types);
+    const bool Ok = PQresultStatus(R) == PGRES_COMMAND_OK;
     PQclear(R);
-    return Values;
+    if (!Ok) throw std::runtime_error(PQerrorMessage(FConn));
+  }
+  static TRecord Row(PGresult* R) {
+    TRecord Record;
+    if (PQresultStatus(R) == PGRES_TUPLES_OK && PQntuples(R) > 0)
+      for (int C = 0; C < PQnfields(R); ++C) {
+        Record.Columns.emplace_back(PQfname(R, C));
+        Record.Values.emplace_back(PQgetvalue(R, 0, C));
+      }
+    PQclear(R);
+    return Record;
   }
   PGconn* FConn = nullptr;
 };
 
+// One login of the bare work: settings, lookup or password check, bind, user record; the
+// record is empty when the login fails.
+template <class TBare>
+TRecord BareLogin(TBare& Client, bool DirectoryRoad) {
+  const std::string& User = RoadUser(DirectoryRoad);
+  const auto Settings = Client.Auth({"E", nullptr, nullptr, true});
+  benchmark::DoNotOptimize(Settings);
+  std::vector<std::string> Found;
+  if (DirectoryRoad) {
+    Found = Client.Auth({"C", User.c_str()});
+    if (Found.empty() || !BareBind(*Directory())) return {};
+  } else {
+    const std::string Scrambled =
+        platform::tessrt::HashPassword(testsupport::kTestHashKey, RoadPassword(false));
+    Found = Client.Auth({"B", User.c_str(), Scrambled.c_str()});
+    if (Found.empty()) return {};
+  }
+  return Client.Users(std::stoi(Found.at(3)));
+}
+
+template <class TBare>
+std::string BareDigest(TAppDatabase& Db, bool DirectoryRoad) {
+  TBare Client(Db);
+  const TRecord Record = BareLogin(Client, DirectoryRoad);
+  return Record.Values.empty() ? std::string() : Digest(Record);
+}
+
+// Both sides log in once and must deliver the same user before either is timed; the
+// answer is kept for the other side's line.
+bool SidesAgree(benchmark::State& State, TAppDatabase& Db, bool DirectoryRoad) {
+  static std::map<std::pair<TBackend, bool>, std::string> Problems;
+  const auto Key = std::make_pair(Db.Backend(), DirectoryRoad);
+  auto It = Problems.find(Key);
+  if (It == Problems.end()) {
+    std::string Problem;
+    try {
+      ConnectTool(Db);
+      const std::string Ours = ToolLogin(DirectoryRoad);
+      auth::TDBManager::ResetInstance();
+      const std::string Peer = Db.Backend() == TBackend::SQLite
+                                   ? BareDigest<TBareSQLite>(Db, DirectoryRoad)
+                                   : BareDigest<TBarePostgreSQL>(Db, DirectoryRoad);
+      if (Ours.empty() || Peer.empty())
+        Problem = Ours.empty() ? "the tool's login failed" : "the bare login failed";
+      else if (Ours != Peer)
+        Problem = "the tool answered " + Ours + ", the bare client " + Peer;
+    } catch (const std::exception& E) {
+      Problem = E.what();
+    }
+    It = Problems.emplace(Key, Problem).first;
+  }
+  if (It->second.empty()) return true;
+  State.SkipWithError(It->second.c_str());
+  return false;
+}
+
+void Login(benchmark::State& State, TBackend Backend, bool DirectoryRoad) {
+  TAppDatabase* Db = Database(Backend);
+  if (!PrepareRoad(State, Db, DirectoryRoad) || !SidesAgree(State, *Db, DirectoryRoad)) return;
+  ConnectTool(*Db);
+  const std::string& User = RoadUser(DirectoryRoad);
+  const std::string& Password = RoadPassword(DirectoryRoad);
+  for (auto _ : State) {
+    int Code = 0;
+    auto Result = auth::Login(User, Password, 0, 13, 1, Code, kSettingsId);
+    if (Code != 1) {
+      State.SkipWithError("login failed");
+      break;
+    }
+    benchmark::DoNotOptimize(Result);
+  }
+  auth::TDBManager::ResetInstance();
+}
+
 template <class TBare>
 void Bare(benchmark::State& State, TBackend Backend, bool DirectoryRoad) {
   TAppDatabase* Db = Database(Backend);
-  if (!PrepareRoad(State, Db, DirectoryRoad)) return;
+  if (!PrepareRoad(State, Db, DirectoryRoad) || !SidesAgree(State, *Db, DirectoryRoad)) return;
   TBare Client(*Db);
-  const TDirectory* Dir = Directory();
-  const std::string User = DirectoryRoad ? kDirectoryUser : testsupport::kJuan.UserName;
   for (auto _ : State) {
-    const auto Settings = Client.Auth("E", User, "");
-    std::vector<std::string> Found;
-    bool Ok;
-    if (DirectoryRoad) {
-      Found = Client.Auth("C", User, "");
-      Ok = !Found.empty() && BareBind(*Dir);
-    } else {
-      const std::string Scrambled =
-          platform::tessrt::HashPassword(testsupport::kTestHashKey, testsupport::kJuan.Password);
-      Found = Client.Auth("B", User, Scrambled);
-      Ok = !Found.empty();
-    }
-    if (!Ok) {
+    TRecord Record = BareLogin(Client, DirectoryRoad);
+    if (Record.Values.empty()) {
       State.SkipWithError("bare login failed");
       break;
     }
-    auto Record = Client.Users(std::stoi(Found.at(3)));
-    benchmark::DoNotOptimize(Settings);
     benchmark::DoNotOptimize(Record);
   }
 }

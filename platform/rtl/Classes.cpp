@@ -381,6 +381,34 @@ void TStringList::Exchange(int Index1, int Index2) {
   Changed();
 }
 
+void TStringList::Permute(const std::vector<int>& Order) {
+  if (Order.size() != FItems.size())
+    throw EStringListError(Format(SListIndexError, static_cast<int>(Order.size())));
+  // Checked in full before anything moves, so a refused order loses no item.
+  std::vector<bool> pending(FItems.size());
+  for (int index : Order) {
+    if (index < 0 || index >= Count() || pending[static_cast<size_t>(index)])
+      throw EStringListError(Format(SListIndexError, index));
+    pending[static_cast<size_t>(index)] = true;
+  }
+  Changing();
+  // Each cycle of the permutation moves round in place: no second array of items.
+  for (size_t start = 0; start < FItems.size(); ++start) {
+    if (!pending[start]) continue;
+    Item first = std::move(FItems[start]);
+    size_t at = start;
+    for (;;) {
+      pending[at] = false;
+      const auto from = static_cast<size_t>(Order[at]);
+      if (from == start) break;
+      FItems[at] = std::move(FItems[from]);
+      at = from;
+    }
+    FItems[at] = std::move(first);
+  }
+  Changed();
+}
+
 void TStringList::Move(int CurIndex, int NewIndex) {
   // Checked before anything is taken out, so a refused move loses no item; a move to the
   // same place is nothing to refuse.

@@ -126,12 +126,16 @@ enum class TDuplicates { dupIgnore, dupAccept, dupError };
 // before the sought one (where it is, or would be inserted); the answer is whether that item
 // equals it. CompareAt(i) compares item i with the sought one; with duplicates this finds the
 // first of the equal items.
-template <class CompareAt>
-bool FindSorted(int Count, CompareAt Compare, int& Index) {
+// Ahead(i), when given, is told before each comparison of the two items that the next step
+// may compare, so that a list whose items live apart can fetch them meanwhile.
+template <class CompareAt, class FetchAhead>
+bool FindSorted(int Count, CompareAt Compare, int& Index, FetchAhead Ahead) {
   int lo = 0, hi = Count - 1;
   bool found = false;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
+    if (mid > lo) Ahead(lo + (mid - 1 - lo) / 2);
+    if (mid < hi) Ahead(mid + 1 + (hi - mid - 1) / 2);
     const int c = Compare(mid);
     if (c < 0) {
       lo = mid + 1;
@@ -142,6 +146,11 @@ bool FindSorted(int Count, CompareAt Compare, int& Index) {
   }
   Index = lo;
   return found;
+}
+
+template <class CompareAt>
+bool FindSorted(int Count, CompareAt Compare, int& Index) {
+  return FindSorted(Count, Compare, Index, [](int) {});
 }
 
 // The concrete string list: optional sorting with a duplicates policy and change events.
@@ -163,6 +172,12 @@ class TStringList : public TStrings {
   void Delete(int Index) override;
   void Clear() override;
   void Exchange(int Index1, int Index2) override;
+  // Reorders the whole list at once: item i becomes the item (text and object) that stood at
+  // Order[i]. Order must name every index exactly once; otherwise EStringListError names the
+  // first index out of range or repeated (or the order's length when it is not Count) and the
+  // list is unchanged. One Changing and one Changed bracket the move. Like Exchange, it is
+  // allowed on a sorted list: the caller answers for the order it leaves.
+  void Permute(const std::vector<int>& Order);
   void Move(int CurIndex, int NewIndex) override;
   int IndexOf(const std::string& S) const override;
 

@@ -21,7 +21,7 @@ std::unique_ptr<TCondition> TDefaultCacheLoadPolicy::GetLoadCondition(TDataTable
   const int Restricted = RestrictedKeyCount(Table);
   for (int i = 0; i < Table->GetFieldCount(); ++i)
     if (i < Restricted || TDataFieldSet::ContainsTableField(Fields, Table, i))
-      Kept.AddField(Table->GetField(i));
+      Kept.AddField(Table->GetField(i));  // a freed field's empty slot adds nothing
   Quilt->RestrictToFields(&Kept);
   return Quilt;
 }
@@ -31,8 +31,8 @@ std::unique_ptr<TQuiltPatch> TDefaultCacheLoadPolicy::GetLoadConditionForKeys(
   auto Patch = std::make_unique<TQuiltPatch>();
   const int Count = std::min(static_cast<int>(KeyTexts.size()), RestrictedKeyCount(Table));
   for (int i = 0; i < Count; ++i)
-    Patch->FindOrCreateQuiltField(Table->GetField(i))
-        ->AddValue(StringValue(KeyTexts[static_cast<size_t>(i)]));
+    if (TDataField* Key = Table->GetField(i))
+      Patch->FindOrCreateQuiltField(Key)->AddValue(StringValue(KeyTexts[static_cast<size_t>(i)]));
   return Patch;
 }
 
@@ -43,12 +43,14 @@ std::unique_ptr<TQuiltPatch> TDefaultCacheLoadPolicy::GetLoadConditionForRow(
   const int Restricted = RestrictedKeyCount(Table);
   if (Row->DataTable() == Table) {
     for (int i = 0; i < Restricted; ++i)
-      Patch->FindOrCreateQuiltField(Table->GetField(i))->AddValue(Row->GetIndexValue(i));
+      if (TDataField* Key = Table->GetField(i))
+        Patch->FindOrCreateQuiltField(Key)->AddValue(Row->GetIndexValue(i));
     return Patch;
   }
   for (int i = 0; i < Table->GetFieldCount(); ++i) {
     if (i >= Restricted && !TDataFieldSet::ContainsTableField(Fields, Table, i)) continue;
     TDataField* Field = Table->GetField(i);
+    if (!Field) continue;  // a freed field's empty slot
     // The row may know the field only through a field of its own that looks it up.
     auto Lookup = std::find_if(LookupFields.begin(), LookupFields.end(), [Field](TDataField* F) {
       return F != nullptr && F->LookupKey() == Field;

@@ -31,13 +31,21 @@ THeaderField::THeaderField(const std::string& AFieldName, const TValue& AValue, 
     : TConstantField(AFieldName, AValue), HeaderTag(ATag) {}
 
 TBooleanTextField::TBooleanTextField(const std::string& AFieldName, TDataField* ABooleanField)
-    : TCalcField(AFieldName, GetStringType(5, false), true, true), BooleanField(ABooleanField) {
+    : TCalcField(AFieldName, GetStringType(5, false), true, true), FBooleanField(ABooleanField) {
   ABooleanField->SetTextFields({this});
   ABooleanField->DisplayValues = dvTextOnly;
+  ABooleanField->FreeNotification(this);
 }
 
 TValue TBooleanTextField::CalcValue(TAbstractRow* ARow) {
-  return StringValue(ARow->GetFieldAsBoolean(BooleanField) ? "True" : "False");
+  RTL_ASSERT(FBooleanField != nullptr, "TBooleanTextField.CalcValue: BooleanField <> nil");
+  return StringValue(ARow->GetFieldAsBoolean(FBooleanField) ? "True" : "False");
+}
+
+void TBooleanTextField::Notification(platform::rtl::TComponent* AComponent,
+                                     platform::rtl::TOperation Operation) {
+  TCalcField::Notification(AComponent, Operation);
+  if (Operation == platform::rtl::opRemove && AComponent == FBooleanField) FBooleanField = nullptr;
 }
 
 }  // namespace translator

@@ -47,10 +47,18 @@ class TBooleanTextField : public TCalcField {
   // its text only.
   TBooleanTextField(const std::string& AFieldName, TDataField* ABooleanField);
 
-  // The Boolean field shown; not owned.
-  TDataField* BooleanField = nullptr;
+  // The Boolean field shown; not owned, let go when it is freed.
+  TDataField* BooleanField() const { return FBooleanField; }
 
+  // "True" or "False" by the Boolean field's value; asserts that the field is still there.
   TValue CalcValue(TAbstractRow* ARow) override;
+
+ protected:
+  void Notification(platform::rtl::TComponent* AComponent,
+                    platform::rtl::TOperation Operation) override;
+
+ private:
+  TDataField* FBooleanField;
 };
 
 }  // namespace translator

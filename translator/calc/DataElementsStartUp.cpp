@@ -1,10 +1,7 @@
-// The data elements unit's start-up and shut-down (declared in tables/DataElements.h). They
-// live here because the unit makes a cache-load policy and a row storage, which the tables
-// layer cannot see.
-#include "translator/calc/CacheLoadPolicy.h"
-#include "translator/rows/CustomRowStorage.h"
+#include "translator/calc/DataElementsStartUp.h"
+
+#include "translator/calc/FieldAuxTable.h"
 #include "translator/rows/SubTotalHandler.h"
-#include "translator/tables/DataElements.h"
 #include "translator/tables/DataErrors.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/PointerType.h"
@@ -26,6 +23,7 @@ using platform::rtl::FreeAndNil;
 void InitDataElements() {
   // The shared sub-total handler starts out absent: the storages make it on first use.
   CurrentLanguage = 0;
+  InstallConditionAccess();
   DefaultCacheLoadPolicy = new TDefaultCacheLoadPolicy(nullptr);
   DefaultCacheLoadPolicy->NoCriteriaKeyCount = 0;
   DefaultRunningNumberGenerator = new TDefaultRunningNumberGenerator;
@@ -53,15 +51,17 @@ void FinalizeDataElements() {
   FreeDefaultSubTotalHandler();
   FreeAndNil(DefaultCacheLoadPolicy);
   FreeAndNil(DefaultRunningNumberGenerator);
-  // The storage reads its table while it goes, and the table its fields: each goes before
-  // what it reads.
-  FreeAndNil(SharedStorage);
-  FreeAndNil(SharedTable);
+  // The fields go before the table that lists them and the table before its storage: a freed
+  // field leaves its slot in the locked table and the storage's levels let it go, and neither
+  // the table's nor the storage's rows read their table as they go.
   FreeAndNil(SharedObjectKey);
   FreeAndNil(SharedStringKey2);
   FreeAndNil(SharedStringKey1);
   FreeAndNil(SharedIntegerKey);
   FreeAndNil(PlainField);
+  FreeAndNil(SharedTable);
+  FreeAndNil(SharedStorage);
+  UninstallConditionAccess();
 }
 
 }  // namespace translator

@@ -1,13 +1,18 @@
 #include "translator/conditions/Criteria.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "platform/rtl/SysUtils.h"
 #include "translator/conditions/ConditionText.h"
 #include "translator/conditions/QuiltField.h"
 #include "translator/conditions/QuiltPatch.h"
 #include "translator/rows/AbstractRow.h"
+#include "translator/rows/GetRows.h"
+#include "translator/rows/RawValues.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalRow.h"
 #include "translator/tables/DataField.h"
@@ -121,8 +126,77 @@ TCriteriaField* TCriteria::KeyedShortcut(TGetRowsHandler* Handler, TSubTotalRow*
 void TCriteria::CollectRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
   if (TCriteriaField* CF = KeyedShortcut(Handler, SubTotal))
     CollectKeyedRows(Handler, SubTotal, CF->OnlyValue());
-  else
+  else if (!CollectTestedRows(Handler, SubTotal))
     TNiceCondition::CollectRows(Handler, SubTotal);
+}
+
+namespace {
+
+// AcceptsRow of a criteria settled for one table: the restricted fields in the table's order,
+// the plain number and text fields read where they lie in a row's buffer.
+class TRowTests {
+ public:
+  TRowTests(TCriteria& Criteria, TDataTable* Table) : FCriteria(Criteria) {
+    for (int i = 0; i < Table->GetFieldCount(); ++i) {
+      TDataField* Field = Table->GetField(i);
+      if (!Field) continue;  // a freed field's slot restricts nothing
+      TCriteriaField* CF = Criteria.FindCriteriaField(Field, false);
+      if (!CF) continue;
+      TFieldTest& Test = FTests.emplace_back();
+      Test.Index = i;
+      Test.CF = CF;
+      Test.Slot = RawSlotOf(Table, i);
+      if (Test.Slot && !CF->AcceptsAnyValue() && !CF->IsNone() &&
+          !Test.Raw.Prepare(CF->ValueList(), Test.Slot))
+        Test.Slot = {};
+    }
+  }
+
+  bool Accepts(TAbstractRow* Row) const {
+    // A row of another class may read its values its own way.
+    if (!Row->IsPlainRow() || Row->IsSubTotal()) return FCriteria.AcceptsRow(Row, nullptr);
+    for (const TFieldTest& Test : FTests) {
+      if (!Test.Slot) {
+        if (!Test.CF->AcceptsFieldValue(Row->GetIndexValue(Test.Index))) return false;
+      } else if (!Test.CF->AcceptsAnyValue()) {
+        if (Test.CF->IsNone() || !Test.Raw.Contains(Row->RecordData())) return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  struct TFieldTest {
+    int Index = 0;
+    TCriteriaField* CF = nullptr;
+    TRawSlot Slot;
+    TRawContains Raw;
+  };
+  TCriteria& FCriteria;
+  std::vector<TFieldTest> FTests;
+};
+
+}  // namespace
+
+bool TCriteria::CollectTestedRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
+  // This very class only, driving the walk: a subclass may test rows and values its own way.
+  if (typeid(*this) != typeid(TCriteria) || Handler->Condition != this || !Handler->CanTestValues ||
+      SubTotal->NeedsSort(Handler->Sorted))
+    return false;
+  TDataField* LevelField = SubTotal->TreeKey()->Field();
+  if (!LevelField) return false;
+  // A level the criteria leave free accepts every value: its values are not read.
+  std::function<bool(const TValue&)> LevelTest;
+  if (TCriteriaField* CF = FindCriteriaField(LevelField, false))
+    LevelTest = [CF](const TValue& Value) { return CF->AcceptsFieldValue(Value); };
+  std::function<bool(TAbstractRow*)> RowTest;
+  std::optional<TRowTests> Tests;
+  if (SubTotal->IsLowestLevel() && Handler->CheckRows) {
+    Tests.emplace(*this, SubTotal->DataTable());
+    RowTest = [&Tests](TAbstractRow* Row) { return Tests->Accepts(Row); };
+  }
+  SubTotal->VisitChildrenTested(Handler, LevelTest, RowTest);
+  return true;
 }
 
 bool TCriteria::AcceptsSubTotal(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
@@ -179,9 +253,10 @@ TCriteria* TCriteria::GetAsCriteria2(bool& Owned) { return GetAsCriteria(Owned);
 bool TCriteria::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* /*Fields*/) {
   RTL_ASSERT(Row != nullptr, "TCriteria.AcceptsRow: ARow <> nil");
   TDataTable* Table = Row->DataTable();
-  const bool SubTotal = dynamic_cast<TSubTotalRow*>(Row) != nullptr;
+  const bool SubTotal = Row->IsSubTotal();
   for (int i = 0; i < Table->GetFieldCount(); ++i) {
     TDataField* Field = Table->GetField(i);
+    if (!Field) continue;  // a freed field's slot restricts nothing
     TCriteriaField* CF = FindCriteriaField(Field, false);
     if (!CF) continue;
     if (SubTotal && !Row->FieldHasValue(Field)) continue;
@@ -261,7 +336,7 @@ bool TCriteria::IsEqual(TCondition* Other) {
 
 bool TCriteria::IsUnrestricted(TDataTable* Table) {
   for (int i = 0; i < Table->GetFieldCount(); ++i)
-    if (RestrictsField(Table->GetField(i))) return false;
+    if (TDataField* Field = Table->GetField(i); Field && RestrictsField(Field)) return false;
   return true;
 }
 
@@ -314,6 +389,7 @@ void TCriteria::AddTranslatedTo(TCriteria* Dest, TDataTable* Table, bool Interse
   // restriction is intersected with Dest's, never put in its place.
   for (int i = 0; i < Table->GetFieldCount(); ++i) {
     TDataField* F = Table->GetField(i);
+    if (!F) continue;  // a freed field's slot
     std::unique_ptr<TCriteriaField> T = TCriteriaField::CreateForCondition(F, this, true);
     if (T->IsEmpty()) continue;
     if (Dest->RestrictsField(F))

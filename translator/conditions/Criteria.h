@@ -74,6 +74,9 @@ class TCriteria : public TNiceCondition {
   TCriteriaField* Adopt(std::unique_ptr<TCriteriaField> CF);
   // The criteria field of the level's key field when it holds exactly one value, else nil.
   TCriteriaField* KeyedShortcut(TGetRowsHandler* Handler, TSubTotalRow* SubTotal);
+  // CollectRows's walk over SubTotal's children with the tests settled once for all of them;
+  // false, having done nothing, where that walk does not apply.
+  bool CollectTestedRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal);
   // Every criteria field of Self accepting some value restricts Other the same way.
   bool MatchedIn(TCriteria* Other);
 

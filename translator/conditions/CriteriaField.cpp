@@ -65,22 +65,7 @@ int TCriteriaValueList::Compare(const TValue& A, const TValue& B) const {
 }
 
 bool TCriteriaValueList::Find(const TValue& Value, int& Index) const {
-  int Low = 0;
-  int High = Count() - 1;
-  while (Low <= High) {
-    const int Mid = (Low + High) / 2;
-    const int c = Compare(FList[static_cast<size_t>(Mid)].Start, Value);
-    if (c == 0) {
-      Index = Mid;
-      return true;
-    }
-    if (c < 0)
-      Low = Mid + 1;
-    else
-      High = Mid - 1;
-  }
-  Index = Low;
-  return false;
+  return FindBy([&](int i) { return Compare(FList[static_cast<size_t>(i)].Start, Value); }, Index);
 }
 
 void TCriteriaValueList::Grow() {
@@ -145,9 +130,30 @@ void TCriteriaValueList::DeleteRange(int From, int To) {
 }
 
 bool TCriteriaValueList::Contains(const TValue& Value) const {
-  int Index;
-  if (Find(Value, Index)) return true;
-  return Index > 0 && Compare(FList[static_cast<size_t>(Index - 1)].End, Value) >= 0;
+  return ContainsBy([&](int i) { return Compare(FList[static_cast<size_t>(i)].Start, Value); },
+                    [&](int i) { return Compare(FList[static_cast<size_t>(i)].End, Value); });
+}
+
+bool TRawContains::Prepare(const TCriteriaValueList& List, const TRawSlot& Slot) {
+  FList = &List;
+  FStarts.clear();
+  FEnds.clear();
+  try {
+    for (int i = 0; i < List.Count(); ++i) {
+      FStarts.emplace_back(Slot, List.Get(i));
+      FEnds.emplace_back(Slot, List.Get2(i));
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+bool TRawContains::Contains(const uint8_t* Record) const {
+  // A probe orders the row's value against the entry; the list orders the entry against it.
+  return FList->ContainsBy(
+      [&](int i) { return -FStarts[static_cast<size_t>(i)].CompareRecord(Record); },
+      [&](int i) { return -FEnds[static_cast<size_t>(i)].CompareRecord(Record); });
 }
 
 void TCriteriaValueList::Clear() {
@@ -624,7 +630,7 @@ TCriteria* TCriteriaField::GetAsCriteria(bool& Owned) {
 TCriteria* TCriteriaField::GetAsCriteria2(bool& Owned) { return GetAsCriteria(Owned); }
 
 bool TCriteriaField::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* /*Fields*/) {
-  if (dynamic_cast<TSubTotalRow*>(Row) && !Row->FieldHasValue(Field())) return true;
+  if (Row->IsSubTotal() && !Row->FieldHasValue(Field())) return true;
   if (AcceptsAnyValue()) return true;
   if (FNone) return false;
   return FValues->Contains(Row->GetFieldValue(Field()));

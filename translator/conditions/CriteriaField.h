@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "translator/conditions/Condition.h"
+#include "translator/rows/RawValues.h"
 
 namespace translator {
 
@@ -26,6 +27,17 @@ class TCriteriaValueList : public platform::rtl::TObject {
   // Search by halving over the starts: true with the index of an equal start, else false with
   // the index where Value would go (the first start after it).
   bool Find(const TValue& Value, int& Index) const;
+  // Find's search with Order(i) as the order of start i and the sought value.
+  template <class StartOrder>
+  bool FindBy(StartOrder Order, int& Index) const;
+  // Contains's answer with StartOrder(i) and EndOrder(i) as the orders of entry i's ends and the
+  // sought value.
+  template <class StartOrder, class EndOrder>
+  bool ContainsBy(StartOrder Start, EndOrder End) const {
+    int Index;
+    if (FindBy(Start, Index)) return true;
+    return Index > 0 && End(Index - 1) >= 0;
+  }
   // The index of the entry starting at Value; a new single-value entry when there is none.
   int Add(const TValue& Value);
   // Add(Start), then that entry ends at End.
@@ -55,6 +67,41 @@ class TCriteriaValueList : public platform::rtl::TObject {
 
   TDataField* FField;
   std::vector<TEntry> FList;
+};
+
+template <class StartOrder>
+bool TCriteriaValueList::FindBy(StartOrder Order, int& Index) const {
+  int Low = 0;
+  int High = Count() - 1;
+  while (Low <= High) {
+    const int Mid = (Low + High) / 2;
+    const int c = Order(Mid);
+    if (c == 0) {
+      Index = Mid;
+      return true;
+    }
+    if (c < 0)
+      Low = Mid + 1;
+    else
+      High = Mid - 1;
+  }
+  Index = Low;
+  return false;
+}
+
+// A value list's Contains for the values of one raw slot (rows/RawValues.h) in row buffers:
+// the entries are read once as the field type's comparison reads them, and each row's value
+// where it lies, so the answer is Contains's on the value the row holds.
+class TRawContains {
+ public:
+  // False when an entry cannot be read that way (the type's comparison then decides per value,
+  // and raises where it does).
+  bool Prepare(const TCriteriaValueList& List, const TRawSlot& Slot);
+  bool Contains(const uint8_t* Record) const;
+
+ private:
+  const TCriteriaValueList* FList = nullptr;
+  std::vector<TRawProbe> FStarts, FEnds;
 };
 
 // A criteria field is in one of four states: empty (no entries, neither flag), all, none, or
@@ -94,6 +141,7 @@ class TCriteriaField : public TNiceCondition {
 
   TDataField* Field() const { return FValues->Field(); }
   int Count() const { return FValues->Count(); }
+  const TCriteriaValueList& ValueList() const { return *FValues; }
   bool All() const { return FAll; }
   bool None() const { return FNone; }
 

@@ -64,6 +64,9 @@ Currency RoundToCount(long double Count);
 Currency FloatToCurrency(long double X);
 // The amount of a count.
 inline long double CurrencyToFloat(Currency C) { return static_cast<long double>(C) / 10000.0L; }
+// The amount of a count as a double, and an integer amount as a count (exact).
+inline double CurrencyToDouble(Currency C) { return static_cast<double>(CurrencyToFloat(C)); }
+inline Currency IntegerToCurrency(int32_t I) { return static_cast<Currency>(I) * 10000; }
 // The exact amount text of a count: "-12.5", "0.0001", "3"; DecimalSeparator between.
 std::string CurrencyToStr(Currency C, char DecimalSeparator);
 std::string CurrencyToStr(Currency C);  // with the locale's decimal separator

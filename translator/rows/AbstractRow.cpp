@@ -1,8 +1,10 @@
 #include "translator/rows/AbstractRow.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "translator/conditions/Condition.h"
+#include "translator/rows/DataRow.h"
 #include "translator/rows/RowSortOrder.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalRow.h"
@@ -11,8 +13,6 @@
 
 namespace translator {
 
-using platform::rtl::AssertFailed;
-using platform::rtl::IntToStr;
 using platform::rtl::Trim;
 
 TAbstractRow::TAbstractRow(TDataTable* DataTable) : FDataTable(DataTable) {
@@ -21,7 +21,15 @@ TAbstractRow::TAbstractRow(TDataTable* DataTable) : FDataTable(DataTable) {
   if (Size > kInlineBytes) FHeapData.reset(new uint8_t[Size]());
 }
 
+TAbstractRow::TAbstractRow(TDataTable* DataTable, SubTotalTag) : TAbstractRow(DataTable) {
+  FSubTotal = true;
+}
+
 TAbstractRow::~TAbstractRow() = default;
+
+bool TAbstractRow::IsPlainRow() const {
+  return FSubTotal ? typeid(*this) == typeid(TSubTotalRow) : typeid(*this) == typeid(TDataRow);
+}
 
 void TAbstractRow::SetVisible(bool Value) {
   if (Value == FVisible) return;
@@ -30,6 +38,7 @@ void TAbstractRow::SetVisible(bool Value) {
 }
 
 void TAbstractRow::CopyBuffer(const TAbstractRow& Source) {
+  if (FSubTotal) static_cast<TSubTotalRow*>(this)->ValuesChanged();
   std::memcpy(Buffer(), Source.Buffer(), static_cast<size_t>(FDataTable->GetRecordSize()));
   if (Source.FStringPool) {
     if (!FStringPool) FStringPool = std::make_unique<std::vector<std::string>>();
@@ -63,21 +72,23 @@ bool TAbstractRow::KeyCriteriaValue(TDataField* Field, TValue& Value) const {
 
 TValue TAbstractRow::GetIndexValue(int Index) {
   TDataField* Field = FDataTable->GetField(Index);
+  // A freed field's slot still holds what was stored there.
+  if (!Field) return ReadIndexValue(Index);
   // A fictive key never reads its own slot.
   if (Field->IsFictive()) return GetFieldValue(Field->FictiveSource());
   PrepareFieldValue(Field);
   TValue Value;
   // A sub-total row answers a key of a level below it with the key criteria's single value.
-  if (Index < FDataTable->KeyCount() && FStorage && FStorage->GetKeyCriteria() &&
-      dynamic_cast<TSubTotalRow*>(this) && KeyCriteriaValue(Field, Value))
+  if (Index < FDataTable->KeyCount() && FSubTotal && FStorage && FStorage->GetKeyCriteria() &&
+      KeyCriteriaValue(Field, Value))
     return Value;
   return Field->GetValue(this, Index);
 }
 
 TValue TAbstractRow::ReadIndexValue(int Index) const {
-  const TDataType* Type = FDataTable->GetField(Index)->DataType();
-  return Type->ReadFromBuffer(
-      Buffer() + FDataTable->GetFieldOffset(Index), Index,
+  const TFieldDataObject& Slot = FDataTable->GetFieldDataObject(Index);
+  return Slot.DataType->ReadFromBuffer(
+      Buffer() + Slot.Offset, Index,
       [this](int Context, std::string& Text) { ReadLongText(Context, Text); });
 }
 
@@ -117,10 +128,8 @@ TAbstractRow* TAbstractRow::LookupRow(TDataField*& Field) {
     Field = Field->LookupKey();
     return this;
   }
-  HandleDataError(1, "Lookup",
-                  "Not enough info on field to perform lookup! Row: " + FDataTable->TableName() +
-                      "Row, Field: " + Field->FieldName());
-  return nullptr;
+  RaiseDataError("Lookup", "Not enough info on field to perform lookup! Row: " +
+                               FDataTable->TableName() + "Row, Field: " + Field->FieldName());
 }
 
 TSetResult TAbstractRow::SetFieldValueEx(TDataField* Field, const TValue& Value,
@@ -131,28 +140,21 @@ TSetResult TAbstractRow::SetFieldValueEx(TDataField* Field, const TValue& Value,
   return Field->SetExternValue(this, Value, SetAction);
 }
 
-std::string TAbstractRow::CannotSetValueText(const TValue& Value, const TDataTable* Table,
-                                             const TDataField* Field) {
-  return "Cannot set value " + ValueAsString(Value) + " to Row " + Table->TableName() + ", Field " +
-         Field->FieldName();
-}
-
 void TAbstractRow::WriteIndexValue(int Index, const TValue& Value) {
-  const TDataType* Type = FDataTable->GetField(Index)->DataType();
-  Type->WriteToBuffer(
-      Buffer() + FDataTable->GetFieldOffset(Index), Value, Index,
+  if (FSubTotal) static_cast<TSubTotalRow*>(this)->ValuesChanged();
+  const TFieldDataObject& Slot = FDataTable->GetFieldDataObject(Index);
+  Slot.DataType->WriteToBuffer(
+      Buffer() + Slot.Offset, Value, Index,
       [this](int Context, const std::string& Text) { WriteLongText(Context, Text); });
 }
 
 bool TAbstractRow::IndexEqual(int Index, TAbstractRow* CmpRow) {
   RTL_ASSERT(CmpRow != nullptr, "TAbstractRow.IndexEqual: CmpRow <> nil");
-  if (Index < 0 || Index >= FDataTable->GetFieldCount())
-    AssertFailed("TAbstractRow.IndexEqual: (idx >= 0) and (idx < DataTable.FieldCount), idx: " +
-                     IntToStr(Index),
-                 __FILE__, __LINE__);
+  INDEX_ASSERT(Index, FDataTable->GetFieldCount(),
+               "TAbstractRow.IndexEqual: (idx >= 0) and (idx < DataTable.FieldCount), idx: ");
   try {
-    return FDataTable->GetField(Index)->DataType()->Compare(GetIndexValue(Index),
-                                                            CmpRow->GetIndexValue(Index)) == 0;
+    return FDataTable->GetFieldDataObject(Index).DataType->Compare(
+               GetIndexValue(Index), CmpRow->GetIndexValue(Index)) == 0;
   } catch (...) {
     return false;
   }
@@ -169,6 +171,7 @@ std::string TAbstractRow::ToString(const TDataTable* OtherTable) {
   const int Levels = GetLevel();
   for (int Level = 0; Level < Levels; ++Level) {
     TDataField* Field = TSubTotalRow::GetTreeKeyField(this, Level);
+    if (!Field) continue;  // a level whose field was freed has no name
     if (OtherTable && !OtherTable->TableHasField(Field)) continue;
     Text += Field->FieldName() + "=" +
             Field->DataType()->GetSQLValue(TSubTotalRow::GetTreeKeyValue(this, Level)) + ", ";

@@ -72,7 +72,15 @@ class TAbstractRow : public platform::rtl::TObject {
 
   // The record bytes and long texts of Source (same table: the caller checks).
   void CopyBuffer(const TAbstractRow& Source);
-  const uint8_t* Data() const { return Buffer(); }
+  // The record bytes, laid out by the table (GetRecordSize of them), for loops that read
+  // stored values themselves (rows/RawValues.h).
+  const uint8_t* RecordData() const { return Buffer(); }
+
+  // Whether the row is a sub-total row (a TSubTotalRow or a class derived from it).
+  bool IsSubTotal() const { return FSubTotal; }
+  // Whether the row is a plain TDataRow or TSubTotalRow, not an object of a derived class:
+  // its virtual answers are the framework's own, so loops over many rows may read its buffer.
+  bool IsPlainRow() const;
 
   // ---- Virtual interface.
   virtual void SetFieldValue(TDataField* Field, const TValue& Value);  // saNoOverwrite
@@ -113,9 +121,6 @@ class TAbstractRow : public platform::rtl::TObject {
 
   // ---- Writing.
   TSetResult SetFieldValueEx(TDataField* Field, const TValue& Value, TSetAction SetAction);
-  // "Cannot set value <v> to Row <table>, Field <field>": a write no row or field takes.
-  static std::string CannotSetValueText(const TValue& Value, const TDataTable* Table,
-                                        const TDataField* Field);
   // The raw write of constructors, the tree and the sub-total handlers: no checks, no state
   // change, no notification.
   void WriteIndexValue(int Index, const TValue& Value);
@@ -146,6 +151,11 @@ class TAbstractRow : public platform::rtl::TObject {
   // Entries in the pool; 0 without one.
   int StringPoolCount() const { return FStringPool ? static_cast<int>(FStringPool->size()) : 0; }
 
+ protected:
+  // The sub-total row's constructor: a row that knows itself a sub-total row.
+  struct SubTotalTag {};
+  TAbstractRow(TDataTable* DataTable, SubTotalTag);
+
  private:
   TDataTable* FDataTable;
   std::unique_ptr<std::vector<std::string>> FStringPool;
@@ -159,6 +169,7 @@ class TAbstractRow : public platform::rtl::TObject {
   const uint8_t* Buffer() const { return FHeapData ? FHeapData.get() : FInlineData; }
   std::unique_ptr<uint8_t[]> FHeapData;
   bool FVisible = true;
+  bool FSubTotal = false;
   uint8_t FInlineData[kInlineBytes];
 };
 

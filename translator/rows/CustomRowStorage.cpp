@@ -25,7 +25,7 @@ void TCustomRowStorage::LoadRows() {
 
 std::vector<TAbstractRow*> TCustomRowStorage::ListedBelow(TSubTotalRow* SubTotal) {
   FCollected.Clear();
-  SubTotal->CollectRows(&FCollected, nullptr, GetDataTable()->IsTreeOrderSorted(this));
+  SubTotal->CollectRows(&FCollected, nullptr, IsTreeOrderSorted());
   std::vector<TAbstractRow*> Rows(static_cast<size_t>(FCollected.Count()));
   for (int i = 0; i < FCollected.Count(); ++i)
     Rows[static_cast<size_t>(i)] = static_cast<TAbstractRow*>(FCollected.GetObject(i));
@@ -74,9 +74,9 @@ int TCustomRowStorage::GetRowListCount() {
 
 TAbstractRow* TCustomRowStorage::GetRow(int Index) {
   const int Count = GetRowListCount();
-  RTL_ASSERT(Index >= 0 && Index < Count,
-             "TRowStorage.GetRow: (idx >= 0) and (idx < FRowList.Count), idx: " + IntToStr(Index) +
-                 ", FRowList.Count: " + IntToStr(Count));
+  if (Index < 0 || Index >= Count)
+    IndexAssertion("TRowStorage.GetRow: (idx >= 0) and (idx < FRowList.Count), idx: ", Index,
+                   ", FRowList.Count: " + IntToStr(Count), __FILE__, __LINE__);
   return FRowList.Get(Index);
 }
 
@@ -92,30 +92,32 @@ TPutResult TCustomRowStorage::PutRow(TDataRow* Row, TPutAction PutAction) {
   return InsertRow(Row, PutAction, -1);
 }
 
-bool TCustomRowStorage::CheckInsert(TDataRow* Row, TPutAction PutAction) {
+TPutResult TCustomRowStorage::CheckInsert(TDataRow* Row, TPutAction PutAction) {
   RTL_ASSERT(Row != nullptr, "TRowStorage.InsertRow: Row <> nil");
   if (Row->DataTable() != GetDataTable())
-    HandleDataError(1, "Different DataTables",
-                    "Row and RowStorage types differ! (" + Row->DataTable()->TableName() + " <> " +
-                        GetDataTable()->TableName() + ")");
-  if (PutAction == paReinsert || Row->State() == rsExternControlled) return true;
-  HandleDataError(2, "Internal",
-                  "Trying to add a row to RowStorage that is already in the Storage!");
-  // The same object put again would replace (and free) itself or be linked twice.
-  return !(OwnsRow(Row) && Row->HasParent());
+    RaiseDataError("Different DataTables", "Row and RowStorage types differ! (" +
+                                               Row->DataTable()->TableName() + " <> " +
+                                               GetDataTable()->TableName() + ")");
+  if (PutAction != paReinsert && Row->State() != rsExternControlled)
+    HandleDataError(2, "Internal",
+                    "Trying to add a row to RowStorage that is already in the Storage!");
+  // A held row put again would be linked twice, or replace (and free) itself.
+  if (!Row->Storage()) return prOk;
+  return OwnsRow(Row) && Row->HasParent() ? prKeyConflict : prCannotAdd;
 }
 
-void TCustomRowStorage::Inserted(TDataRow* Row, TPutAction PutAction, int Index) {
-  RowChanged(rcInsert, Row, Index);
-  if (PutAction != paReinsert) Row->SetState(rsInserted);
+TPutResult TCustomRowStorage::PutIntoTree(TDataRow* Row, TPutAction PutAction, int Index) {
+  const TPutResult Result = GetRoot()->InsertOrUpdateRow(Row, PutAction);
+  if (!FailedPutResults.Contains(Result)) {
+    RowChanged(rcInsert, Row, Index);
+    if (PutAction != paReinsert) Row->SetState(rsInserted);
+  }
+  return Result;
 }
 
 TPutResult TCustomRowStorage::InsertRow(TDataRow* Row, TPutAction PutAction, int Index) {
-  TPutResult Result = prKeyConflict;
-  if (CheckInsert(Row, PutAction)) {
-    Result = GetRoot()->InsertOrUpdateRow(Row, PutAction);
-    if (Result == prOk || Result == prKeyOverwrited) Inserted(Row, PutAction, Index);
-  }
+  TPutResult Result = CheckInsert(Row, PutAction);
+  if (Result == prOk) Result = PutIntoTree(Row, PutAction, Index);
   StampChange();
   return Result;
 }
@@ -136,7 +138,7 @@ TSubTotalRow* TCustomRowStorage::Collapse(TAbstractRow* Row) {
 }
 
 bool TCustomRowStorage::CanExpand(TAbstractRow* Row) const {
-  return Row && OwnsRow(Row) && dynamic_cast<TSubTotalRow*>(Row) != nullptr;
+  return Row && OwnsRow(Row) && Row->IsSubTotal();
 }
 
 void TCustomRowStorage::Expand(TAbstractRow* SubTotal) {
@@ -152,14 +154,8 @@ void TCustomRowStorage::Expand(TAbstractRow* SubTotal) {
 // ---- TRowStorage
 // ----------------------------------------------------------------------------------
 
-namespace {
-TDataTable* CheckedTable(TDataTable* DataTable) {
-  RTL_ASSERT(DataTable != nullptr, "TRowStorage.Create: DataTable <> nil");
-  return DataTable;
-}
-}  // namespace
-
-TRowStorage::TRowStorage(TDataTable* DataTable) : TCustomRowStorage(CheckedTable(DataTable)) {
+TRowStorage::TRowStorage(TDataTable* DataTable)
+    : TCustomRowStorage(ASSIGNED_ASSERT(DataTable, "TRowStorage.Create: DataTable <> nil")) {
   SetCriteria(std::make_unique<TCriteria>());
 }
 
@@ -177,8 +173,9 @@ void TRowStorage::SetCriteria(std::unique_ptr<TCondition> NewCriteria) {
   if (!FKeyCriteria) FKeyCriteria = std::make_unique<TCriteria>();
   FCanInsert = true;
   for (int i = Table->KeyCount(); i < Table->GetFieldCount() && FCanInsert; ++i)
-    FCanInsert = FCriteria->AcceptsAllValues(Table->GetField(i));
-  GetRoot()->ClearChildren();
+    if (TDataField* Field = Table->GetField(i)) FCanInsert = FCriteria->AcceptsAllValues(Field);
+  // Not through GetRoot: the constructor sets the first criteria, before the root may be made.
+  ClearRows();
   InvalidateOrder();
   // What the storage holds changed: holders of its rows must see it.
   StampChange();
@@ -191,15 +188,12 @@ void TRowStorage::SetDeferSubTotals(bool Value) {
 }
 
 TPutResult TRowStorage::InsertRow(TDataRow* Row, TPutAction PutAction, int Index) {
-  if (!CheckInsert(Row, PutAction)) return prKeyConflict;
+  if (const TPutResult Refusal = CheckInsert(Row, PutAction); Refusal != prOk) return Refusal;
   if (!FCanInsert) return prCannotAdd;
   if (PutAction != paReinsert && FKeyCriteria && !FKeyCriteria->AcceptsRow(Row, nullptr))
     return prIllegalKeyValue;
-  const TPutResult Result = GetRoot()->InsertOrUpdateRow(Row, PutAction);
-  if (Result == prOk || Result == prKeyOverwrited || Result == prRowsAdded) {
-    Inserted(Row, PutAction, Index);
-    StampChange();
-  }
+  const TPutResult Result = PutIntoTree(Row, PutAction, Index);
+  if (!FailedPutResults.Contains(Result)) StampChange();
   return Result;
 }
 

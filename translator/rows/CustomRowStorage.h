@@ -44,12 +44,14 @@ class TCustomRowStorage : public TAbstractRowStorage {
   void RowChanged(TRowChange Action, TAbstractRow* Row, int Index) override;
 
  protected:
-  // The checks every insert runs first: a row, of this table. False when Row already lies in
-  // this storage's tree: reported, and the insert must not go on (it would free or re-link the
-  // row that is already there).
-  bool CheckInsert(TDataRow* Row, TPutAction PutAction);
-  // After the tree took Row: the list is stale, the row is inserted (unless put back).
-  void Inserted(TDataRow* Row, TPutAction PutAction, int Index);
+  // The checks every insert runs first: a row, of this table, that no storage holds. prOk lets
+  // the insert go on. A row already held stays where it is: one in this storage's tree meets
+  // its own key (prKeyConflict), one in another storage or among deleted rows cannot be added
+  // (prCannotAdd); a row is never held twice.
+  TPutResult CheckInsert(TDataRow* Row, TPutAction PutAction);
+  // Puts Row into the tree; when the tree took it (the key was free, or it replaced or merged
+  // with the present row) the list is stale and the row is inserted (unless put back).
+  TPutResult PutIntoTree(TDataRow* Row, TPutAction PutAction, int Index);
 
  private:
   // What SubTotal's sub-tree lists, in presentation order.

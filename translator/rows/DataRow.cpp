@@ -1,6 +1,7 @@
 #include "translator/rows/DataRow.h"
 
 #include "translator/conditions/Condition.h"
+#include "translator/rows/FieldRowAccess.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalRow.h"
 #include "translator/tables/DataErrors.h"
@@ -8,26 +9,23 @@
 
 namespace translator {
 
-using platform::rtl::AssertFailed;
 using platform::rtl::IntToStr;
 using platform::rtl::TStrings;
 
 namespace {
-TDataTable* CheckedTable(TDataTable* DataTable) {
-  RTL_ASSERT(DataTable != nullptr, "TDataRow.Create: DataTable <> nil");
-  return DataTable;
-}
-
 bool IsInTreeState(TRowState State) {
   return State == rsUnchanged || State == rsModified || State == rsInserted;
 }
 }  // namespace
 
-TDataRow::TDataRow(TDataTable* DataTable) : TAbstractRow(CheckedTable(DataTable)) {
+TDataRow::TDataRow(TDataTable* DataTable)
+    : TAbstractRow(ASSIGNED_ASSERT(DataTable, "TDataRow.Create: DataTable <> nil")) {
+  DataTable->RowMade();
   if (TDataRow* Defaults = DataTable->DefaultRow()) CopyBuffer(*Defaults);
 }
 
-TDataRow::TDataRow(TDataTable* DataTable, DefaultRowTag) : TAbstractRow(CheckedTable(DataTable)) {
+TDataRow::TDataRow(TDataTable* DataTable, DefaultRowTag)
+    : TAbstractRow(ASSIGNED_ASSERT(DataTable, "TDataRow.Create: DataTable <> nil")) {
   for (int i = 0; i < DataTable->GetFieldCount(); ++i) {
     TDataField* Field = DataTable->GetField(i);
     if (Field && Field->DataType()) WriteIndexValue(i, Field->DefaultValue);
@@ -39,12 +37,13 @@ std::unique_ptr<TDataRow> TDataRow::CreateDefaultRow(TDataTable* DataTable) {
 }
 
 TSetResult TDataRow::PutIndexValue(int Index, const TValue& Value, TSetAction SetAction) {
-  if (Index < 0 || Index >= DataTable()->GetFieldCount())
-    AssertFailed("TDataRow.SetIndexValue: (idx >= 0) and (idx < DataTable.FieldCount), idx: " +
-                     IntToStr(Index),
-                 __FILE__, __LINE__);
+  INDEX_ASSERT(Index, DataTable()->GetFieldCount(),
+               "TDataRow.SetIndexValue: (idx >= 0) and (idx < DataTable.FieldCount), idx: ");
+  const TDataField* Field = DataTable()->GetField(Index);
+  // A freed field takes no values: its slot keeps what rows hold there.
+  if (!Field) return srInvalidValue;
   // Only reported: reads of a fictive key never look at the slot written here.
-  if (DataTable()->GetField(Index)->IsFictive())
+  if (Field->IsFictive())
     HandleDataError(2, "FictiveField", "Assignment to fictive fields are not allowed");
   try {
     return WriteValue(Index, Value, SetAction);
@@ -65,10 +64,10 @@ TSetResult TDataRow::WriteValue(int Index, const TValue& Value, TSetAction SetAc
     if (!Owner->CanInsert()) {
       if (Index < DataTable()->KeyCount()) return srInvalidValue;
     } else if (TCondition* KeyCriteria = Owner->GetKeyCriteria()) {
-      TDataRow Changed(DataTable());
-      Changed.CopyContents(this);
-      Changed.SetIndexValue(Index, Value);
-      if (!KeyCriteria->AcceptsRow(&Changed, nullptr)) return srInvalidValue;
+      // A row may end in delete this: rows are made on the heap only.
+      const std::unique_ptr<TDataRow> Changed = CreateCopy();
+      Changed->SetIndexValue(Index, Value);
+      if (!KeyCriteria->AcceptsRow(Changed.get(), nullptr)) return srInvalidValue;
     }
   }
   const bool KeyRoad = Owner && IsInTreeState(FState) && Owner->FindTreeKey(Field);
@@ -99,9 +98,8 @@ TSetResult TDataRow::MoveToKey(int Index, const TValue& Old, const TValue& Value
       PutAction = paReplace;
       break;
     default:
-      HandleDataError(1, "KeyUpdate",
-                      "Unknown TSetAction " + IntToStr(static_cast<int>(SetAction)) + ")!");
-      return srInvalidValue;
+      RaiseDataError("KeyUpdate",
+                     "Unknown TSetAction " + IntToStr(static_cast<int>(SetAction)) + ")!");
   }
   const TDataType* Type = DataTable()->GetField(Index)->DataType();
   const TValue NewValue = Type->ConvertValue(Value);  // a value the field cannot hold raises here
@@ -159,8 +157,7 @@ TSetResult TDataRow::MoveToKey(int Index, const TValue& Old, const TValue& Value
       return srKeyConflict;
     default:
       PutBack();
-      HandleDataError(1, "KeyUpdate", "Unknown TPutResult " + IntToStr(Put) + ")!");
-      return srInvalidValue;
+      RaiseDataError("KeyUpdate", "Unknown TPutResult " + IntToStr(Put) + ")!");
   }
 }
 
@@ -197,6 +194,8 @@ bool TDataRow::FieldHasValue(TDataField* Field) {
 void TDataRow::Delete(bool Flag) {
   TAbstractRowStorage* Owner = Storage();
   if (Owner) Owner->RowChanged(rcDelete, this, -1);
+  // A deleted row is kept by its storage (or its caller) already, with its link to the storage.
+  if (FState == rsDeleted) return;
   // A row with a parent stands in a tree, whatever its state says.
   if (Parent()) {
     if (Flag)
@@ -212,8 +211,6 @@ void TDataRow::Delete(bool Flag) {
       FState = rsDeleted;
       if (Owner) Owner->AddDeletedRow(this);
       break;
-    case rsDeleted:
-      break;
     default:
       FState = rsDeleted;
       delete this;
@@ -224,10 +221,9 @@ void TDataRow::Delete(bool Flag) {
 void TDataRow::CopyContents(const TDataRow* Source) {
   RTL_ASSERT(Source != nullptr, "TDataRow.CopyContents: SrcRow <> nil");
   if (FState != rsExternControlled)
-    HandleDataError(1, "CopyRow",
-                    "Row must be rsExternControlled in order to perform CopyContents!");
+    RaiseDataError("CopyRow", "Row must be rsExternControlled in order to perform CopyContents!");
   if (Source->DataTable() != DataTable())
-    HandleDataError(1, "CopyRow", "Tried to copy rows of different type!");
+    RaiseDataError("CopyRow", "Tried to copy rows of different type!");
   CopyBuffer(*Source);
 }
 
@@ -256,7 +252,7 @@ void TDataRow::AddValues(TAbstractRow* Source, TAddValuesMode Mode) {
     for (int i = Table->KeyCount(); i < Table->GetFieldCount(); ++i) {
       TDataField* Field = Table->GetField(i);
       if (Field && !Field->IsAggregable && !IndexEqual(i, Source))
-        HandleDataError(1, "AddValues", "AddValues: Different nonaggregable values in rows");
+        RaiseDataError("AddValues", "AddValues: Different nonaggregable values in rows");
     }
   }
   for (int i = Table->KeyCount(); i < Table->GetFieldCount(); ++i) {
@@ -306,14 +302,8 @@ void TDataRow::NotifyModified() {
   if (Storage()) Storage()->RowChanged(rcModify, this, -1);
 }
 
-void InitRows() {
-  TDataTable::SetDefaultRowMaker(
-      {[](TDataTable& Table) { return TDataRow::CreateDefaultRow(&Table).release(); },
-       [](TDataRow* Row) { delete Row; }});
-}
+void InitRows() { InstallRowAccess(); }
 
-void FinalizeRows() {
-  TDataTable::SetDefaultRowMaker({});
-}
+void FinalizeRows() { UninstallRowAccess(); }
 
 }  // namespace translator

@@ -75,8 +75,8 @@ class TDataRow : public TAbstractRow {
   TRowState FState = rsExternControlled;
 };
 
-// The rows unit's start-up and shut-down: tables get their default rows from here, and the
-// shared default sub-total handler is freed.
+// The rows unit's start-up and shut-down: they install, and take away, the row access that
+// fields and tables call (rows/FieldRowAccess.h).
 void InitRows();
 void FinalizeRows();
 

@@ -1,53 +1,54 @@
-// The operations of fields, tables and running-number generators that read or write rows. They
-// are declared with the fields and tables, which know no rows, and defined here, where rows are
-// known; calculated fields replace the field operations.
+#include "translator/rows/FieldRowAccess.h"
+
 #include "platform/rtl/SysUtils.h"
-#include "translator/rows/AbstractRow.h"
-#include "translator/rows/RowStorage.h"
+#include "translator/rows/DataRow.h"
 #include "translator/rows/SubTotalRow.h"
 #include "translator/tables/DataField.h"
 #include "translator/tables/DataTable.h"
+#include "translator/tables/LayerAccess.h"
 
 namespace translator {
 
-TValue TDataField::GetValue(TAbstractRow* Row, int Index) { return Row->ReadIndexValue(Index); }
+namespace {
+TDataRow* CreateDefaultRow(TDataTable& Table) {
+  return TDataRow::CreateDefaultRow(&Table).release();
+}
 
-TValue TDataField::GetExternValue(TAbstractRow* Row) {
+void FreeDefaultRow(TDataRow* Row) { delete Row; }
+
+TValue ReadValue(TAbstractRow& Row, int Index) { return Row.ReadIndexValue(Index); }
+
+TValue FieldValue(TAbstractRow& Row, TDataField* Field) { return Row.GetFieldValue(Field); }
+
+// A level value above a sub-total row, the key criteria's single value, or the value of the
+// row that the field's lookup leads to.
+TValue ExternValue(TDataField& Field, TAbstractRow* Row) {
   TValue Value;
-  // A level value above a sub-total row, the key criteria's single value, or the row that the
-  // field's lookup leads to.
-  if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row);
-      SubTotal && SubTotal->GetKeyValue(this, Value))
+  if (auto* SubTotal = AsSubTotalRow(Row); SubTotal && SubTotal->GetKeyValue(&Field, Value))
     return Value;
   if (Row == nullptr)
-    throw platform::rtl::Exception("TDataField.GetExternValue: ARow = nil! (" + ClassName() +
-                                   " : " + FieldName() + ")");
-  if (Row->KeyCriteriaValue(this, Value)) return Value;
-  TDataField* LookupField = this;
+    throw platform::rtl::Exception("TDataField.GetExternValue: ARow = nil! (" + Field.ClassName() +
+                                   " : " + Field.FieldName() + ")");
+  if (Row->KeyCriteriaValue(&Field, Value)) return Value;
+  TDataField* LookupField = &Field;
   TAbstractRow* Holder = Row->LookupRow(LookupField);
   return Holder->GetFieldValue(LookupField);
 }
 
-TSetResult TDataField::SetExternValue(TAbstractRow* Row, const TValue& Value,
-                                      TSetAction /*SetAction*/) {
-  throw platform::rtl::Exception(TAbstractRow::CannotSetValueText(Value, Row->DataTable(), this));
+const TDataTable* TableOf(const TAbstractRow& Row) { return Row.DataTable(); }
+}  // namespace
+
+void InstallRowAccess() {
+  SetRowAccess({.CreateDefaultRow = CreateDefaultRow,
+                .FreeDefaultRow = FreeDefaultRow,
+                .ReadValue = ReadValue,
+                .FieldValue = FieldValue,
+                .ExternValue = ExternValue,
+                .TableOf = TableOf});
 }
 
-bool TDataTable::IsTreeOrderSorted(TAbstractRowStorage* Storage) const {
-  // A level is in order when it sorts by its own key, by an ordinary field of the table or by a
-  // calculated field.
-  for (int i = 0; i < Storage->GetTreeKeyCount(); ++i) {
-    const TRowStorageTreeKey* Level = Storage->GetTreeKey(i);
-    if (Level->SortField() == Level->Field()) continue;
-    if (IndexOfField(Level->SortField()) >= KeyCount()) continue;
-    if (Level->SortField()->IsCalculated()) continue;
-    return false;
-  }
-  return true;
-}
+void UninstallRowAccess() { SetRowAccess({}); }
 
-bool TDefaultRunningNumberGenerator::IsValid(TAbstractRow* Row) {
-  return ValueAsInteger(Row->GetFieldValue(Row->DataTable()->RunningNumberField())) < 1;
-}
+bool RowAccessReadsBuffers() { return RowAccess().ReadValue == &ReadValue; }
 
 }  // namespace translator

@@ -19,7 +19,7 @@ TGetRowsHandler::TGetRowsHandler(TAbstractRowStorage* AStorage, TCondition* ACon
     Condition = FOwnCondition.get();
     OwnsCondition = true;
   }
-  Sorted = Mode != 3 && Storage->GetDataTable()->IsTreeOrderSorted(Storage);
+  Sorted = Mode != 3 && Storage->IsTreeOrderSorted();
   CanTestValues = Condition->CanTestValues();
   CheckRows = RestrictsNonKeyFields();
 }

@@ -1,7 +1,7 @@
 #include "translator/rows/RowSortOrder.h"
 
-#include "platform/rtl/Random.h"
 #include "translator/rows/AbstractRow.h"
+#include "translator/rows/RowSortKeys.h"
 #include "translator/tables/DataTable.h"
 
 namespace translator {
@@ -12,7 +12,12 @@ TRowSortOrderRule::TRowSortOrderRule(TRowSortOrder* Order, TDataField* Field, bo
     : FOrder(Order), FField(Field), FDescending(Descending) {}
 
 void TRowSortOrderRule::SetDataTable(const TDataTable* Table) {
-  FFieldIndex = Table ? Table->IndexOfField(FField) : -1;
+  FFieldIndex = Table && FField ? Table->IndexOfField(FField) : -1;
+}
+
+void TRowSortOrderRule::ForgetField() {
+  FField = nullptr;
+  FFieldIndex = -1;
 }
 
 TValue TRowSortOrderRule::GetValue(TAbstractRow* Row) const {
@@ -43,8 +48,14 @@ void TRowSortOrder::SetDataTable(const TDataTable* Table) {
   for (const auto& Rule : FRules) Rule->SetDataTable(Table);
 }
 
+void TRowSortOrder::FieldFreed(const platform::rtl::TObject* Field) {
+  for (const auto& Rule : FRules)
+    if (Rule->Field() == Field) Rule->ForgetField();
+}
+
 int TRowSortOrder::CompareRows(TAbstractRow* A, TAbstractRow* B) const {
   for (const auto& Rule : FRules) {
+    if (!Rule->Field()) continue;
     TValue ValueA, ValueB;
     try {
       ValueA = Rule->GetValue(A);
@@ -60,76 +71,22 @@ int TRowSortOrder::CompareRows(TAbstractRow* A, TAbstractRow* B) const {
 
 void TRowSortOrder::Sort(const TDataTable* Table, TStrings& Rows) {
   SetDataTable(Table);
+  // Keys copied out of the rows sort the same way with the same pivots, only without reading
+  // values through the rows on every comparison; lists and rules they cannot stand for take
+  // the road below.
+  if (Rows.Count() > 1 && SortByKeys(*this, Table, Rows)) return;
   QuickSort(Rows, 0, Rows.Count() - 1);
 }
 
-// Three-way partition around a random pivot: rows equal to the pivot gather at the top end
-// and are swapped into the middle, so neither recursion sees them again.
 void TRowSortOrder::QuickSort(TStrings& Rows, int Lo, int Hi) {
-  auto RowAt = [&Rows](int I) { return static_cast<TAbstractRow*>(Rows.GetObject(I)); };
-  auto Before = [this](TAbstractRow* X, TAbstractRow* Y) { return CompareRows(X, Y); };
-  for (;;) {
-    if (Hi - Lo < 2) {
-      if (Hi > Lo && Before(RowAt(Hi), RowAt(Lo)) < 0) Rows.Exchange(Lo, Hi);
-      return;
-    }
-    const int R = platform::rtl::Random(Hi - Lo);
-    Rows.Exchange(Hi, Lo + R);
-    TAbstractRow* Pivot = RowAt(Hi);
-    int E = Hi;
-    int J = Hi - 1;
-    int L = Lo;
-    int K = J;
-    while (J > L) {
-      const int C = Before(Pivot, RowAt(K));
-      if (K == J) {
-        if (C < 0) {
-          --J;
-          --K;
-        } else if (C > 0) {
-          Rows.Exchange(J, L);
-          ++L;
-          K = L;
-        } else {
-          --E;
-          if (J != E) Rows.Exchange(J, E);
-          --J;
-          K = J;
-        }
-      } else {
-        if (C > 0) {
-          ++L;
-          ++K;
-        } else if (C < 0) {
-          Rows.Exchange(J, L);
-          --J;
-          K = J;
-        } else {
-          Rows.Exchange(J, L);
-          --E;
-          if (J != E) Rows.Exchange(J, E);
-          --J;
-          K = L;
-        }
-      }
-    }
-    const int M = K;
-    const int C = Before(Pivot, RowAt(M));
-    const int N = Hi - E + 1;
-    int LeftHi, RightLo;
-    if (C < 0) {
-      for (int t = 0; t < N; ++t) Rows.Exchange(M + t, E + t);
-      LeftHi = M - 1;
-      RightLo = M + N;
-    } else {
-      for (int t = 0; t < N; ++t) Rows.Exchange(M + 1 + t, E + t);
-      LeftHi = C > 0 ? M : M - 1;
-      RightLo = M + N + 1;
-    }
-    // The left range first, as the rule asks; the right one continues in this frame.
-    QuickSort(Rows, Lo, LeftHi);
-    Lo = RightLo;
-  }
+  struct ListRows {
+    const TRowSortOrder& Order;
+    TStrings& Rows;
+    TAbstractRow* At(int I) const { return static_cast<TAbstractRow*>(Rows.GetObject(I)); }
+    int Compare(int I, int J) const { return Order.CompareRows(At(I), At(J)); }
+    void Exchange(int I, int J) { Rows.Exchange(I, J); }
+  } List{*this, Rows};
+  ThreeWayQuickSort(List, Lo, Hi);
 }
 
 }  // namespace translator

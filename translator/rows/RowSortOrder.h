@@ -1,5 +1,5 @@
 // Row sort orders: an ordered list of rules (a field and a direction) that compares two rows
-// and sorts a list of rows in place with a randomised three-way quicksort.
+// and sorts a list of rows in place with a randomised three-way quicksort (rows/RowSortKeys).
 #pragma once
 
 #include <memory>
@@ -27,6 +27,8 @@ class TRowSortOrderRule : public platform::rtl::TObject {
   void SetDataTable(const TDataTable* Table);
   // The row's value of the field: by the cached index when the row is of the order's table.
   TValue GetValue(TAbstractRow* Row) const;
+  // Lets go of the field, which is being freed: the rule compares nothing from then on.
+  void ForgetField();
 
  private:
   TRowSortOrder* FOrder;
@@ -54,8 +56,11 @@ class TRowSortOrder : public platform::rtl::TObject {
 
   // Orders the rows (the objects of Rows' items) by the rules; items move whole.
   void Sort(const TDataTable* Table, platform::rtl::TStrings& Rows);
-  // Compare of two rows by the rules (the table must be set): the fast path of Before.
+  // Compare of two rows by the rules (the table must be set): the fast path of Before. A rule
+  // whose field was freed counts as equal.
   int CompareRows(TAbstractRow* A, TAbstractRow* B) const;
+  // Every rule on Field lets it go (Field is being freed).
+  void FieldFreed(const platform::rtl::TObject* Field);
 
  private:
   void QuickSort(platform::rtl::TStrings& Rows, int Lo, int Hi);

@@ -11,7 +11,6 @@
 
 namespace translator {
 
-using platform::rtl::AssertFailed;
 using platform::rtl::Exception;
 using platform::rtl::IntToStr;
 using platform::rtl::TStringList;
@@ -21,10 +20,6 @@ namespace {
 // The last stamp given; a plain counter, so that no start-up work is needed.
 TChangeStamp LastChangeStamp = 0;
 
-TDataTable* CheckedTable(TDataTable* DataTable) {
-  RTL_ASSERT(DataTable != nullptr, "TAbstractRowStorage.Create: DataTable <> nil");
-  return DataTable;
-}
 }  // namespace
 
 TChangeStamp NextChangeStamp() { return ++LastChangeStamp; }
@@ -56,6 +51,8 @@ TRowStorageTreeKey::TRowStorageTreeKey(TAbstractRowStorage* Storage, TDataField*
     : FStorage(Storage),
       FField(Field),
       FSortField(SortField),
+      FDataType(Field ? Field->DataType() : nullptr),
+      FLeaf(Field == nullptr),
       FDescending(Descending),
       FDefaultVisibility(Field == nullptr) {}
 
@@ -70,16 +67,21 @@ void TRowStorageTreeKey::SetTable(TAbstractRowStorage* Storage) {
 TValue TRowStorageTreeKey::GetString(TAbstractRow* Row) const {
   RTL_ASSERT(Row != nullptr, "TRowStorageTreeKey.GetString: ARow <> nil");
   if (FFieldIndex >= 0) return Row->GetIndexValue(FFieldIndex);
+  // A level on a freed field that the table does not hold has no values left to read.
+  RTL_ASSERT(FField != nullptr, "TRowStorageTreeKey.GetString: Field <> nil");
   if (dynamic_cast<TDataRow*>(Row)) return Row->GetFieldValue(FField);
   TValue Value;
-  if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Row)) {
+  if (auto* SubTotal = AsSubTotalRow(Row)) {
     if (!SubTotal->GetKeyValue(FField, Value))
-      HandleDataError(1, "RowStorageTree", "Fatal error: RowStorageTree has become corrupt!");
+      RaiseDataError("RowStorageTree", "Fatal error: RowStorageTree has become corrupt!");
     return Value;
   }
-  Value = StringValue("");
-  HandleDataError(1, "Row", "Invalid RowType: " + Row->ClassName());
-  return Value;
+  RaiseDataError("Row", "Invalid RowType: " + Row->ClassName());
+}
+
+void TRowStorageTreeKey::FieldFreed(const platform::rtl::TObject* Field) {
+  if (FField == Field) FField = nullptr;
+  if (FSortField == Field) FSortField = FField;
 }
 
 void TRowStorageTreeKey::SetDefaultVisibility(bool Value) {
@@ -90,13 +92,37 @@ void TRowStorageTreeKey::SetDefaultVisibility(bool Value) {
 
 // ---- TAbstractRowStorage ------------------------------------------------------------------
 
+// Told when a field that the levels or the tree order name is freed (fields are components,
+// a storage is not), so that the storage lets it go before it dangles.
+class TAbstractRowStorage::TFieldWatch : public platform::rtl::TComponent {
+ public:
+  explicit TFieldWatch(TAbstractRowStorage& Storage) : TComponent(nullptr), FStorage(Storage) {}
+  void Watch(TDataField* Field) {
+    if (Field) Field->FreeNotification(this);
+  }
+  void Unwatch(TDataField* Field) {
+    if (Field) Field->RemoveFreeNotification(this);
+  }
+
+ protected:
+  void Notification(TComponent* AComponent, platform::rtl::TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == platform::rtl::opRemove) FStorage.FieldFreed(AComponent);
+  }
+
+ private:
+  TAbstractRowStorage& FStorage;
+};
+
 TAbstractRowStorage::TAbstractRowStorage(TDataTable* DataTable)
-    : TRowSource(CheckedTable(DataTable)), FChangeTime(NextChangeStamp()) {
+    : TRowSource(ASSIGNED_ASSERT(DataTable, "TAbstractRowStorage.Create: DataTable <> nil")),
+      FFieldWatch(std::make_unique<TFieldWatch>(*this)),
+      FChangeTime(NextChangeStamp()) {
   DataTable->Lock();
   TRowSortOrder Keys;
   for (int k = 0; k < DataTable->KeyCount(); ++k) {
-    TDataField* Key = DataTable->GetField(k);
-    Keys.Add(Key, Key->SortOrder == soDescending);
+    TDataField* Key = DataTable->GetField(k);  // nil when freed: SetTreeKeys refuses it
+    Keys.Add(Key, Key && Key->SortOrder == soDescending);
   }
   SetTreeKeys(&Keys);
 }
@@ -106,6 +132,11 @@ TAbstractRowStorage::~TAbstractRowStorage() {
   FDeletedRows.clear();
   FTree.clear();
   FTreeOrder.reset();
+}
+
+void TAbstractRowStorage::FieldFreed(const platform::rtl::TObject* Field) {
+  for (const auto& Level : FTree) Level->FieldFreed(Field);
+  if (FTreeOrder) FTreeOrder->FieldFreed(Field);
 }
 
 TAbstractRow* TAbstractRowStorage::First() {
@@ -126,28 +157,47 @@ TAbstractRow* TAbstractRowStorage::Next() {
 void TAbstractRowStorage::SetTreeKeys(const TRowSortOrder* SortOrder) {
   if (!SortOrder) return;
   if (!IsEmpty())
-    HandleDataError(1, "SetTreeKeys",
-                    "TAbstractRowStorage.SetTreeKeys: Storage must be empty (unused) when "
-                    "settings TreeKeys!");
-  // The old tree goes before its levels: its rows point at them.
+    RaiseDataError("SetTreeKeys",
+                   "TAbstractRowStorage.SetTreeKeys: Storage must be empty (unused) when "
+                   "settings TreeKeys!");
+  // A level needs a field to key its rows by (a rule's field may have been freed).
+  for (int i = 0; i < SortOrder->GetCount(); ++i)
+    if (!SortOrder->GetRule(i)->Field())
+      RaiseDataError("SetTreeKeys", "TAbstractRowStorage.SetTreeKeys: Tree level " + IntToStr(i) +
+                                        " has no field!");
+  // The old tree goes before its levels: its rows point at them. The new root is made on first
+  // use; the presentation list showed the old tree.
   FRoot.reset();
+  InvalidateOrder();
+  for (const auto& Level : FTree) {
+    FFieldWatch->Unwatch(Level->Field());
+    FFieldWatch->Unwatch(Level->SortField());
+  }
   FTree.clear();
   for (int i = 0; i < SortOrder->GetCount(); ++i) {
     TRowSortOrderRule* Rule = SortOrder->GetRule(i);
     FTree.push_back(std::make_unique<TRowStorageTreeKey>(
         this, Rule->Field(), Rule->Field()->SortField(), Rule->Descending()));
+    FFieldWatch->Watch(FTree.back()->Field());
+    FFieldWatch->Watch(FTree.back()->SortField());
   }
   FTree.push_back(TRowStorageTreeKey::CreateLeaf(this));
   for (const auto& Level : FTree) Level->SetTable(this);
   FTreeOrder = TRowSortOrder::CreateCopy(*SortOrder);
-  FRoot = CreateSubTotalRow(nullptr, StringValue(""), FTree[0]->GetDefaultVisibility());
+}
+
+TSubTotalRow* TAbstractRowStorage::GetRoot() {
+  if (!FRoot) FRoot = CreateSubTotalRow(nullptr, StringValue(""), FTree[0]->GetDefaultVisibility());
+  return FRoot.get();
+}
+
+void TAbstractRowStorage::ClearRows() {
+  if (FRoot) FRoot->ClearChildren();
 }
 
 TRowStorageTreeKey* TAbstractRowStorage::GetTreeKey(int Index) const {
-  if (Index < 0 || Index >= static_cast<int>(FTree.size()))
-    AssertFailed("TAbstractRowStorage.GetTreeKey: (idx >= 0) and (idx < FTree.Count), idx: " +
-                     IntToStr(Index),
-                 __FILE__, __LINE__);
+  INDEX_ASSERT(Index, static_cast<int>(FTree.size()),
+               "TAbstractRowStorage.GetTreeKey: (idx >= 0) and (idx < FTree.Count), idx: ");
   return FTree[static_cast<size_t>(Index)].get();
 }
 
@@ -161,11 +211,19 @@ int TAbstractRowStorage::IndexOfNonTableTreeField(const TDataField* Field) const
   int Count = 0;
   for (int i = 0; i < GetTreeKeyCount(); ++i) {
     TDataField* LevelField = FTree[static_cast<size_t>(i)]->Field();
-    if (GetDataTable()->TableHasField(LevelField)) continue;
+    if (!LevelField || GetDataTable()->TableHasField(LevelField)) continue;
     if (LevelField == Field) return Count;
     ++Count;
   }
   return Count;
+}
+
+bool TAbstractRowStorage::IsTreeOrderSorted() const {
+  for (int i = 0; i < GetTreeKeyCount(); ++i) {
+    const TRowStorageTreeKey* Level = FTree[static_cast<size_t>(i)].get();
+    if (!GetDataTable()->IsLevelInTreeOrder(Level->Field(), Level->SortField())) return false;
+  }
+  return true;
 }
 
 TSubTotalHandler* TAbstractRowStorage::GetSubTotalHandler() const {
@@ -193,8 +251,10 @@ TAbstractRow* TAbstractRowStorage::FindUniqueRow(TCondition* Condition, bool All
 }
 
 void TAbstractRowStorage::CopyRowsFrom(TAbstractRowStorage* Source) {
+  // What Source holds now: a copy into Source itself adds to what is being walked.
   TStringList List;
   Source->GetRows(&List, nullptr, 0);
+  const size_t DeletedCount = Source->FDeletedRows.size();
   for (int i = 0; i < List.Count(); ++i) {
     auto* Row = static_cast<TDataRow*>(List.GetObject(i));
     std::unique_ptr<TDataRow> Copy = CreateRow();
@@ -204,9 +264,10 @@ void TAbstractRowStorage::CopyRowsFrom(TAbstractRowStorage* Source) {
     if (FailedPutResults.Contains(PutRow(Copy.get(), paInsert))) continue;
     Copy.release()->SetState(Row->State());
   }
-  for (const auto& Deleted : Source->FDeletedRows) {
+  for (size_t i = 0; i < DeletedCount; ++i) {
+    const TDataRow* Deleted = Source->FDeletedRows[i].get();
     std::unique_ptr<TDataRow> Copy = CreateRow();
-    Copy->CopyContents(Deleted.get());
+    Copy->CopyContents(Deleted);
     Copy->SetVisible(Deleted->Visible());
     Copy->SetState(rsDeleted);
     AddDeletedRow(Copy.release());
@@ -221,7 +282,7 @@ int TAbstractRowStorage::GetRowCount(TRowState State) const {
     case rsExternControlled:
       return 0;
     default:
-      return FRoot->GetRowCount(State);
+      return FRoot ? FRoot->GetRowCount(State) : 0;
   }
 }
 
@@ -230,12 +291,16 @@ bool TAbstractRowStorage::IsEmpty() const {
 }
 
 TPutResult TAbstractRowStorage::PutRowInTree(TDataRow* Row, TPutAction PutAction) {
-  return FRoot->InsertRow(Row, PutAction);
+  return GetRoot()->InsertRow(Row, PutAction);
 }
 
 bool TAbstractRowStorage::RemoveRowFromTree(TDataRow* Row) {
-  if (!FRoot->RemoveRow(Row)) return false;
+  if (!GetRoot()->RemoveRow(Row)) return false;
   Row->SetState(rsExternControlled);
+  // The tree changed without RowChanged: the row, and sub-total rows freed on the way, may
+  // stand in the presentation list.
+  InvalidateOrder();
+  StampChange();
   return true;
 }
 
@@ -273,7 +338,7 @@ void TAbstractRowStorage::CollectRowsInState(TStrings* Results, TRowState State)
     case rsExternControlled:
       break;
     default:
-      FRoot->CollectRowsInState(Results, State);
+      GetRoot()->CollectRowsInState(Results, State);
   }
 }
 
@@ -286,7 +351,7 @@ void TAbstractRowStorage::GetRows(TStrings* Results, TCondition* Condition, int 
   RTL_ASSERT(Results != nullptr, "TAbstractRowStorage.GetRows: Results <> nil");
   TGetRowsHandler Handler(this, Condition, Results, Mode);
   PrepareCondition(Handler.Condition);
-  Handler.Run(FRoot.get());
+  Handler.Run(GetRoot());
 }
 
 void TAbstractRowStorage::GetRowsByText(TStrings* Results, TCondition* Condition, int Mode,
@@ -304,9 +369,9 @@ void TAbstractRowStorage::GetRowsByText(TStrings* Results, TCondition* Condition
     // A prefix is a matter of characters: over another type's buffer it would compare bytes
     // of numbers or dates and select rows by accident.
     if (!dynamic_cast<const TStringType*>(&Type))
-      HandleDataError(1, "GetRowsByText",
-                      "GetRowsByText: Prefix selection needs a string field, '" +
-                          Field->FieldName() + "' is of type " + Type.GetTypeName() + "!");
+      RaiseDataError("GetRowsByText", "GetRowsByText: Prefix selection needs a string field, '" +
+                                          Field->FieldName() + "' is of type " +
+                                          Type.GetTypeName() + "!");
     Restriction->SetPrefix(Text);
   }
   // The condition's restrictions, its own on Field included, hold beside the text's.
@@ -322,28 +387,28 @@ TAbstractRow* TAbstractRowStorage::LocateRow(const std::vector<std::string>& Key
     return nullptr;
   }
   QueryByText(Keys);
-  return FRoot->LocateByKeyTexts(Keys, 0);
+  return GetRoot()->LocateByKeyTexts(Keys, 0);
 }
 
 bool TAbstractRowStorage::LocateRowPartial(const std::vector<std::string>& Keys) {
   QueryByText(Keys);
-  return FRoot->ExistsByKeyTexts(Keys, 0);
+  return GetRoot()->ExistsByKeyTexts(Keys, 0);
 }
 
 bool TAbstractRowStorage::Exists(TCondition* Condition) {
   TGetRowsHandler Handler(this, Condition, nullptr, 3);
   PrepareCondition(Handler.Condition);
-  return Handler.Condition->AcceptsSubTotal(&Handler, FRoot.get());
+  return Handler.Condition->AcceptsSubTotal(&Handler, GetRoot());
 }
 
 TAbstractRow* TAbstractRowStorage::LocateByRowValues(TAbstractRow* Row,
                                                      const std::vector<TDataField*>& Fields) {
   ApplyOpenArray(Row, Fields);
-  return FRoot->LocateByRowValues(Row, Fields);
+  return GetRoot()->LocateByRowValues(Row, Fields);
 }
 
 bool TAbstractRowStorage::HasChanges() const {
-  return !FDeletedRows.empty() || FRoot->IsModified();
+  return !FDeletedRows.empty() || (FRoot && FRoot->IsModified());
 }
 
 bool TAbstractRowStorage::OwnsRow(const TAbstractRow* Row) const {

@@ -52,12 +52,15 @@ class TRowStorageTreeKey : public platform::rtl::TObject {
   }
 
   TAbstractRowStorage* Storage() const { return FStorage; }
+  // The field, nil for the leaf level and for a level whose field was freed.
   TDataField* Field() const { return FField; }
   TDataField* SortField() const { return FSortField; }
+  // The type of the level's values (its field's, kept when the field is freed); nil for the leaf.
+  const TDataType* DataType() const { return FDataType; }
   bool Descending() const { return FDescending; }
   int Level() const { return FLevel; }
   int FieldIndex() const { return FFieldIndex; }
-  bool IsLeaf() const { return FField == nullptr; }
+  bool IsLeaf() const { return FLeaf; }
   // Level and field index from the storage's levels and table.
   void SetTable(TAbstractRowStorage* Storage);
   // The row's value for the level's field.
@@ -65,11 +68,16 @@ class TRowStorageTreeKey : public platform::rtl::TObject {
   bool GetDefaultVisibility() const { return FDefaultVisibility; }
   // Stores the visibility and applies it to the level's existing rows.
   void SetDefaultVisibility(bool Value);
+  // Lets go of Field, which is being freed: a level on it keeps its place and its values' type
+  // but names no field; a sort field on it falls back to the level's own field.
+  void FieldFreed(const platform::rtl::TObject* Field);
 
  private:
   TAbstractRowStorage* FStorage;
   TDataField* FField;
   TDataField* FSortField;
+  const TDataType* FDataType;
+  bool FLeaf;
   bool FDescending;
   int FLevel = -1;
   int FFieldIndex = -1;
@@ -81,7 +89,8 @@ enum TRowChange { rcInsert = 0, rcModify = 1, rcDelete = 2, rcVisibility = 3 };
 
 class TAbstractRowStorage : public TRowSource {
  public:
-  // Levels from the table's keys; locks the table's structure for good.
+  // Levels from the table's keys; locks the table's structure for good. The root is made on
+  // first use, after construction, so that a class's own CreateSubTotalRow makes it.
   explicit TAbstractRowStorage(TDataTable* DataTable);
   // Frees the tree, the deleted rows, the levels and the tree order.
   ~TAbstractRowStorage() override;
@@ -93,13 +102,18 @@ class TAbstractRowStorage : public TRowSource {
   bool IsStorage() const override { return true; }
 
   // ---- Levels.
-  // Rebuilds the levels from SortOrder (nil: nothing); the storage must be empty.
+  // Rebuilds the levels from SortOrder (nil: nothing), with a new root; the storage must be
+  // empty, and every rule must name a field ("SetTreeKeys" error otherwise). The storage lets
+  // go of a level's field when that field is freed.
   void SetTreeKeys(const TRowSortOrder* SortOrder);
   TRowStorageTreeKey* GetTreeKey(int Index) const;
   int GetTreeKeyCount() const { return static_cast<int>(FTree.size()) - 1; }  // the leaf level
   TRowStorageTreeKey* GetLeafTreeKey() const { return FTree.back().get(); }
   TRowStorageTreeKey* FindTreeKey(const TDataField* Field) const;
   int IndexOfNonTableTreeField(const TDataField* Field) const;
+  // Whether the levels, taken in key order, already give the tree order: every level is in
+  // order by the table's rule (TDataTable.IsLevelInTreeOrder).
+  bool IsTreeOrderSorted() const;
 
   // ---- Sub-total handling: the storage's own handler when one is set, else the shared one.
   TSubTotalHandler* GetSubTotalHandler() const;
@@ -123,13 +137,18 @@ class TAbstractRowStorage : public TRowSource {
   TAbstractRow* FindUniqueRow(TCondition* Condition, bool AllowMany);
 
   // ---- Virtual operations.
+  // Copies of Source's rows and deleted rows, as they stand when the copy begins (Source may be
+  // this storage).
   virtual void CopyRowsFrom(TAbstractRowStorage* Source);
-  virtual TSubTotalRow* GetRoot() const { return FRoot.get(); }
+  // The root, made by CreateSubTotalRow when first asked for.
+  virtual TSubTotalRow* GetRoot();
   virtual int GetRowCount(TRowState State) const;
   virtual bool IsEmpty() const;
   virtual bool GetDeferSubTotals() const = 0;
   virtual void SetDeferSubTotals(bool Value) = 0;
   virtual TPutResult PutRowInTree(TDataRow* Row, TPutAction PutAction);
+  // Takes Row out of the tree (freeing sub-total rows it leaves empty); the row is the
+  // caller's again.
   virtual bool RemoveRowFromTree(TDataRow* Row);
   virtual void RowChanged(TRowChange Action, TAbstractRow* Row, int Index);
   virtual bool IsModifiable() const = 0;
@@ -169,12 +188,20 @@ class TAbstractRowStorage : public TRowSource {
   virtual bool CanInsert() const { return true; }
 
  protected:
+  // Frees every row below the root (when it was made).
+  void ClearRows();
+
   bool FLoaded = false;
 
  private:
+  class TFieldWatch;
+  // The levels and the tree order let go of Field, which is being freed.
+  void FieldFreed(const platform::rtl::TObject* Field);
+
+  std::unique_ptr<TFieldWatch> FFieldWatch;  // told when a level's field is freed
   std::vector<std::unique_ptr<TRowStorageTreeKey>> FTree;
   std::unique_ptr<TRowSortOrder> FTreeOrder;
-  std::unique_ptr<TSubTotalRow> FRoot;
+  std::unique_ptr<TSubTotalRow> FRoot;  // made by GetRoot
   std::vector<std::unique_ptr<TDataRow>> FDeletedRows;
   std::unique_ptr<platform::rtl::TStringList> FIteration;
   int FIterationPosition = 0;

@@ -1,9 +1,11 @@
 #include "translator/rows/SubTotalChildren.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
 #include "translator/rows/AbstractRow.h"
+#include "translator/tables/DataTable.h"
 
 namespace translator {
 
@@ -14,20 +16,40 @@ constexpr size_t kMaxBlock = 512;
 constexpr size_t kNoBlock = std::numeric_limits<size_t>::max();
 }  // namespace
 
-TSubTotalChildren::TSubTotalChildren(const TDataType* DataType, int KeyIndex)
-    : FDataType(DataType), FKeyIndex(KeyIndex) {}
+TSubTotalChildren::TSubTotalChildren(const TDataType* DataType, const TDataTable* Table,
+                                     int KeyIndex)
+    : FDataType(DataType), FKeyIndex(KeyIndex) {
+  if (Unkeyed()) FWhere = std::make_unique<std::unordered_map<const TAbstractRow*, Block*>>();
+  // Keys in the rows' buffers are read by the slot's type: raw only when that is the level's.
+  if (Unkeyed()) return;
+  if (KeyIndex < 0) {
+    FRawKey = RawSlotOfType(DataType, 0);
+  } else {
+    const TFieldDataObject& Slot = Table->GetFieldDataObject(KeyIndex);
+    if (Slot.DataType == DataType) FRawKey = RawSlotOfType(DataType, Slot.Offset);
+  }
+}
 
 TSubTotalChildren::~TSubTotalChildren() { FreeSlots(); }
 
 void TSubTotalChildren::FreeSlots() {
-  for (const auto& Entries : FBlocks)
-    for (Entry E : *Entries)
+  for (const auto& B : FBlocks)
+    for (Entry E : B->Entries)
       if (IsKeyed(E)) delete SlotOf(E);
 }
 
 TValue TSubTotalChildren::KeyOf(Entry E) const {
   if (IsKeyed(E)) return SlotOf(E)->Key;
+  if (Unkeyed()) return TValue{};
   return reinterpret_cast<TAbstractRow*>(E)->ReadIndexValue(FKeyIndex);
+}
+
+void TSubTotalChildren::Place(const TAbstractRow* Row, Block* Where) {
+  if (!FWhere || !Row) return;
+  if (Where)
+    (*FWhere)[Row] = Where;
+  else
+    FWhere->erase(Row);
 }
 
 void TSubTotalChildren::CheckIndex(int Index) const {
@@ -39,14 +61,14 @@ void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) co
   // Walks in key order touch neighbouring positions: try the block of the last look-up first.
   if (FCacheBlock < FBlocks.size()) {
     if (Index >= FCacheStart &&
-        Index < FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->size())) {
+        Index < FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->Entries.size())) {
       BlockIndex = FCacheBlock;
       Offset = static_cast<size_t>(Index - FCacheStart);
       return;
     }
-    const int NextStart = FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->size());
+    const int NextStart = FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->Entries.size());
     if (FCacheBlock + 1 < FBlocks.size() && Index >= NextStart &&
-        Index < NextStart + static_cast<int>(FBlocks[FCacheBlock + 1]->size())) {
+        Index < NextStart + static_cast<int>(FBlocks[FCacheBlock + 1]->Entries.size())) {
       FCacheBlock++;
       FCacheStart = NextStart;
       BlockIndex = FCacheBlock;
@@ -74,7 +96,8 @@ void TSubTotalChildren::RebuildCounts() {
   const size_t N = FBlocks.size();
   FTree.assign(N + 1, 0);
   for (size_t i = 1; i <= N; ++i) {
-    FTree[i] += static_cast<int>(FBlocks[i - 1]->size());
+    FBlocks[i - 1]->Number = i - 1;
+    FTree[i] += static_cast<int>(FBlocks[i - 1]->Entries.size());
     const size_t Up = i + (i & (~i + 1));
     if (Up <= N) FTree[Up] += FTree[i];
   }
@@ -96,7 +119,7 @@ TSubTotalChildren::Entry& TSubTotalChildren::At(int Index) const {
   CheckIndex(Index);
   size_t B, O;
   Locate(Index, B, O);
-  return (*FBlocks[B])[O];
+  return FBlocks[B]->Entries[O];
 }
 
 TAbstractRow* TSubTotalChildren::Row(int Index) const { return RowOf(At(Index)); }
@@ -104,15 +127,32 @@ TAbstractRow* TSubTotalChildren::Row(int Index) const { return RowOf(At(Index));
 TValue TSubTotalChildren::Key(int Index) const { return KeyOf(At(Index)); }
 
 bool TSubTotalChildren::Find(const TValue& Key, int& Index) const {
-  if (!FDataType || FBlocks.empty()) {
+  if (Unkeyed() || FBlocks.empty()) {
     Index = FCount;
     return false;
   }
-  // The first block whose last key is not below Key, then the first such entry in it.
+  // A level of plain numbers or texts compares the sought key, read once, with the entries'
+  // keys where they lie; any other compares values.
+  if (FRawKey) {
+    const TRawProbe Probe(FRawKey, Key);
+    return Search(
+        [&](Entry E) {
+          if (IsKeyed(E)) return Probe.CompareOwn(SlotOf(E)->Key);
+          return Probe.CompareRecord(reinterpret_cast<TAbstractRow*>(E)->RecordData());
+        },
+        Index);
+  }
+  return Search([&](Entry E) { return FDataType->Compare(KeyOf(E), Key); }, Index);
+}
+
+template <class CompareEntry>
+bool TSubTotalChildren::Search(CompareEntry Compare, int& Index) const {
+  // The first block whose last key is not below the sought one, then the first such entry in
+  // it.
   size_t Lo = 0, Hi = FBlocks.size();
   while (Lo < Hi) {
     const size_t Mid = Lo + (Hi - Lo) / 2;
-    if (FDataType->Compare(KeyOf(FBlocks[Mid]->back()), Key) < 0)
+    if (Compare(FBlocks[Mid]->Entries.back()) < 0)
       Lo = Mid + 1;
     else
       Hi = Mid;
@@ -121,12 +161,12 @@ bool TSubTotalChildren::Find(const TValue& Key, int& Index) const {
     Index = FCount;
     return false;
   }
-  const Block& Entries = *FBlocks[Lo];
+  const std::vector<Entry>& Entries = FBlocks[Lo]->Entries;
   size_t L = 0, H = Entries.size();
   bool Found = false;
   while (L < H) {
     const size_t Mid = L + (H - L) / 2;
-    const int C = FDataType->Compare(KeyOf(Entries[Mid]), Key);
+    const int C = Compare(Entries[Mid]);
     if (C < 0) {
       L = Mid + 1;
     } else {
@@ -142,8 +182,8 @@ void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, 
   if (Index < 0 || Index > FCount)
     throw platform::rtl::EListError(platform::rtl::Format(platform::rtl::SListIndexError, Index));
   Entry NewEntry = reinterpret_cast<uintptr_t>(Row);
-  if (KeepKey || FKeyIndex < 0 || !Row)
-    NewEntry = KeyedEntry(new KeyedSlot{Row, FDataType ? FDataType->ConvertValue(Key) : Key});
+  if (!Unkeyed() && (KeepKey || FKeyIndex < 0 || !Row))
+    NewEntry = KeyedEntry(new KeyedSlot{Row, FDataType->ConvertValue(Key)});
   if (FBlocks.empty()) {
     FBlocks.push_back(std::make_unique<Block>());
     RebuildCounts();
@@ -151,18 +191,27 @@ void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, 
   size_t B, O;
   if (Index == FCount) {
     B = FBlocks.size() - 1;
-    O = FBlocks[B]->size();
+    O = FBlocks[B]->Entries.size();
   } else {
     Locate(Index, B, O);
   }
-  Block& Entries = *FBlocks[B];
+  std::vector<Entry>& Entries = FBlocks[B]->Entries;
+  // A block grows by an eighth (at least a few entries), not twofold: a level holds many
+  // small lists, and doubling left a third of their room unused on average.
+  if (Entries.size() == Entries.capacity())
+    Entries.reserve(Entries.size() + std::max<size_t>(4, Entries.size() / 8));
   Entries.insert(Entries.begin() + static_cast<std::ptrdiff_t>(O), NewEntry);
+  Place(Row, FBlocks[B].get());
   ++FCount;
+  ++FChanges;
+  if (Row && !Row->IsPlainRow()) ++FForeignRows;
   if (Entries.size() > kMaxBlock) {
     auto Upper = std::make_unique<Block>();
     const auto Middle = Entries.begin() + static_cast<std::ptrdiff_t>(Entries.size() / 2);
-    Upper->assign(Middle, Entries.end());
+    Upper->Entries.assign(Middle, Entries.end());
     Entries.erase(Middle, Entries.end());
+    Entries.shrink_to_fit();
+    for (Entry E : Upper->Entries) Place(RowOf(E), Upper.get());
     FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(B) + 1, std::move(Upper));
     RebuildCounts();
   } else {
@@ -171,29 +220,42 @@ void TSubTotalChildren::Insert(int Index, const TValue& Key, TAbstractRow* Row, 
 }
 
 void TSubTotalChildren::SetRow(int Index, TAbstractRow* Row) {
-  Entry& E = At(Index);
+  CheckIndex(Index);
+  size_t B, O;
+  Locate(Index, B, O);
+  Entry& E = FBlocks[B]->Entries[O];
+  Place(RowOf(E), nullptr);
   if (IsKeyed(E))
     SlotOf(E)->Row = Row;
   else
     E = reinterpret_cast<uintptr_t>(Row);
+  Place(Row, FBlocks[B].get());
+  ++FChanges;
+  if (Row && !Row->IsPlainRow()) ++FForeignRows;
 }
 
 void TSubTotalChildren::ClearSlot(int Index) {
   Entry& E = At(Index);
+  Place(RowOf(E), nullptr);
   if (IsKeyed(E))
     SlotOf(E)->Row = nullptr;
+  else if (Unkeyed())
+    E = 0;
   else
     E = KeyedEntry(new KeyedSlot{nullptr, KeyOf(E)});
+  ++FChanges;
 }
 
 void TSubTotalChildren::Delete(int Index) {
   CheckIndex(Index);
   size_t B, O;
   Locate(Index, B, O);
-  Block& Entries = *FBlocks[B];
+  std::vector<Entry>& Entries = FBlocks[B]->Entries;
+  Place(RowOf(Entries[O]), nullptr);
   if (IsKeyed(Entries[O])) delete SlotOf(Entries[O]);
   Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(O));
   --FCount;
+  ++FChanges;
   if (Entries.empty()) {
     FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(B));
     RebuildCounts();
@@ -203,9 +265,17 @@ void TSubTotalChildren::Delete(int Index) {
 }
 
 int TSubTotalChildren::IndexOfRow(const TAbstractRow* Row) const {
+  if (Unkeyed()) {
+    const auto Found = Row ? FWhere->find(Row) : FWhere->end();
+    if (Found == FWhere->end()) return -1;
+    const Block& Where = *Found->second;
+    for (size_t O = 0; O < Where.Entries.size(); ++O)
+      if (RowOf(Where.Entries[O]) == Row) return CountBefore(Where.Number) + static_cast<int>(O);
+    return -1;
+  }
   int Index = 0;
-  for (const auto& Entries : FBlocks)
-    for (Entry E : *Entries) {
+  for (const auto& B : FBlocks)
+    for (Entry E : B->Entries) {
       if (RowOf(E) == Row) return Index;
       ++Index;
     }
@@ -214,10 +284,13 @@ int TSubTotalChildren::IndexOfRow(const TAbstractRow* Row) const {
 
 void TSubTotalChildren::Clear() {
   FreeSlots();
+  if (FWhere) FWhere->clear();
   FBlocks.clear();
   FTree.clear();
   FCount = 0;
   FCacheBlock = kNoBlock;
+  FForeignRows = 0;
+  ++FChanges;
 }
 
 }  // namespace translator

@@ -97,15 +97,7 @@ void TSubTotalHandler::CalcSubTotals(TAbstractRowStorage* /*Storage*/, TSubTotal
     TDataField* Field = Table->GetField(i);
     if (!Field || !Field->IsAggregable) continue;
     TValue Sum;
-    bool Any = false;
-    for (int c = 0; c < Current->GetChildCount(); ++c) {
-      TAbstractRow* Child = Current->GetChild(c);
-      if (!Child) continue;
-      Sum =
-          Any ? TDataType::TypeOf(Sum).Sum(Sum, Child->GetIndexValue(i)) : Child->GetIndexValue(i);
-      Any = true;
-    }
-    Setter(i, Any ? Sum : *ZeroValue);
+    Setter(i, Current->SumOfChildren(Field, i, Sum) ? Sum : *ZeroValue);
   }
 }
 
@@ -156,15 +148,29 @@ void TSubTotalHandler::CalcSubTotalsFor(TAbstractRowStorage* Storage, TSubTotalR
 
 void TSubTotalHandler::PushMark(TAbstractRowStorage* Storage, TSubTotalRow* Row,
                                 TDataField* Field) {
-  FMarks.push_back(std::make_unique<TSubTotalHandlerMark>(Storage, Row, Field));
+  // Every sub-total computation pushes a mark: a popped one is used again, so that computing
+  // allocates nothing.
+  if (FMarkCount < FMarks.size()) {
+    TSubTotalHandlerMark& Mark = *FMarks[FMarkCount];
+    Mark.Storage = Storage;
+    Mark.Field = Field;
+    Mark.RowStack.push_back(Row);
+  } else {
+    FMarks.push_back(std::make_unique<TSubTotalHandlerMark>(Storage, Row, Field));
+  }
+  ++FMarkCount;
 }
 
 TSubTotalHandlerMark* TSubTotalHandler::CurrentMark() const {
-  return FMarks.empty() ? nullptr : FMarks.back().get();
+  return FMarkCount == 0 ? nullptr : FMarks[FMarkCount - 1].get();
 }
 
 void TSubTotalHandler::PopMark() {
-  if (!FMarks.empty()) FMarks.pop_back();
+  if (FMarkCount == 0) return;
+  // The mark's commands are freed with it; the object waits for the next push.
+  TSubTotalHandlerMark& Mark = *FMarks[--FMarkCount];
+  Mark.Commands.clear();
+  Mark.RowStack.clear();
 }
 
 TSubTotalRow* TSubTotalHandler::CurrentRow() const {
@@ -232,6 +238,8 @@ TAbstractRow* TSubTotalHandler::SetChildValue(const TValue& K, const TValue& V) 
       Child = Row.release();
     }
     Mark->AddCommand(std::make_unique<TCallbackCommandRemoveRow>(Child));
+    // A new row in the tree: the storage's presentation list must show it.
+    Storage->RowChanged(rcInsert, Child, -1);
   }
   if (Current->IsLowestLevel()) {
     auto* Data = static_cast<TDataRow*>(Child);
@@ -241,7 +249,7 @@ TAbstractRow* TSubTotalHandler::SetChildValue(const TValue& K, const TValue& V) 
     // A refused write is a failed spread: reporting it as success would leave the sub-total
     // and its rows disagreeing.
     if (Child->SetFieldValueEx(Field, V, saNoOverwrite) != srOk)
-      throw Exception(TAbstractRow::CannotSetValueText(V, Child->DataTable(), Field));
+      throw Exception(CannotSetValueText(V, Child->DataTable(), Field));
   } else {
     Mark->PushRow(static_cast<TSubTotalRow*>(Child));
     DistributeValue(Storage, static_cast<TSubTotalRow*>(Child), Field, V);

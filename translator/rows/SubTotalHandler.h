@@ -107,7 +107,7 @@ class TSubTotalHandler : public platform::rtl::TObject {
   void PushMark(TAbstractRowStorage* Storage, TSubTotalRow* Row, TDataField* Field);
   TSubTotalHandlerMark* CurrentMark() const;
   void PopMark();
-  int MarkCount() const { return static_cast<int>(FMarks.size()); }
+  int MarkCount() const { return static_cast<int>(FMarkCount); }
 
   // ---- The current row (the last row of the current mark).
   TSubTotalRow* CurrentRow() const;
@@ -124,7 +124,9 @@ class TSubTotalHandler : public platform::rtl::TObject {
   TAbstractRow* SetChildValue(const TValue& K, const TValue& V);
 
  private:
+  // The marks pushed (the first FMarkCount) and popped ones kept for reuse.
   std::vector<std::unique_ptr<TSubTotalHandlerMark>> FMarks;
+  size_t FMarkCount = 0;
   bool FUndoEnabled;
 };
 

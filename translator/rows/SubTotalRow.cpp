@@ -1,8 +1,8 @@
 #include "translator/rows/SubTotalRow.h"
 
 #include "translator/conditions/Condition.h"
+#include "translator/rows/ChildTotals.h"
 #include "translator/rows/DataRow.h"
-#include "translator/rows/GetRows.h"
 #include "translator/rows/RowSortOrder.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalHandler.h"
@@ -12,31 +12,22 @@
 
 namespace translator {
 
-using platform::rtl::IntToStr;
 using platform::rtl::TStringList;
 using platform::rtl::TStrings;
 
 namespace {
-TAbstractRowStorage* CheckedStorage(TAbstractRowStorage* Storage) {
-  RTL_ASSERT(Storage != nullptr, "TSubTotalRow.Create: Storage <> nil");
-  return Storage;
-}
-
 TRowStorageTreeKey* LevelOf(TAbstractRowStorage* Storage, TSubTotalRow* Parent) {
   return Storage->GetTreeKey(Parent ? Parent->GetLevel() + 1 : 0);
 }
 
-const TDataType* ChildKeyType(TRowStorageTreeKey* Level) {
-  return Level->Field() ? Level->Field()->DataType() : nullptr;
-}
-
-// Data-row children of a level whose field is a table field carry their key in their own
-// buffer; every other child keeps a copy of its key.
+// Data-row children of a level whose field is a table field that stores its value carry their
+// key in their own buffer; every other child keeps a copy of its key (a computed key's slot
+// does not hold the value the rows are filed by).
 int ChildKeyIndex(TAbstractRowStorage* Storage, TRowStorageTreeKey* Level) {
-  return Level->Level() >= Storage->GetTreeKeyCount() - 1 ? Level->FieldIndex() : -1;
+  const TDataField* Field = Level->Field();
+  const bool Stored = Field && !Field->IsFictive() && !Field->IsCalculated();
+  return Stored && Level->Level() >= Storage->GetTreeKeyCount() - 1 ? Level->FieldIndex() : -1;
 }
-
-TSubTotalRow* AsSubTotal(TAbstractRow* Row) { return dynamic_cast<TSubTotalRow*>(Row); }
 
 // A key text as the value a level's children are searched with. A text read as a number or a
 // date by every comparison is read once; a text level compares the text itself (a conversion
@@ -50,9 +41,10 @@ TValue KeyOfText(const TDataType* LevelType, const std::string& Text) {
 
 TSubTotalRow::TSubTotalRow(TAbstractRowStorage* Storage, TSubTotalRow* Parent,
                            const TValue& KeyValue, bool Visible)
-    : TAbstractRow(CheckedStorage(Storage)->GetDataTable()),
+    : TAbstractRow(ASSIGNED_ASSERT(Storage, "TSubTotalRow.Create: Storage <> nil")->GetDataTable(),
+                   SubTotalTag{}),
       FTreeKey(LevelOf(Storage, Parent)),
-      FChildren(ChildKeyType(FTreeKey), ChildKeyIndex(Storage, FTreeKey)) {
+      FChildren(FTreeKey->DataType(), Storage->GetDataTable(), ChildKeyIndex(Storage, FTreeKey)) {
   if (TDataRow* Defaults = DataTable()->DefaultRow()) CopyBuffer(*Defaults);
   SetVisible(Visible);
   SetTreeLinks(Storage, Parent);
@@ -69,7 +61,8 @@ TSubTotalRow::TSubTotalRow(TAbstractRowStorage* Storage, TSubTotalRow* Parent,
   if (TCondition* KeyCriteria = Storage->GetKeyCriteria()) {
     for (int k = 0; k < DataTable()->KeyCount(); ++k) {
       TValue Value;
-      if (KeyCriteria->GetOnlyValue(DataTable()->GetField(k), Value)) WriteIndexValue(k, Value);
+      TDataField* Key = DataTable()->GetField(k);
+      if (Key && KeyCriteria->GetOnlyValue(Key, Value)) WriteIndexValue(k, Value);
     }
   }
 }
@@ -78,6 +71,8 @@ TSubTotalRow::~TSubTotalRow() {
   for (int i = 0; i < FChildren.Count(); ++i) delete FChildren.Row(i);
 }
 
+void TSubTotalRow::ValuesChanged() { TChildTotals::ChildChanged(*this); }
+
 bool TSubTotalRow::ContainsDataRows() const {
   for (int i = 0; i < FChildren.Count(); ++i)
     if (TAbstractRow* Child = FChildren.Row(i); Child && Child->ContainsDataRows()) return true;
@@ -85,16 +80,19 @@ bool TSubTotalRow::ContainsDataRows() const {
 }
 
 TSetResult TSubTotalRow::PutIndexValue(int Index, const TValue& Value, TSetAction /*SetAction*/) {
-  if (!Storage()) HandleDataError(1, "Subtotals", "Subtotal isn't in a storage!");
-  Storage()->GetSubTotalHandler()->SetSubTotalValue(Storage(), this, DataTable()->GetField(Index),
-                                                    Value);
+  if (!Storage()) RaiseDataError("Subtotals", "Subtotal isn't in a storage!");
+  TDataField* Field = DataTable()->GetField(Index);
+  if (!Field) return srInvalidValue;  // a freed field takes no values
+  Storage()->GetSubTotalHandler()->SetSubTotalValue(Storage(), this, Field, Value);
   return srOk;
 }
 
 std::unique_ptr<TRowSortOrder> TSubTotalRow::LevelSortOrder() const {
   auto Order = std::make_unique<TRowSortOrder>();
-  Order->Add(FTreeKey->SortField(), FTreeKey->Descending());
-  if (FTreeKey->Field() != FTreeKey->SortField()) Order->Add(FTreeKey->Field(), false);
+  // A freed field gives no rule: the rows keep the order they came in.
+  if (FTreeKey->SortField()) Order->Add(FTreeKey->SortField(), FTreeKey->Descending());
+  if (FTreeKey->Field() && FTreeKey->Field() != FTreeKey->SortField())
+    Order->Add(FTreeKey->Field(), false);
   return Order;
 }
 
@@ -196,7 +194,7 @@ int TSubTotalRow::AddChild(const TValue& KeyValue, TAbstractRow* Row) {
     if (!FChildren.Row(Index)) FChildren.SetRow(Index, Row);
     return Index;
   }
-  FChildren.Insert(Index, KeyValue, Row, AsSubTotal(Row) != nullptr);
+  FChildren.Insert(Index, KeyValue, Row, AsSubTotalRow(Row) != nullptr);
   return Index;
 }
 
@@ -230,22 +228,30 @@ void TSubTotalRow::CalcSubTotals() {
 }
 
 void TSubTotalRow::Invalidate() {
-  // A computed row has computed descendants (computing reads them), so an ancestor that is
-  // already stale has stale ancestors too: the walk up may stop there.
-  for (TSubTotalRow* Row = this; Row && Row->FComputed; Row = Row->Parent()) Row->FComputed = false;
+  // Every ancestor: a stale row may lie below a computed one, since a handler need not read
+  // the sub-total rows between a row and its data rows.
+  for (TSubTotalRow* Row = this; Row; Row = Row->Parent()) {
+    Row->FComputed = false;
+    TChildTotals::ChildChanged(*Row);
+  }
 }
 
 TValue TSubTotalRow::SumChildValues(TDataField* Field) {
   TValue Sum;
+  return SumOfChildren(Field, -1, Sum) ? Sum : DoubleValue(0.0);
+}
+
+bool TSubTotalRow::SumOfChildren(TDataField* Field, int Index, TValue& Sum) {
   bool Any = false;
+  if (Index >= 0 && TChildTotals::Sum(*this, Field, Index, Sum, Any)) return Any;
   for (int i = 0; i < FChildren.Count(); ++i) {
     TAbstractRow* Child = FChildren.Row(i);
     if (!Child) continue;
-    Sum = Any ? Field->DataType()->Sum(Sum, Child->GetFieldValue(Field))
-              : Child->GetFieldValue(Field);
+    const TValue Value = Index >= 0 ? Child->GetIndexValue(Index) : Child->GetFieldValue(Field);
+    Sum = Any ? Field->DataType()->Sum(Sum, Value) : Value;
     Any = true;
   }
-  return Any ? Sum : DoubleValue(0.0);
+  return Any;
 }
 
 bool TSubTotalRow::GetKeyValue(const TDataField* Field, TValue& Value) const {
@@ -279,7 +285,8 @@ void TSubTotalRow::SetChildrenVisible(bool Visible, bool Recursive) {
     if (!Child) continue;
     Child->SetVisible(Visible);
     if (Recursive)
-      if (TSubTotalRow* SubTotal = AsSubTotal(Child)) SubTotal->SetChildrenVisible(Visible, true);
+      if (TSubTotalRow* SubTotal = AsSubTotalRow(Child))
+        SubTotal->SetChildrenVisible(Visible, true);
   }
 }
 
@@ -292,7 +299,7 @@ void TSubTotalRow::SetLevelVisibility(int Level, bool Visible) {
       if (TAbstractRow* Child = FChildren.Row(i)) Child->SetVisible(Visible);
   } else if (Level > Own + 1) {
     for (int i = 0; i < FChildren.Count(); ++i)
-      if (TSubTotalRow* SubTotal = AsSubTotal(FChildren.Row(i)))
+      if (TSubTotalRow* SubTotal = AsSubTotalRow(FChildren.Row(i)))
         SubTotal->SetLevelVisibility(Level, Visible);
   }
 }
@@ -362,220 +369,6 @@ TAbstractRow* TSubTotalRow::LocateByRowValues(TAbstractRow* Row,
 TValue TSubTotalRow::LevelValueOf(TAbstractRow* Row) const {
   if (FTreeKey->IsLeaf()) return TValue{};  // a storage without levels keeps its rows unkeyed
   return FTreeKey->GetString(Row);
-}
-
-TPutResult TSubTotalRow::InsertRow(TDataRow* Row, TPutAction PutAction) {
-  return Insert(Row, PutAction);
-}
-
-TPutResult TSubTotalRow::InsertOrUpdateRow(TDataRow* Row, TPutAction PutAction) {
-  return Insert(Row, PutAction);
-}
-
-TPutResult TSubTotalRow::Insert(TDataRow* Row, TPutAction PutAction) {
-  const TValue Key = LevelValueOf(Row);
-  int Index;
-  const bool Found = FindChild(Key, Index);
-  if (!IsLowestLevel()) {
-    TSubTotalRow* Child = Found ? AsSubTotal(FChildren.Row(Index)) : nullptr;
-    if (!Child) {
-      auto New = Storage()->CreateSubTotalRow(
-          this, Key, Storage()->GetTreeKey(GetLevel() + 1)->GetDefaultVisibility());
-      Child = New.get();
-      if (Found)
-        FChildren.SetRow(Index, New.release());
-      else
-        FChildren.Insert(Index, Key, New.release(), true);
-    }
-    return Child->Insert(Row, PutAction);
-  }
-  if (!Found) {
-    AdoptRow(Row, Key, Index, false);
-    return prOk;
-  }
-  return PutRow(Row, Index, PutAction);
-}
-
-void TSubTotalRow::AdoptRow(TDataRow* Row, const TValue& Key, int Index, bool Found) {
-  if (Found)
-    FChildren.SetRow(Index, Row);
-  else
-    FChildren.Insert(Index, Key, Row, false);
-  Row->SetTreeLinks(Storage(), this);
-  Invalidate();
-}
-
-TPutResult TSubTotalRow::PutRow(TDataRow* Row, int Index, TPutAction PutAction) {
-  auto* Present = static_cast<TDataRow*>(FChildren.Row(Index));
-  auto Replace = [&] {
-    if (Present) {
-      // The slot keeps its key; the present row leaves it and is deleted by its state.
-      FChildren.ClearSlot(Index);
-      Present->Delete(false);
-    }
-    AdoptRow(Row, TValue{}, Index, true);
-  };
-  switch (PutAction) {
-    case paInsert:
-    case paReinsert:
-      return prKeyConflict;
-    case paReplace:
-      Replace();
-      return prKeyOverwrited;
-    case paReplaceIfChanged: {
-      bool Changed = Present == nullptr;
-      TDataTable* Table = DataTable();
-      for (int i = Table->KeyCount(); !Changed && i < Table->GetFieldCount(); ++i) {
-        TDataField* Field = Table->GetField(i);
-        if (Field &&
-            !Field->DataType()->SameValue(Row->GetFieldValue(Field), Present->GetFieldValue(Field)))
-          Changed = true;
-      }
-      if (!Changed) return prCannotAdd;
-      Replace();
-      return prKeyOverwrited;
-    }
-    case paAddValues:
-    case paAddKeepNew:
-    case paAddFillEmpty:
-    case paAddKeepOld: {
-      static constexpr TAddValuesMode Modes[] = {avStrict, avKeepOwn, avFillEmpty, avTakeSource};
-      try {
-        if (Present) Row->AddValues(Present, Modes[PutAction - paAddValues]);
-        Replace();
-      } catch (const std::exception&) {
-        return prCannotAdd;
-      }
-      return prRowsAdded;
-    }
-    default:
-      HandleDataError(1, "PutRow", "Unknown PutAction (" + IntToStr(PutAction) + ")!");
-      return prCannotAdd;
-  }
-}
-
-bool TSubTotalRow::RemoveRow(TAbstractRow* Row) {
-  int Index;
-  if (!FindChild(LevelValueOf(Row), Index)) return false;
-  TAbstractRow* Child = FChildren.Row(Index);
-  if (!IsLowestLevel()) {
-    TSubTotalRow* SubTotal = AsSubTotal(Child);
-    if (!SubTotal || !SubTotal->RemoveRow(Row)) return false;
-    if (SubTotal->GetChildCount() == 0) {
-      FChildren.Delete(Index);
-      delete SubTotal;
-    }
-    return true;
-  }
-  // Only the row itself leaves: another row under the same key stays where it is.
-  if (Child != Row) return false;
-  FChildren.Delete(Index);
-  Row->SetTreeLinks(nullptr, nullptr);
-  Invalidate();
-  return true;
-}
-
-void TSubTotalRow::RemoveChild(TAbstractRow* Row, bool Recursive) {
-  const int Index = IndexOfChild(Row);
-  if (Index >= 0) {
-    if (Storage()) Storage()->RowChanged(rcDelete, Row, -1);
-    FChildren.Delete(Index);
-    if (TSubTotalRow* SubTotal = AsSubTotal(Row))
-      delete SubTotal;
-    else
-      Row->SetTreeLinks(nullptr, nullptr);
-  }
-  Invalidate();
-  if (Recursive && FChildren.Count() == 0 && Parent()) Parent()->RemoveChild(this, true);
-}
-
-void TSubTotalRow::EmptySlotOf(TAbstractRow* Row) {
-  const int Index = IndexOfChild(Row);
-  if (Index >= 0) FChildren.ClearSlot(Index);
-  Invalidate();
-}
-
-TAbstractRow* TSubTotalRow::ExtractChild(int Index) {
-  TAbstractRow* Row = FChildren.Row(Index);
-  FChildren.Delete(Index);
-  return Row;
-}
-
-bool TSubTotalRow::NeedsSort(bool Sorted) const {
-  return Sorted && (FTreeKey->SortField() != FTreeKey->Field() || FTreeKey->Descending());
-}
-
-void TSubTotalRow::VisitChild(TGetRowsHandler* Handler, TStrings* List, bool SortNeeded,
-                              TAbstractRow* Child) {
-  if (AsSubTotal(Child) || Handler->Condition->AcceptsRow(Child, nullptr))
-    PassChild(Handler, List, SortNeeded, Child);
-}
-
-void TSubTotalRow::VisitChildByValue(TGetRowsHandler* Handler, TStrings* List, bool SortNeeded,
-                                     TAbstractRow* Child) {
-  if (!Handler->Condition->AcceptsValue(FTreeKey->Field(), LevelValueOf(Child))) return;
-  if (IsLowestLevel() && Handler->CheckRows && !Handler->Condition->AcceptsRow(Child, nullptr))
-    return;
-  PassChild(Handler, List, SortNeeded, Child);
-}
-
-void TSubTotalRow::PassChild(TGetRowsHandler* Handler, TStrings* List, bool SortNeeded,
-                             TAbstractRow* Child) {
-  if (SortNeeded)
-    AddToList(List, Child);
-  else
-    HandleRow(Handler, Child);
-}
-
-void TSubTotalRow::AddToList(TStrings* List, TAbstractRow* Row) { List->AddObject("", Row); }
-
-void TSubTotalRow::HandleSorted(TGetRowsHandler* Handler, TStrings* List) {
-  LevelSortOrder()->Sort(DataTable(), *List);
-  for (int i = 0; i < List->Count(); ++i)
-    HandleRow(Handler, static_cast<TAbstractRow*>(List->GetObject(i)));
-}
-
-void TSubTotalRow::HandleRow(TGetRowsHandler* Handler, TAbstractRow* Row) {
-  if (TSubTotalRow* SubTotal = AsSubTotal(Row)) {
-    Handler->Run(SubTotal);
-    return;
-  }
-  auto* Data = static_cast<TDataRow*>(Row);
-  if (Handler->Mode == 1 || Handler->Mode == 2) {
-    std::unique_ptr<TDataRow> Copy = Storage()->CreateRow();
-    Copy->CopyContents(Data);
-    Handler->Results->AddObject("", Copy.get());
-    Copy.release();  // the caller's now
-  }
-  if (Handler->Mode == 0)
-    Handler->Results->AddObject("", Data);
-  else if (Handler->Mode >= 2)
-    Data->Delete(false);
-}
-
-void TSubTotalRow::CollectIndexedRows(TGetRowsHandler* Handler, const TValue& KeyValue) {
-  int Index;
-  if (FindChild(KeyValue, Index))
-    if (TAbstractRow* Child = FChildren.Row(Index)) HandleRow(Handler, Child);
-}
-
-bool TSubTotalRow::SubTotalAccepted(TAbstractRow* Child, TGetRowsHandler* Handler) {
-  return Handler->Condition->AcceptsSubTotal(Handler, static_cast<TSubTotalRow*>(Child));
-}
-
-void TSubTotalRow::Prune() {
-  if (IsLowestLevel()) {
-    for (int i = FChildren.Count() - 1; i >= 0; --i)
-      if (!FChildren.Row(i)) FChildren.Delete(i);
-    return;
-  }
-  for (int i = FChildren.Count() - 1; i >= 0; --i) {
-    TAbstractRow* Child = FChildren.Row(i);
-    if (!Child)
-      FChildren.Delete(i);
-    else if (AsSubTotal(Child)->GetChildCount() == 0)
-      RemoveChild(Child, false);
-  }
 }
 
 }  // namespace translator

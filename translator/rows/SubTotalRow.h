@@ -1,8 +1,8 @@
 // Sub-total rows: the inner nodes of a row storage's tree. One per key value of a tree level,
 // standing for the rows below it: the key values of the levels above, lazily computed
-// aggregates of aggregable fields, its children sorted by key, visibility and listing,
-// locating rows below it, the tree's shape changes (putting rows in, taking them out) and the
-// row-side steps of a get-rows walk.
+// aggregates of aggregable fields, its children sorted by key, visibility and listing, and
+// locating rows below it. The tree's shape changes and the steps of a get-rows walk are the
+// tree maintenance's (rows/SubTotalTree), offered here under the sub-total row's names.
 #pragma once
 
 #include <memory>
@@ -11,9 +11,11 @@
 
 #include "translator/rows/AbstractRow.h"
 #include "translator/rows/SubTotalChildren.h"
+#include "translator/rows/SubTotalTree.h"
 
 namespace translator {
 
+class TChildTotals;
 class TDataRow;
 class TGetRowsHandler;
 class TRowStorageTreeKey;
@@ -48,8 +50,10 @@ class TSubTotalRow : public TAbstractRow {
   bool FieldHasValue(TDataField* Field) override;
 
   // ---- Children (an entry may be an empty slot: GetChild answers nil for it).
+  const TSubTotalChildren& Children() const { return FChildren; }
   int GetChildCount() const { return FChildren.Count(); }
   TAbstractRow* GetChild(int Index) const { return FChildren.Row(Index); }
+  // The key the child at Index is filed under (kept while its slot is empty).
   TValue GetChildKey(int Index) const { return FChildren.Key(Index); }
   bool FindChild(const TValue& KeyValue, int& Index) const;
   // Fills the empty slot of KeyValue or adds a new entry; answers its index.
@@ -67,7 +71,14 @@ class TSubTotalRow : public TAbstractRow {
   static void InvalidateRow(TSubTotalRow* Row) {
     if (Row) Row->Invalidate();
   }
+  // The sum of the children's values of Field; a double zero without children.
   TValue SumChildValues(TDataField* Field);
+  // The sum, by Field's type, of the children's values of Field (read at Index when it is not
+  // -1); false when no child holds a row.
+  bool SumOfChildren(TDataField* Field, int Index, TValue& Sum);
+  // The row's buffer is written or its aggregates go stale: what its parent keeps of its
+  // values (TChildTotals) is stale too.
+  void ValuesChanged();
 
   // ---- Key values.
   // The key value of the level above whose field is Field; false at the root.
@@ -85,46 +96,63 @@ class TSubTotalRow : public TAbstractRow {
   bool ExistsByKeyTexts(const std::vector<std::string>& Keys, size_t Position);
   TAbstractRow* LocateByRowValues(TAbstractRow* Row, const std::vector<TDataField*>& Fields);
 
-  // ---- The tree's shape.
-  TPutResult InsertRow(TDataRow* Row, TPutAction PutAction);
-  TPutResult InsertOrUpdateRow(TDataRow* Row, TPutAction PutAction);
-  // At the lowest level: resolves a put whose key is present at Index.
-  TPutResult PutRow(TDataRow* Row, int Index, TPutAction PutAction);
-  // Takes a row out without freeing it; emptied sub-total rows on the way are freed.
-  bool RemoveRow(TAbstractRow* Row);
-  // Removes a child (freeing a sub-total child; a data row's fate is its own Delete's);
-  // with Recursive, emptied rows upward go too, never the root.
-  void RemoveChild(TAbstractRow* Row, bool Recursive);
-  // Missing-row form of RemoveChild: nothing happens on no sub-total row.
-  static void RemoveChildOf(TSubTotalRow* Parent, TAbstractRow* Row, bool Recursive) {
-    if (Parent) Parent->RemoveChild(Row, Recursive);
+  // ---- The tree's shape and the get-rows walk's steps: the storage tree's maintenance
+  // (rows/SubTotalTree), offered by the sub-total row it works at.
+  TPutResult InsertRow(TDataRow* Row, TPutAction PutAction) {
+    return TSubTotalTree::Insert(*this, Row, PutAction);
   }
-  // Empties the slot of a data row that is deleted during a walk (TDataRow::Delete(False)).
-  void EmptySlotOf(TAbstractRow* Row);
-  // Takes the entry at Index out without freeing, reporting or invalidating (a data row whose
-  // key changes leaves its place this way); answers its row.
-  TAbstractRow* ExtractChild(int Index);
-
-  // ---- Get-rows walk steps.
-  bool NeedsSort(bool Sorted) const;
+  TPutResult InsertOrUpdateRow(TDataRow* Row, TPutAction PutAction) {
+    return TSubTotalTree::Insert(*this, Row, PutAction);
+  }
+  TPutResult PutRow(TDataRow* Row, int Index, TPutAction PutAction) {
+    return TSubTotalTree::PutRow(*this, Row, Index, PutAction);
+  }
+  bool RemoveRow(TAbstractRow* Row) { return TSubTotalTree::RemoveRow(*this, Row); }
+  void RemoveChild(TAbstractRow* Row, bool Recursive) {
+    TSubTotalTree::RemoveChild(*this, Row, Recursive);
+  }
+  void EmptySlotOf(TAbstractRow* Row) { TSubTotalTree::EmptySlotOf(*this, Row); }
+  TAbstractRow* ExtractChild(int Index) { return TSubTotalTree::ExtractChild(*this, Index); }
+  void Prune() { TSubTotalTree::Prune(*this); }
+  bool NeedsSort(bool Sorted) const { return TSubTotalTree::NeedsSort(*this, Sorted); }
   void VisitChild(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded,
-                  TAbstractRow* Child);
+                  TAbstractRow* Child) {
+    TSubTotalTree::VisitChild(*this, Handler, List, SortNeeded, Child);
+  }
   void VisitChildByValue(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded,
-                         TAbstractRow* Child);
+                         TAbstractRow* Child) {
+    TSubTotalTree::VisitChildByValue(*this, Handler, List, SortNeeded, Child);
+  }
+  void VisitChildrenTested(TGetRowsHandler* Handler,
+                           const std::function<bool(const TValue&)>& LevelTest,
+                           const std::function<bool(TAbstractRow*)>& RowTest) {
+    TSubTotalTree::VisitChildrenTested(*this, Handler, LevelTest, RowTest);
+  }
   void PassChild(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded,
-                 TAbstractRow* Child);
-  void AddToList(platform::rtl::TStrings* List, TAbstractRow* Row);
-  void HandleSorted(TGetRowsHandler* Handler, platform::rtl::TStrings* List);
-  void HandleRow(TGetRowsHandler* Handler, TAbstractRow* Row);
-  void CollectIndexedRows(TGetRowsHandler* Handler, const TValue& KeyValue);
-  bool SubTotalAccepted(TAbstractRow* Child, TGetRowsHandler* Handler);
-  // Drops empty slots (lowest level) or emptied sub-total children.
-  void Prune();
+                 TAbstractRow* Child) {
+    TSubTotalTree::PassChild(*this, Handler, List, SortNeeded, Child);
+  }
+  void AddToList(platform::rtl::TStrings* List, TAbstractRow* Row) {
+    TSubTotalTree::AddToList(List, Row);
+  }
+  void HandleSorted(TGetRowsHandler* Handler, platform::rtl::TStrings* List) {
+    TSubTotalTree::HandleSorted(*this, Handler, List);
+  }
+  void HandleRow(TGetRowsHandler* Handler, TAbstractRow* Row) {
+    TSubTotalTree::HandleRow(*this, Handler, Row);
+  }
+  void CollectIndexedRows(TGetRowsHandler* Handler, const TValue& KeyValue) {
+    TSubTotalTree::CollectIndexedRows(*this, Handler, KeyValue);
+  }
+  bool SubTotalAccepted(TAbstractRow* Child, TGetRowsHandler* Handler) {
+    return TSubTotalTree::SubTotalAccepted(Child, Handler);
+  }
 
  private:
-  TPutResult Insert(TDataRow* Row, TPutAction PutAction);
-  // Puts Row under Key at Index (new entry or empty slot) with its links, and invalidates.
-  void AdoptRow(TDataRow* Row, const TValue& Key, int Index, bool Found);
+  friend class TSubTotalTree;
+  friend class TChildTotals;
+
+  // The row's value of this row's level (none for the leaf level of a storage without levels).
   TValue LevelValueOf(TAbstractRow* Row) const;
   // The order of a sorted listing or walk of this level's children.
   std::unique_ptr<TRowSortOrder> LevelSortOrder() const;
@@ -132,6 +160,20 @@ class TSubTotalRow : public TAbstractRow {
   TRowStorageTreeKey* FTreeKey;
   bool FComputed = true;
   TSubTotalChildren FChildren;
+  // The children's values kept for the sums of this row (made on first use).
+  std::unique_ptr<TChildTotals> FChildTotals;
+  // Where the parent's TChildTotals keeps this row's values: the slot, and the generation of
+  // the parent's kept values that the slot belongs to.
+  int FTotalsSlot = -1;
+  uint32_t FTotalsGeneration = 0;
 };
+
+// Row as a sub-total row; nil for a data row or no row.
+inline TSubTotalRow* AsSubTotalRow(TAbstractRow* Row) {
+  return Row && Row->IsSubTotal() ? static_cast<TSubTotalRow*>(Row) : nullptr;
+}
+inline const TSubTotalRow* AsSubTotalRow(const TAbstractRow* Row) {
+  return Row && Row->IsSubTotal() ? static_cast<const TSubTotalRow*>(Row) : nullptr;
+}
 
 }  // namespace translator

@@ -13,8 +13,19 @@ TValueList* TableRegistry = nullptr;
 TValueList* TableTypeRegistry = nullptr;
 
 void HandleDataError(uint8_t Level, const std::string& Category, const std::string& Message) {
+  if (Level == 1) RaiseDataError(Category, Message);
   if (DataErrorHook) DataErrorHook.Code(DataErrorHook.Data, Level, Category, Message);
-  if (Level == 1) throw platform::rtl::Exception(Message);
+}
+
+void RaiseDataError(const std::string& Category, const std::string& Message) {
+  if (DataErrorHook) DataErrorHook.Code(DataErrorHook.Data, 1, Category, Message);
+  throw platform::rtl::Exception(Message);
+}
+
+void IndexAssertion(std::string_view Text, int Index, std::string_view After, const char* File,
+                    int Line) {
+  platform::rtl::AssertFailed(
+      std::string(Text) + platform::rtl::IntToStr(Index) + std::string(After), File, Line);
 }
 
 void EnsureRegistry(TValueList*& List, bool Sorted) {

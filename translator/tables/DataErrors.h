@@ -1,9 +1,11 @@
-// The framework's one error routine with its hook, the process-wide name registries of fields,
-// tables and table types, the hash of the tables' field index and the current language.
+// The framework's one error routine with its hook and the assertions its units share, the
+// process-wide name registries of fields, tables and table types, the pointer hash and the
+// current language.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/rtl/SysUtils.h"
 #include "translator/values/ValueList.h"
@@ -35,6 +37,34 @@ class TypeException : public platform::rtl::Exception {
 
 // Level 1 tells the hook and raises Exception(Message); any other level only tells the hook.
 void HandleDataError(uint8_t Level, const std::string& Category, const std::string& Message);
+// HandleDataError's level 1, which never returns.
+[[noreturn]] void RaiseDataError(const std::string& Category, const std::string& Message);
+
+// ---- Assertions (an exception with the text, the caller's source path and line).
+// Fails the index assertion: Text (ending in "idx: ") followed by Index and After.
+[[noreturn]] void IndexAssertion(std::string_view Text, int Index, std::string_view After,
+                                 const char* File, int Line);
+// P, asserted to be given (Text, such as "TClass.Create: Param <> nil", otherwise).
+template <class T>
+T* AssertAssigned(T* P, std::string_view Text, const char* File, int Line) {
+  if (P == nullptr) platform::rtl::AssertFailed(Text, File, Line);
+  return P;
+}
+
+}  // namespace translator
+
+// The index assertion unless 0 <= Index < Count.
+#define INDEX_ASSERT(Index, Count, Text)                                            \
+  do {                                                                              \
+    const int IndexAsserted_ = (Index);                                             \
+    if (IndexAsserted_ < 0 || IndexAsserted_ >= (Count))                            \
+      ::translator::IndexAssertion((Text), IndexAsserted_, {}, __FILE__, __LINE__); \
+  } while (0)
+// P, asserted to be given: lets a constructor check an argument before it reaches the base
+// class.
+#define ASSIGNED_ASSERT(P, Text) ::translator::AssertAssigned((P), (Text), __FILE__, __LINE__)
+
+namespace translator {
 
 // ---- Name registries: entry text and value = the name, entry object = the named object.
 extern TValueList* FieldRegistry;      // sorted, a duplicate name refused
@@ -60,8 +90,9 @@ void RegistryRemoveObject(TValueList& List, const platform::rtl::TObject* Object
 // The object registered under Name (case-sensitive) in a sorted registry, or nil.
 platform::rtl::TObject* RegistryFind(const TValueList& List, const std::string& Name);
 
-// The bucket of an object in a 101-entry hash: its serial number modulo 101. Unsigned, and
-// independent of the address, so that it never goes negative and is the same from run to run.
+// An object's bucket in a 101-entry hash: its serial number modulo 101 (unsigned, and the same
+// from run to run). No table indexes its fields by it any longer: a table's field index has a
+// hash of its own that grows with the table.
 uint32_t PointerHash(const platform::rtl::TObject* P);
 
 }  // namespace translator

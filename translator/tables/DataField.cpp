@@ -1,14 +1,15 @@
 #include "translator/tables/DataField.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataTable.h"
+#include "translator/tables/LayerAccess.h"
 #include "translator/values/StringType.h"
 
 namespace translator {
 
-using platform::rtl::IntToStr;
 using platform::rtl::TComponent;
 using platform::rtl::TObject;
 
@@ -35,9 +36,6 @@ void ForgetObject(TLangFieldArray& Array, const TObject* Gone) {
   if (Found) Array.SetObjects(Objects);
 }
 
-[[noreturn]] void IndexAssertion(const char* Text, int Index, int Line) {
-  platform::rtl::AssertFailed(std::string(Text) + IntToStr(Index), __FILE__, Line);
-}
 }  // namespace
 
 // ---- Construction and destruction ------------------------------------------------------
@@ -78,11 +76,8 @@ TDataField::TDataField(const std::string& FieldName, const TDataType* ADataType)
 TDataField::~TDataField() {
   // Fields and tables that refer to this one let go while it is still whole.
   SendFreeNotifications();
-  // Tables that list the field drop it (or, when locked, empty its slot).
-  std::vector<TDataTable*> Tables;
-  for (TIndexContainerIterator it(FTableSet.get()); !it.Eof(); it.Next())
-    Tables.push_back(static_cast<TDataTable*>(it.Key()));
-  for (TDataTable* Table : Tables) Table->FieldDestroyed(this);
+  // Tables that list the field drop it (or, when their layout is fixed, empty its slot).
+  for (TDataTable* Table : Tables()) Table->FieldDestroyed(this);
   if (FDependentParent != nullptr) FDependentParent->RemoveDependentChild(this);
   for (TDataField* Child : FDependentChildren) Child->FDependentParent = nullptr;
   UnregisterEntry();
@@ -126,8 +121,22 @@ void TDataField::SetFieldName(const std::string& Name) {
 
 void TDataField::SetDataType(const TDataType* Value) {
   if (Value == FDataType) return;
+  // The tables that lay the field out in their rows follow the new type; one whose layout is
+  // fixed (locked, or with rows) refuses it before anything changes.
+  std::vector<TDataTable*> Laying;
+  for (TDataTable* Table : Tables())
+    if (Table->IndexOfField(this) >= 0) Laying.push_back(Table);
+  for (TDataTable* Table : Laying) Table->CheckLocked();
   FDataType = Value;
   if (Value != nullptr) DefaultValue = Value->GetDefaultValue();
+  for (TDataTable* Table : Laying) Table->StructureChanged();
+}
+
+std::vector<TDataTable*> TDataField::Tables() const {
+  std::vector<TDataTable*> Result;
+  for (TIndexContainerIterator it(FTableSet.get()); !it.Eof(); it.Next())
+    Result.push_back(static_cast<TDataTable*>(it.Key()));
+  return Result;
 }
 
 // ---- References ------------------------------------------------------------------------
@@ -200,9 +209,33 @@ TDisplayValues TDataField::GetEffectiveDisplayValues() const {
 
 // ---- Virtual operations of the base ----------------------------------------------------
 
+TValue TDataField::GetValue(TAbstractRow* Row, int Index) {
+  return Installed(RowAccess().ReadValue, "The row access")(*Row, Index);
+}
+
+TValue TDataField::GetExternValue(TAbstractRow* Row) {
+  return Installed(RowAccess().ExternValue, "The row access")(*this, Row);
+}
+
+TSetResult TDataField::SetExternValue(TAbstractRow* Row, const TValue& Value,
+                                      TSetAction /*SetAction*/) {
+  const TDataTable* Table = Installed(RowAccess().TableOf, "The row access")(*Row);
+  throw platform::rtl::Exception(CannotSetValueText(Value, Table, this));
+}
+
+std::string CannotSetValueText(const TValue& Value, const TDataTable* Table,
+                               const TDataField* Field) {
+  return "Cannot set value " + ValueAsString(Value) + " to Row " + Table->TableName() + ", Field " +
+         Field->FieldName();
+}
+
 bool TDataField::GetDefaultReadOnly(TAbstractRow* /*Row*/) const { return DefaultReadOnly; }
 
 bool TDataField::IsStorable() const { return TDataType::Existing(FDataType).IsStorable(); }
+
+bool TDataField::ReadsStoredValue() const {
+  return typeid(*this) == typeid(TDataField) || typeid(*this) == typeid(TKeyField);
+}
 
 void TDataField::GetSQLExpression(bool Aggregate, std::string& Expr,
                                   const TFieldNameFunc& NameFunc) {
@@ -230,19 +263,17 @@ int TDataField::GetDependentChildCount() const {
 }
 
 TDataField* TDataField::GetDependentChild(int Index) const {
-  if (Index < 0 || Index >= GetDependentChildCount())
-    IndexAssertion(
-        "TKeyField.GetDependentChild: (idx >= 0) and (idx < FDependentChildren.Count), idx: ",
-        Index, __LINE__);
+  INDEX_ASSERT(
+      Index, GetDependentChildCount(),
+      "TKeyField.GetDependentChild: (idx >= 0) and (idx < FDependentChildren.Count), idx: ");
   return FDependentChildren[static_cast<size_t>(Index)];
 }
 
 int TDataField::GetDerivedFieldCount() const { return static_cast<int>(FDerivedFields.size()); }
 
 TDataField* TDataField::GetDerivedField(int Index) const {
-  if (Index < 0 || Index >= GetDerivedFieldCount())
-    IndexAssertion("TKeyField.GetDerivedField: (idx >= 0) and (idx < FDerivedFields.Count), idx: ",
-                   Index, __LINE__);
+  INDEX_ASSERT(Index, GetDerivedFieldCount(),
+               "TKeyField.GetDerivedField: (idx >= 0) and (idx < FDerivedFields.Count), idx: ");
   return FDerivedFields[static_cast<size_t>(Index)];
 }
 
@@ -264,8 +295,8 @@ void TDataField::ChangeParent(TDataField* Parent) {
   // A parent chain that came back to this field would never end.
   for (const TDataField* F = Parent; F != nullptr; F = F->FDependentParent)
     if (F == this)
-      HandleDataError(1, "SetParent",
-                      "TKeyField.SetParent: " + FFieldName + " cannot be a parent of itself");
+      RaiseDataError("SetParent",
+                     "TKeyField.SetParent: " + FFieldName + " cannot be a parent of itself");
   if (FDependentParent != nullptr) FDependentParent->RemoveDependentChild(this);
   FDependentParent = Parent;
   if (Parent != nullptr) Parent->AddDependentChild(this);
@@ -275,8 +306,8 @@ void TDataField::ChangeParent(TDataField* Parent) {
 
 void TDataField::SetAuxTable(TDataTable* Table) {
   if (Table != nullptr && !Table->TableHasKey(FLookupKey))
-    HandleDataError(1, "SetAuxTable",
-                    Table->TableName() + " doesn't have " + FLookupKey->FieldName() + " as a key!");
+    RaiseDataError("SetAuxTable",
+                   Table->TableName() + " doesn't have " + FLookupKey->FieldName() + " as a key!");
   FAuxTable = Table;
   if (Table != nullptr) FreeNotification(Table);
   for (int i = 0; i < GetDerivedFieldCount(); ++i) GetDerivedField(i)->SetAuxTable(Table);
@@ -305,7 +336,8 @@ int TDataField::GetDependentFieldCount() {
 }
 
 TDataField* TDataField::GetDependentField(int Index) {
-  if (Index < 0) IndexAssertion("TKeyField.GetDependentField: idx >= 0, idx: ", Index, __LINE__);
+  if (Index < 0)
+    IndexAssertion("TKeyField.GetDependentField: idx >= 0, idx: ", Index, {}, __FILE__, __LINE__);
   int Position = 0;
   for (TDataField* F : AuxNonKeyFields()) {
     if (F == nullptr || IsPinned(F)) continue;
@@ -325,6 +357,54 @@ bool TDataField::IsDependentField(TDataField* Field) {
 }
 
 bool TDataField::HasOwnGetRows() { return false; }
+
+bool TDataField::IsPinned(TDataField* Field) {
+  return FCriteria != nullptr &&
+         Installed(ConditionAccess().Pins, "The condition access")(*FCriteria, Field);
+}
+
+bool TDataField::CriteriaChanged(TCondition* Old, TCondition* New) {
+  if (FAuxTable == nullptr || Old == nullptr || HasOwnGetRows() || New == nullptr) return true;
+  // Only the auxiliary table's own keys and fields decide which rows the list holds.
+  return Installed(ConditionAccess().Differ, "The condition access")(*Old, *New, *FAuxTable);
+}
+
+bool TDataField::AuxStorageChangedSince(TChangeStamp Since) {
+  if (FAuxTable == nullptr || Since == 0) return false;
+  const TAbstractRowStorage* Cache = FAuxTable->GetCacheStorage();
+  return Cache != nullptr &&
+         Installed(ConditionAccess().ChangeTime, "The condition access")(*Cache) > Since;
+}
+
+void TDataField::GetCachedRows(platform::rtl::TStrings* Results, TCondition* Condition,
+                               bool WithCriteria) {
+  // A plain table as auxiliary table has no rows to offer.
+  TAbstractRowStorage* Cache = FAuxTable->GetCacheStorage();
+  if (Cache == nullptr) return;
+  Installed(ConditionAccess().GetRows, "The condition access")(*Cache, Results, Condition,
+                                                               WithCriteria ? FCriteria : nullptr);
+}
+
+void TDataField::GetRows(platform::rtl::TStrings* Results, TCondition* Condition) {
+  RTL_ASSERT(Results != nullptr, "TDataField.GetRows: Results <> nil");
+  if (FAuxTable == nullptr) return;
+  if (Condition == nullptr) {
+    GetCachedRows(Results, nullptr, true);
+  } else if (FLookupKey == this) {
+    // The condition is already written on the auxiliary table's key.
+    GetCachedRows(Results, Condition, false);
+  } else {
+    const std::shared_ptr<TCondition> Translated =
+        Installed(ConditionAccess().Translate, "The condition access")(*Condition, *this);
+    GetCachedRows(Results, Translated.get(), true);
+  }
+}
+
+void TDataField::GetRowsUnfiltered(platform::rtl::TStrings* Results, TCondition* Condition) {
+  RTL_ASSERT(Results != nullptr, "TDataField.GetRows: Results <> nil");
+  if (FAuxTable == nullptr) return;
+  GetCachedRows(Results, Condition, true);
+}
 
 TDataField* TDataField::FindDependentOf(TDataField* Field) {
   if (FAuxTable == nullptr || IsPinned(Field)) return nullptr;

@@ -21,9 +21,14 @@ class TDataTable;
 class TAbstractRow;
 class TCondition;
 class TCommonQuilt;
+class TDataField;
 
 // How a row write treats a key value another row already holds.
 enum TSetAction { saNoOverwrite, saOverwrite };
+
+// "Cannot set value <v> to Row <table>, Field <field>": a write no row or field takes.
+std::string CannotSetValueText(const TValue& Value, const TDataTable* Table,
+                               const TDataField* Field);
 
 // Answers the name under which a field appears in generated SQL.
 using TFieldNameFunc = std::function<void(class TDataField* Field, std::string& Name)>;
@@ -49,7 +54,8 @@ class TDataField : public TSingleton {
   // Moves the registry entry; description defaults that showed the old name follow it.
   void SetFieldName(const std::string& Name);
   const TDataType* DataType() const { return FDataType; }
-  // A new type also brings its default value; width and aggregability stay.
+  // A new type also brings its default value; width and aggregability stay. The tables that
+  // lay the field out follow it, unless one's layout is fixed (CheckLocked raises first).
   void SetDataType(const TDataType* Value);
 
   // ---- Settings read and written directly.
@@ -119,7 +125,8 @@ class TDataField : public TSingleton {
   TDataField* GetLookupField() const { return nullptr; }  // nothing assigns LookupTable
   TDataField* DependsOn(TDataField* Field) { return Field == this ? this : nullptr; }
 
-  // ---- Row access (the rows layer gives the base behaviour; calculated fields replace it).
+  // ---- Row access: the base behaviour is the rows layer's, installed at its start-up
+  // (tables/LayerAccess.h); calculated fields replace it.
   // The value at Index of Row's buffer.
   virtual TValue GetValue(TAbstractRow* Row, int Index);
   // The value for a row whose table does not hold the field.
@@ -130,6 +137,10 @@ class TDataField : public TSingleton {
   virtual bool GetDefaultReadOnly(TAbstractRow* Row) const;
   // Whether rows can store the field's values: the data type's answer.
   virtual bool IsStorable() const;
+  // Whether a row's value of the field is the stored value its data type reads from the row's
+  // buffer: a plain data field or key field (any subclass may compute values through GetValue).
+  // Loops over many rows ask it once and then read the buffers themselves.
+  bool ReadsStoredValue() const;
   // Expr := the field's name from NameFunc, inside "SUM(" and ")" when Aggregate.
   virtual void GetSQLExpression(bool Aggregate, std::string& Expr, const TFieldNameFunc& NameFunc);
 
@@ -200,15 +211,17 @@ class TDataField : public TSingleton {
   void ReplaceCriteria(TCommonQuilt* Criteria, platform::rtl::TObject* Owned);
   void SetReference(TDataField*& Slot, TDataField* Value, TDataField* WhenNil);
   void UnregisterEntry();
+  // The tables whose field list holds the field.
+  std::vector<TDataTable*> Tables() const;
   // Whether Criteria restricts Field to exactly one value (nothing is pinned without Criteria).
   bool IsPinned(TDataField* Field);
   // The auxiliary table's non-key fields, in order (none without one).
   std::vector<TDataField*> AuxNonKeyFields() const;
   // Whether Candidate stands for this field among the auxiliary table's fields.
   bool StandsFor(const TDataField* Candidate) const;
-  // Appends the cache storage's rows that both Condition and Criteria accept (either nil: no
-  // restriction from it); nothing without a cache storage.
-  void GetCachedRows(platform::rtl::TStrings* Results, TCondition* Condition);
+  // Appends the cache storage's rows that Condition and, WithCriteria, Criteria accept (a nil
+  // one restricts nothing); nothing without a cache storage.
+  void GetCachedRows(platform::rtl::TStrings* Results, TCondition* Condition, bool WithCriteria);
 
   std::string FFieldName;
   const TDataType* FDataType = nullptr;

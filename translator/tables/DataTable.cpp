@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "translator/tables/DataErrors.h"
+#include "translator/tables/LayerAccess.h"
 
 namespace translator {
 
@@ -15,16 +16,12 @@ using platform::rtl::TObject;
 TDefaultRunningNumberGenerator* DefaultRunningNumberGenerator = nullptr;
 
 namespace {
-TDefaultRowMaker DefaultRowMaker;
-
 // Fibonacci hashing of the serial number: consecutive serials spread over the whole table.
 size_t IndexSlotOf(const TObject* Field, size_t Mask) {
   return static_cast<size_t>((Field->SerialNumber() * 0x9E3779B97F4A7C15ull) >> 32) & Mask;
 }
 
-int DataSizeOf(const TDataField* Field) {
-  return Field != nullptr && Field->DataType() != nullptr ? Field->DataType()->GetDataSize() : 0;
-}
+int DataSizeOf(const TDataType* Type) { return Type != nullptr ? Type->GetDataSize() : 0; }
 
 // Reports a level-2 error from a destructor: a hook that raises must not end the process.
 void WarnQuietly(const std::string& Category, const std::string& Message) {
@@ -61,10 +58,16 @@ void TDataTable::SetUpTable(const std::string& TableName, TDataTableType* TableT
 }
 
 void TDataTable::CopyStructureFrom(const TDataTable& Source) {
-  for (int i = 0; i < Source.KeyCount(); ++i) AddKey(Source.GetField(i));
-  for (int i = Source.KeyCount(); i < Source.GetFieldCount(); ++i) AddField(Source.GetField(i));
-  for (int i = Source.GetFieldCount(); i < static_cast<int>(Source.FFieldList.size()); ++i)
-    AddIgnore(Source.GetField(i));
+  for (int i = 0; i < static_cast<int>(Source.FFieldList.size()); ++i) {
+    TDataField* Field = Source.FFieldList[static_cast<size_t>(i)];
+    if (Field == nullptr) continue;  // a freed field's empty slot: the copy lays out its own rows
+    if (i < Source.KeyCount())
+      AddKey(Field);
+    else if (i < Source.GetFieldCount())
+      AddField(Field);
+    else
+      AddIgnore(Field);
+  }
   FAliasFromFields.insert(FAliasFromFields.end(), Source.FAliasFromFields.begin(),
                           Source.FAliasFromFields.end());
   FAliasToFields.insert(FAliasToFields.end(), Source.FAliasToFields.begin(),
@@ -80,9 +83,6 @@ TDataTable::~TDataTable() {
   if (FTableType != nullptr) FTableType->RemoveTable(this);
   if (TableRegistry != nullptr) RegistryRemoveObject(*TableRegistry, this);
 }
-
-void TDataTable::SetDefaultRowMaker(TDefaultRowMaker Maker) { DefaultRowMaker = Maker; }
-TDefaultRowMaker TDataTable::GetDefaultRowMaker() { return DefaultRowMaker; }
 
 void TDataTable::FreeDefaultRow() {
   if (FDefaultRow != nullptr && FFreeDefaultRow != nullptr) FFreeDefaultRow(FDefaultRow);
@@ -113,8 +113,8 @@ void TDataTable::FieldDestroyed(TDataField* Field) {
   Forget(FAliasFromFields);
   Forget(FAliasToFields);
   if (FRunningNumberField == Field) FRunningNumberField = nullptr;
-  if (FLocked) {
-    // Rows may be laid out by this structure: keep every offset, leave the slot empty.
+  if (LayoutFixed()) {
+    // Rows are laid out by this structure: keep every offset and type, leave the slot empty.
     std::replace(FFieldList.begin(), FFieldList.end(), Field, static_cast<TDataField*>(nullptr));
     BuildIndex();
     return;
@@ -131,9 +131,15 @@ void TDataTable::FieldDestroyed(TDataField* Field) {
 
 void TDataTable::CheckLocked() const {
   if (FLocked)
-    HandleDataError(
-        1, "DynaTable",
+    RaiseDataError(
+        "DynaTable",
         "TDynaTable.CheckLocked: DynaTable's structure is locked! It cannot be changed!");
+  // Rows are sized by the layout they were made with: a new layout would have them read and
+  // write past their buffers.
+  if (FHasRows)
+    RaiseDataError("DynaTable",
+                   "TDynaTable.CheckLocked: Rows were made with DynaTable's structure! It cannot "
+                   "be changed!");
 }
 
 int TDataTable::PositionOf(const TDataField* Field) const {
@@ -149,38 +155,25 @@ void TDataTable::RaiseListIndex(int Index) {
   throw platform::rtl::EListError(platform::rtl::Format(platform::rtl::SListIndexError, Index));
 }
 
-void TDataTable::AddKey(TDataField* Field) {
-  CheckLocked();
-  RTL_ASSERT(Field != nullptr, "TDynaTable.AddKey: AField <> nil");
-  const int P = PositionOf(Field);
-  if (P >= FFieldCount) {
-    FFieldList.erase(FFieldList.begin() + P);  // an ignored field becomes a key
-  } else if (P >= 0) {
-    HandleDataError(1, "AddField",
-                    "TDynaTable.AddKey: Field " + Field->FieldName() + " already exists in table!");
-  } else {
-    JoinTableSet(Field);
-  }
-  InsertEntry(FKeyCount, Field);
-  ++FKeyCount;
-  ++FFieldCount;
-  StructureChanged();
-}
+void TDataTable::AddKey(TDataField* Field) { AddToArea(Field, true); }
 
-void TDataTable::AddField(TDataField* Field) {
+void TDataTable::AddField(TDataField* Field) { AddToArea(Field, false); }
+
+void TDataTable::AddToArea(TDataField* Field, bool AsKey) {
+  const std::string Operation = AsKey ? "TDynaTable.AddKey" : "TDynaTable.AddField";
   CheckLocked();
-  RTL_ASSERT(Field != nullptr, "TDynaTable.AddField: AField <> nil");
+  RTL_ASSERT(Field != nullptr, Operation + ": AField <> nil");
   const int P = PositionOf(Field);
   if (P >= FFieldCount) {
-    FFieldList.erase(FFieldList.begin() + P);
+    FFieldList.erase(FFieldList.begin() + P);  // an ignored field joins the area
   } else if (P >= 0) {
-    HandleDataError(
-        1, "AddField",
-        "TDynaTable.AddField: Field " + Field->FieldName() + " already exists in table!");
+    RaiseDataError("AddField",
+                   Operation + ": Field " + Field->FieldName() + " already exists in table!");
   } else {
     JoinTableSet(Field);
   }
-  InsertEntry(FFieldCount, Field);
+  InsertEntry(AsKey ? FKeyCount : FFieldCount, Field);
+  if (AsKey) ++FKeyCount;
   ++FFieldCount;
   StructureChanged();
 }
@@ -189,9 +182,8 @@ void TDataTable::AddIgnore(TDataField* Field) {
   CheckLocked();
   RTL_ASSERT(Field != nullptr, "TDynaTable.AddIgnore: AField <> nil");
   if (PositionOf(Field) >= 0)
-    HandleDataError(
-        1, "AddField",
-        "TDynaTable.AddIgnore: Field " + Field->FieldName() + " already exists in table!");
+    RaiseDataError("AddField", "TDynaTable.AddIgnore: Field " + Field->FieldName() +
+                                   " already exists in table!");
   JoinTableSet(Field);
   FFieldList.push_back(Field);
   StructureChanged();
@@ -216,14 +208,14 @@ void TDataTable::MoveField(TDataField* Field, int Index) {
   const int Size = static_cast<int>(FFieldList.size());
   if (P == -1) {
     if (Index < FKeyCount)
-      HandleDataError(1, "DynaTable", "TDynaTable.MoveField: Cannot add field into key area");
+      RaiseDataError("DynaTable", "TDynaTable.MoveField: Cannot add field into key area");
     if (Index > Size) RaiseListIndex(Index);
     JoinTableSet(Field);
     InsertEntry(Index, Field);
     if (Index <= FFieldCount) ++FFieldCount;
   } else if (P < FKeyCount) {
     if (Index < FKeyCount - 1)
-      HandleDataError(1, "DynaTable", "TDynaTable.MoveField: Cannot move field into key area");
+      RaiseDataError("DynaTable", "TDynaTable.MoveField: Cannot move field into key area");
     // The key becomes an ordinary field: a target past the field area would pull an ignored
     // field into it.
     if (Index > FFieldCount - 1) RaiseListIndex(Index);
@@ -232,7 +224,7 @@ void TDataTable::MoveField(TDataField* Field, int Index) {
     --FKeyCount;
   } else {
     if (Index < FKeyCount)
-      HandleDataError(1, "DynaTable", "TDynaTable.MoveKey: Cannot move key into field area");
+      RaiseDataError("DynaTable", "TDynaTable.MoveKey: Cannot move key into field area");
     const bool Ignored = P >= FFieldCount;
     // The field ends in the field area: its last place, one further for an ignored field
     // that joins it.
@@ -245,18 +237,25 @@ void TDataTable::MoveField(TDataField* Field, int Index) {
 }
 
 void TDataTable::StructureChanged() {
-  FFieldDataObjects.clear();
-  FFieldDataObjects.reserve(static_cast<size_t>(FFieldCount));
+  std::vector<TFieldDataObject> Slots;
+  Slots.reserve(static_cast<size_t>(FFieldCount));
   int Offset = 0;
   for (int i = 0; i < FFieldCount; ++i) {
-    FFieldDataObjects.emplace_back(Offset);
-    Offset += DataSizeOf(FFieldList[static_cast<size_t>(i)]);
+    const TDataField* Field = FFieldList[static_cast<size_t>(i)];
+    // A freed field's slot keeps the type it had: only a fixed layout keeps such a slot.
+    const TDataType* Type = Field != nullptr ? Field->DataType()
+                            : static_cast<size_t>(i) < FFieldDataObjects.size()
+                                ? FFieldDataObjects[static_cast<size_t>(i)].DataType
+                                : nullptr;
+    Slots.emplace_back(Offset, Type);
+    Offset += DataSizeOf(Type);
   }
+  FFieldDataObjects = std::move(Slots);
   BuildIndex();
   FreeDefaultRow();
-  if (DefaultRowMaker.Create != nullptr) {
-    FDefaultRow = DefaultRowMaker.Create(*this);
-    FFreeDefaultRow = DefaultRowMaker.Free;
+  if (const TRowAccess& Rows = RowAccess(); Rows.CreateDefaultRow != nullptr) {
+    FDefaultRow = Rows.CreateDefaultRow(*this);
+    FFreeDefaultRow = Rows.FreeDefaultRow;
   }
 }
 
@@ -287,11 +286,8 @@ void TDataTable::CheckDoubleFields() const {
 // ---- Queries ---------------------------------------------------------------------------
 
 TDataField* TDataTable::GetField(int Index) const {
-  if (Index < 0 || Index >= static_cast<int>(FFieldList.size()))
-    platform::rtl::AssertFailed(
-        "TDataTable.GetField: (idx >= 0) and (idx < FieldCount + IgnoreFieldCount), idx: " +
-            IntToStr(Index),
-        __FILE__, __LINE__);
+  INDEX_ASSERT(Index, static_cast<int>(FFieldList.size()),
+               "TDataTable.GetField: (idx >= 0) and (idx < FieldCount + IgnoreFieldCount), idx: ");
   return FFieldList[static_cast<size_t>(Index)];
 }
 
@@ -330,17 +326,21 @@ TDataField* TDataTable::FindTableField(TDataField* Field) const {
 }
 
 int TDataTable::GetFieldOffset(int Index) const {
-  if (Index < 0 || Index >= FFieldCount)
-    platform::rtl::AssertFailed(
-        "TDataTable.GetFieldOffset: (idx >= 0) and (idx < FieldCount), idx: " + IntToStr(Index),
-        __FILE__, __LINE__);
+  INDEX_ASSERT(Index, FFieldCount,
+               "TDataTable.GetFieldOffset: (idx >= 0) and (idx < FieldCount), idx: ");
   return FFieldDataObjects[static_cast<size_t>(Index)].Offset;
+}
+
+const TFieldDataObject& TDataTable::GetFieldDataObject(int Index) const {
+  INDEX_ASSERT(Index, FFieldCount,
+               "TDataTable.GetFieldDataObject: (idx >= 0) and (idx < FieldCount), idx: ");
+  return FFieldDataObjects[static_cast<size_t>(Index)];
 }
 
 int TDataTable::GetRecordSize() const {
   if (FFieldCount == 0) return 0;
-  const size_t Last = static_cast<size_t>(FFieldCount - 1);
-  return FFieldDataObjects[Last].Offset + DataSizeOf(FFieldList[Last]);
+  const TFieldDataObject& Last = FFieldDataObjects[static_cast<size_t>(FFieldCount - 1)];
+  return Last.Offset + DataSizeOf(Last.DataType);
 }
 
 TDataField* TDataTable::GetOwnKeyField() const {
@@ -351,14 +351,19 @@ TDataField* TDataTable::GetOwnKeyField() const {
 
 TAbstractRowStorage* TDataTable::GetCacheStorage() { return nullptr; }
 
+bool TDataTable::IsLevelInTreeOrder(const TDataField* Field, const TDataField* SortField) const {
+  // No field has a lookup table, so a key sort field other than the level's own is out of order.
+  if (SortField == Field || SortField == nullptr) return true;
+  return IndexOfField(SortField) >= FKeyCount || SortField->IsCalculated();
+}
+
 bool TDataTable::IsRunningNumberField(const TDataField* Field) const {
   return std::find(FRunningNumberFields.begin(), FRunningNumberFields.end(), Field) !=
          FRunningNumberFields.end();
 }
 
 int TDataTable::DeleteData(TCondition* Condition) {
-  if (FDataBridge == nullptr)
-    HandleDataError(1, "DataBridge", "TDataTable.DeleteData: No DataBridge");
+  if (FDataBridge == nullptr) RaiseDataError("DataBridge", "TDataTable.DeleteData: No DataBridge");
   TInterruptable Progress;
   // A nil condition stands for every row, as everywhere in the framework.
   FDataBridge->DeleteData(this, Condition, &Progress);
@@ -452,6 +457,12 @@ void TDataTableType::SetSortTables(bool Value) { FTableList->SetSorted(Value); }
 void TDataTableType::SetDescriptions(const TLangArray& Value) { FDescriptions->Assign(&Value); }
 
 // ---- Running numbers -------------------------------------------------------------------
+
+bool TDefaultRunningNumberGenerator::IsValid(TAbstractRow* Row) {
+  const TRowAccess& Rows = RowAccess();
+  const TDataTable* Table = Installed(Rows.TableOf, "The row access")(*Row);
+  return ValueAsInteger(Rows.FieldValue(*Row, Table->RunningNumberField())) < 1;
+}
 
 void TDefaultRunningNumberGenerator::GetNextNumber(TDataTable* /*Table*/, TValueList* Values,
                                                    TValue& Value) {

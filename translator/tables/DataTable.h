@@ -21,18 +21,14 @@ class TAbstractRow;
 class TAbstractRowStorage;
 class TCondition;
 
-// The byte offset of one key or field in a row buffer.
+// The place of one key or field in a row buffer: its byte offset and the data type that lays
+// its bytes out (the field's; kept when a field is freed while rows are laid out by the table).
 class TFieldDataObject : public platform::rtl::TObject {
  public:
-  explicit TFieldDataObject(int AOffset) : Offset(AOffset) {}
+  TFieldDataObject(int AOffset, const TDataType* ADataType)
+      : Offset(AOffset), DataType(ADataType) {}
   int Offset;
-};
-
-// How the rows layer makes and frees a table's default row; installed by its start-up. Without
-// one a table has no default row.
-struct TDefaultRowMaker {
-  TDataRow* (*Create)(TDataTable& Table) = nullptr;
-  void (*Free)(TDataRow* Row) = nullptr;
+  const TDataType* DataType;
 };
 
 class TDataTable : public TSingleton {
@@ -71,8 +67,8 @@ class TDataTable : public TSingleton {
     return Table;
   }
 
-  // ---- Structure. Every change raises through CheckLocked on a locked table, and rebuilds
-  // the offsets, the field index and the default row.
+  // ---- Structure. Every change raises through CheckLocked on a locked table or one that rows
+  // were made with, and rebuilds the offsets, the field index and the default row.
   void AddKey(TDataField* Field);     // at the end of the keys; an ignored field moves there
   void AddField(TDataField* Field);   // at the end of the fields; an ignored field moves there
   void AddIgnore(TDataField* Field);  // at the end of the ignored fields
@@ -83,6 +79,10 @@ class TDataTable : public TSingleton {
   void CheckLocked() const;
   void Lock() { FLocked = true; }  // a row storage was made on the table; never undone
   bool Locked() const { return FLocked; }
+  // A row was made with the table's layout: its buffer is sized by it, so the layout stays as
+  // it is from now on (structure changes and type changes of its fields are refused).
+  void RowMade() { FHasRows = true; }
+  bool HasRows() const { return FHasRows; }
   void StructureChanged();
   void CheckDoubleFields() const;
 
@@ -102,18 +102,22 @@ class TDataTable : public TSingleton {
   bool TableHasKey(const TDataField* Field) const;
   TDataField* FindTableField(TDataField* Field) const;
   int GetFieldOffset(int Index) const;  // keys and fields only
+  // The offset and data type of the slot at Index (keys and fields only; a freed field's slot
+  // keeps its type): what rows read and write their buffers by.
+  const TFieldDataObject& GetFieldDataObject(int Index) const;
   int GetRecordSize() const;
   // The last key, when its auxiliary table is this table.
   TDataField* GetOwnKeyField() const;
-  // Whether the storage's tree levels already give its sort order.
-  bool IsTreeOrderSorted(TAbstractRowStorage* Storage) const;
+  // Whether a tree level grouping by Field and ordered by SortField lists its children in
+  // SortField's order when it lists them in key order: SortField is Field, an ordinary field
+  // of the table or a calculated field. A storage asks it of each of its levels.
+  bool IsLevelInTreeOrder(const TDataField* Field, const TDataField* SortField) const;
   // The cache storage of an auxiliary table, made on first use; nil for a plain table.
   virtual TAbstractRowStorage* GetCacheStorage();
 
-  // The row holding every field's default value; rebuilt by every structure change.
+  // The row holding every field's default value; rebuilt by every structure change (made by
+  // the rows' start-up's row access; none before it).
   TDataRow* DefaultRow() const { return FDefaultRow; }
-  static void SetDefaultRowMaker(TDefaultRowMaker Maker);
-  static TDefaultRowMaker GetDefaultRowMaker();
 
   // ---- Name, type, bridge, descriptions.
   const std::string& TableName() const { return FTableName; }
@@ -148,13 +152,17 @@ class TDataTable : public TSingleton {
                   const std::vector<TDataField*>& Keys, const std::vector<TDataField*>& Fields,
                   TDataBridge* Bridge);
   void CopyStructureFrom(const TDataTable& Source);
+  // AddKey (AsKey) or AddField: Field at the end of its area, an ignored field moving there.
+  void AddToArea(TDataField* Field, bool AsKey);
   // Inserts Field at Position with the area counters moved by the caller's rule.
   void InsertEntry(int Position, TDataField* Field);
   void JoinTableSet(TDataField* Field);
   void LeaveTableSet(TDataField* Field);
-  // A listed field is being destroyed: an open table drops it; a locked one keeps the slot
-  // (rows may be laid out by it) with no field in it.
+  // A listed field is being destroyed: an open table drops it; a locked one, or one with rows,
+  // keeps the slot with its type (rows are laid out by it) and no field in it.
   void FieldDestroyed(TDataField* Field);
+  // Whether the layout is fixed: a storage locked it, or rows were made with it.
+  bool LayoutFixed() const { return FLocked || FHasRows; }
   void BuildIndex();
   void FreeDefaultRow();
   int PositionOf(const TDataField* Field) const;  // in the whole list, -1 when absent
@@ -182,8 +190,9 @@ class TDataTable : public TSingleton {
   std::vector<TDataField*> FAliasToFields;
   TDataField* FRunningNumberField = nullptr;
   TDataRow* FDefaultRow = nullptr;
-  void (*FFreeDefaultRow)(TDataRow* Row) = nullptr;  // from the maker that made FDefaultRow
+  void (*FFreeDefaultRow)(TDataRow* Row) = nullptr;  // of the row access that made FDefaultRow
   bool FLocked = false;
+  bool FHasRows = false;
 };
 
 // The name the structure messages use for a table.

@@ -84,7 +84,8 @@ class TDataType : public platform::rtl::TPersistent {
     return ReaderOf(Value, rdPercent).ReadPercent(Value);
   }
   // A value of this type made from Value (a copy when Value is already this type's).
-  TValue Convert(const TValue& Value) const { return IsOwn(Value) ? Value : ConvertForeign(Value); }
+  // The standard number types convert in place, without calling the type (ConvertToNumber).
+  TValue Convert(const TValue& Value) const;
 
   // ---- Description.
   virtual std::string GetSQLType() const = 0;
@@ -167,6 +168,13 @@ class TDataType : public platform::rtl::TPersistent {
   }
   [[noreturn]] static void RaiseNoSuchType();
 
+  // How an own value's bytes hold a plain number, for the types whose double and currency
+  // readings are exactly the plain rules of that number (the standard integer, double and
+  // currency types): ValueAsDouble and ValueAsCurrency read such bytes in place instead of
+  // calling the type.
+  enum TNumberBytes : uint8_t { nbNone, nbInt32, nbDouble, nbCount };
+  TNumberBytes NumberBytes() const { return FNumberBytes; }
+
  protected:
   // The default integer reading of D, Value's double: rounded half away and wrapped to 32
   // bits; a double without a 64-bit whole part is refused as a conversion of Value.
@@ -193,6 +201,11 @@ class TDataType : public platform::rtl::TPersistent {
   // Declares the readings whose Read operation a class overrides with a rule of its own; the
   // string, date-time, pointer and double readings are always the class's own.
   void DefineReadings(unsigned Readings) { FOwnReadings |= Readings; }
+  // Declares the plain number an own value's bytes hold (see NumberBytes).
+  void DefineNumberBytes(TNumberBytes Bytes) { FNumberBytes = Bytes; }
+  // The conversion of a type with number bytes: Value read as its number (ValueAsInteger,
+  // ValueAsDouble or ValueAsCurrency) and made a value of this type.
+  TValue ConvertToNumber(const TValue& Value) const;
 
   // ---- The type's own readings; the public GetAs operations call them with own values only,
   // and with foreign values too where the class keeps a TDataType default (which reads
@@ -223,6 +236,7 @@ class TDataType : public platform::rtl::TPersistent {
   }
 
   bool FComplex;
+  TNumberBytes FNumberBytes = nbNone;
   unsigned FOwnReadings = rdString | rdDateTime | rdPointer | rdDouble;
 };
 
@@ -274,15 +288,11 @@ inline void* ValueAsPointer(const TValue& Value) {
 inline platform::rtl::TObject* ValueAsObject(const TValue& Value) {
   return TDataType::TypeOf(Value).GetAsObject(Value);
 }
-inline double ValueAsDouble(const TValue& Value) {
-  return TDataType::TypeOf(Value).GetAsDouble(Value);
-}
+inline double ValueAsDouble(const TValue& Value);  // below, after the byte readers
 inline int32_t ValueAsInteger(const TValue& Value) {
   return TDataType::TypeOf(Value).GetAsInteger(Value);
 }
-inline Currency ValueAsCurrency(const TValue& Value) {
-  return TDataType::TypeOf(Value).GetAsCurrency(Value);
-}
+inline Currency ValueAsCurrency(const TValue& Value);  // below, after the byte readers
 inline double ValueAsPercent(const TValue& Value) {
   return TDataType::TypeOf(Value).GetAsPercent(Value);
 }
@@ -317,6 +327,57 @@ TValue MadeValue(const TDataType* Type, T X) {
   Value.DataType = Type;
   WriteData(Value, X);
   return Value;
+}
+
+// The plain numbers read in place give what the types' own readings give: an integer as
+// itself, a count as its amount (count / 10000) and as itself, a double as itself and as the
+// nearest count of its ten-thousandths.
+inline double ValueAsDouble(const TValue& Value) {
+  const TDataType& Type = TDataType::TypeOf(Value);
+  switch (Type.NumberBytes()) {
+    case TDataType::nbInt32:
+      return ReadData<int32_t>(Value);
+    case TDataType::nbDouble:
+      return ReadData<double>(Value);
+    case TDataType::nbCount:
+      return CurrencyToDouble(ReadData<Currency>(Value));
+    case TDataType::nbNone:
+      break;
+  }
+  return Type.GetAsDouble(Value);
+}
+inline Currency ValueAsCurrency(const TValue& Value) {
+  const TDataType& Type = TDataType::TypeOf(Value);
+  switch (Type.NumberBytes()) {
+    case TDataType::nbInt32:
+      return IntegerToCurrency(ReadData<int32_t>(Value));
+    case TDataType::nbDouble:
+      return TDataType::FloatToCount(ReadData<double>(Value), Value);
+    case TDataType::nbCount:
+      return ReadData<Currency>(Value);
+    case TDataType::nbNone:
+      break;
+  }
+  return Type.GetAsCurrency(Value);
+}
+
+inline TValue TDataType::ConvertToNumber(const TValue& Value) const {
+  switch (FNumberBytes) {
+    case nbInt32:
+      return MadeValue(this, ValueAsInteger(Value));
+    case nbDouble:
+      return MadeValue(this, ValueAsDouble(Value));
+    case nbCount:
+      return MadeValue(this, ValueAsCurrency(Value));
+    case nbNone:
+      break;
+  }
+  return ConvertForeign(Value);
+}
+
+inline TValue TDataType::Convert(const TValue& Value) const {
+  if (IsOwn(Value)) return Value;
+  return FNumberBytes != nbNone ? ConvertToNumber(Value) : ConvertForeign(Value);
 }
 
 }  // namespace translator

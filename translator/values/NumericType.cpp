@@ -144,6 +144,7 @@ std::string TNumericType::GetInvalidValueText(const std::string& Text) const {
 
 TIntegerType::TIntegerType() : TNumericType(false) {
   DefineReadings(rdInteger | rdCurrency | rdPercent);
+  DefineNumberBytes(nbInt32);
   RegisterClass("TIntegerType", &TIntegerType::FromParams);
 }
 
@@ -165,14 +166,12 @@ double TIntegerType::ReadDouble(const TValue& Value) const { return ReadData<int
 int32_t TIntegerType::ReadInteger(const TValue& Value) const { return ReadData<int32_t>(Value); }
 
 Currency TIntegerType::ReadCurrency(const TValue& Value) const {
-  return static_cast<Currency>(ReadData<int32_t>(Value)) * 10000;
+  return IntegerToCurrency(ReadData<int32_t>(Value));
 }
 
 double TIntegerType::ReadPercent(const TValue& Value) const { return ReadData<int32_t>(Value); }
 
-TValue TIntegerType::ConvertForeign(const TValue& Value) const {
-  return MakeValue(ValueAsInteger(Value));
-}
+TValue TIntegerType::ConvertForeign(const TValue& Value) const { return ConvertToNumber(Value); }
 
 TDataType* TIntegerType::FromParams(const platform::rtl::TStrings&) { return IntegerType; }
 
@@ -256,6 +255,7 @@ bool TIntegerType::ParseText(const std::string& Text, TValue& Value,
 // ---- TDoubleType --------------------------------------------------------------------------
 
 TDoubleType::TDoubleType() : TNumericType(true) {
+  DefineNumberBytes(nbDouble);
   RegisterClass("TDoubleType", &TDoubleType::FromParams);
 }
 
@@ -279,9 +279,7 @@ Currency TDoubleType::ReadCurrency(const TValue& Value) const {
   return FloatToCount(DoubleOf(Value), Value);
 }
 
-TValue TDoubleType::ConvertForeign(const TValue& Value) const {
-  return MakeValue(ValueAsDouble(Value));
-}
+TValue TDoubleType::ConvertForeign(const TValue& Value) const { return ConvertToNumber(Value); }
 
 TDataType* TDoubleType::FromParams(const platform::rtl::TStrings&) { return DoubleType; }
 
@@ -364,6 +362,7 @@ bool TDoubleType::ParseText(const std::string& Text, TValue& Value,
 
 TCurrencyType::TCurrencyType() : TNumericType(true) {
   DefineReadings(rdCurrency | rdPercent);
+  DefineNumberBytes(nbCount);
   RegisterClass("TCurrencyType", &TCurrencyType::FromParams);
 }
 
@@ -378,7 +377,7 @@ TDateTime TCurrencyType::ReadDateTime(const TValue&) const {
 void* TCurrencyType::ReadPointer(const TValue&) const { CannotConvert("Currency", "Pointer"); }
 
 double TCurrencyType::ReadDouble(const TValue& Value) const {
-  return static_cast<double>(CurrencyToFloat(ReadData<Currency>(Value)));
+  return CurrencyToDouble(ReadData<Currency>(Value));
 }
 
 Currency TCurrencyType::ReadCurrency(const TValue& Value) const {
@@ -389,9 +388,7 @@ double TCurrencyType::ReadPercent(const TValue& Value) const {
   return static_cast<double>(CurrencyToFloat(ReadData<Currency>(Value)));
 }
 
-TValue TCurrencyType::ConvertForeign(const TValue& Value) const {
-  return MakeValue(ValueAsCurrency(Value));
-}
+TValue TCurrencyType::ConvertForeign(const TValue& Value) const { return ConvertToNumber(Value); }
 
 TDataType* TCurrencyType::FromParams(const platform::rtl::TStrings&) { return CurrencyType; }
 

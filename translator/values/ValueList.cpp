@@ -17,7 +17,12 @@ constexpr const char* kSortedListError = "SSortedListError";
 
 TValueList::TValueList(const TDataType* ADataType) : FDataType(ADataType) {}
 
-TValueList::~TValueList() = default;
+TValueList::~TValueList() { FreeItems(); }
+
+void TValueList::FreeItems() {
+  FItems.ForEach([](Item* item) { delete item; });
+  FItems.Clear();
+}
 
 void TValueList::CheckIndex(int Index) const {
   if (Index < 0 || Index >= Count()) throw EStringListError(kListIndexError);
@@ -25,7 +30,7 @@ void TValueList::CheckIndex(int Index) const {
 
 void TValueList::SetCapacity(int NewCapacity) {
   RTL_ASSERT(NewCapacity >= Count(), "TValueList.SetCapacity: NewCapacity >= Count");
-  FItems.reserve(static_cast<size_t>(NewCapacity));
+  // Only counted: the blocks hold the items whatever the capacity.
   FCapacity = NewCapacity;
 }
 
@@ -53,7 +58,9 @@ void TValueList::PutObject(int Index, TObject* AObject) {
 
 void TValueList::InsertItem(int Index, Item&& NewItem) {
   if (Count() == FCapacity) Grow();
-  FItems.insert(FItems.begin() + Index, std::make_unique<Item>(std::move(NewItem)));
+  auto item = std::make_unique<Item>(std::move(NewItem));
+  FItems.Insert(Index, item.get());
+  item.release();
 }
 
 int TValueList::PlaceFor(const TValue& Search, int& Existing) const {
@@ -82,7 +89,7 @@ int TValueList::AddObject(const std::string& S, TObject* AObject) {
   int existing;
   const int place = PlaceFor(value, existing);
   if (existing >= 0) return existing;
-  InsertItem(place, Item{S, AObject, TDataType::ConvertValue(FDataType, value)});
+  InsertItem(place, Item{TDataType::ConvertValue(FDataType, value), S, AObject});
   return place;
 }
 
@@ -95,7 +102,7 @@ int TValueList::AddValueObject(const std::string& S, const TValue& Value, TObjec
   int existing;
   const int place = PlaceFor(converted, existing);
   if (existing >= 0) return existing;
-  InsertItem(place, Item{S, AObject, std::move(converted)});
+  InsertItem(place, Item{std::move(converted), S, AObject});
   return place;
 }
 
@@ -103,24 +110,23 @@ void TValueList::Insert(int Index, const std::string& S) {
   if (FSorted) throw EStringListError(kSortedListError);
   if (Index < 0 || Index > Count()) throw EStringListError(kListIndexError);
   TValue value = TDataType::ConvertValue(FDataType, StringValue(S));
-  InsertItem(Index, Item{S, nullptr, std::move(value)});
+  InsertItem(Index, Item{std::move(value), S, nullptr});
 }
 
 void TValueList::Delete(int Index) {
   CheckIndex(Index);
-  FItems.erase(FItems.begin() + Index);
+  delete FItems.Erase(Index);
 }
 
 void TValueList::Clear() {
-  FItems.clear();
-  FItems.shrink_to_fit();
+  FreeItems();
   FCapacity = 0;
 }
 
 void TValueList::Exchange(int Index1, int Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
-  std::swap(FItems[static_cast<size_t>(Index1)], FItems[static_cast<size_t>(Index2)]);
+  std::swap(FItems[Index1], FItems[Index2]);
 }
 
 void TValueList::Move(int CurIndex, int NewIndex) {
@@ -130,9 +136,9 @@ void TValueList::Move(int CurIndex, int NewIndex) {
   if (FSorted) throw EStringListError(kSortedListError);
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
-  std::unique_ptr<Item> item = std::move(FItems[static_cast<size_t>(CurIndex)]);
-  FItems.erase(FItems.begin() + CurIndex);
-  FItems.insert(FItems.begin() + NewIndex, std::move(item));
+  std::unique_ptr<Item> item(FItems.Erase(CurIndex));
+  FItems.Insert(NewIndex, item.get());
+  item.release();
 }
 
 void TValueList::Assign(const platform::rtl::TPersistent* Source) {
@@ -148,7 +154,8 @@ void TValueList::Assign(const platform::rtl::TPersistent* Source) {
   }
   WithinUpdate([&] {
     Clear();
-    for (const auto& item : source->FItems) AddValueObject(item->Text, item->Value, item->Object);
+    source->FItems.ForEach(
+        [&](const Item* item) { AddValueObject(item->Text, item->Value, item->Object); });
   });
 }
 
@@ -171,44 +178,69 @@ int TValueList::IndexOfValue(const TValue& Value) const {
 }
 
 int TValueList::LinearIndexOf(const TValue& Value) const {
-  if (FItems.empty()) return -1;  // an untyped value is only an error when compared
+  if (Count() == 0) return -1;  // an untyped value is only an error when compared
   const TDataType& type = FDataType ? *FDataType : TDataType::TypeOf(Value);
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (type.Compare(FItems[i]->Value, Value) == 0) return static_cast<int>(i);
+  for (int i = 0; i < Count(); ++i)
+    if (type.Compare(At(i).Value, Value) == 0) return i;
   return -1;
 }
 
 bool TValueList::Find(const TValue& Value, int& Index) const {
   if (!FSorted) throw Exception(ClassName() + ".Find: Shouldn't use Find if list isn't sorted!");
-  return platform::rtl::FindSorted(
-      Count(), [&](int i) { return FDataType->Compare(At(i).Value, Value); }, Index);
+  return FItems.FindSorted([&](const Item* item) { return FDataType->Compare(item->Value, Value); },
+                           Index,
+                           [](const Item* item) {
+                             // Items lie scattered in memory: fetching the next candidates' values
+                             // while one compares hides most of the wait for them.
+                             const char* value = reinterpret_cast<const char*>(&item->Value);
+                             __builtin_prefetch(value);
+                             __builtin_prefetch(value + sizeof(TValue) - 1);
+                           });
 }
 
-void TValueList::QuickSort(int L, int R) {
+namespace {
+
+// The quicksort of the list's items by value: equal values end up in the order this very
+// algorithm leaves them in, so it is kept step for step.
+template <class Items, class CompareValues>
+void QuickSortItems(Items& List, int L, int R, const CompareValues& Compare) {
   for (;;) {
     int i = L;
     int j = R;
-    const TValue pivot = At(L + (R - L) / 2).Value;
+    const TValue pivot = List[static_cast<size_t>(L + (R - L) / 2)]->Value;
+    const auto at = [&](int k) -> const TValue& { return List[static_cast<size_t>(k)]->Value; };
     do {
       // The bounds only matter for a type whose Compare is not a consistent order.
-      while (i <= R && FDataType->Compare(At(i).Value, pivot) < 0) ++i;
-      while (j >= L && FDataType->Compare(At(j).Value, pivot) > 0) --j;
+      while (i <= R && Compare(at(i), pivot) < 0) ++i;
+      while (j >= L && Compare(at(j), pivot) > 0) --j;
       if (i <= j) {
-        if (i != j) std::swap(FItems[static_cast<size_t>(i)], FItems[static_cast<size_t>(j)]);
+        if (i != j) std::swap(List[static_cast<size_t>(i)], List[static_cast<size_t>(j)]);
         ++i;
         --j;
       }
     } while (i <= j);
-    if (L < j) QuickSort(L, j);
+    if (L < j) QuickSortItems(List, L, j, Compare);
     if (i >= R) return;
     L = i;
   }
 }
 
+}  // namespace
+
 void TValueList::Sort() {
   if (FSorted || Count() < 2) return;
   if (FDataType == nullptr) throw Exception("Cannot sort a list with unspecified datatype!");
-  QuickSort(0, Count() - 1);
+  // Sorted as one array, then laid into blocks again; a Compare that raises leaves the items
+  // as far as they got, as sorting in place would.
+  std::vector<Item*> items = FItems.TakeAll();
+  try {
+    QuickSortItems(items, 0, static_cast<int>(items.size()) - 1,
+                   [&](const TValue& A, const TValue& B) { return FDataType->Compare(A, B); });
+  } catch (...) {
+    FItems.Assign(items);
+    throw;
+  }
+  FItems.Assign(items);
 }
 
 void TValueList::SetSorted(bool Value) {

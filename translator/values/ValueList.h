@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/BlockList.h"
 #include "platform/rtl/Classes.h"
 #include "translator/values/DataType.h"
 
@@ -23,7 +24,7 @@ class TValueList : public platform::rtl::TStrings {
   TValueList& operator=(const TValueList&) = delete;
 
   // ---- Storage operations of the string list.
-  int Count() const override { return static_cast<int>(FItems.size()); }
+  int Count() const override { return FItems.Count(); }
   int Capacity() const { return FCapacity; }
   // Reallocates to NewCapacity places; it may not be below Count.
   void SetCapacity(int NewCapacity);
@@ -72,14 +73,15 @@ class TValueList : public platform::rtl::TStrings {
   const TDataType* DataType() const { return FDataType; }
 
  private:
+  // The value leads, so that a search's comparison finds what it reads in one place.
   struct Item {
+    TValue Value;
     std::string Text;
     platform::rtl::TObject* Object = nullptr;
-    TValue Value;
   };
 
-  Item& At(int Index) { return *FItems[static_cast<size_t>(Index)]; }
-  const Item& At(int Index) const { return *FItems[static_cast<size_t>(Index)]; }
+  Item& At(int Index) { return *FItems[Index]; }
+  const Item& At(int Index) const { return *FItems[Index]; }
   void CheckIndex(int Index) const;
   // The place for a new item of value Search: the end of an unsorted list, else where Find
   // puts it. An equal value that the duplicates rule refuses raises; one that it ignores comes
@@ -87,11 +89,12 @@ class TValueList : public platform::rtl::TStrings {
   int PlaceFor(const TValue& Search, int& Existing) const;
   void InsertItem(int Index, Item&& NewItem);
   void Grow();
-  void QuickSort(int L, int R);
+  void FreeItems();
 
-  // Items live apart from the array, so that shifting them on an insert or a delete moves
-  // only pointers, as the original's block moves of whole records did.
-  std::vector<std::unique_ptr<Item>> FItems;
+  // The items in list order, each owned by the list. They live apart from the blocks, so that
+  // an insert or a delete moves pointers inside one block: a sorted list filled in any order
+  // costs a binary search and a short move per item, not a shift of the whole tail.
+  platform::rtl::TBlockList<Item*> FItems;
   int FCapacity = 0;
   bool FSorted = false;
   TDuplicates FDuplicates = TDuplicates::dupIgnore;

@@ -1,6 +1,7 @@
-// Sorted inserts into a value list and binary search by value, against a std::vector of the
-// same strings kept sorted (lower_bound inserts, or one std::sort) and searched with
-// lower_bound; the same 100,000 distinct texts in the same shuffled order everywhere.
+// A sorted value list filled from shuffled texts, and searched by value, against a std::vector
+// of the same strings appended and sorted once (std::sort), and searched with lower_bound: the
+// same 100,000 distinct texts in the same shuffled order everywhere. Each pairing first checks
+// that both sides give the same order (or the same found places).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,8 +45,36 @@ void FillSorted(TValueList& List) {
   for (const TValue& value : Values()) List.AddValue(value);
 }
 
+void AddThenSort(TValueList& List) {
+  for (const TValue& value : Values()) List.AddValue(value);
+  List.SetSorted(true);
+}
+
+std::vector<std::string> SortedTexts() {
+  std::vector<std::string> v(Texts());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Whether the list holds exactly the peer's sorted strings, in its order.
+bool SameOrder(const TValueList& List, const std::vector<std::string>& Sorted) {
+  if (List.Count() != static_cast<int>(Sorted.size())) return false;
+  for (int i = 0; i < List.Count(); ++i)
+    if (translator::ValueAsString(List.GetValue(i)) != Sorted[static_cast<size_t>(i)]) return false;
+  return true;
+}
+
+// Both ways of filling a list give the peer's order, or the benchmark stops with an error.
+bool CheckedFill(benchmark::State& State, void (*Fill)(TValueList&)) {
+  TValueList list(Type());
+  Fill(list);
+  if (SameOrder(list, SortedTexts())) return true;
+  State.SkipWithError("the list's order differs from the sorted vector's");
+  return false;
+}
+
 void BM_ValueListSortedAdd(benchmark::State& State) {
-  Values();
+  if (!CheckedFill(State, FillSorted)) return;
   for (auto _ : State) {
     TValueList list(Type());
     FillSorted(list);
@@ -56,37 +85,16 @@ void BM_ValueListSortedAdd(benchmark::State& State) {
 
 // Unsorted adds, then one sort by the list's own quicksort.
 void BM_ValueListAddThenSort(benchmark::State& State) {
-  Values();
+  if (!CheckedFill(State, AddThenSort)) return;
   for (auto _ : State) {
     TValueList list(Type());
-    for (const TValue& value : Values()) list.AddValue(value);
-    list.SetSorted(true);
+    AddThenSort(list);
     benchmark::DoNotOptimize(list.Count());
   }
   State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Values().size()));
 }
 
-void BM_ValueListFind(benchmark::State& State) {
-  TValueList list(Type());
-  FillSorted(list);
-  for (auto _ : State) {
-    for (const TValue& value : Values()) {
-      int index;
-      benchmark::DoNotOptimize(list.Find(value, index));
-    }
-  }
-  State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Values().size()));
-}
-
-void BM_VectorSortedInsert(benchmark::State& State) {
-  for (auto _ : State) {
-    std::vector<std::string> v;
-    for (const std::string& s : Texts()) v.insert(std::lower_bound(v.begin(), v.end(), s), s);
-    benchmark::DoNotOptimize(v.data());
-  }
-  State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Texts().size()));
-}
-
+// The peer of both: the strings appended, then sorted once.
 void BM_VectorAppendThenSort(benchmark::State& State) {
   for (auto _ : State) {
     std::vector<std::string> v(Texts());
@@ -96,21 +104,59 @@ void BM_VectorAppendThenSort(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Texts().size()));
 }
 
-void BM_VectorBinarySearch(benchmark::State& State) {
-  std::vector<std::string> v(Texts());
-  std::sort(v.begin(), v.end());
+// The sum of the places found for every text, ours and the peer's.
+int64_t FoundPlaces(const TValueList& List) {
+  int64_t sum = 0;
+  for (const TValue& value : Values()) {
+    int index = -1;
+    if (List.Find(value, index)) sum += index;
+  }
+  return sum;
+}
+int64_t FoundPlaces(const std::vector<std::string>& Sorted) {
+  int64_t sum = 0;
+  for (const std::string& s : Texts()) {
+    const auto it = std::lower_bound(Sorted.begin(), Sorted.end(), s);
+    if (it != Sorted.end() && *it == s) sum += it - Sorted.begin();
+  }
+  return sum;
+}
+
+void BM_ValueListFind(benchmark::State& State) {
+  TValueList list(Type());
+  FillSorted(list);
+  if (FoundPlaces(list) != FoundPlaces(SortedTexts())) {
+    State.SkipWithError("the places found differ from the sorted vector's");
+    return;
+  }
   for (auto _ : State) {
-    for (const std::string& s : Texts())
-      benchmark::DoNotOptimize(std::binary_search(v.begin(), v.end(), s));
+    for (const TValue& value : Values()) {
+      int index;
+      benchmark::DoNotOptimize(list.Find(value, index));
+      benchmark::DoNotOptimize(index);
+    }
+  }
+  State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Values().size()));
+}
+
+void BM_VectorBinarySearch(benchmark::State& State) {
+  const std::vector<std::string> v = SortedTexts();
+  for (auto _ : State) {
+    for (const std::string& s : Texts()) {
+      const auto it = std::lower_bound(v.begin(), v.end(), s);
+      benchmark::DoNotOptimize(it != v.end() && *it == s);
+      benchmark::DoNotOptimize(it);
+    }
   }
   State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Texts().size()));
 }
 
+// Ours, then the peer: sorted adds and add-then-sort against append-then-sort; find against
+// lower_bound.
 BENCHMARK(BM_ValueListSortedAdd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValueListAddThenSort)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ValueListFind)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VectorSortedInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorAppendThenSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValueListFind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorBinarySearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The field registry against std::map and std::unordered_map doing the same registrations and
 // look-ups, and the table's field index against a linear search of the same field pointers.
+// Each benchmark first checks that its side gives the same answers as the other side: the same
+// entries in the same order, the same fields found, the same indexes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
@@ -56,15 +59,56 @@ RegistryData& Data() {
 
 // ---- Registering 100,000 fields by name ------------------------------------------------
 
-void RegisterOurs(benchmark::State& State, bool Shuffled) {
+// The entries of a registry and of a map in their order, as (name, field) pairs.
+using TEntries = std::vector<std::pair<std::string, const void*>>;
+
+TEntries EntriesOf(const TValueList& List) {
+  TEntries Entries;
+  for (int i = 0; i < List.Count(); ++i) Entries.emplace_back(List.Get(i), List.GetObject(i));
+  return Entries;
+}
+template <class Map>
+TEntries EntriesOf(const Map& Registry) {
+  TEntries Entries(Registry.begin(), Registry.end());
+  std::sort(Entries.begin(), Entries.end());  // an unordered map's order is its own
+  return Entries;
+}
+
+void RegisterAll(TValueList& List, bool Shuffled) {
   RegistryData& D = Data();
+  for (int k = 0; k < kFields; ++k) {
+    const int i = Shuffled ? D.Shuffled[k] : k;
+    RegistryAdd(List, D.Names[i], D.Fields[i].get(), "Duplicate fields: ");
+  }
+}
+template <class Map>
+void RegisterAll(Map& Registry, bool Shuffled) {
+  RegistryData& D = Data();
+  for (int k = 0; k < kFields; ++k) {
+    const int i = Shuffled ? D.Shuffled[k] : k;
+    Registry.emplace(D.Names[i], D.Fields[i].get());
+  }
+}
+
+// The registry and a std::map hold the same entries in the same order after registering.
+bool SameRegistrations(benchmark::State& State, bool Shuffled) {
+  TValueList* List = nullptr;
+  EnsureRegistry(List, true);
+  RegisterAll(*List, Shuffled);
+  std::map<std::string, TDataField*> Registry;
+  RegisterAll(Registry, Shuffled);
+  const bool Same = EntriesOf(*List) == EntriesOf(Registry);
+  FreeRegistry(List);
+  if (!Same) State.SkipWithError("the registry's entries differ from the map's");
+  return Same;
+}
+
+void RegisterOurs(benchmark::State& State, bool Shuffled) {
+  if (!SameRegistrations(State, Shuffled)) return;
   for (auto _ : State) {
     TValueList* List = nullptr;
     EnsureRegistry(List, true);
-    for (int k = 0; k < kFields; ++k) {
-      const int i = Shuffled ? D.Shuffled[k] : k;
-      RegistryAdd(*List, D.Names[i], D.Fields[i].get(), "Duplicate fields: ");
-    }
+    RegisterAll(*List, Shuffled);
     benchmark::DoNotOptimize(List->Count());
     State.PauseTiming();
     FreeRegistry(List);
@@ -75,13 +119,20 @@ void RegisterOurs(benchmark::State& State, bool Shuffled) {
 
 template <class Map>
 void RegisterPeer(benchmark::State& State, bool Shuffled) {
-  RegistryData& D = Data();
+  if (!SameRegistrations(State, Shuffled)) return;
+  {
+    Map Registry;
+    RegisterAll(Registry, Shuffled);
+    std::map<std::string, TDataField*> Ordered;
+    RegisterAll(Ordered, Shuffled);
+    if (EntriesOf(Registry) != EntriesOf(Ordered)) {
+      State.SkipWithError("the map's entries differ from the ordered map's");
+      return;
+    }
+  }
   for (auto _ : State) {
     Map Registry;
-    for (int k = 0; k < kFields; ++k) {
-      const int i = Shuffled ? D.Shuffled[k] : k;
-      Registry.emplace(D.Names[i], D.Fields[i].get());
-    }
+    RegisterAll(Registry, Shuffled);
     benchmark::DoNotOptimize(Registry.size());
     State.PauseTiming();
     Map().swap(Registry);
@@ -109,11 +160,39 @@ BENCHMARK(BM_RegisterUnorderedMapShuffled)->Unit(benchmark::kMillisecond);
 
 // ---- 1,000,000 FindField calls, half of them missing -----------------------------------
 
+// The creation numbers of the fields found for every query (-1 for none), summed: the same
+// for the registry and the maps.
+template <class FindName>
+int64_t FoundSum(FindName Find) {
+  RegistryData& D = Data();
+  int64_t Sum = 0;
+  for (const std::string& Name : D.Queries) {
+    const TDataField* Field = Find(Name);
+    Sum += Field == nullptr ? -1 : static_cast<int64_t>(Field->SerialNumber() % 1000003);
+  }
+  return Sum;
+}
+int64_t MapFoundSum() {
+  RegistryData& D = Data();
+  std::map<std::string, TDataField*> Registry;
+  for (int i = 0; i < kFields; ++i) Registry.emplace(D.Names[i], D.Fields[i].get());
+  return FoundSum([&](const std::string& Name) -> const TDataField* {
+    const auto it = Registry.find(Name);
+    return it == Registry.end() ? nullptr : it->second;
+  });
+}
+
 void BM_FindField(benchmark::State& State) {
   RegistryData& D = Data();
   for (int i = 0; i < kFields; ++i) D.Fields[i]->SetFieldName(D.Names[i]);
-  for (auto _ : State)
-    for (const std::string& Name : D.Queries) benchmark::DoNotOptimize(TDataField::FindField(Name));
+  if (FoundSum([](const std::string& Name) { return TDataField::FindField(Name); }) ==
+      MapFoundSum()) {
+    for (auto _ : State)
+      for (const std::string& Name : D.Queries)
+        benchmark::DoNotOptimize(TDataField::FindField(Name));
+  } else {
+    State.SkipWithError("the fields found differ from the map's");
+  }
   for (int i = 0; i < kFields; ++i) D.Fields[i]->SetFieldName("");
   State.SetItemsProcessed(State.iterations() * kLookups);
 }
@@ -123,11 +202,16 @@ void FindPeer(benchmark::State& State) {
   RegistryData& D = Data();
   Map Registry;
   for (int i = 0; i < kFields; ++i) Registry.emplace(D.Names[i], D.Fields[i].get());
+  const auto Find = [&](const std::string& Name) -> const TDataField* {
+    const auto it = Registry.find(Name);
+    return it == Registry.end() ? nullptr : it->second;
+  };
+  if (FoundSum(Find) != MapFoundSum()) {
+    State.SkipWithError("the fields found differ from the ordered map's");
+    return;
+  }
   for (auto _ : State)
-    for (const std::string& Name : D.Queries) {
-      auto it = Registry.find(Name);
-      benchmark::DoNotOptimize(it == Registry.end() ? nullptr : it->second);
-    }
+    for (const std::string& Name : D.Queries) benchmark::DoNotOptimize(Find(Name));
   State.SetItemsProcessed(State.iterations() * kLookups);
 }
 
@@ -164,7 +248,24 @@ WideTable& Wide() {
   return *Instance;
 }
 
+int LinearIndexOf(const WideTable& W, const TDataField* Field) {
+  const auto it = std::find(W.Fields.begin(), W.Fields.end(), Field);
+  return it == W.Fields.end() ? -1 : static_cast<int>(it - W.Fields.begin());
+}
+
+// The table's index and the linear search agree on every field.
+bool SameIndexes(benchmark::State& State) {
+  WideTable& W = Wide();
+  for (const TDataField* Field : W.Queries)
+    if (W.Table->IndexOfField(Field) != LinearIndexOf(W, Field)) {
+      State.SkipWithError("the table's index differs from the linear search");
+      return false;
+    }
+  return true;
+}
+
 void BM_IndexOfField(benchmark::State& State) {
+  if (!SameIndexes(State)) return;
   WideTable& W = Wide();
   for (auto _ : State)
     for (const TDataField* Field : W.Queries)
@@ -173,12 +274,10 @@ void BM_IndexOfField(benchmark::State& State) {
 }
 
 void BM_IndexOfFieldLinearFind(benchmark::State& State) {
+  if (!SameIndexes(State)) return;
   WideTable& W = Wide();
   for (auto _ : State)
-    for (const TDataField* Field : W.Queries) {
-      auto it = std::find(W.Fields.begin(), W.Fields.end(), Field);
-      benchmark::DoNotOptimize(it == W.Fields.end() ? -1 : static_cast<int>(it - W.Fields.begin()));
-    }
+    for (const TDataField* Field : W.Queries) benchmark::DoNotOptimize(LinearIndexOf(W, Field));
   State.SetItemsProcessed(State.iterations() * kWide);
 }
 BENCHMARK(BM_IndexOfField)->Iterations(kIndexCalls / kWide);

@@ -1,10 +1,13 @@
 // Costs of the data types against their peers on the same data, in one run: a std::variant of
 // the same kinds, QVariant (Qt Core) and the plain C++ operation; divide the "Type" row by a
-// peer's row for the ratio. Every benchmark also reports the heap allocations per iteration;
+// peer's row for the ratio. Every side hides its operands from the optimiser on every pass, and
+// every side first checks its answer against ours (a benchmark whose answers differ stops with
+// an error). Texts are 8-bit on every side and compared by the same byte rule (a-z folded when
+// case-insensitive). Every benchmark also reports the heap allocations per iteration;
 // comparing two own values must make none.
 #include <benchmark/benchmark.h>
 
-#include <QString>
+#include <QByteArray>
 #include <QVariant>
 #include <charconv>
 #include <cmath>
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -44,108 +48,177 @@ class AllocationCounter {
 const std::string kTextA = "The quick brown fox jumps over the lazy dog, twice";
 const std::string kTextB = "The quick brown fox jumps over the lazy dog, twice!";
 
+int Sign(int X) { return (X > 0) - (X < 0); }
+
+// Stops the benchmark unless a side's answer equals ours; true when it may run.
+template <class X>
+bool SameAnswer(benchmark::State& State, const X& Ours, const X& Theirs) {
+  if (Ours == Theirs) return true;
+  State.SkipWithError("the answer differs from ours");
+  return false;
+}
+
+// What our types answer, the reference every peer is checked against.
+int OurCompare(const TDataType* Type, const TValue& A, const TValue& B) {
+  return Sign(Type->Compare(A, B));
+}
+
 // ---- Compare -------------------------------------------------------------------------------
 
 // Own values of one type; the comparison must not allocate.
-void TypeCompare(benchmark::State& State, const TDataType* Type, const TValue& A, const TValue& B) {
+void TypeCompare(benchmark::State& State, const TDataType* Type, TValue A, TValue B) {
   AllocationCounter Counter(State, true);
-  for (auto _ : State) benchmark::DoNotOptimize(Type->Compare(A, B));
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(B);
+    benchmark::DoNotOptimize(Type->Compare(A, B));
+  }
 }
 
 template <class Plain>
-void PlainCompare(benchmark::State& State, Plain First, Plain Second) {
-  // volatile keeps the compiler from folding the comparison away
-  volatile Plain A = First, B = Second;
+void PlainCompare(benchmark::State& State, Plain A, Plain B, int Ours) {
+  if (!SameAnswer(State, Ours, A < B ? -1 : (A > B ? 1 : 0))) return;
   AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(A < B ? -1 : (A > B ? 1 : 0));
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(B);
+    benchmark::DoNotOptimize(A < B ? -1 : (A > B ? 1 : 0));
+  }
 }
 
 void TypeCompareInteger(benchmark::State& State) {
   TypeCompare(State, IntegerType, IntegerValue(123456), IntegerValue(123457));
 }
-void PlainCompareInteger(benchmark::State& State) { PlainCompare<int32_t>(State, 123456, 123457); }
+void PlainCompareInteger(benchmark::State& State) {
+  PlainCompare<int32_t>(State, 123456, 123457,
+                        OurCompare(IntegerType, IntegerValue(123456), IntegerValue(123457)));
+}
 void TypeCompareDouble(benchmark::State& State) {
   TypeCompare(State, DoubleType, DoubleValue(1.25), DoubleValue(1.5));
 }
-void PlainCompareDouble(benchmark::State& State) { PlainCompare<double>(State, 1.25, 1.5); }
+void PlainCompareDouble(benchmark::State& State) {
+  PlainCompare<double>(State, 1.25, 1.5,
+                       OurCompare(DoubleType, DoubleValue(1.25), DoubleValue(1.5)));
+}
 void TypeCompareCurrency(benchmark::State& State) {
   TypeCompare(State, CurrencyType, CurrencyValue(125000), CurrencyValue(125001));
 }
-void PlainCompareCurrency(benchmark::State& State) { PlainCompare<int64_t>(State, 125000, 125001); }
+void PlainCompareCurrency(benchmark::State& State) {
+  PlainCompare<int64_t>(State, 125000, 125001,
+                        OurCompare(CurrencyType, CurrencyValue(125000), CurrencyValue(125001)));
+}
 
 void TypeCompareString(benchmark::State& State) {
   const TStringType* Type = GetStringType(64, State.range(0) != 0);
   TypeCompare(State, Type, Type->MakeValue(kTextA), Type->MakeValue(kTextB));
 }
+int OurStringCompare(bool CaseSensitive) {
+  const TStringType* Type = GetStringType(64, CaseSensitive);
+  return OurCompare(Type, Type->MakeValue(kTextA), Type->MakeValue(kTextB));
+}
+// The byte rule itself on two plain strings, case-sensitive.
 void PlainCompareString(benchmark::State& State) {
-  const std::string A = kTextA, B = kTextB;
+  std::string A = kTextA, B = kTextB;
+  if (!SameAnswer(State, OurStringCompare(true), Sign(platform::rtl::CompareStr(A, B)))) return;
   AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(A.compare(B));
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(B);
+    benchmark::DoNotOptimize(platform::rtl::CompareStr(A, B));
+  }
 }
 
 // ---- ConvertValue --------------------------------------------------------------------------
 
 // Converts a value of another type; allocations are reported, not forbidden.
-void TypeConvert(benchmark::State& State, const TDataType* Type, const TValue& A) {
+void TypeConvert(benchmark::State& State, const TDataType* Type, TValue A) {
   AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(Type->ConvertValue(A));
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(Type->ConvertValue(A));
+  }
+}
+
+// A plain conversion of A in the loop, checked first against ours.
+template <class Value, class Answer, class Convert>
+void PlainConvertLoop(benchmark::State& State, Value A, const Answer& Ours, Convert To) {
+  if (!SameAnswer(State, Ours, Answer(To(A)))) return;
+  AllocationCounter Counter(State);
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(To(A));
+  }
+}
+
+// Our answers, read back as plain numbers and texts.
+double OurIntegerToDouble() {
+  return ValueAsDouble(DoubleType->ConvertValue(IntegerValue(123456)));
+}
+int64_t OurDoubleToCurrency() {
+  return ValueAsCurrency(CurrencyType->ConvertValue(DoubleValue(1234.5678)));
+}
+int32_t OurCurrencyToInteger() {
+  return ValueAsInteger(IntegerType->ConvertValue(CurrencyValue(12345678)));
+}
+int32_t OurStringToInteger() {
+  return ValueAsInteger(IntegerType->ConvertValue(StringValue("123456")));
+}
+std::string OurIntegerToString() {
+  return ValueAsString(MemoType->ConvertValue(IntegerValue(123456)));
 }
 
 void TypeConvertIntegerToDouble(benchmark::State& State) {
   TypeConvert(State, DoubleType, IntegerValue(123456));
 }
 void PlainConvertIntegerToDouble(benchmark::State& State) {
-  volatile int32_t A = 123456;
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(static_cast<double>(A));
+  PlainConvertLoop(State, int32_t{123456}, OurIntegerToDouble(),
+                   [](int32_t A) { return static_cast<double>(A); });
 }
 
 void TypeConvertDoubleToCurrency(benchmark::State& State) {
   TypeConvert(State, CurrencyType, DoubleValue(1234.5678));
 }
 void PlainConvertDoubleToCurrency(benchmark::State& State) {
-  volatile double A = 1234.5678;
-  AllocationCounter Counter(State);
-  for (auto _ : State)
-    benchmark::DoNotOptimize(static_cast<int64_t>(__builtin_nearbyint(A * 10000.0)));
+  PlainConvertLoop(State, 1234.5678, OurDoubleToCurrency(),
+                   [](double A) { return static_cast<int64_t>(__builtin_nearbyint(A * 10000.0)); });
 }
 
 void TypeConvertCurrencyToInteger(benchmark::State& State) {
   TypeConvert(State, IntegerType, CurrencyValue(12345678));
 }
 void PlainConvertCurrencyToInteger(benchmark::State& State) {
-  volatile int64_t A = 12345678;
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(static_cast<int32_t>((A + 5000) / 10000));
+  PlainConvertLoop(State, int64_t{12345678}, OurCurrencyToInteger(),
+                   [](int64_t A) { return static_cast<int32_t>((A + 5000) / 10000); });
 }
 
 void TypeConvertStringToInteger(benchmark::State& State) {
   TypeConvert(State, IntegerType, StringValue("123456"));
 }
 void PlainConvertStringToInteger(benchmark::State& State) {
-  const std::string A = "123456";
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(std::strtol(A.c_str(), nullptr, 10));
+  PlainConvertLoop(State, std::string("123456"), OurStringToInteger(), [](const std::string& A) {
+    return static_cast<int32_t>(std::strtol(A.c_str(), nullptr, 10));
+  });
 }
 
 void TypeConvertIntegerToString(benchmark::State& State) {
   TypeConvert(State, MemoType, IntegerValue(123456));
 }
 void PlainConvertIntegerToString(benchmark::State& State) {
-  volatile int32_t A = 123456;
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(std::to_string(A));
+  PlainConvertLoop(State, int32_t{123456}, OurIntegerToString(),
+                   [](int32_t A) { return std::to_string(A); });
 }
 
 void TypeConvertOwnString(benchmark::State& State) {
-  const TValue A = GetStringType(64, true)->MakeValue(kTextA);
+  TValue A = GetStringType(64, true)->MakeValue(kTextA);
   AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(A.DataType->ConvertValue(A));
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(A);
+    benchmark::DoNotOptimize(A.DataType->ConvertValue(A));
+  }
 }
 void PlainCopyString(benchmark::State& State) {
-  const std::string A = kTextA;
-  AllocationCounter Counter(State);
-  for (auto _ : State) benchmark::DoNotOptimize(std::string(A));
+  PlainConvertLoop(State, kTextA, ValueAsString(GetStringType(64, true)->MakeValue(kTextA)),
+                   [](const std::string& A) { return std::string(A); });
 }
 
 // ---- Peers: std::variant and QVariant doing the same work -------------------------------------
@@ -168,7 +241,7 @@ int ThreeWay(const X& A, const X& B) {
   return A < B ? -1 : (B < A ? 1 : 0);
 }
 
-// The same kinds compared by value; a string comparison folds a-z unless case-sensitive.
+// The same kinds compared by value; texts by our byte rule, folding a-z unless case-sensitive.
 int VariantCompare(const TVariant& A, const TVariant& B, bool CaseSensitive = true) {
   return std::visit(
       [&](const auto& X, const auto& Y) -> int {
@@ -179,7 +252,7 @@ int VariantCompare(const TVariant& A, const TVariant& B, bool CaseSensitive = tr
         } else if constexpr (std::is_same_v<TX, TCount>) {
           return ThreeWay(X.C, Y.C);
         } else if constexpr (std::is_same_v<TX, std::string>) {
-          return CaseSensitive ? X.compare(Y) : platform::rtl::CompareText(X, Y);
+          return platform::rtl::CompareBytes(X, Y, !CaseSensitive);
         } else {
           return ThreeWay(X, Y);
         }
@@ -239,8 +312,9 @@ TVariant VariantToString(const TVariant& V) {
                     V);
 }
 
-void VariantCompareLoop(benchmark::State& State, TVariant A, TVariant B,
+void VariantCompareLoop(benchmark::State& State, int Ours, TVariant A, TVariant B,
                         bool CaseSensitive = true) {
+  if (!SameAnswer(State, Ours, Sign(VariantCompare(A, B, CaseSensitive)))) return;
   AllocationCounter Counter(State, true);
   for (auto _ : State) {
     benchmark::DoNotOptimize(A);
@@ -249,22 +323,37 @@ void VariantCompareLoop(benchmark::State& State, TVariant A, TVariant B,
   }
 }
 
-void QVariantCompareLoop(benchmark::State& State, QVariant A, QVariant B,
-                         bool CaseSensitive = true) {
+// The 8-bit text a QVariant holds, read without a copy; any other kind is refused, as our
+// types refuse what they cannot read.
+std::string_view BytesOf(const QVariant& V) {
+  if (V.metaType() != QMetaType::fromType<QByteArray>()) throw std::invalid_argument("no text");
+  const auto* Bytes = static_cast<const QByteArray*>(V.constData());
+  return std::string_view(Bytes->constData(), static_cast<size_t>(Bytes->size()));
+}
+
+// Numbers through QVariant's own comparison; texts read out and compared by our byte rule.
+int QVariantCompare(const QVariant& A, const QVariant& B, bool CaseSensitive, bool Text) {
+  if (Text) return platform::rtl::CompareBytes(BytesOf(A), BytesOf(B), !CaseSensitive);
+  const QPartialOrdering Order = QVariant::compare(A, B);
+  return Order == QPartialOrdering::Less ? -1 : (Order == QPartialOrdering::Greater ? 1 : 0);
+}
+
+void QVariantCompareLoop(benchmark::State& State, int Ours, QVariant A, QVariant B,
+                         bool CaseSensitive = true, bool Text = false) {
+  if (!SameAnswer(State, Ours, Sign(QVariantCompare(A, B, CaseSensitive, Text)))) return;
   AllocationCounter Counter(State);
   for (auto _ : State) {
     benchmark::DoNotOptimize(A);
     benchmark::DoNotOptimize(B);
-    if (CaseSensitive)
-      benchmark::DoNotOptimize(QVariant::compare(A, B));
-    else
-      benchmark::DoNotOptimize(A.toString().compare(B.toString(), Qt::CaseInsensitive));
+    benchmark::DoNotOptimize(QVariantCompare(A, B, CaseSensitive, Text));
   }
 }
 
-// A peer's conversion of A in the loop; A is opaque to the optimiser on every pass.
-template <class Value, class Convert>
-void PeerConvertLoop(benchmark::State& State, Value A, Convert To) {
+// A peer's conversion of A in the loop, first checked against ours (Read takes the peer's
+// result back to a plain number or text); A is opaque to the optimiser on every pass.
+template <class Value, class Answer, class Convert, class Read>
+void PeerConvertLoop(benchmark::State& State, Value A, const Answer& Ours, Convert To, Read Back) {
+  if (!SameAnswer(State, Ours, Answer(Back(To(A))))) return;
   AllocationCounter Counter(State);
   for (auto _ : State) {
     benchmark::DoNotOptimize(A);
@@ -272,76 +361,115 @@ void PeerConvertLoop(benchmark::State& State, Value A, Convert To) {
   }
 }
 
-const QString kQTextA = QString::fromStdString(kTextA);
-const QString kQTextB = QString::fromStdString(kTextB);
+const QByteArray kQTextA = QByteArray::fromStdString(kTextA);
+const QByteArray kQTextB = QByteArray::fromStdString(kTextB);
+
+int OurIntegerCompare() {
+  return OurCompare(IntegerType, IntegerValue(123456), IntegerValue(123457));
+}
+int OurDoubleCompare() { return OurCompare(DoubleType, DoubleValue(1.25), DoubleValue(1.5)); }
+int OurCurrencyCompare() {
+  return OurCompare(CurrencyType, CurrencyValue(125000), CurrencyValue(125001));
+}
 
 void VariantCompareInteger(benchmark::State& State) {
-  VariantCompareLoop(State, int32_t{123456}, int32_t{123457});
+  VariantCompareLoop(State, OurIntegerCompare(), int32_t{123456}, int32_t{123457});
 }
 void QVariantCompareInteger(benchmark::State& State) {
-  QVariantCompareLoop(State, QVariant(123456), QVariant(123457));
+  QVariantCompareLoop(State, OurIntegerCompare(), QVariant(123456), QVariant(123457));
 }
-void VariantCompareDouble(benchmark::State& State) { VariantCompareLoop(State, 1.25, 1.5); }
+void VariantCompareDouble(benchmark::State& State) {
+  VariantCompareLoop(State, OurDoubleCompare(), 1.25, 1.5);
+}
 void QVariantCompareDouble(benchmark::State& State) {
-  QVariantCompareLoop(State, QVariant(1.25), QVariant(1.5));
+  QVariantCompareLoop(State, OurDoubleCompare(), QVariant(1.25), QVariant(1.5));
 }
 void VariantCompareCurrency(benchmark::State& State) {
-  VariantCompareLoop(State, TCount{125000}, TCount{125001});
+  VariantCompareLoop(State, OurCurrencyCompare(), TCount{125000}, TCount{125001});
 }
 void QVariantCompareCurrency(benchmark::State& State) {
-  QVariantCompareLoop(State, QVariant(qlonglong{125000}), QVariant(qlonglong{125001}));
+  QVariantCompareLoop(State, OurCurrencyCompare(), QVariant(qlonglong{125000}),
+                      QVariant(qlonglong{125001}));
 }
 void VariantCompareString(benchmark::State& State) {
-  VariantCompareLoop(State, kTextA, kTextB, State.range(0) != 0);
+  const bool CaseSensitive = State.range(0) != 0;
+  VariantCompareLoop(State, OurStringCompare(CaseSensitive), kTextA, kTextB, CaseSensitive);
 }
 void QVariantCompareString(benchmark::State& State) {
-  QVariantCompareLoop(State, QVariant(kQTextA), QVariant(kQTextB), State.range(0) != 0);
+  const bool CaseSensitive = State.range(0) != 0;
+  QVariantCompareLoop(State, OurStringCompare(CaseSensitive), QVariant(kQTextA), QVariant(kQTextB),
+                      CaseSensitive, true);
 }
 
+// Peer results read back as plain numbers and texts for the check against ours.
+template <class X>
+X Held(const TVariant& V) {
+  return std::get<X>(V);
+}
+int64_t HeldCount(const TVariant& V) { return std::get<TCount>(V).C; }
+
 void VariantConvertIntegerToDouble(benchmark::State& State) {
-  PeerConvertLoop<TVariant>(State, int32_t{123456}, VariantToDouble);
+  PeerConvertLoop<TVariant>(State, int32_t{123456}, OurIntegerToDouble(), VariantToDouble,
+                            Held<double>);
 }
 void QVariantConvertIntegerToDouble(benchmark::State& State) {
-  PeerConvertLoop<QVariant>(State, QVariant(123456),
-                            [](const QVariant& V) { return QVariant(V.toDouble()); });
+  PeerConvertLoop<QVariant>(
+      State, QVariant(123456), OurIntegerToDouble(),
+      [](const QVariant& V) { return QVariant(V.toDouble()); },
+      [](const QVariant& R) { return R.toDouble(); });
 }
 void VariantConvertDoubleToCurrency(benchmark::State& State) {
-  PeerConvertLoop<TVariant>(State, 1234.5678, VariantToCount);
+  PeerConvertLoop<TVariant>(State, 1234.5678, OurDoubleToCurrency(), VariantToCount, HeldCount);
 }
 void QVariantConvertDoubleToCurrency(benchmark::State& State) {
-  PeerConvertLoop<QVariant>(State, QVariant(1234.5678), [](const QVariant& V) {
-    const double Count = std::rint(V.toDouble() * 10000.0);
-    if (!(std::fabs(Count) < 9.2e18)) throw std::range_error("Currency");
-    return QVariant(static_cast<qlonglong>(Count));
-  });
+  PeerConvertLoop<QVariant>(
+      State, QVariant(1234.5678), OurDoubleToCurrency(),
+      [](const QVariant& V) {
+        const double Count = std::rint(V.toDouble() * 10000.0);
+        if (!(std::fabs(Count) < 9.2e18)) throw std::range_error("Currency");
+        return QVariant(static_cast<qlonglong>(Count));
+      },
+      [](const QVariant& R) { return static_cast<int64_t>(R.toLongLong()); });
 }
 void VariantConvertCurrencyToInteger(benchmark::State& State) {
-  PeerConvertLoop<TVariant>(State, TCount{12345678}, VariantToInteger);
+  PeerConvertLoop<TVariant>(State, TCount{12345678}, OurCurrencyToInteger(), VariantToInteger,
+                            Held<int32_t>);
 }
 void QVariantConvertCurrencyToInteger(benchmark::State& State) {
-  PeerConvertLoop<QVariant>(State, QVariant(qlonglong{12345678}), [](const QVariant& V) {
-    return QVariant(static_cast<int>(std::llround(static_cast<double>(V.toLongLong()) / 1e4)));
-  });
+  PeerConvertLoop<QVariant>(
+      State, QVariant(qlonglong{12345678}), OurCurrencyToInteger(),
+      [](const QVariant& V) {
+        return QVariant(static_cast<int>(std::llround(static_cast<double>(V.toLongLong()) / 1e4)));
+      },
+      [](const QVariant& R) { return static_cast<int32_t>(R.toInt()); });
 }
 void VariantConvertStringToInteger(benchmark::State& State) {
-  PeerConvertLoop<TVariant>(State, std::string("123456"), VariantToInteger);
+  PeerConvertLoop<TVariant>(State, std::string("123456"), OurStringToInteger(), VariantToInteger,
+                            Held<int32_t>);
 }
 void QVariantConvertStringToInteger(benchmark::State& State) {
-  PeerConvertLoop<QVariant>(State, QVariant(QString("123456")), [](const QVariant& V) {
-    QVariant R = V;
-    if (!R.convert(QMetaType::fromType<int>())) throw std::invalid_argument("Integer");
-    return R;
-  });
+  PeerConvertLoop<QVariant>(
+      State, QVariant(QByteArray("123456")), OurStringToInteger(),
+      [](const QVariant& V) {
+        QVariant R = V;
+        if (!R.convert(QMetaType::fromType<int>())) throw std::invalid_argument("Integer");
+        return R;
+      },
+      [](const QVariant& R) { return static_cast<int32_t>(R.toInt()); });
 }
 void VariantConvertIntegerToString(benchmark::State& State) {
-  PeerConvertLoop<TVariant>(State, int32_t{123456}, VariantToString);
+  PeerConvertLoop<TVariant>(State, int32_t{123456}, OurIntegerToString(), VariantToString,
+                            Held<std::string>);
 }
 void QVariantConvertIntegerToString(benchmark::State& State) {
-  PeerConvertLoop<QVariant>(State, QVariant(123456), [](const QVariant& V) {
-    QVariant R = V;
-    R.convert(QMetaType::fromType<QString>());
-    return R;
-  });
+  PeerConvertLoop<QVariant>(
+      State, QVariant(123456), OurIntegerToString(),
+      [](const QVariant& V) {
+        QVariant R = V;
+        R.convert(QMetaType::fromType<QByteArray>());
+        return R;
+      },
+      [](const QVariant& R) { return R.toByteArray().toStdString(); });
 }
 
 // ---- Row buffers ---------------------------------------------------------------------------
@@ -351,6 +479,7 @@ void PlainRoundTrip(benchmark::State& State, Plain X) {
   uint8_t Buffer[16];
   AllocationCounter Counter(State);
   for (auto _ : State) {
+    benchmark::DoNotOptimize(X);
     std::memcpy(Buffer, &X, sizeof X);
     Plain Y;
     std::memcpy(&Y, Buffer, sizeof Y);
@@ -358,10 +487,16 @@ void PlainRoundTrip(benchmark::State& State, Plain X) {
   }
 }
 
-void TypeBufferRoundTrip(benchmark::State& State, const TDataType* Type, const TValue& Value) {
+void TypeBufferRoundTrip(benchmark::State& State, const TDataType* Type, TValue Value) {
   std::vector<uint8_t> Buffer(static_cast<size_t>(Type->GetDataSize()));
+  Type->WriteToBuffer(Buffer.data(), Value, 0, nullptr);
+  if (!Type->IsEqual(Type->ReadFromBuffer(Buffer.data(), 0, nullptr), Value)) {
+    State.SkipWithError("the value did not come back");
+    return;
+  }
   AllocationCounter Counter(State);
   for (auto _ : State) {
+    benchmark::DoNotOptimize(Value);
     Type->WriteToBuffer(Buffer.data(), Value, 0, nullptr);
     benchmark::DoNotOptimize(Type->ReadFromBuffer(Buffer.data(), 0, nullptr));
   }
@@ -385,10 +520,11 @@ void TypeBufferString(benchmark::State& State) {
   TypeBufferRoundTrip(State, Type, Type->MakeValue(kTextA));
 }
 void PlainBufferString(benchmark::State& State) {
-  const std::string A = kTextA;
+  std::string A = kTextA;
   uint8_t Buffer[65];
   AllocationCounter Counter(State);
   for (auto _ : State) {
+    benchmark::DoNotOptimize(A);
     Buffer[0] = static_cast<uint8_t>(A.size());
     std::memcpy(Buffer + 1, A.data(), A.size());
     benchmark::DoNotOptimize(std::string(reinterpret_cast<char*>(Buffer + 1), Buffer[0]));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Random.h"
 
@@ -284,6 +286,108 @@ TEST(TStringList, IndexErrorsUseTheListText) {
   }
   EXPECT_THROW(list.Delete(-1), EStringListError);
   EXPECT_THROW(list.Insert(2, "x"), EStringListError);
+}
+
+TEST(TStringList, PermuteMovesTextsWithTheirObjectsAndTellsOneChange) {
+  const std::vector<int> orders[] = {
+      {2, 0, 1, 3, 4, 5},  // one cycle
+      {1, 0, 2, 5, 3, 4},  // two cycles and a fixed item
+      {0, 1, 2, 3, 4, 5},  // nothing moves
+      {5, 4, 3, 2, 1, 0},  // reversed: three swaps
+  };
+  for (const std::vector<int>& order : orders) {
+    TStringList list;
+    TObject objects[6];
+    for (int i = 0; i < 6; ++i) list.AddObject(std::string(1, char('a' + i)), &objects[i]);
+    int changing = 0, changes = 0;
+    list.OnChanging = [&](TObject*) { ++changing; };
+    list.OnChange = [&](TObject*) {
+      ++changes;
+      EXPECT_EQ(changing, changes);
+      EXPECT_EQ(list.GetObject(0), &objects[order[0]]);  // told after the items moved
+    };
+    list.Permute(order);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(list.Get(i), std::string(1, char('a' + order[i]))) << i;
+      EXPECT_EQ(list.GetObject(i), &objects[order[i]]) << i;
+    }
+    EXPECT_EQ(changing, 1);
+    EXPECT_EQ(changes, 1);
+  }
+}
+
+TEST(TStringList, PermuteOfAnEmptyListAndOfASortedList) {
+  TStringList empty;
+  EXPECT_NO_THROW(empty.Permute({}));
+  EXPECT_EQ(empty.Count(), 0);
+  // As Exchange does, a permutation moves the items of a sorted list too.
+  TStringList sorted;
+  sorted.SetSorted(true);
+  sorted.Add("a");
+  sorted.Add("b");
+  sorted.Permute({1, 0});
+  EXPECT_EQ(Lines(sorted), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(TStringList, PermuteRefusesAnOrderThatIsNoPermutationAndKeepsTheList) {
+  const struct {
+    std::vector<int> order;
+    const char* message;
+  } cases[] = {
+      {{0, 1}, "List index out of bounds (2)"},        // too short: names its length
+      {{0, 1, 2, 0}, "List index out of bounds (4)"},  // too long
+      {{0, 3, 1}, "List index out of bounds (3)"},     // past the end
+      {{-1, 0, 1}, "List index out of bounds (-1)"},   // negative
+      {{2, 0, 2}, "List index out of bounds (2)"},     // repeated: the second occurrence
+  };
+  for (const auto& c : cases) {
+    TStringList list;
+    TObject o;
+    list.AddObject("a", &o);
+    list.Add("b");
+    list.Add("c");
+    int changing = 0;
+    list.OnChanging = [&](TObject*) { ++changing; };
+    try {
+      list.Permute(c.order);
+      ADD_FAILURE() << c.message;
+    } catch (const EStringListError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b", "c"})) << c.message;
+    EXPECT_EQ(list.GetObject(0), &o) << c.message;
+    EXPECT_EQ(changing, 0) << c.message;
+  }
+}
+
+// Every item the search compares after the first was announced to Ahead the step before, and
+// Ahead is never told of a place outside the list.
+TEST(FindSorted, AnnouncesTheNextCandidatesWithinTheList) {
+  for (int count = 0; count <= 40; ++count) {
+    for (int sought = -1; sought <= 2 * count + 1; ++sought) {
+      std::vector<int> announced, before;  // told during this step and during the last one
+      bool first = true;
+      int index = -1;
+      const bool found = FindSorted(
+          count,
+          [&](int i) {
+            EXPECT_TRUE(first || std::find(before.begin(), before.end(), i) != before.end())
+                << count << " items, item " << i;
+            first = false;
+            before = announced;
+            announced.clear();
+            return 2 * i - sought;  // the items are 0, 2, 4, ...
+          },
+          index,
+          [&](int i) {
+            EXPECT_GE(i, 0);
+            EXPECT_LT(i, count);
+            announced.push_back(i);
+          });
+      EXPECT_EQ(index, std::min(count, std::max(0, (sought + 1) / 2))) << count << " " << sought;
+      EXPECT_EQ(found, sought >= 0 && sought % 2 == 0 && sought < 2 * count);
+    }
+  }
 }
 
 TEST(Random, RepeatsForTheSameSeedAndStaysInRange) {

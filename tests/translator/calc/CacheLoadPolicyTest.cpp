@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "translator/calc/CacheLoadPolicy.h"
+#include "translator/calc/DataElementsStartUp.h"
 #include "translator/conditions/Criteria.h"
 #include "translator/rows/DataRow.h"
-#include "translator/tables/DataElements.h"
 #include "translator/tables/DataTable.h"
 #include "translator/values/StringType.h"
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "support/MessageOf.h"
 #include "translator/calc/CommonCalcFields.h"
 #include "translator/rows/RowsFixture.h"
 #include "translator/values/BooleanType.h"
@@ -9,6 +10,8 @@
 
 namespace translator::testing {
 namespace {
+
+using testsupport::MessageOf;
 
 class CommonCalcFieldRows : public RowsFixture {
  protected:
@@ -84,6 +87,20 @@ TEST_F(CommonCalcFieldRows, BooleanTextShowsTrueAndFalse) {
     EXPECT_EQ(Row.GetDisplayText(&Flag, dvDefault), c.Expected);
   }
   EXPECT_EQ(Row.SetFieldValueEx(&Text, StringValue("True"), saNoOverwrite), srReadOnly);
+}
+
+// The Boolean field may go first: the text field lets it go and refuses to read it.
+TEST_F(CommonCalcFieldRows, BooleanTextLetsAFreedBooleanFieldGo) {
+  auto Flag = std::make_unique<TDataField>("", BooleanType);
+  auto FlagTable = TDataTable::CreateTable("", nullptr, {Name.get()}, {Flag.get()});
+  TBooleanTextField Text("", Flag.get());
+  auto Row = std::make_unique<TDataRow>(FlagTable.get());
+  Flag.reset();
+  EXPECT_EQ(Text.BooleanField(), nullptr);
+  EXPECT_EQ(MessageOf<platform::rtl::EAssertionFailed>([&] {
+              Row->GetFieldAsString(&Text);
+            }).rfind("TBooleanTextField.CalcValue: BooleanField <> nil", 0),
+            0u);
 }
 
 }  // namespace

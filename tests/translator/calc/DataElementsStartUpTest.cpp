@@ -5,10 +5,10 @@
 
 #include "translator/Framework.h"
 #include "translator/calc/CacheLoadPolicy.h"
+#include "translator/calc/DataElementsStartUp.h"
 #include "translator/rows/CustomRowStorage.h"
 #include "translator/rows/DataRow.h"
 #include "translator/rows/SubTotalHandler.h"
-#include "translator/tables/DataElements.h"
 #include "translator/tables/DataErrors.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/StringType.h"

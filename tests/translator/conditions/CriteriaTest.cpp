@@ -72,6 +72,30 @@ TEST_F(CriteriaTest, RowsMustSatisfyEveryCriteriaField) {
   ExpectAssertion([&] { C.AcceptsRowEx(nullptr, nullptr); }, "TCriteria.AcceptsRow: ARow <> nil");
 }
 
+// A field freed while its table's layout is fixed leaves an empty slot, which the walks over
+// the table's fields pass over.
+TEST_F(CriteriaTest, AFreedFieldsSlotIsPassedOver) {
+  auto Freed = std::make_unique<TDataField>("CriteriaTestFreed", IntegerType);
+  TDataTable Locked{nullptr};
+  Locked.AddKey(&A);
+  Locked.AddField(Freed.get());
+  Locked.AddField(&B);
+  Locked.Lock();
+  TDataRow Row(&Locked);
+  Row.SetFieldValue(&B, IntegerValue(7));
+  Freed.reset();
+  ASSERT_EQ(Locked.GetField(1), nullptr);
+  TCriteria C;
+  Restrict(C, &B, "7");
+  EXPECT_TRUE(C.AcceptsRow(&Row, nullptr));
+  EXPECT_FALSE(C.IsUnrestricted(&Locked));
+  TCriteria Dest;
+  C.AddTranslatedTo(&Dest, &Locked, true);
+  EXPECT_EQ(Dest.FindCriteriaField(&B, false)->GetValuesText(), "7");
+  Restrict(C, &B, "8");
+  EXPECT_FALSE(C.AcceptsRow(&Row, nullptr));
+}
+
 TEST_F(CriteriaTest, EmptyAndAllFieldsRestrictNothing) {
   TCriteria Empty;
   TCriteria WithEmpty;

@@ -170,6 +170,78 @@ TEST_F(RowStorageTest, ATableWithoutKeysKeepsItsRowsUnderTheRoot) {
   EXPECT_EQ(Store.GetRoot()->GetChildCount(), 0);
 }
 
+// Without keys every row stands under the root: a stored row is found by itself, and taken
+// out again.
+TEST_F(RowStorageTest, ATableWithoutKeysFindsAndRemovesItsRows) {
+  auto Plain = TDataTable::CreateTable("PlainRows", nullptr, {}, {Amount.get()});
+  TTestStorage Store(Plain.get());
+  std::vector<TDataRow*> Rows;
+  for (int i = 0; i < 5; ++i) {
+    auto Row = std::make_unique<TDataRow>(Plain.get());
+    Row->SetFieldValue(Amount.get(), DoubleValue(i));
+    ASSERT_EQ(Store.PutRow(Row.get(), paInsert), prOk);
+    Rows.push_back(Row.release());
+  }
+  std::unique_ptr<TDataRow> Third(Rows[2]);
+  EXPECT_TRUE(Store.RemoveRowFromTree(Third.get()));
+  EXPECT_EQ(Third->State(), rsExternControlled);
+  EXPECT_FALSE(Store.RemoveRowFromTree(Third.get()));
+  EXPECT_EQ(Store.GetRowCount(rsInserted), 4);
+  Rows[4]->Delete(true);
+  Rows[0]->Delete(false);
+  TStringList Left;
+  Store.GetRows(&Left, nullptr, 0);
+  ASSERT_EQ(Left.Count(), 2);
+  EXPECT_EQ(Left.GetObject(0), Rows[1]);
+  EXPECT_EQ(Left.GetObject(1), Rows[3]);
+  EXPECT_DOUBLE_EQ(ValueAsDouble(Store.GetRoot()->GetFieldValue(Amount.get())), 4);
+}
+
+// Copying a storage into itself copies what it held before the copy began.
+TEST_F(RowStorageTest, CopyRowsFromItselfCopiesASnapshot) {
+  PutFixtureRows();
+  MarkUnchanged();
+  Put({"c", 1, 1, "w"});
+  MarkUnchanged();
+  for (const char* Key : {"a", "b", "c"}) Locate(Key, 1)->Delete(true);
+  ASSERT_EQ(Storage->DeletedRowCount(), 3);
+  Storage->CopyRowsFrom(Storage.get());  // every stored key is taken: only deleted rows copy
+  EXPECT_EQ(Keys(), std::vector<std::string>{"a/2"});
+  ASSERT_EQ(Storage->DeletedRowCount(), 6);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(Storage->DeletedRow(i + 3)->GetFieldAsString(Name.get()),
+              Storage->DeletedRow(i)->GetFieldAsString(Name.get()));
+}
+
+// A storage class with its own sub-total rows has them from the root on.
+class TOwnSubTotalRow : public TSubTotalRow {
+ public:
+  using TSubTotalRow::TSubTotalRow;
+};
+
+class TOwnRowsStorage : public TTestStorage {
+ public:
+  using TTestStorage::TTestStorage;
+  std::unique_ptr<TSubTotalRow> CreateSubTotalRow(TSubTotalRow* Parent, const TValue& KeyValue,
+                                                  bool Visible) override {
+    return std::make_unique<TOwnSubTotalRow>(this, Parent, KeyValue, Visible);
+  }
+};
+
+TEST_F(RowStorageTest, TheRootIsMadeByTheStoragesOwnClass) {
+  TOwnRowsStorage Own(Table.get());
+  EXPECT_NE(dynamic_cast<TOwnSubTotalRow*>(Own.GetRoot()), nullptr);
+  auto Row = MakeRow({"a", 1, 1, ""});
+  ASSERT_EQ(Own.PutRow(Row.release(), paInsert), prOk);
+  EXPECT_NE(dynamic_cast<TOwnSubTotalRow*>(Own.GetRoot()->GetChild(0)), nullptr);
+  TRowSortOrder ByNumber;
+  ByNumber.Add(Number.get(), false);
+  TOwnRowsStorage Other(Table.get());
+  Other.SetTreeKeys(&ByNumber);
+  EXPECT_NE(dynamic_cast<TOwnSubTotalRow*>(Other.GetRoot()), nullptr);
+  EXPECT_EQ(Other.GetRoot()->TreeKey(), Other.GetTreeKey(0));
+}
+
 // Many children in one sub-total row: puts in shuffled order keep key order, positions and
 // removals right across the children's blocks.
 TEST_F(RowStorageTest, ManyChildrenStayOrderedAndIndexed) {

@@ -224,6 +224,125 @@ TEST_F(RowStoragesTest, CopiesKeepRowsCriteriaAndFlags) {
   EXPECT_FALSE(Again->GetDeferSubTotals());  // not copied
 }
 
+// A storage on the base class's insert: no criteria, every row taken.
+class TPlainCustomStorage : public TCustomRowStorage {
+ public:
+  using TCustomRowStorage::TCustomRowStorage;
+  bool GetDeferSubTotals() const override { return false; }
+  void SetDeferSubTotals(bool) override {}
+  bool IsModifiable() const override { return true; }
+  std::unique_ptr<TCustomRowStorage> Duplicate() override { return nullptr; }
+};
+
+// A merged row replaces the present one: it lies in the tree and is inserted there, so that a
+// later key change moves it through the tree.
+TEST_F(RowStoragesTest, AMergedRowIsInsertedOnEveryStorage) {
+  TPlainCustomStorage Plain(Table.get());
+  for (TCustomRowStorage* S : std::vector<TCustomRowStorage*>{&Plain, Rs.get()}) {
+    SCOPED_TRACE(S->ClassName());
+    auto Present = MakeRow({"a", 1, 10, "x"});
+    ASSERT_EQ(S->PutRow(Present.get(), paInsert), prOk);
+    Present.release();
+    auto Merged = MakeRow({"a", 1, 5, "n"});
+    TDataRow* R = Merged.get();
+    ASSERT_EQ(S->PutRow(Merged.release(), paAddKeepNew), prRowsAdded);
+    EXPECT_EQ(R->State(), rsInserted);
+    EXPECT_EQ(R->SetFieldValueEx(Number.get(), IntegerValue(7), saNoOverwrite), srOk);
+    EXPECT_EQ(S->LocateRow({"a", "7"}), R);
+    EXPECT_EQ(S->LocateRow({"a", "1"}), nullptr);
+    EXPECT_EQ(S->GetRowCount(rsInserted), 1);
+  }
+}
+
+// A row is held by one storage at a time: in its tree or among its deleted rows. A put of a
+// held row, into any storage, is refused and leaves the row where it was.
+TEST_F(RowStoragesTest, ARowHeldByAStorageIsRefusedEverywhereElse) {
+  ErrorLog Log;
+  PutAll();
+  TRowStorage Other(Table.get());
+  TDataRow* Held = static_cast<TDataRow*>(Rs->LocateRow({"a", "1"}));
+  for (TPutAction Action : {paInsert, paReplace, paAddKeepNew}) {
+    EXPECT_EQ(Other.PutRow(Held, Action), prCannotAdd) << Action;
+    EXPECT_TRUE(Other.IsEmpty());
+    EXPECT_EQ(Held->Storage(), Rs.get());
+    EXPECT_EQ(Rs->LocateRow({"a", "1"}), Held);
+  }
+  Held->SetState(rsUnchanged);
+  Held->Delete(true);  // kept among Rs's deleted rows
+  for (TRowStorage* S : {Rs.get(), &Other})
+    for (TPutAction Action : {paInsert, paReplace, paReinsert})
+      EXPECT_EQ(S->PutRow(Held, Action), prCannotAdd) << Action;
+  EXPECT_EQ(Rs->LocateRow({"a", "1"}), nullptr);
+  EXPECT_TRUE(Other.IsEmpty());
+  EXPECT_EQ(Rs->DeletedRowCount(), 1);
+  EXPECT_EQ(Held->State(), rsDeleted);
+  EXPECT_EQ(Log.Lines.front(),
+            "2 Internal: Trying to add a row to RowStorage that is already in the Storage!");
+}
+
+// A row taken out of the tree, and a tree rebuilt for new levels, leave no freed row in the
+// presentation list.
+TEST_F(RowStoragesTest, TreeChangesOutsideRowChangedDiscardThePresentationList) {
+  PutAll();
+  Rs->SetDefaultVisibility(true);
+  ASSERT_EQ(Presented(), (std::vector<std::string>{"root", "a/*", "a/1", "a/2", "b/*", "b/1"}));
+  std::unique_ptr<TDataRow> B1(static_cast<TDataRow*>(Rs->LocateRow({"b", "1"})));
+  ASSERT_TRUE(Rs->RemoveRowFromTree(B1.get()));  // frees the emptied sub-total b
+  EXPECT_FALSE(Rs->Loaded());
+  EXPECT_EQ(Presented(), (std::vector<std::string>{"root", "a/*", "a/1", "a/2"}));
+
+  auto Empty = std::make_unique<TRowStorage>(Table.get());
+  Empty->SetDefaultVisibility(true);
+  ASSERT_EQ(Empty->GetRowListCount(), 1);  // the root
+  TRowSortOrder ByName;
+  ByName.Add(Name.get(), false);
+  Empty->SetTreeKeys(&ByName);  // a new root
+  EXPECT_FALSE(Empty->Loaded());
+  ASSERT_EQ(Empty->GetRowListCount(), 0);  // the new root's level is hidden again
+}
+
+// A field freed while its table is locked leaves an empty slot: the storages go on with the
+// fields that are left, and the slot keeps what the rows hold there.
+TEST_F(RowStoragesTest, AFreedNonKeyFieldLeavesTheStoragesWorking) {
+  PutFixtureRows();
+  PutAll();
+  Note.reset();
+  Rs->SetCriteria(Criteria(Number.get(), "1"));
+  EXPECT_TRUE(Rs->CanInsert());
+  EXPECT_TRUE(Rs->IsEmpty());
+  EXPECT_EQ(Put({"c", 1, 1, ""})->State(), rsInserted);
+  auto Changed = MakeRow({"c", 1, 2, ""});
+  EXPECT_EQ(Storage->PutRow(Changed.get(), paReplaceIfChanged), prKeyOverwrited);
+  Changed.release();
+  auto Merged = MakeRow({"c", 1, 3, ""});
+  EXPECT_EQ(Storage->PutRow(Merged.get(), paAddValues), prRowsAdded);
+  Merged.release();
+  EXPECT_DOUBLE_EQ(AmountOf(Root()), 40);
+  TTestStorage Copy(Table.get());
+  Copy.CopyRowsFrom(Storage.get());
+  EXPECT_EQ(Copy.GetRowCount(rsInserted), 4);
+  EXPECT_EQ(ValueAsString(Locate("a", 2)->GetIndexValue(3)), "y");
+  EXPECT_EQ(Locate("a", 2)->PutIndexValue(3, StringValue("w"), saNoOverwrite), srInvalidValue);
+}
+
+// The criteria-filtered storage tests every put, key write and copy against its key criteria,
+// which walk the table's slots: a freed field's empty slot is passed over.
+TEST_F(RowStoragesTest, AFreedNonKeyFieldLeavesTheKeyCriteriaWorking) {
+  Note.reset();
+  Rs->SetCriteria(Criteria(Name.get(), "a, b"));
+  EXPECT_EQ(PutNew({"a", 1, 10, ""}), prOk);
+  EXPECT_EQ(PutNew({"b", 1, 5, ""}), prOk);
+  EXPECT_EQ(PutNew({"c", 1, 5, ""}), prIllegalKeyValue);
+  auto* B1 = static_cast<TDataRow*>(Rs->LocateRow({"b", "1"}));
+  ASSERT_NE(B1, nullptr);
+  EXPECT_EQ(B1->PutIndexValue(1, IntegerValue(2), saNoOverwrite), srOk);
+  EXPECT_EQ(B1->PutIndexValue(0, StringValue("c"), saNoOverwrite), srInvalidValue);
+  EXPECT_EQ(Rs->LocateRow({"b", "2"}), B1);
+  const auto Copy = Rs->Duplicate();
+  EXPECT_EQ(Copy->GetRowCount(rsInserted), 2);
+  EXPECT_NE(Copy->LocateRow({"b", "2"}), nullptr);
+}
+
 TEST_F(RowStoragesTest, WalksWithCriteriaVisitTheAcceptedRows) {
   PutFixtureRows();
   // One key value takes the keyed shortcut; other restrictions test the rows.

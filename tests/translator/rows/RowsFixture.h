@@ -66,10 +66,11 @@ class RowsFixture : public ::testing::Test {
   // A new row outside every storage.
   std::unique_ptr<TDataRow> MakeRow(const RowValues& V) {
     auto Row = std::make_unique<TDataRow>(Table.get());
-    Row->SetFieldValue(Name.get(), StringValue(V.Name));
-    Row->SetFieldValue(Number.get(), IntegerValue(V.Number));
-    Row->SetFieldValue(Amount.get(), DoubleValue(V.Amount));
-    Row->SetFieldValue(Note.get(), StringValue(V.Note));
+    // A field a test freed keeps its slot's default value.
+    if (Name) Row->SetFieldValue(Name.get(), StringValue(V.Name));
+    if (Number) Row->SetFieldValue(Number.get(), IntegerValue(V.Number));
+    if (Amount) Row->SetFieldValue(Amount.get(), DoubleValue(V.Amount));
+    if (Note) Row->SetFieldValue(Note.get(), StringValue(V.Note));
     return Row;
   }
   // Puts a new row; answers it (owned by the storage when the put took it).

@@ -2,6 +2,7 @@
 
 #include "RowsFixture.h"
 #include "support/MessageOf.h"
+#include "translator/rows/CustomRowStorage.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalHandler.h"
 
@@ -139,6 +140,37 @@ TEST_F(SubTotalHandlerTest, UndoRemovesAndFreesTheRowsTheSpreadCreated) {
   EXPECT_EQ(Locate("a", 9), nullptr);
   EXPECT_DOUBLE_EQ(AmountOf(Locate("a", 1)), 1);
   EXPECT_EQ(Locate("a", 1)->State(), rsUnchanged);
+}
+
+// A handler that spreads a write into a new child of the written sub-total row, as a handler of
+// an application may: the storage's presentation list shows the row it made.
+class NewChildHandler : public TSubTotalHandler {
+ public:
+  NewChildHandler() : TSubTotalHandler(true) {}
+  void DistributeValue(TAbstractRowStorage*, TSubTotalRow*, TDataField*,
+                       const TValue& Value) override {
+    SetChildValue(IntegerValue(9), Value);
+  }
+};
+
+TEST(SubTotalHandlerLists, ARowASpreadMakesIsPresented) {
+  TKeyField Name("SpreadName", GetStringType(4, true)), Number("SpreadNumber", IntegerType);
+  TDataField Amount("SpreadAmount", DoubleType);
+  Amount.IsAggregable = true;
+  auto Table = TDataTable::CreateTable("Spread", nullptr, {&Name, &Number}, {&Amount});
+  TRowStorage Rs(Table.get());
+  NewChildHandler Handler;
+  Rs.SetSubTotalHandler(&Handler);
+  auto Row = std::make_unique<TDataRow>(Table.get());
+  Row->SetFieldValue(&Name, StringValue("a"));
+  Row->SetFieldValue(&Number, IntegerValue(1));
+  ASSERT_EQ(Rs.PutRow(Row.release(), paInsert), prOk);
+  ASSERT_EQ(Rs.GetRowListCount(), 1);
+  auto* A = static_cast<TSubTotalRow*>(Rs.GetRoot()->GetChild(0));
+  EXPECT_EQ(A->PutIndexValue(2, DoubleValue(4), saNoOverwrite), srOk);
+  ASSERT_EQ(Rs.GetRowListCount(), 2);
+  EXPECT_EQ(Rs.GetRow(1)->GetFieldAsInteger(&Number), 9);
+  Rs.SetSubTotalHandler(nullptr);
 }
 
 TEST_F(SubTotalHandlerTest, TheMarkStackKeepsRowsInOrder) {

@@ -2,6 +2,7 @@
 
 #include "RowsFixture.h"
 #include "support/MessageOf.h"
+#include "translator/calc/CalcField.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalHandler.h"
 #include "translator/tables/DataErrors.h"
@@ -241,6 +242,119 @@ TEST_F(SubTotalRowTest, WritingIntoASubTotalWithTheDefaultHandlerRaisesAndChange
       "Subtotals are by default read-only. Subclass TSubTotalHandler for writable subtotals!");
   EXPECT_DOUBLE_EQ(AmountOf(A), 30);
   EXPECT_DOUBLE_EQ(AmountOf(Locate("a", 1)), 10);
+}
+
+// A sub-total handler that sums the data rows below a row without reading the sub-total rows
+// between: those stay uncomputed while the row above them is computed.
+class LeafSumHandler : public TSubTotalHandler {
+ public:
+  LeafSumHandler() : TSubTotalHandler(false) {}
+  void CalcSubTotals(TAbstractRowStorage*, TSubTotalRow* Row, const TSubTotalSetter& Set) override {
+    TDataField* Amount = Row->DataTable()->GetField(2);
+    Set(2, DoubleValue(Sum(Row, Amount)));
+  }
+  static double Sum(TSubTotalRow* Row, TDataField* Field) {
+    double Total = 0;
+    for (int i = 0; i < Row->GetChildCount(); ++i) {
+      TAbstractRow* Child = Row->GetChild(i);
+      if (auto* SubTotal = dynamic_cast<TSubTotalRow*>(Child))
+        Total += Sum(SubTotal, Field);
+      else if (Child)
+        Total += ValueAsDouble(Child->GetFieldValue(Field));
+    }
+    return Total;
+  }
+};
+
+TEST_F(SubTotalRowTest, AChangeBelowMakesEveryAncestorStale) {
+  LeafSumHandler Handler;
+  Storage->SetSubTotalHandler(&Handler);
+  PutFixtureRows();
+  EXPECT_DOUBLE_EQ(AmountOf(Root()), 35);
+  EXPECT_TRUE(Root()->Computed());
+  EXPECT_FALSE(Level1("a")->Computed());  // never read
+  Locate("a", 1)->SetFieldValue(Amount.get(), DoubleValue(100));
+  EXPECT_FALSE(Root()->Computed());
+  EXPECT_DOUBLE_EQ(AmountOf(Root()), 125);
+  Storage->SetSubTotalHandler(nullptr);
+}
+
+// A tree level on a key whose value is computed (a fictive key, or a calculated key computed in
+// the table) keys its rows by that value, not by the slot the table keeps for the field.
+TEST_F(SubTotalRowTest, ALevelOnAComputedKeyFilesRowsByTheComputedValue) {
+  TCalcField Doubled("", IntegerType, true, true);
+  Doubled.OnCalcValue = [this](TCalcField*, TAbstractRow* Row) {
+    return IntegerValue(static_cast<int32_t>(AmountOf(Row) * 2));
+  };
+  TFictiveField Fictive(nullptr);
+  Fictive.SetDataType(IntegerType);
+  Fictive.SetCalcField(&Doubled);
+  TCalcField InTable("", IntegerType, true, true);
+  InTable.CalcInTable = true;
+  InTable.OnCalcValue = Doubled.OnCalcValue;
+  for (TDataField* Level : std::vector<TDataField*>{&Fictive, &InTable}) {
+    SCOPED_TRACE(Level->ClassName());
+    auto Computed = TDataTable::CreateTable("", nullptr, {Name.get(), Level}, {Amount.get()});
+    TTestStorage Store(Computed.get());
+    for (double A : {3.0, 1.0, 2.0, 5.0}) {
+      auto Row = std::make_unique<TDataRow>(Computed.get());
+      Row->SetFieldValue(Name.get(), StringValue("a"));
+      Row->SetFieldValue(Amount.get(), DoubleValue(A));
+      ASSERT_EQ(Store.PutRow(Row.release(), paInsert), prOk) << A;
+    }
+    for (int Key : {2, 4, 6, 10})
+      EXPECT_NE(Store.LocateRow({"a", std::to_string(Key)}), nullptr) << Key;
+    EXPECT_EQ(Store.LocateRow({"a", "0"}), nullptr);
+    EXPECT_EQ(Store.GetRowCount(rsInserted), 4);
+    Store.GetRows(nullptr, nullptr, 3);
+    EXPECT_TRUE(Store.IsEmpty());
+  }
+}
+
+// A key field freed while a storage keys its tree by it: the storage keeps its rows and finds
+// them by their key texts; the freed level is no longer named.
+TEST_F(SubTotalRowTest, AFreedKeyFieldLeavesTheTreeReadable) {
+  PutFixtureRows();
+  Number.reset();
+  EXPECT_EQ(Storage->GetTreeKey(1)->Field(), nullptr);
+  EXPECT_EQ(Storage->LocateRow({"a", "2"})->GetFieldAsString(Note.get()), "y");
+  EXPECT_EQ(Storage->LocateRow({"b", "2"}), nullptr);
+  EXPECT_EQ(Storage->LocateRow({"a", "1"})->ToString(), "RowsName='a'");
+  TStringList All;
+  Storage->GetRows(&All, nullptr, 0);
+  EXPECT_EQ(All.Count(), 3);
+  EXPECT_DOUBLE_EQ(AmountOf(Root()), 35);
+  Put({"b", 2, 1, "n"});  // the freed key's slot keeps its default value
+  EXPECT_NE(Storage->LocateRow({"b", "0"}), nullptr);
+  TStringList Listed;
+  Root()->CollectRows(&Listed, nullptr, true);
+  EXPECT_EQ(Listed.Count(), 4);
+}
+
+// A level on a calculated field the table does not hold: when that field is freed, the level
+// and the tree order let it go; the rows already filed stay readable and a new put is refused
+// by an assertion.
+TEST_F(SubTotalRowTest, AFreedLevelFieldOutsideTheTableIsLetGo) {
+  auto Parity = std::make_unique<TCalcField>("", IntegerType, true, true);
+  Parity->OnCalcValue = [this](TCalcField*, TAbstractRow* Row) {
+    return IntegerValue(Row->GetFieldAsInteger(Number.get()) % 2);
+  };
+  TRowSortOrder ByParity;
+  ByParity.Add(Parity.get(), false);
+  ByParity.Add(Name.get(), false);
+  ByParity.Add(Number.get(), false);
+  Storage->SetTreeKeys(&ByParity);
+  PutFixtureRows();
+  Parity.reset();
+  EXPECT_EQ(Storage->GetTreeKey(0)->Field(), nullptr);
+  EXPECT_EQ(Storage->GetSortOrder()->GetRule(0)->Field(), nullptr);
+  TStringList All;
+  Storage->GetRows(&All, nullptr, 0);
+  EXPECT_EQ(All.Count(), 3);
+  EXPECT_EQ(static_cast<TAbstractRow*>(All.GetObject(0))->ToString(), "RowsName='a', RowsNumber=2");
+  EXPECT_DOUBLE_EQ(AmountOf(Root()), 35);
+  auto Row = MakeRow({"c", 3, 1, ""});
+  EXPECT_THROW(Storage->PutRow(Row.get(), paInsert), platform::rtl::EAssertionFailed);
 }
 
 // ---- Putting rows in: every put action onto the present key a/1 (amount 10, note x).

@@ -6,8 +6,10 @@
 #include <numeric>
 
 #include "support/MessageOf.h"
-#include "translator/tables/DataElements.h"
+#include "translator/calc/DataElementsStartUp.h"
+#include "translator/rows/DataRow.h"
 #include "translator/tables/DataTable.h"
+#include "translator/tables/LayerAccess.h"
 #include "translator/tables/TablesTestSupport.h"
 #include "translator/values/BooleanType.h"
 #include "translator/values/DateTimeType.h"
@@ -290,19 +292,24 @@ TEST(TDataTable, IndexOfFieldOnAWideTable) {
   EXPECT_EQ(Table->GetRecordSize(), 1200);
 }
 
-TEST(TDataTable, FieldsOfTheSameHashBucketAreBothFound) {
-  std::vector<std::unique_ptr<TDataField>> Made;
-  TDataField* First = nullptr;
-  TDataField* Second = nullptr;
-  while (Second == nullptr) {
-    Made.push_back(std::make_unique<TDataField>("", IntegerType));
-    if (PointerHash(Made.back().get()) != 7) continue;
-    (First == nullptr ? First : Second) = Made.back().get();
+// Twelve fields in an index of 32 slots share a slot with near certainty (the chance that all
+// twelve miss each other is about one in ten), so fifty tables meet many shared slots: every
+// field is found at its own position, and fields beside them are not.
+TEST(TDataTable, FieldsThatShareAnIndexSlotAreAllFound) {
+  for (int t = 0; t < 50; ++t) {
+    std::vector<std::unique_ptr<TDataField>> Made;
+    std::vector<TDataField*> Fields;
+    for (int i = 0; i < 12; ++i) {
+      Made.push_back(std::make_unique<TDataField>("", IntegerType));
+      Fields.push_back(Made.back().get());
+    }
+    auto Table = TDataTable::CreateTable("", nullptr, {}, Fields);
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(Table->IndexOfField(Fields[static_cast<size_t>(i)]), i);
+    for (int i = 0; i < 12; ++i) {
+      TDataField Outside("", IntegerType);
+      ASSERT_EQ(Table->IndexOfField(&Outside), -1);
+    }
   }
-  auto Table = TDataTable::CreateTable("", nullptr, {First}, {Second});
-  EXPECT_EQ(PointerHash(First), PointerHash(Second));
-  EXPECT_EQ(Table->IndexOfField(First), 0);
-  EXPECT_EQ(Table->IndexOfField(Second), 1);
 }
 
 TEST(TDataTable, AssigningTheSameObjectAgainChangesNothing) {
@@ -471,29 +478,31 @@ TEST(TDefaultRunningNumberGenerator, ProposesOneBelowTheSmallest) {
   }
 }
 
-// A maker of stand-in default rows that counts what it makes and frees; the rows themselves
-// are opaque handles here.
+// A row access whose default rows are stand-ins that it counts as it makes and frees them; the
+// rows themselves are opaque handles here.
 class CountingRowMaker : public ::testing::Test {
  protected:
   static inline int Made = 0;
   static inline int Freed = 0;
   static inline std::vector<int> RecordSizes;
-  TDefaultRowMaker Saved = TDataTable::GetDefaultRowMaker();
+  TRowAccess Saved = RowAccess();
 
   void SetUp() override {
     Made = Freed = 0;
     RecordSizes.clear();
-    TDataTable::SetDefaultRowMaker({[](TDataTable& Table) {
-                                      ++Made;
-                                      RecordSizes.push_back(Table.GetRecordSize());
-                                      return reinterpret_cast<TDataRow*>(new char[1]);
-                                    },
-                                    [](TDataRow* Row) {
-                                      ++Freed;
-                                      delete[] reinterpret_cast<char*>(Row);
-                                    }});
+    TRowAccess Counting = Saved;
+    Counting.CreateDefaultRow = [](TDataTable& Table) {
+      ++Made;
+      RecordSizes.push_back(Table.GetRecordSize());
+      return reinterpret_cast<TDataRow*>(new char[1]);
+    };
+    Counting.FreeDefaultRow = [](TDataRow* Row) {
+      ++Freed;
+      delete[] reinterpret_cast<char*>(Row);
+    };
+    SetRowAccess(Counting);
   }
-  void TearDown() override { TDataTable::SetDefaultRowMaker(Saved); }
+  void TearDown() override { SetRowAccess(Saved); }
 };
 
 TEST_F(CountingRowMaker, EveryStructureChangeMakesANewDefaultRow) {
@@ -504,7 +513,7 @@ TEST_F(CountingRowMaker, EveryStructureChangeMakesANewDefaultRow) {
   Table->AddField(&F);
   Table->MoveField(&F, 1);
   EXPECT_EQ(RecordSizes.back(), 12);
-  TDataTable::SetDefaultRowMaker(Saved);  // a row made before goes back to its own maker
+  SetRowAccess(Saved);  // a row made before goes back to the access that made it
   Table.reset();
   EXPECT_EQ(Made, Freed);
   EXPECT_EQ(RecordSizes, (std::vector<int>{0, 4, 12, 12}));
@@ -548,6 +557,32 @@ TEST(TDataTable, AFreedFieldLeavesAnOpenTableAndEmptiesItsSlotInALockedOne) {
   EXPECT_EQ(Locked->IndexOfField(&Last), 2);
   EXPECT_EQ(Locked->GetFieldOffset(2), 12);  // rows laid out before keep their layout
   EXPECT_NO_THROW(Locked->CheckDoubleFields());
+}
+
+// Rows are laid out by their table's structure when they are made: once a table has rows, its
+// structure and the data types of its fields stay as they are.
+TEST(TDataTable, ATableWithRowsRefusesStructureChanges) {
+  TKeyField K("RwK", IntegerType);
+  TDataField Small("RwSmall", Str(2)), Added("RwAdded", Str(200));
+  auto Table = TDataTable::CreateTable("", nullptr, {&K}, {&Small});
+  Small.SetDataType(Str(4));  // no rows yet: the layout follows the new size
+  EXPECT_EQ(Table->GetRecordSize(), 9);
+  auto Row = std::make_unique<TDataRow>(Table.get());
+  const std::string Refusal =
+      "TDynaTable.CheckLocked: Rows were made with DynaTable's structure! It cannot be "
+      "changed!";
+  DataErrorRecorder Recorder;
+  const std::function<void()> Changes[] = {
+      [&] { Table->AddField(&Added); },     [&] { Table->AddKey(&Added); },
+      [&] { Table->AddIgnore(&Added); },    [&] { Table->RemoveDataField(&Small); },
+      [&] { Table->MoveField(&Added, 2); }, [&] { Small.SetDataType(Str(200)); },
+  };
+  for (const auto& Change : Changes) EXPECT_EQ(MessageOf<Exception>(Change), Refusal);
+  EXPECT_EQ(Recorder.Calls.size(), std::size(Changes));
+  EXPECT_EQ(Table->GetRecordSize(), 9);
+  EXPECT_EQ(Small.DataType(), Str(4));
+  Row->SetFieldValue(&Small, StringValue("abcd"));
+  EXPECT_EQ(Row->GetFieldAsString(&Small), "abcd");
 }
 
 // Builds a small world of keys, a table, its type and its bridge, frees it in every order of
@@ -619,7 +654,7 @@ TEST(FreeingOrder, FieldsOfALockedTableFreedBeforeIt) {
   Field.reset();
   EXPECT_EQ(Table->GetField(0), nullptr);
   EXPECT_EQ(Table->GetFieldOffset(1), 4);
-  EXPECT_EQ(Table->GetRecordSize(), 4);  // an empty slot counts no size
+  EXPECT_EQ(Table->GetRecordSize(), 9);  // an emptied slot keeps its place and its size
 }
 
 // ---- The unit's shared objects ----------------------------------------------------------

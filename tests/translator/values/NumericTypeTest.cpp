@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Locale.h"
@@ -449,6 +451,44 @@ TEST_F(NumericTypes, FloatsThatNoCountHoldsRaiseInsteadOfBeingCast) {
   // The bare helper is arithmetic, not a value's conversion: it keeps the floating-point error.
   EXPECT_EQ(MessageOf<platform::rtl::EInvalidOp>([] { FloatToCurrency(std::nanl("")); }),
             "Invalid floating point operation");
+}
+
+// ValueAsDouble and ValueAsCurrency read the standard number types' bytes in place; they must
+// answer, and refuse, exactly as each type's own reading does.
+TEST_F(NumericTypes, InPlaceReadingsAgreeWithTheTypesOwn) {
+  const auto answer = [](auto Read) -> std::string {
+    try {
+      std::ostringstream text;  // every bit of a double
+      text << std::hexfloat << Read();
+      return text.str();
+    } catch (const platform::rtl::Exception& e) {
+      return "raised " + e.Message();
+    }
+  };
+  const TValue values[] = {
+      IntegerValue(0),
+      IntegerValue(std::numeric_limits<int32_t>::min()),
+      IntegerValue(std::numeric_limits<int32_t>::max()),
+      DoubleValue(2.75),
+      DoubleValue(-0.00015),  // a tie between two counts
+      DoubleValue(0.00025),
+      DoubleValue(922337203685477.0),
+      DoubleValue(1e15),  // no count holds it
+      DoubleValue(std::nan("")),
+      CurrencyValue(std::numeric_limits<Currency>::min()),
+      CurrencyValue(std::numeric_limits<Currency>::max()),
+      CurrencyValue(-25001),
+      PercentValue(0.03125),  // read by its type: not a plain number here
+  };
+  for (const TValue& v : values) {
+    const TDataType& type = *v.DataType;
+    const std::string what = type.GetTypeName() + " " + type.GetAsString(v);
+    EXPECT_EQ(answer([&] { return ValueAsDouble(v); }), answer([&] { return type.GetAsDouble(v); }))
+        << what;
+    EXPECT_EQ(answer([&] { return ValueAsCurrency(v); }),
+              answer([&] { return type.GetAsCurrency(v); }))
+        << what;
+  }
 }
 
 TEST(FloatToCurrency, RoundsToTheNearestCountTiesToEven) {

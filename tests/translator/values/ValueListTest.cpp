@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "translator/values/NumericType.h"
@@ -327,6 +330,76 @@ TEST(ValueList, IndexesOutsideTheListAreRefused) {
   EXPECT_EQ(Ints(list), (std::vector<int>{1, 2}));
   list.Insert(2, "3");  // Count itself is a place to insert at
   EXPECT_EQ(Ints(list), (std::vector<int>{1, 2, 3}));
+}
+
+// Thousands of adds in shuffled order with many equal values, with deletes between them,
+// against the plain sorted array of the same items: the same indexes answered, the same order
+// (equal values newest first, as each goes before its equals), the same refusals.
+TEST(ValueList, LongSortedListsAnswerAsAPlainSortedArray) {
+  for (const TDuplicates dup :
+       {TDuplicates::dupAccept, TDuplicates::dupIgnore, TDuplicates::dupError}) {
+    TValueList list(Int());
+    list.SetSorted(true);
+    list.SetDuplicates(dup);
+    std::vector<std::pair<int, std::string>> model;
+    const auto place = [&](int v) {
+      return static_cast<int>(
+          std::lower_bound(model.begin(), model.end(), v,
+                           [](const auto& item, int x) { return item.first < x; }) -
+          model.begin());
+    };
+    for (int i = 0; i < 5000; ++i) {
+      const int v = (i * 7919) % 1500;
+      const std::string text = std::to_string(i);
+      const int at = place(v);
+      const bool present = at < static_cast<int>(model.size()) && model[at].first == v;
+      if (present && dup == TDuplicates::dupError) {
+        ExpectRaises<EStringListError>([&] { list.AddValueObject(text, IntegerValue(v), nullptr); },
+                                       "SDuplicateString", "AddValueObject");
+      } else {
+        ASSERT_EQ(list.AddValueObject(text, IntegerValue(v), nullptr), at) << i;
+        if (!present || dup == TDuplicates::dupAccept) model.insert(model.begin() + at, {v, text});
+      }
+      if (i % 3 == 0) {  // a delete somewhere
+        const int gone = (i * 31) % static_cast<int>(model.size());
+        list.Delete(gone);
+        model.erase(model.begin() + gone);
+      }
+      if (i % 500 == 0) {
+        int index = -1;
+        EXPECT_EQ(list.Find(IntegerValue(v), index),
+                  place(v) < static_cast<int>(model.size()) && model[place(v)].first == v);
+        EXPECT_EQ(index, place(v));
+      }
+    }
+    ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+    for (int i = 0; i < list.Count(); ++i) {
+      ASSERT_EQ(ValueAsInteger(list.GetValue(i)), model[i].first) << i;
+      ASSERT_EQ(list.Get(i), model[i].second) << i;
+    }
+  }
+}
+
+// Sorting a long list moves texts and objects with their values.
+TEST(ValueList, SortingALongListKeepsItemsWhole) {
+  TValueList list(Int());
+  std::vector<TObject> objects(3000);
+  for (int i = 0; i < 3000; ++i)
+    list.AddValueObject(std::to_string((i * 7919) % 700), IntegerValue((i * 7919) % 700),
+                        &objects[i]);
+  list.SetSorted(true);
+  std::vector<bool> seen(objects.size());
+  for (int i = 0; i < list.Count(); ++i) {
+    const int v = ValueAsInteger(list.GetValue(i));
+    if (i > 0) {
+      ASSERT_LE(ValueAsInteger(list.GetValue(i - 1)), v) << i;
+    }
+    ASSERT_EQ(list.Get(i), std::to_string(v));
+    const auto k = static_cast<size_t>(list.GetObject(i) - objects.data());
+    ASSERT_EQ((k * 7919) % 700, static_cast<size_t>(v));
+    seen[k] = true;
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 3000);
 }
 
 TEST(ValueList, GrowsTo16ThenDoubles) {
