@@ -4,8 +4,11 @@
 // language list, and the scanning of forms into the store and the applying of languages.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "translator/forms/StandardView.h"
 #include "translator/forms/TranslatorRowStorage.h"
 #include "translator/rows/DataRowList.h"
+#include "translator/rows/RawValues.h"
 
 namespace translator {
 
@@ -162,6 +166,7 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
  private:
   struct TIndexEntry {
     TDataRow* Row;
+    uint64_t Hash = 0;  // of the row's keys, case folded (KeyHash)
     // The component and class name the row was last found to hold, and whether it is
     // translated (-1: not read), all as of the storage's stamp Checked: while the stamp is
     // unchanged, no value of the row can have changed.
@@ -180,10 +185,24 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
                                                         TDataField* NewField) const;
   // The form of the store's translator, or nil.
   platform::rtl::TComponent* Form() const;
-  // The strings row of a key, through the row index (LocateRow when the index misses).
-  // Entry: the row's index entry, nil when the tree found it.
+  // The strings row of a key, through the row index (LocateRow when the index misses a key
+  // it cannot answer for). Entry: the row's index entry, nil when the tree found it.
   TDataRow* LookupRow(const std::string& GUID, const std::string& Component,
                       const std::string& Path, TIndexEntry*& Entry);
+  // Makes the row index stand for the strings storage as it is now.
+  void RebuildIndex();
+  // The hash of a key, its GUID part kept while the GUID stays.
+  uint64_t KeyHash(std::string_view GUID, std::string_view Component, std::string_view Path);
+  // Adds Row under Hash (a key added twice is found with its first row).
+  void AddToIndex(TDataRow* Row, uint64_t Hash);
+  // The entry of a key, or nil.
+  TIndexEntry* FindInIndex(uint64_t Hash, const std::string& GUID, std::string_view Component,
+                           std::string_view Path);
+  // Whether Row's record is laid out as the index decided its slots.
+  bool ReadsRaw(const TAbstractRow* Row) const;
+  // Whether Row holds the key, compared as the key fields compare (a-z folded).
+  bool HoldsKey(TDataRow* Row, const std::string& GUID, std::string_view Component,
+                std::string_view Path);
   // FindStringRow, with the row's index entry (nil when there is none).
   TDataRow* FindStringRow(TTranslator* Translator, platform::rtl::TComponent* Component,
                           const std::string& Path, TIndexEntry*& Entry);
@@ -213,17 +232,25 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
 
   // The strings rows by their keys folded to lower case, so that scanning and applying find a
   // row in constant time instead of a tree search by key texts. It stands for the storage as it
-  // was at the stamp; any change of the storage made elsewhere makes it rebuild.
+  // was at the stamp; any change of the storage made elsewhere makes it rebuild. Its keys are
+  // hashes: a look-up builds no text, and a candidate is confirmed against its row's own keys.
   struct TRowIndex {
     const TAbstractRowStorage* Storage = nullptr;
     TChangeStamp Stamp{};
-    std::unordered_map<std::string, TIndexEntry> Rows;
+    // The storage's table and, decided once a build, how its records are read raw: the three
+    // keys (all or none) and each language's text (None: read as a value).
+    const TDataTable* Table = nullptr;
+    std::array<TRawSlot, 3> Keys{};
+    std::vector<TRawSlot> Languages;
+    std::vector<TIndexEntry> Entries;
+    // Open addressing: the hash's upper half and the entry's position + 1 (0: free).
+    std::vector<uint64_t> Slots;
     // The rows of each component object, in tree order as built: the designer finds a renamed
     // component's rows by its object through it.
     std::unordered_map<const platform::rtl::TObject*, std::vector<TDataRow*>> ByComponent;
     uint64_t Generation = 0;  // counts the builds
-    std::string Key;          // the key looked up last, kept for its storage
-    std::string KeyGUID;      // the GUID whose folded form starts Key
+    std::string KeyGUID;      // the GUID hashed last, and its part of the hash
+    uint64_t GUIDHash = 0;
   };
   TRowIndex FRowIndex;
 };
