@@ -357,18 +357,17 @@ bool TTranslatedStrings::ReadsRaw(const TAbstractRow* Row) const {
   return Row->DataTable() == FRowIndex.Table && !Row->IsSubTotal() && Row->IsPlainRow();
 }
 
-bool TTranslatedStrings::HoldsKey(TDataRow* Row, const std::string& GUID,
-                                  std::string_view Component, std::string_view Path) {
-  using platform::rtl::SameText;
-  if (FRowIndex.Keys[0] && ReadsRaw(Row)) {
-    const uint8_t* Record = Row->RecordData();
-    return SameText(RawText(Record, FRowIndex.Keys[1]), Component) &&
-           SameText(RawText(Record, FRowIndex.Keys[2]), Path) &&
-           SameText(RawText(Record, FRowIndex.Keys[0]), GUID);
-  }
-  return SameText(Row->GetFieldAsString(ComponentField), Component) &&
-         SameText(Row->GetFieldAsString(PropertyField), Path) &&
-         SameText(Row->GetFieldAsString(GUIDField), GUID);
+bool TTranslatedStrings::HoldsKey(const TIndexEntry& Entry, std::string_view GUID,
+                                  std::string_view Component, std::string_view Path) const {
+  if (Entry.Sizes[0] != GUID.size() || Entry.Sizes[1] != Component.size() ||
+      Entry.Sizes[2] != Path.size())
+    return false;
+  // The kept texts are folded already.
+  const char* Kept = FRowIndex.KeyTexts.data() + Entry.KeyAt;
+  for (const std::string_view Text : {Component, Path, GUID})
+    for (const char C : Text)
+      if (platform::rtl::UpCase(C) != *Kept++) return false;
+  return true;
 }
 
 uint64_t TTranslatedStrings::KeyHash(std::string_view GUID, std::string_view Component,
@@ -380,9 +379,30 @@ uint64_t TTranslatedStrings::KeyHash(std::string_view GUID, std::string_view Com
   return HashFolded(HashFolded(FRowIndex.GUIDHash, Component), Path);
 }
 
-void TTranslatedStrings::AddToIndex(TDataRow* Row, uint64_t Hash) {
-  std::vector<uint64_t>& Slots = FRowIndex.Slots;
-  std::vector<TIndexEntry>& Entries = FRowIndex.Entries;
+void TTranslatedStrings::AddToIndex(TDataRow* Row) {
+  TRowIndex& Index = FRowIndex;
+  // The keys as the row holds them (a text longer than its column is kept shortened there).
+  std::array<std::string, 3> Values;
+  std::array<std::string_view, 3> Keys;
+  const bool Raw = ReadsRaw(Row);
+  if (Index.Keys[0] && Raw) {
+    for (size_t k = 0; k < Keys.size(); ++k) Keys[k] = RawText(Row->RecordData(), Index.Keys[k]);
+  } else {
+    const std::array<TDataField*, 3> KeyFields{GUIDField, ComponentField, PropertyField};
+    for (size_t k = 0; k < Keys.size(); ++k)
+      Keys[k] = Values[k] = Row->GetFieldAsString(KeyFields[k]);
+  }
+  TIndexEntry Entry{Row};
+  Entry.Hash = KeyHash(Keys[0], Keys[1], Keys[2]);
+  Entry.Raw = Raw;
+  Entry.KeyAt = Index.KeyTexts.size();
+  for (const size_t k : {1, 2, 0}) {
+    Entry.Sizes[k] = Keys[k].size();
+    for (const char C : Keys[k]) Index.KeyTexts.push_back(platform::rtl::UpCase(C));
+  }
+
+  std::vector<uint64_t>& Slots = Index.Slots;
+  std::vector<TIndexEntry>& Entries = Index.Entries;
   // At most half the slots in use keeps the probe runs short.
   if ((Entries.size() + 1) * 2 > Slots.size()) {
     Slots.assign(std::max<size_t>(64, Slots.size() * 2), 0);
@@ -394,26 +414,24 @@ void TTranslatedStrings::AddToIndex(TDataRow* Row, uint64_t Hash) {
     }
   }
   const size_t Mask = Slots.size() - 1;
-  size_t i = SlotOf(Hash, Mask);
+  size_t i = SlotOf(Entry.Hash, Mask);
   while (Slots[i] != 0) i = (i + 1) & Mask;
-  Slots[i] = (Hash & 0xffffffff00000000ull) | (Entries.size() + 1);
-  TIndexEntry Entry{Row};
-  Entry.Hash = Hash;
+  Slots[i] = (Entry.Hash & 0xffffffff00000000ull) | (Entries.size() + 1);
   Entries.push_back(Entry);
 }
 
-TTranslatedStrings::TIndexEntry* TTranslatedStrings::FindInIndex(uint64_t Hash,
-                                                                 const std::string& GUID,
+TTranslatedStrings::TIndexEntry* TTranslatedStrings::FindInIndex(std::string_view GUID,
                                                                  std::string_view Component,
                                                                  std::string_view Path) {
   const std::vector<uint64_t>& Slots = FRowIndex.Slots;
   if (Slots.empty()) return nullptr;
+  const uint64_t Hash = KeyHash(GUID, Component, Path);
   const size_t Mask = Slots.size() - 1;
   const uint64_t Tag = Hash & 0xffffffff00000000ull;
   for (size_t i = SlotOf(Hash, Mask); Slots[i] != 0; i = (i + 1) & Mask) {
     if ((Slots[i] & 0xffffffff00000000ull) != Tag) continue;
     TIndexEntry& Entry = FRowIndex.Entries[(Slots[i] & 0xffffffffull) - 1];
-    if (Entry.Hash == Hash && HoldsKey(Entry.Row, GUID, Component, Path)) return &Entry;
+    if (Entry.Hash == Hash && HoldsKey(Entry, GUID, Component, Path)) return &Entry;
   }
   return nullptr;
 }
@@ -422,6 +440,7 @@ void TTranslatedStrings::RebuildIndex() {
   TRowIndex& Index = FRowIndex;
   Index.Entries.clear();
   Index.Slots.clear();
+  Index.KeyTexts.clear();
   Index.ByComponent.clear();
   ++Index.Generation;
   const TDataTable* Table = FStringsStorage->GetDataTable();
@@ -443,16 +462,7 @@ void TTranslatedStrings::RebuildIndex() {
   GetEveryRow(*FStringsStorage, Rows);
   for (int i = 0; i < Rows.Count(); ++i) {
     TDataRow* Row = DataRowAt(Rows, i);
-    uint64_t Hash;
-    if (Index.Keys[0] && ReadsRaw(Row)) {
-      const uint8_t* Record = Row->RecordData();
-      Hash = KeyHash(RawText(Record, Index.Keys[0]), RawText(Record, Index.Keys[1]),
-                     RawText(Record, Index.Keys[2]));
-    } else {
-      Hash = KeyHash(Row->GetFieldAsString(GUIDField), Row->GetFieldAsString(ComponentField),
-                     Row->GetFieldAsString(PropertyField));
-    }
-    AddToIndex(Row, Hash);
+    AddToIndex(Row);
     Index.ByComponent[ComponentOf(Row)].push_back(Row);
   }
   Index.Storage = FStringsStorage.get();
@@ -463,7 +473,7 @@ TDataRow* TTranslatedStrings::LookupRow(const std::string& GUID, const std::stri
                                         const std::string& Path, TIndexEntry*& Entry) {
   Entry = nullptr;
   if (!IndexCurrent()) RebuildIndex();
-  Entry = FindInIndex(KeyHash(GUID, Component, Path), GUID, Component, Path);
+  Entry = FindInIndex(GUID, Component, Path);
   if (Entry != nullptr) return Entry->Row;
   // The index holds every row of the storage under its stored keys, compared as the tree
   // compares them; only a text longer than its key slot (or keys read as values) may be
@@ -587,7 +597,7 @@ void TTranslatedStrings::StoreScannedValue(TTranslator* Translator, TComponent* 
     TDataRow* Added = NewRow.get();
     // A refused row is freed by PutNewRow and never reaches the index.
     if (PutNewRow(*FStringsStorage, std::move(NewRow), paInsert) && WasCurrent) {
-      AddToIndex(Added, KeyHash(GetTranslatorGUID(Translator), Component->Name(), Path));
+      AddToIndex(Added);
       FRowIndex.ByComponent[Component].push_back(Added);
     }
   } else if (Row->GetFieldAsBoolean(TranslateField)) {
@@ -617,8 +627,8 @@ bool TTranslatedStrings::GetTranslation(TTranslator* Translator, TComponent* Com
   TLangNameField* Language = GetLanguageField(LanguageIndex);  // raises outside the list
   // An indexed row's language slot is read from its record when the index found it readable.
   const size_t Column = static_cast<size_t>(LanguageIndex);
-  if (Entry != nullptr && Column < FRowIndex.Languages.size() && FRowIndex.Languages[Column] &&
-      ReadsRaw(Row))
+  if (Entry != nullptr && Entry->Raw && Column < FRowIndex.Languages.size() &&
+      FRowIndex.Languages[Column])
     Text.assign(RawText(Row->RecordData(), FRowIndex.Languages[Column]));
   else
     Text = Row->GetFieldAsString(Language);

@@ -167,6 +167,10 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   struct TIndexEntry {
     TDataRow* Row;
     uint64_t Hash = 0;  // of the row's keys, case folded (KeyHash)
+    // The row's keys, folded, in the index's KeyTexts from KeyAt: component, path, GUID.
+    size_t KeyAt = 0;
+    std::array<uint32_t, 3> Sizes{};  // of the GUID, component and path
+    bool Raw = false;                 // the row's record is read raw (ReadsRaw)
     // The component and class name the row was last found to hold, and whether it is
     // translated (-1: not read), all as of the storage's stamp Checked: while the stamp is
     // unchanged, no value of the row can have changed.
@@ -193,16 +197,16 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   void RebuildIndex();
   // The hash of a key, its GUID part kept while the GUID stays.
   uint64_t KeyHash(std::string_view GUID, std::string_view Component, std::string_view Path);
-  // Adds Row under Hash (a key added twice is found with its first row).
-  void AddToIndex(TDataRow* Row, uint64_t Hash);
+  // Adds Row under the keys it holds (a key added twice is found with its first row).
+  void AddToIndex(TDataRow* Row);
   // The entry of a key, or nil.
-  TIndexEntry* FindInIndex(uint64_t Hash, const std::string& GUID, std::string_view Component,
+  TIndexEntry* FindInIndex(std::string_view GUID, std::string_view Component,
                            std::string_view Path);
   // Whether Row's record is laid out as the index decided its slots.
   bool ReadsRaw(const TAbstractRow* Row) const;
-  // Whether Row holds the key, compared as the key fields compare (a-z folded).
-  bool HoldsKey(TDataRow* Row, const std::string& GUID, std::string_view Component,
-                std::string_view Path);
+  // Whether Entry's row holds the key, compared as the key fields compare (a-z folded).
+  bool HoldsKey(const TIndexEntry& Entry, std::string_view GUID, std::string_view Component,
+                std::string_view Path) const;
   // FindStringRow, with the row's index entry (nil when there is none).
   TDataRow* FindStringRow(TTranslator* Translator, platform::rtl::TComponent* Component,
                           const std::string& Path, TIndexEntry*& Entry);
@@ -243,6 +247,7 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
     std::array<TRawSlot, 3> Keys{};
     std::vector<TRawSlot> Languages;
     std::vector<TIndexEntry> Entries;
+    std::string KeyTexts;
     // Open addressing: the hash's upper half and the entry's position + 1 (0: free).
     std::vector<uint64_t> Slots;
     // The rows of each component object, in tree order as built: the designer finds a renamed
