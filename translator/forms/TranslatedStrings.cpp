@@ -362,11 +362,13 @@ bool TTranslatedStrings::HoldsKey(const TIndexEntry& Entry, std::string_view GUI
   if (Entry.Sizes[0] != GUID.size() || Entry.Sizes[1] != Component.size() ||
       Entry.Sizes[2] != Path.size())
     return false;
-  // The kept texts are folded already.
+  // The texts mostly come in the case they were stored in: bytes first, then folded.
   const char* Kept = FRowIndex.KeyTexts.data() + Entry.KeyAt;
-  for (const std::string_view Text : {Component, Path, GUID})
-    for (const char C : Text)
-      if (platform::rtl::UpCase(C) != *Kept++) return false;
+  for (const std::string_view Text : {Component, Path, GUID}) {
+    const std::string_view Own(Kept, Text.size());
+    if (Own != Text && !platform::rtl::SameText(Own, Text)) return false;
+    Kept += Text.size();
+  }
   return true;
 }
 
@@ -395,10 +397,11 @@ void TTranslatedStrings::AddToIndex(TDataRow* Row) {
   TIndexEntry Entry{Row};
   Entry.Hash = KeyHash(Keys[0], Keys[1], Keys[2]);
   Entry.Raw = Raw;
+  Entry.Record = Row->RecordData();
   Entry.KeyAt = Index.KeyTexts.size();
   for (const size_t k : {1, 2, 0}) {
     Entry.Sizes[k] = Keys[k].size();
-    for (const char C : Keys[k]) Index.KeyTexts.push_back(platform::rtl::UpCase(C));
+    Index.KeyTexts.append(Keys[k]);
   }
 
   std::vector<uint64_t>& Slots = Index.Slots;
@@ -633,6 +636,20 @@ bool TTranslatedStrings::GetTranslation(TTranslator* Translator, TComponent* Com
   else
     Text = Row->GetFieldAsString(Language);
   return true;
+}
+
+void TTranslatedStrings::PrefetchTranslation(const TTranslator* Translator,
+                                             const TComponent* Component, const std::string& Path,
+                                             int LanguageIndex) {
+  if (Translator == nullptr || Component == nullptr || FStringsStorage == nullptr ||
+      !IndexCurrent())
+    return;
+  const TIndexEntry* Entry = FindInIndex(Translator->GUID(), Component->Name(), Path);
+  if (Entry == nullptr) return;
+  __builtin_prefetch(Entry->Row);
+  const size_t Column = static_cast<size_t>(LanguageIndex);
+  if (Entry->Raw && Column < FRowIndex.Languages.size() && FRowIndex.Languages[Column])
+    __builtin_prefetch(Entry->Record + FRowIndex.Languages[Column].Offset);
 }
 
 // ---- Scanning

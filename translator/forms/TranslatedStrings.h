@@ -155,6 +155,11 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   // The text of a translated row in LanguageIndex; false (and empty) when not translated.
   bool GetTranslation(TTranslator* Translator, platform::rtl::TComponent* Component,
                       const std::string& Path, int LanguageIndex, std::string& Text);
+  // Asks the memory early for what GetTranslation of the key would read (a look-up ahead of
+  // the pass); changes nothing and makes no identifier.
+  void PrefetchTranslation(const TTranslator* Translator,
+                           const platform::rtl::TComponent* Component, const std::string& Path,
+                           int LanguageIndex);
   // Brings the rows of the action clients on Translator's form (the store's translator when
   // nil) in step with their action's row, and writes Action's clients into the form.
   void SyncActionClients(platform::rtl::TAction* Action, TTranslator* Translator = nullptr);
@@ -167,10 +172,11 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   struct TIndexEntry {
     TDataRow* Row;
     uint64_t Hash = 0;  // of the row's keys, case folded (KeyHash)
-    // The row's keys, folded, in the index's KeyTexts from KeyAt: component, path, GUID.
+    // The row's keys in the index's KeyTexts from KeyAt: component, path, GUID.
     size_t KeyAt = 0;
     std::array<uint32_t, 3> Sizes{};  // of the GUID, component and path
     bool Raw = false;                 // the row's record is read raw (ReadsRaw)
+    const uint8_t* Record = nullptr;  // where it was: only a hint for prefetching, never read
     // The component and class name the row was last found to hold, and whether it is
     // translated (-1: not read), all as of the storage's stamp Checked: while the stamp is
     // unchanged, no value of the row can have changed.

@@ -90,6 +90,18 @@ class TApplyPass {
     }
   }
 
+  // Asks for the rows that Component (C) will read, while the components before C are
+  // written: only the plain paths of the class met last, and only from the store's memory.
+  void Ahead(TComponent* C) {
+    const TDataRowList* Paths = FCache.LastList(C);
+    if (Paths == nullptr) return;
+    const auto It = FTargets.find(&C->ClassInfo());
+    if (It == FTargets.end() || It->second.size() != static_cast<size_t>(Paths->Count())) return;
+    for (const TPlainTarget& Target : It->second)
+      if (Target.Plain && !Target.MayLinkAction)
+        FStrings.PrefetchTranslation(FT, C, Target.Path, FLanguageIndex);
+  }
+
  private:
   // What a class's property path resolves to: plain paths (no "." or "[") name one property
   // of the component itself, so the class settles it once a pass.
@@ -157,8 +169,13 @@ void ApplyLanguage(TTranslator* T, int LanguageIndex) {
   TComponent* Form = T != nullptr ? T->Owner() : nullptr;
   if (Strings == nullptr || Form == nullptr) return;
   TApplyPass Pass(T, *Strings, LanguageIndex);
+  // The rows of the component two places on are asked for while one is written.
+  constexpr int Distance = 2;
   Pass.Component(Form);
-  for (int i = 0; i < Form->ComponentCount(); ++i) Pass.Component(Form->Components(i));
+  for (int i = 0; i < Form->ComponentCount(); ++i) {
+    if (i + Distance < Form->ComponentCount()) Pass.Ahead(Form->Components(i + Distance));
+    Pass.Component(Form->Components(i));
+  }
 }
 
 void ApplyRow(TTranslator* T, TAbstractRow* Row) {
