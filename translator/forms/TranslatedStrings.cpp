@@ -581,6 +581,12 @@ TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent*
   return Found;
 }
 
+void TTranslatedStrings::SetEveryLanguage(TDataRow& Row, const std::string& Text) {
+  // What SetFStringValue writes, the text made a value once for all the columns.
+  const TValue Value = StringValue(Text);
+  for (const auto& Language : FLanguages) Row.SetFieldValueEx(Language.get(), Value, saNoOverwrite);
+}
+
 void TTranslatedStrings::StoreScannedValue(TTranslator* Translator, TComponent* Component,
                                            const std::string& Path, const std::string& Value,
                                            int LanguageIndex, bool Translate) {
@@ -595,7 +601,7 @@ void TTranslatedStrings::StoreScannedValue(TTranslator* Translator, TComponent* 
     NewRow->SetFStringValue(PropertyField, Path);
     NewRow->SetFieldValueEx(ComponentPointerField, ObjectValue(Component), saNoOverwrite);
     NewRow->SetFStringValue(ClassField, Component->ClassInfo().Name);
-    for (const auto& Language : FLanguages) NewRow->SetFStringValue(Language.get(), Value);
+    SetEveryLanguage(*NewRow, Value);
     NewRow->SetFBooleanValue(TranslateField, Translate);
     TDataRow* Added = NewRow.get();
     // A refused row is freed by PutNewRow and never reaches the index.
@@ -606,7 +612,7 @@ void TTranslatedStrings::StoreScannedValue(TTranslator* Translator, TComponent* 
   } else if (Row->GetFieldAsBoolean(TranslateField)) {
     if (LanguageIndex != NoLanguage) Row->SetFStringValue(GetLanguageField(LanguageIndex), Value);
   } else {
-    for (const auto& Language : FLanguages) Row->SetFStringValue(Language.get(), Value);
+    SetEveryLanguage(*Row, Value);
   }
   KeepIndex(WasCurrent);
 }

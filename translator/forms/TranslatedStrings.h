@@ -188,6 +188,8 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   void ScanComponent(TTranslator* Translator, TTranslatedProperties& Cache,
                      platform::rtl::TComponent* C, int LanguageIndex);
   void CheckLanguageName(const std::string& Name) const;
+  // Every language column of Row := Text.
+  void SetEveryLanguage(TDataRow& Row, const std::string& Text);
   TRowView* LanguageColumns() const;
   std::unique_ptr<TTranslatorRowStorage> RebuildStorage(TDataTable* NewTable,
                                                         TTranslatorRowStorage* OldStorage,
