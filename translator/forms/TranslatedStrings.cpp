@@ -473,10 +473,16 @@ void TTranslatedStrings::RebuildIndex() {
 }
 
 TDataRow* TTranslatedStrings::LookupRow(const std::string& GUID, const std::string& Component,
-                                        const std::string& Path, TIndexEntry*& Entry) {
+                                        const std::string& Path, TIndexEntry*& Entry,
+                                        const TRowHint* Hint) {
   Entry = nullptr;
   if (!IndexCurrent()) RebuildIndex();
-  Entry = FindInIndex(GUID, Component, Path);
+  if (Hint != nullptr && Hint->Entry != 0 && Hint->Generation == FRowIndex.Generation &&
+      Hint->Entry <= FRowIndex.Entries.size()) {
+    TIndexEntry& Hinted = FRowIndex.Entries[Hint->Entry - 1];
+    if (HoldsKey(Hinted, GUID, Component, Path)) Entry = &Hinted;
+  }
+  if (Entry == nullptr) Entry = FindInIndex(GUID, Component, Path);
   if (Entry != nullptr) return Entry->Row;
   // The index holds every row of the storage under its stored keys, compared as the tree
   // compares them; only a text longer than its key slot (or keys read as values) may be
@@ -519,13 +525,14 @@ TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent*
 }
 
 TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent* Component,
-                                            const std::string& Path, TIndexEntry*& Entry) {
+                                            const std::string& Path, TIndexEntry*& Entry,
+                                            const TRowHint* Hint) {
   Entry = nullptr;
   if (Component == nullptr || Component->Name().empty() || FStringsStorage == nullptr)
     return nullptr;
   const std::string& GUID = GetTranslatorGUID(Translator);
   const char* ClassName = Component->ClassInfo().Name;
-  if (TDataRow* Row = LookupRow(GUID, Component->Name(), Path, Entry)) {
+  if (TDataRow* Row = LookupRow(GUID, Component->Name(), Path, Entry, Hint)) {
     // Confirmed at this very stamp: the row still holds them.
     if (Entry != nullptr && Entry->Checked == FStringsStorage->ChangeTime() &&
         Entry->Component == Component && Entry->ClassName == ClassName)
@@ -619,10 +626,10 @@ void TTranslatedStrings::StoreScannedValue(TTranslator* Translator, TComponent* 
 
 bool TTranslatedStrings::GetTranslation(TTranslator* Translator, TComponent* Component,
                                         const std::string& Path, int LanguageIndex,
-                                        std::string& Text) {
+                                        std::string& Text, const TRowHint* Hint) {
   Text.clear();
   TIndexEntry* Entry = nullptr;
-  TDataRow* Row = FindStringRow(Translator, Component, Path, Entry);
+  TDataRow* Row = FindStringRow(Translator, Component, Path, Entry, Hint);
   if (Row == nullptr) return false;
   // The entry, when FindStringRow confirmed it, stands for the row at the current stamp.
   bool Translate;
@@ -646,12 +653,15 @@ bool TTranslatedStrings::GetTranslation(TTranslator* Translator, TComponent* Com
 
 void TTranslatedStrings::PrefetchTranslation(const TTranslator* Translator,
                                              const TComponent* Component, const std::string& Path,
-                                             int LanguageIndex) {
+                                             int LanguageIndex, TRowHint* Hint) {
+  if (Hint != nullptr) *Hint = {};
   if (Translator == nullptr || Component == nullptr || FStringsStorage == nullptr ||
       !IndexCurrent())
     return;
   const TIndexEntry* Entry = FindInIndex(Translator->GUID(), Component->Name(), Path);
   if (Entry == nullptr) return;
+  if (Hint != nullptr)
+    *Hint = {static_cast<size_t>(Entry - FRowIndex.Entries.data()) + 1, FRowIndex.Generation};
   __builtin_prefetch(Entry->Row);
   const size_t Column = static_cast<size_t>(LanguageIndex);
   if (Entry->Raw && Column < FRowIndex.Languages.size() && FRowIndex.Languages[Column])

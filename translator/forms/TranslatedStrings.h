@@ -152,14 +152,21 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   void StoreScannedValue(TTranslator* Translator, platform::rtl::TComponent* Component,
                          const std::string& Path, const std::string& Value, int LanguageIndex,
                          bool Translate);
+  // Where PrefetchTranslation found a key's row, for the GetTranslation of the same key that
+  // follows: the row's keys are checked again there, and any rebuild of the index voids it.
+  struct TRowHint {
+    size_t Entry = 0;  // the index entry's position + 1; 0: none
+    uint64_t Generation = 0;
+  };
   // The text of a translated row in LanguageIndex; false (and empty) when not translated.
   bool GetTranslation(TTranslator* Translator, platform::rtl::TComponent* Component,
-                      const std::string& Path, int LanguageIndex, std::string& Text);
+                      const std::string& Path, int LanguageIndex, std::string& Text,
+                      const TRowHint* Hint = nullptr);
   // Asks the memory early for what GetTranslation of the key would read (a look-up ahead of
   // the pass); changes nothing and makes no identifier.
   void PrefetchTranslation(const TTranslator* Translator,
                            const platform::rtl::TComponent* Component, const std::string& Path,
-                           int LanguageIndex);
+                           int LanguageIndex, TRowHint* Hint = nullptr);
   // Brings the rows of the action clients on Translator's form (the store's translator when
   // nil) in step with their action's row, and writes Action's clients into the form.
   void SyncActionClients(platform::rtl::TAction* Action, TTranslator* Translator = nullptr);
@@ -200,7 +207,7 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   // The strings row of a key, through the row index (LocateRow when the index misses a key
   // it cannot answer for). Entry: the row's index entry, nil when the tree found it.
   TDataRow* LookupRow(const std::string& GUID, const std::string& Component,
-                      const std::string& Path, TIndexEntry*& Entry);
+                      const std::string& Path, TIndexEntry*& Entry, const TRowHint* Hint);
   // Makes the row index stand for the strings storage as it is now.
   void RebuildIndex();
   // The hash of a key, its GUID part kept while the GUID stays.
@@ -217,7 +224,8 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
                 std::string_view Path) const;
   // FindStringRow, with the row's index entry (nil when there is none).
   TDataRow* FindStringRow(TTranslator* Translator, platform::rtl::TComponent* Component,
-                          const std::string& Path, TIndexEntry*& Entry);
+                          const std::string& Path, TIndexEntry*& Entry,
+                          const TRowHint* Hint = nullptr);
   bool IndexCurrent() const;
   // After a change the index follows by itself (a non-key write, a row it was told of).
   void KeepIndex(bool WasCurrent);

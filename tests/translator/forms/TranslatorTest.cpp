@@ -347,6 +347,36 @@ TEST_F(Applying, FindsARowOnlyByKeysTheKeyFieldsCallEqual) {
   }
 }
 
+// A look-up ahead hands its find to the look-up that follows; that one must still answer for its
+// own key and for the store as it is then.
+TEST_F(Applying, ALookUpAheadNeverAnswersForAnotherKeyOrAnOlderStore) {
+  Translate(Row("Label1", "Caption"), 1, "Hallo");
+  Translate(Row("Button2", "Caption"), 1, "Schliessen");
+  struct Case {
+    const char* Name;
+    TComponent* Ahead;   // the component looked up ahead (its caption)
+    TComponent* Asked;   // the component then asked for
+    bool RemoveTheForm;  // the store loses the form's rows in between
+    const char* Text;    // nullptr: no translation
+  };
+  const Case kCases[] = {
+      {"the same key", Label, Label, false, "Hallo"},
+      {"another key", Label, Plain, false, "Schliessen"},
+      {"a key without a row", Tree, Label, false, "Hallo"},
+      {"the rows removed in between", Label, Label, true, nullptr},
+  };
+  for (const Case& c : kCases) {
+    TTranslatedStrings::TRowHint Hint;
+    Strings->PrefetchTranslation(Translator, c.Ahead, "Caption", 1, &Hint);
+    if (c.RemoveTheForm) Strings->RemoveForm(GetTranslatorGUID(Translator));
+    std::string Text;
+    EXPECT_EQ(Strings->GetTranslation(Translator, c.Asked, "Caption", 1, Text, &Hint),
+              c.Text != nullptr)
+        << c.Name;
+    EXPECT_EQ(Text, c.Text != nullptr ? c.Text : "") << c.Name;
+  }
+}
+
 // A name longer than its key column is kept shortened: the row is not found by the full name
 // (as the storage's own search by keys does not find it), and another scan adds nothing (the
 // shortened key is taken).
