@@ -357,6 +357,13 @@ bool TTranslatedStrings::ReadsRaw(const TAbstractRow* Row) const {
   return Row->DataTable() == FRowIndex.Table && !Row->IsSubTotal() && Row->IsPlainRow();
 }
 
+TRawSlot TTranslatedStrings::LanguageSlotOf(int LanguageIndex, const TDataField* Language) const {
+  const size_t Column = static_cast<size_t>(LanguageIndex);
+  if (Column >= FRowIndex.Languages.size() || FRowIndex.Languages[Column].Field != Language)
+    return {};
+  return FRowIndex.Languages[Column].Slot;
+}
+
 bool TTranslatedStrings::HoldsKey(const TIndexEntry& Entry, std::string_view GUID,
                                   std::string_view Component, std::string_view Path) const {
   if (Entry.Sizes[0] != GUID.size() || Entry.Sizes[1] != Component.size() ||
@@ -459,7 +466,7 @@ void TTranslatedStrings::RebuildIndex() {
   Index.Languages.clear();
   for (const auto& Language : FLanguages) {
     const TRawSlot Slot = LanguageSlot(Table, Table->IndexOfField(Language.get()));
-    Index.Languages.push_back(Slot.Kind == TRawKind::Text ? Slot : TRawSlot{});
+    Index.Languages.push_back({Language.get(), Slot.Kind == TRawKind::Text ? Slot : TRawSlot{}});
   }
   TStringList Rows;
   GetEveryRow(*FStringsStorage, Rows);
@@ -642,10 +649,10 @@ bool TTranslatedStrings::GetTranslation(TTranslator* Translator, TComponent* Com
   if (!Translate) return false;
   TLangNameField* Language = GetLanguageField(LanguageIndex);  // raises outside the list
   // An indexed row's language slot is read from its record when the index found it readable.
-  const size_t Column = static_cast<size_t>(LanguageIndex);
-  if (Entry != nullptr && Entry->Raw && Column < FRowIndex.Languages.size() &&
-      FRowIndex.Languages[Column])
-    Text.assign(RawText(Row->RecordData(), FRowIndex.Languages[Column]));
+  const TRawSlot Slot =
+      Entry != nullptr && Entry->Raw ? LanguageSlotOf(LanguageIndex, Language) : TRawSlot{};
+  if (Slot)
+    Text.assign(RawText(Row->RecordData(), Slot));
   else
     Text = Row->GetFieldAsString(Language);
   return true;
@@ -664,8 +671,8 @@ void TTranslatedStrings::PrefetchTranslation(const TTranslator* Translator,
     *Hint = {static_cast<size_t>(Entry - FRowIndex.Entries.data()) + 1, FRowIndex.Generation};
   __builtin_prefetch(Entry->Row);
   const size_t Column = static_cast<size_t>(LanguageIndex);
-  if (Entry->Raw && Column < FRowIndex.Languages.size() && FRowIndex.Languages[Column])
-    __builtin_prefetch(Entry->Record + FRowIndex.Languages[Column].Offset);
+  if (Entry->Raw && Column < FRowIndex.Languages.size() && FRowIndex.Languages[Column].Slot)
+    __builtin_prefetch(Entry->Record + FRowIndex.Languages[Column].Slot.Offset);
 }
 
 // ---- Scanning

@@ -219,6 +219,8 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
                            std::string_view Path);
   // Whether Row's record is laid out as the index decided its slots.
   bool ReadsRaw(const TAbstractRow* Row) const;
+  // How the index reads Language's column raw (None: as a value).
+  TRawSlot LanguageSlotOf(int LanguageIndex, const TDataField* Language) const;
   // Whether Entry's row holds the key, compared as the key fields compare (a-z folded).
   bool HoldsKey(const TIndexEntry& Entry, std::string_view GUID, std::string_view Component,
                 std::string_view Path) const;
@@ -258,10 +260,15 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
     const TAbstractRowStorage* Storage = nullptr;
     TChangeStamp Stamp{};
     // The storage's table and, decided once a build, how its records are read raw: the three
-    // keys (all or none) and each language's text (None: read as a value).
+    // keys (all or none) and each language's text (None: read as a value), with the field
+    // it was decided for.
     const TDataTable* Table = nullptr;
     std::array<TRawSlot, 3> Keys{};
-    std::vector<TRawSlot> Languages;
+    struct TLanguageSlot {
+      const TDataField* Field;
+      TRawSlot Slot;
+    };
+    std::vector<TLanguageSlot> Languages;
     std::vector<TIndexEntry> Entries;
     std::string KeyTexts;
     // Open addressing: the hash's upper half and the entry's position + 1 (0: free).
