@@ -16,6 +16,8 @@ TDataRowList& TTranslatedProperties::GetPropertyList(platform::rtl::TComponent* 
     FUnnamed.Clear();
     return FUnnamed;
   }
+  // A class's name never changes, and a cached list stays for the pass.
+  if (&Component->ClassInfo() == FLastClass) return *FLastList;
   const std::string ClassName = Component->ClassInfo().Name;
   auto It = FCache.find(ClassName);
   if (It == FCache.end()) {
@@ -23,7 +25,9 @@ TDataRowList& TTranslatedProperties::GetPropertyList(platform::rtl::TComponent* 
     TranslatedStrings->GetClassProperties(Component, *List);
     It = FCache.emplace(ClassName, std::move(List)).first;
   }
-  return *It->second;
+  FLastClass = &Component->ClassInfo();
+  FLastList = It->second.get();
+  return *FLastList;
 }
 
 }  // namespace translator

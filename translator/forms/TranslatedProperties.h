@@ -22,6 +22,13 @@ class TTranslatedProperties : public platform::rtl::TObject {
   // first named component and kept for the pass; the cache owns the list.
   TDataRowList& GetPropertyList(platform::rtl::TComponent* Component);
 
+  // The list GetPropertyList gave last when Component is named and of its class, else nil;
+  // asks the store nothing.
+  const TDataRowList* LastList(const platform::rtl::TComponent* Component) const {
+    return !Component->Name().empty() && &Component->ClassInfo() == FLastClass ? FLastList
+                                                                               : nullptr;
+  }
+
   const TTranslatedStrings* TranslatedStrings;  // not owned
 
  private:
@@ -30,6 +37,9 @@ class TTranslatedProperties : public platform::rtl::TObject {
     bool operator()(const std::string& A, const std::string& B) const;
   };
   std::map<std::string, std::unique_ptr<TDataRowList>, TLessText> FCache;
+  // The class asked for last and its list: a form's components come in runs of one class.
+  const platform::rtl::TClassInfo* FLastClass = nullptr;
+  TDataRowList* FLastList = nullptr;
   TDataRowList FUnnamed;
 };
 

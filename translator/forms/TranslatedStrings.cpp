@@ -1,6 +1,7 @@
 #include "translator/forms/TranslatedStrings.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "translator/conditions/Criteria.h"
 #include "translator/conditions/CriteriaField.h"
@@ -9,6 +10,7 @@
 #include "translator/forms/TranslatorComponent.h"
 #include "translator/forms/TranslatorFields.h"
 #include "translator/rows/DataRow.h"
+#include "translator/rows/FieldRowAccess.h"
 #include "translator/rows/SubTotalRow.h"
 #include "translator/tables/DataTable.h"
 #include "translator/values/DataType.h"
@@ -312,23 +314,33 @@ TClassEntries TTranslatedStrings::GetDescendantClasses(const std::string& Ancest
 // --------------------------------------------------------------------------------
 
 namespace {
-// Appends Text to Key with a-z folded: the key fields' string type ignores case, and a-z
-// folding never makes two distinct keys one.
-void AppendFolded(std::string& Key, const std::string& Text) {
-  const size_t Start = Key.size();
-  Key.append(Text);
-  for (size_t i = Start; i < Key.size(); ++i)
-    if (Key[i] >= 'A' && Key[i] <= 'Z') Key[i] = static_cast<char>(Key[i] + ('a' - 'A'));
+constexpr uint64_t kFnvPrime = 0x100000001b3ull;
+// Continues H over Text with a-z folded (the key fields' string type ignores case, and a-z
+// folding never makes two distinct keys one), then over a mark that ends the field.
+uint64_t HashFolded(uint64_t H, std::string_view Text) {
+  for (const char C : Text) {
+    H ^= static_cast<unsigned char>(platform::rtl::UpCase(C));
+    H *= kFnvPrime;
+  }
+  H ^= 0x100;  // no byte: "ab"+"c" and "a"+"bc" differ
+  return H * kFnvPrime;
 }
-std::string IndexKey(const std::string& GUID, const std::string& Component,
-                     const std::string& Path) {
-  std::string Key;
-  AppendFolded(Key, GUID);
-  Key.push_back('\x01');
-  AppendFolded(Key, Component);
-  Key.push_back('\x01');
-  AppendFolded(Key, Path);
-  return Key;
+// Spreads a hash's bits over a slot number (the upper half also tags the slot).
+size_t SlotOf(uint64_t Hash, size_t Mask) {
+  return static_cast<size_t>((Hash ^ (Hash >> 31) ^ (Hash >> 17)) & Mask);
+}
+// How a language column's record slot is read raw. A language field stores its texts as a
+// plain data field does (its class adds owned display and sort fields, no reading of its own),
+// so it qualifies as the rows layer decides for plain fields.
+TRawSlot LanguageSlot(const TDataTable* Table, int Index) {
+  const TRawSlot Slot = RawSlotOf(Table, Index);
+  if (Slot || Index < 0 || Index >= Table->GetFieldCount()) return Slot;
+  const TDataField* Field = Table->GetField(Index);
+  if (Field == nullptr || typeid(*Field) != typeid(TLangNameField) || !RowAccessReadsBuffers())
+    return {};
+  const TFieldDataObject& Data = Table->GetFieldDataObject(Index);
+  if (Data.DataType != Field->DataType()) return {};
+  return RawSlotOfType(Data.DataType, Data.Offset);
 }
 }  // namespace
 
@@ -341,45 +353,152 @@ void TTranslatedStrings::KeepIndex(bool WasCurrent) {
   if (WasCurrent) FRowIndex.Stamp = FStringsStorage->ChangeTime();
 }
 
-TDataRow* TTranslatedStrings::LookupRow(const std::string& GUID, const std::string& Component,
-                                        const std::string& Path, TIndexEntry*& Entry) {
-  Entry = nullptr;
-  if (!IndexCurrent()) {
-    FRowIndex.Rows.clear();
-    FRowIndex.ByComponent.clear();
-    ++FRowIndex.Generation;
-    TStringList Rows;
-    GetEveryRow(*FStringsStorage, Rows);
-    for (int i = 0; i < Rows.Count(); ++i) {
-      TDataRow* Row = DataRowAt(Rows, i);
-      FRowIndex.Rows.emplace(
-          IndexKey(Row->GetFieldAsString(GUIDField), Row->GetFieldAsString(ComponentField),
-                   Row->GetFieldAsString(PropertyField)),
-          TIndexEntry{Row});
-      FRowIndex.ByComponent[ComponentOf(Row)].push_back(Row);
-    }
-    FRowIndex.Storage = FStringsStorage.get();
-    FRowIndex.Stamp = FStringsStorage->ChangeTime();
+bool TTranslatedStrings::ReadsRaw(const TAbstractRow* Row) const {
+  return Row->DataTable() == FRowIndex.Table && !Row->IsSubTotal() && Row->IsPlainRow();
+}
+
+TRawSlot TTranslatedStrings::LanguageSlotOf(int LanguageIndex, const TDataField* Language) const {
+  const size_t Column = static_cast<size_t>(LanguageIndex);
+  if (Column >= FRowIndex.Languages.size() || FRowIndex.Languages[Column].Field != Language)
+    return {};
+  return FRowIndex.Languages[Column].Slot;
+}
+
+bool TTranslatedStrings::HoldsKey(const TIndexEntry& Entry, std::string_view GUID,
+                                  std::string_view Component, std::string_view Path) const {
+  if (Entry.Sizes[0] != GUID.size() || Entry.Sizes[1] != Component.size() ||
+      Entry.Sizes[2] != Path.size())
+    return false;
+  // The texts mostly come in the case they were stored in: bytes first, then folded.
+  const char* Kept = FRowIndex.KeyTexts.data() + Entry.KeyAt;
+  for (const std::string_view Text : {Component, Path, GUID}) {
+    const std::string_view Own(Kept, Text.size());
+    if (Own != Text && !platform::rtl::SameText(Own, Text)) return false;
+    Kept += Text.size();
   }
-  // The key of the last lookup is rewritten in place; its GUID part stays while the GUID does.
-  std::string& Key = FRowIndex.Key;
-  if (FRowIndex.KeyGUID != GUID || Key.size() <= GUID.size()) {
-    Key.clear();
-    AppendFolded(Key, GUID);
-    Key.push_back('\x01');
+  return true;
+}
+
+uint64_t TTranslatedStrings::KeyHash(std::string_view GUID, std::string_view Component,
+                                     std::string_view Path) {
+  if (FRowIndex.KeyGUID != GUID || FRowIndex.GUIDHash == 0) {
     FRowIndex.KeyGUID = GUID;
+    FRowIndex.GUIDHash = HashFolded(0xcbf29ce484222325ull, GUID);
+  }
+  return HashFolded(HashFolded(FRowIndex.GUIDHash, Component), Path);
+}
+
+void TTranslatedStrings::AddToIndex(TDataRow* Row) {
+  TRowIndex& Index = FRowIndex;
+  // The keys as the row holds them (a text longer than its column is kept shortened there).
+  std::array<std::string, 3> Values;
+  std::array<std::string_view, 3> Keys;
+  const bool Raw = ReadsRaw(Row);
+  if (Index.Keys[0] && Raw) {
+    for (size_t k = 0; k < Keys.size(); ++k) Keys[k] = RawText(Row->RecordData(), Index.Keys[k]);
   } else {
-    Key.resize(GUID.size() + 1);
+    const std::array<TDataField*, 3> KeyFields{GUIDField, ComponentField, PropertyField};
+    for (size_t k = 0; k < Keys.size(); ++k)
+      Keys[k] = Values[k] = Row->GetFieldAsString(KeyFields[k]);
   }
-  AppendFolded(Key, Component);
-  Key.push_back('\x01');
-  AppendFolded(Key, Path);
-  auto It = FRowIndex.Rows.find(FRowIndex.Key);
-  if (It != FRowIndex.Rows.end()) {
-    Entry = &It->second;
-    return Entry->Row;
+  TIndexEntry Entry{Row};
+  Entry.Hash = KeyHash(Keys[0], Keys[1], Keys[2]);
+  Entry.Raw = Raw;
+  Entry.Record = Row->RecordData();
+  Entry.KeyAt = Index.KeyTexts.size();
+  for (const size_t k : {1, 2, 0}) {
+    Entry.Sizes[k] = Keys[k].size();
+    Index.KeyTexts.append(Keys[k]);
   }
-  // A key the index folds differently from the key type is still found by the tree.
+
+  std::vector<uint64_t>& Slots = Index.Slots;
+  std::vector<TIndexEntry>& Entries = Index.Entries;
+  // At most half the slots in use keeps the probe runs short.
+  if ((Entries.size() + 1) * 2 > Slots.size()) {
+    Slots.assign(std::max<size_t>(64, Slots.size() * 2), 0);
+    const size_t Mask = Slots.size() - 1;
+    for (size_t e = 0; e < Entries.size(); ++e) {
+      size_t i = SlotOf(Entries[e].Hash, Mask);
+      while (Slots[i] != 0) i = (i + 1) & Mask;
+      Slots[i] = (Entries[e].Hash & 0xffffffff00000000ull) | (e + 1);
+    }
+  }
+  const size_t Mask = Slots.size() - 1;
+  size_t i = SlotOf(Entry.Hash, Mask);
+  while (Slots[i] != 0) i = (i + 1) & Mask;
+  Slots[i] = (Entry.Hash & 0xffffffff00000000ull) | (Entries.size() + 1);
+  Entries.push_back(Entry);
+}
+
+TTranslatedStrings::TIndexEntry* TTranslatedStrings::FindInIndex(std::string_view GUID,
+                                                                 std::string_view Component,
+                                                                 std::string_view Path) {
+  const std::vector<uint64_t>& Slots = FRowIndex.Slots;
+  if (Slots.empty()) return nullptr;
+  const uint64_t Hash = KeyHash(GUID, Component, Path);
+  const size_t Mask = Slots.size() - 1;
+  const uint64_t Tag = Hash & 0xffffffff00000000ull;
+  for (size_t i = SlotOf(Hash, Mask); Slots[i] != 0; i = (i + 1) & Mask) {
+    if ((Slots[i] & 0xffffffff00000000ull) != Tag) continue;
+    TIndexEntry& Entry = FRowIndex.Entries[(Slots[i] & 0xffffffffull) - 1];
+    if (Entry.Hash == Hash && HoldsKey(Entry, GUID, Component, Path)) return &Entry;
+  }
+  return nullptr;
+}
+
+void TTranslatedStrings::RebuildIndex() {
+  TRowIndex& Index = FRowIndex;
+  Index.Entries.clear();
+  Index.Slots.clear();
+  Index.KeyTexts.clear();
+  Index.ByComponent.clear();
+  ++Index.Generation;
+  const TDataTable* Table = FStringsStorage->GetDataTable();
+  Index.Table = Table;
+  // The keys are read raw only when all three are texts that fold case as the index does.
+  bool RawKeys = true;
+  const std::array<TDataField*, 3> KeyFields{GUIDField, ComponentField, PropertyField};
+  for (size_t k = 0; k < KeyFields.size(); ++k) {
+    Index.Keys[k] = RawSlotOf(Table, Table->IndexOfField(KeyFields[k]));
+    RawKeys = RawKeys && Index.Keys[k].Kind == TRawKind::Text && Index.Keys[k].FoldCase;
+  }
+  if (!RawKeys) Index.Keys.fill(TRawSlot{});
+  Index.Languages.clear();
+  for (const auto& Language : FLanguages) {
+    const TRawSlot Slot = LanguageSlot(Table, Table->IndexOfField(Language.get()));
+    Index.Languages.push_back({Language.get(), Slot.Kind == TRawKind::Text ? Slot : TRawSlot{}});
+  }
+  TStringList Rows;
+  GetEveryRow(*FStringsStorage, Rows);
+  for (int i = 0; i < Rows.Count(); ++i) {
+    TDataRow* Row = DataRowAt(Rows, i);
+    AddToIndex(Row);
+    Index.ByComponent[ComponentOf(Row)].push_back(Row);
+  }
+  Index.Storage = FStringsStorage.get();
+  Index.Stamp = FStringsStorage->ChangeTime();
+}
+
+TDataRow* TTranslatedStrings::LookupRow(const std::string& GUID, const std::string& Component,
+                                        const std::string& Path, TIndexEntry*& Entry,
+                                        const TRowHint* Hint) {
+  Entry = nullptr;
+  if (!IndexCurrent()) RebuildIndex();
+  if (Hint != nullptr && Hint->Entry != 0 && Hint->Generation == FRowIndex.Generation &&
+      Hint->Entry <= FRowIndex.Entries.size()) {
+    TIndexEntry& Hinted = FRowIndex.Entries[Hint->Entry - 1];
+    if (HoldsKey(Hinted, GUID, Component, Path)) Entry = &Hinted;
+  }
+  if (Entry == nullptr) Entry = FindInIndex(GUID, Component, Path);
+  if (Entry != nullptr) return Entry->Row;
+  // The index holds every row of the storage under its stored keys, compared as the tree
+  // compares them; only a text longer than its key slot (or keys read as values) may be
+  // found by the tree otherwise.
+  const std::array<const std::string*, 3> Texts{&GUID, &Component, &Path};
+  bool Answered = static_cast<bool>(FRowIndex.Keys[0]);
+  for (size_t k = 0; Answered && k < Texts.size(); ++k)
+    Answered = Texts[k]->size() <= FRowIndex.Keys[k].TextSize;
+  if (Answered) return nullptr;
   return dynamic_cast<TDataRow*>(FStringsStorage->LocateRow({GUID, Component, Path}));
 }
 
@@ -413,13 +532,14 @@ TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent*
 }
 
 TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent* Component,
-                                            const std::string& Path, TIndexEntry*& Entry) {
+                                            const std::string& Path, TIndexEntry*& Entry,
+                                            const TRowHint* Hint) {
   Entry = nullptr;
   if (Component == nullptr || Component->Name().empty() || FStringsStorage == nullptr)
     return nullptr;
   const std::string& GUID = GetTranslatorGUID(Translator);
   const char* ClassName = Component->ClassInfo().Name;
-  if (TDataRow* Row = LookupRow(GUID, Component->Name(), Path, Entry)) {
+  if (TDataRow* Row = LookupRow(GUID, Component->Name(), Path, Entry, Hint)) {
     // Confirmed at this very stamp: the row still holds them.
     if (Entry != nullptr && Entry->Checked == FStringsStorage->ChangeTime() &&
         Entry->Component == Component && Entry->ClassName == ClassName)
@@ -475,6 +595,12 @@ TDataRow* TTranslatedStrings::FindStringRow(TTranslator* Translator, TComponent*
   return Found;
 }
 
+void TTranslatedStrings::SetEveryLanguage(TDataRow& Row, const std::string& Text) {
+  // What SetFStringValue writes, the text made a value once for all the columns.
+  const TValue Value = StringValue(Text);
+  for (const auto& Language : FLanguages) Row.SetFieldValueEx(Language.get(), Value, saNoOverwrite);
+}
+
 void TTranslatedStrings::StoreScannedValue(TTranslator* Translator, TComponent* Component,
                                            const std::string& Path, const std::string& Value,
                                            int LanguageIndex, bool Translate) {
@@ -489,29 +615,28 @@ void TTranslatedStrings::StoreScannedValue(TTranslator* Translator, TComponent* 
     NewRow->SetFStringValue(PropertyField, Path);
     NewRow->SetFieldValueEx(ComponentPointerField, ObjectValue(Component), saNoOverwrite);
     NewRow->SetFStringValue(ClassField, Component->ClassInfo().Name);
-    for (const auto& Language : FLanguages) NewRow->SetFStringValue(Language.get(), Value);
+    SetEveryLanguage(*NewRow, Value);
     NewRow->SetFBooleanValue(TranslateField, Translate);
     TDataRow* Added = NewRow.get();
     // A refused row is freed by PutNewRow and never reaches the index.
     if (PutNewRow(*FStringsStorage, std::move(NewRow), paInsert) && WasCurrent) {
-      FRowIndex.Rows.emplace(IndexKey(GetTranslatorGUID(Translator), Component->Name(), Path),
-                             TIndexEntry{Added});
+      AddToIndex(Added);
       FRowIndex.ByComponent[Component].push_back(Added);
     }
   } else if (Row->GetFieldAsBoolean(TranslateField)) {
     if (LanguageIndex != NoLanguage) Row->SetFStringValue(GetLanguageField(LanguageIndex), Value);
   } else {
-    for (const auto& Language : FLanguages) Row->SetFStringValue(Language.get(), Value);
+    SetEveryLanguage(*Row, Value);
   }
   KeepIndex(WasCurrent);
 }
 
 bool TTranslatedStrings::GetTranslation(TTranslator* Translator, TComponent* Component,
                                         const std::string& Path, int LanguageIndex,
-                                        std::string& Text) {
+                                        std::string& Text, const TRowHint* Hint) {
   Text.clear();
   TIndexEntry* Entry = nullptr;
-  TDataRow* Row = FindStringRow(Translator, Component, Path, Entry);
+  TDataRow* Row = FindStringRow(Translator, Component, Path, Entry, Hint);
   if (Row == nullptr) return false;
   // The entry, when FindStringRow confirmed it, stands for the row at the current stamp.
   bool Translate;
@@ -522,8 +647,32 @@ bool TTranslatedStrings::GetTranslation(TTranslator* Translator, TComponent* Com
     if (Entry != nullptr) Entry->Translate = Translate ? 1 : 0;
   }
   if (!Translate) return false;
-  Text = Row->GetFieldAsString(GetLanguageField(LanguageIndex));
+  TLangNameField* Language = GetLanguageField(LanguageIndex);  // raises outside the list
+  // An indexed row's language slot is read from its record when the index found it readable.
+  const TRawSlot Slot =
+      Entry != nullptr && Entry->Raw ? LanguageSlotOf(LanguageIndex, Language) : TRawSlot{};
+  if (Slot)
+    Text.assign(RawText(Row->RecordData(), Slot));
+  else
+    Text = Row->GetFieldAsString(Language);
   return true;
+}
+
+void TTranslatedStrings::PrefetchTranslation(const TTranslator* Translator,
+                                             const TComponent* Component, const std::string& Path,
+                                             int LanguageIndex, TRowHint* Hint) {
+  if (Hint != nullptr) *Hint = {};
+  if (Translator == nullptr || Component == nullptr || FStringsStorage == nullptr ||
+      !IndexCurrent())
+    return;
+  const TIndexEntry* Entry = FindInIndex(Translator->GUID(), Component->Name(), Path);
+  if (Entry == nullptr) return;
+  if (Hint != nullptr)
+    *Hint = {static_cast<size_t>(Entry - FRowIndex.Entries.data()) + 1, FRowIndex.Generation};
+  __builtin_prefetch(Entry->Row);
+  const size_t Column = static_cast<size_t>(LanguageIndex);
+  if (Entry->Raw && Column < FRowIndex.Languages.size() && FRowIndex.Languages[Column].Slot)
+    __builtin_prefetch(Entry->Record + FRowIndex.Languages[Column].Slot.Offset);
 }
 
 // ---- Scanning

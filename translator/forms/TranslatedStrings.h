@@ -4,8 +4,11 @@
 // language list, and the scanning of forms into the store and the applying of languages.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "translator/forms/StandardView.h"
 #include "translator/forms/TranslatorRowStorage.h"
 #include "translator/rows/DataRowList.h"
+#include "translator/rows/RawValues.h"
 
 namespace translator {
 
@@ -148,9 +152,21 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   void StoreScannedValue(TTranslator* Translator, platform::rtl::TComponent* Component,
                          const std::string& Path, const std::string& Value, int LanguageIndex,
                          bool Translate);
+  // Where PrefetchTranslation found a key's row, for the GetTranslation of the same key that
+  // follows: the row's keys are checked again there, and any rebuild of the index voids it.
+  struct TRowHint {
+    size_t Entry = 0;  // the index entry's position + 1; 0: none
+    uint64_t Generation = 0;
+  };
   // The text of a translated row in LanguageIndex; false (and empty) when not translated.
   bool GetTranslation(TTranslator* Translator, platform::rtl::TComponent* Component,
-                      const std::string& Path, int LanguageIndex, std::string& Text);
+                      const std::string& Path, int LanguageIndex, std::string& Text,
+                      const TRowHint* Hint = nullptr);
+  // Asks the memory early for what GetTranslation of the key would read (a look-up ahead of
+  // the pass); changes nothing and makes no identifier.
+  void PrefetchTranslation(const TTranslator* Translator,
+                           const platform::rtl::TComponent* Component, const std::string& Path,
+                           int LanguageIndex, TRowHint* Hint = nullptr);
   // Brings the rows of the action clients on Translator's form (the store's translator when
   // nil) in step with their action's row, and writes Action's clients into the form.
   void SyncActionClients(platform::rtl::TAction* Action, TTranslator* Translator = nullptr);
@@ -162,6 +178,12 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
  private:
   struct TIndexEntry {
     TDataRow* Row;
+    uint64_t Hash = 0;  // of the row's keys, case folded (KeyHash)
+    // The row's keys in the index's KeyTexts from KeyAt: component, path, GUID.
+    size_t KeyAt = 0;
+    std::array<uint32_t, 3> Sizes{};  // of the GUID, component and path
+    bool Raw = false;                 // the row's record is read raw (ReadsRaw)
+    const uint8_t* Record = nullptr;  // where it was: only a hint for prefetching, never read
     // The component and class name the row was last found to hold, and whether it is
     // translated (-1: not read), all as of the storage's stamp Checked: while the stamp is
     // unchanged, no value of the row can have changed.
@@ -173,6 +195,8 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
   void ScanComponent(TTranslator* Translator, TTranslatedProperties& Cache,
                      platform::rtl::TComponent* C, int LanguageIndex);
   void CheckLanguageName(const std::string& Name) const;
+  // Every language column of Row := Text.
+  void SetEveryLanguage(TDataRow& Row, const std::string& Text);
   TRowView* LanguageColumns() const;
   std::unique_ptr<TTranslatorRowStorage> RebuildStorage(TDataTable* NewTable,
                                                         TTranslatorRowStorage* OldStorage,
@@ -180,13 +204,30 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
                                                         TDataField* NewField) const;
   // The form of the store's translator, or nil.
   platform::rtl::TComponent* Form() const;
-  // The strings row of a key, through the row index (LocateRow when the index misses).
-  // Entry: the row's index entry, nil when the tree found it.
+  // The strings row of a key, through the row index (LocateRow when the index misses a key
+  // it cannot answer for). Entry: the row's index entry, nil when the tree found it.
   TDataRow* LookupRow(const std::string& GUID, const std::string& Component,
-                      const std::string& Path, TIndexEntry*& Entry);
+                      const std::string& Path, TIndexEntry*& Entry, const TRowHint* Hint);
+  // Makes the row index stand for the strings storage as it is now.
+  void RebuildIndex();
+  // The hash of a key, its GUID part kept while the GUID stays.
+  uint64_t KeyHash(std::string_view GUID, std::string_view Component, std::string_view Path);
+  // Adds Row under the keys it holds (a key added twice is found with its first row).
+  void AddToIndex(TDataRow* Row);
+  // The entry of a key, or nil.
+  TIndexEntry* FindInIndex(std::string_view GUID, std::string_view Component,
+                           std::string_view Path);
+  // Whether Row's record is laid out as the index decided its slots.
+  bool ReadsRaw(const TAbstractRow* Row) const;
+  // How the index reads Language's column raw (None: as a value).
+  TRawSlot LanguageSlotOf(int LanguageIndex, const TDataField* Language) const;
+  // Whether Entry's row holds the key, compared as the key fields compare (a-z folded).
+  bool HoldsKey(const TIndexEntry& Entry, std::string_view GUID, std::string_view Component,
+                std::string_view Path) const;
   // FindStringRow, with the row's index entry (nil when there is none).
   TDataRow* FindStringRow(TTranslator* Translator, platform::rtl::TComponent* Component,
-                          const std::string& Path, TIndexEntry*& Entry);
+                          const std::string& Path, TIndexEntry*& Entry,
+                          const TRowHint* Hint = nullptr);
   bool IndexCurrent() const;
   // After a change the index follows by itself (a non-key write, a row it was told of).
   void KeepIndex(bool WasCurrent);
@@ -213,17 +254,31 @@ class TTranslatedStrings : public platform::rtl::TObject, public ITranslatedStri
 
   // The strings rows by their keys folded to lower case, so that scanning and applying find a
   // row in constant time instead of a tree search by key texts. It stands for the storage as it
-  // was at the stamp; any change of the storage made elsewhere makes it rebuild.
+  // was at the stamp; any change of the storage made elsewhere makes it rebuild. Its keys are
+  // hashes: a look-up builds no text, and a candidate is confirmed against its row's own keys.
   struct TRowIndex {
     const TAbstractRowStorage* Storage = nullptr;
     TChangeStamp Stamp{};
-    std::unordered_map<std::string, TIndexEntry> Rows;
+    // The storage's table and, decided once a build, how its records are read raw: the three
+    // keys (all or none) and each language's text (None: read as a value), with the field
+    // it was decided for.
+    const TDataTable* Table = nullptr;
+    std::array<TRawSlot, 3> Keys{};
+    struct TLanguageSlot {
+      const TDataField* Field;
+      TRawSlot Slot;
+    };
+    std::vector<TLanguageSlot> Languages;
+    std::vector<TIndexEntry> Entries;
+    std::string KeyTexts;
+    // Open addressing: the hash's upper half and the entry's position + 1 (0: free).
+    std::vector<uint64_t> Slots;
     // The rows of each component object, in tree order as built: the designer finds a renamed
     // component's rows by its object through it.
     std::unordered_map<const platform::rtl::TObject*, std::vector<TDataRow*>> ByComponent;
     uint64_t Generation = 0;  // counts the builds
-    std::string Key;          // the key looked up last, kept for its storage
-    std::string KeyGUID;      // the GUID whose folded form starts Key
+    std::string KeyGUID;      // the GUID hashed last, and its part of the hash
+    uint64_t GUIDHash = 0;
   };
   TRowIndex FRowIndex;
 };

@@ -1,5 +1,6 @@
 #include "translator/forms/Translator.h"
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -72,16 +73,24 @@ class TApplyPass {
   TApplyPass(TTranslator* T, TTranslatedStrings& Strings, int LanguageIndex)
       : FT(T), FStrings(Strings), FLanguageIndex(LanguageIndex), FCache(&Strings) {}
 
+  // How many components on the rows of a component are asked for (Ahead).
+  static constexpr int Distance = 2;
+
   void Component(TComponent* C) {
     TDataRowList& Paths = FCache.GetPropertyList(C);
     if (Paths.Count() == 0) return;
     const std::vector<TPlainTarget>& Targets = PlainTargets(C->ClassInfo(), Paths);
+    const std::vector<THint>* Hints = nullptr;
+    for (TAhead& Asked : FAhead)
+      if (Asked.Component == C && Asked.Hints.size() == Targets.size()) Hints = &Asked.Hints;
     for (int i = 0; i < Paths.Count(); ++i) {
       const TPlainTarget& Target = Targets[static_cast<size_t>(i)];
       if (Target.Plain && !Target.MayLinkAction) {
         // A plain path of a class without an "Action" object property: no action can
         // supply its text, and the property is the one the class publishes under the path.
-        if (FStrings.GetTranslation(FT, C, Target.Path, FLanguageIndex, FText) &&
+        if (FStrings.GetTranslation(
+                FT, C, Target.Path, FLanguageIndex, FText,
+                Hints != nullptr ? &(*Hints)[static_cast<size_t>(i)] : nullptr) &&
             Target.Prop != nullptr && Target.Prop->IsWritable())
           platform::rtl::SetStrProp(C, Target.Prop, FText);
         continue;
@@ -90,7 +99,32 @@ class TApplyPass {
     }
   }
 
+  // Asks for the rows that Component (C) will read, while the components before C are
+  // written: only the plain paths of the class met last, and only from the store's memory.
+  void Ahead(TComponent* C) {
+    const TDataRowList* Paths = FCache.LastList(C);
+    if (Paths == nullptr) return;
+    const auto It = FTargets.find(&C->ClassInfo());
+    if (It == FTargets.end() || It->second.size() != static_cast<size_t>(Paths->Count())) return;
+    // The found rows are handed to the component's own look-ups (which check them again).
+    TAhead& Asked = FAhead[FAheadAt++ % FAhead.size()];
+    Asked.Component = C;
+    Asked.Hints.assign(It->second.size(), THint{});
+    for (size_t i = 0; i < It->second.size(); ++i) {
+      const TPlainTarget& Target = It->second[i];
+      if (Target.Plain && !Target.MayLinkAction)
+        FStrings.PrefetchTranslation(FT, C, Target.Path, FLanguageIndex, &Asked.Hints[i]);
+    }
+  }
+
  private:
+  using THint = TTranslatedStrings::TRowHint;
+  // A component asked for ahead, with where its targets' rows were found.
+  struct TAhead {
+    const TComponent* Component = nullptr;
+    std::vector<THint> Hints;
+  };
+
   // What a class's property path resolves to: plain paths (no "." or "[") name one property
   // of the component itself, so the class settles it once a pass.
   struct TPlainTarget {
@@ -148,6 +182,8 @@ class TApplyPass {
   TTranslatedProperties FCache;
   std::unordered_map<const platform::rtl::TClassInfo*, std::vector<TPlainTarget>> FTargets;
   std::string FText;
+  std::array<TAhead, Distance + 1> FAhead;
+  size_t FAheadAt = 0;
 };
 
 }  // namespace
@@ -157,8 +193,13 @@ void ApplyLanguage(TTranslator* T, int LanguageIndex) {
   TComponent* Form = T != nullptr ? T->Owner() : nullptr;
   if (Strings == nullptr || Form == nullptr) return;
   TApplyPass Pass(T, *Strings, LanguageIndex);
+  // The rows of the component some places on are asked for while one is written.
+  constexpr int Distance = TApplyPass::Distance;
   Pass.Component(Form);
-  for (int i = 0; i < Form->ComponentCount(); ++i) Pass.Component(Form->Components(i));
+  for (int i = 0; i < Form->ComponentCount(); ++i) {
+    if (i + Distance < Form->ComponentCount()) Pass.Ahead(Form->Components(i + Distance));
+    Pass.Component(Form->Components(i));
+  }
 }
 
 void ApplyRow(TTranslator* T, TAbstractRow* Row) {

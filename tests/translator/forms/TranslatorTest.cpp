@@ -277,6 +277,160 @@ TEST_F(Applying, ApplyRowWritesOnlyThatRowsProperty) {
   EXPECT_EQ(Strings->GetStringsStorage(), Storage);
 }
 
+// Applying reads a row's text straight from its record; whatever the text, the form must get
+// what the store's value reading gives.
+TEST_F(Applying, WritesEveryTextAsTheStoreReadsIt) {
+  struct Case {
+    const char* Name;
+    std::string Stored;
+    std::string Written;  // what the language column keeps of it
+  };
+  const Case kCases[] = {
+      {"empty", "", ""},
+      {"one character", "a", "a"},
+      {"a zero byte inside", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"bytes above 127",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e",
+       "Gr\xc3\xbc\xc3\x9f"
+       "e"},
+      {"the column's full size", std::string(255, 'x'), std::string(255, 'x')},
+      {"longer than the column", std::string(300, 'y'), std::string(255, 'y')},
+  };
+  TDataRow* R = Row("Label1", "Caption");
+  for (const Case& c : kCases) {
+    Translate(R, 1, c.Stored);
+    ApplyLanguage(Translator, 1);
+    EXPECT_EQ(Label->Caption(), c.Written) << c.Name;
+    EXPECT_EQ(Label->Caption(), Text(R, 1)) << c.Name;
+  }
+}
+
+// Rows are found by their keys as the key fields compare them: a-z without regard to case,
+// every other byte as it is, each key on its own. Label1's path is looked up against one row.
+TEST_F(Applying, FindsARowOnlyByKeysTheKeyFieldsCallEqual) {
+  struct Case {
+    const char* Name;
+    std::string GUID;  // the stored row's; empty: the translator's own
+    const char* Component;
+    const char* Path;
+    const char* LookedUp;  // Label1's path looked up
+    bool Found;
+  };
+  const Case kCases[] = {
+      {"the same keys", "", "Label1", "Caption", "Caption", true},
+      {"letters in another case", "", "LABEL1", "caption", "Caption", true},
+      {"another translator's row", "{00000000-0000-0000-0000-000000000000}", "Label1", "Caption",
+       "Caption", false},
+      {"the component's name running into the path", "", "Label", "1Caption", "Caption", false},
+      {"a letter above 127 in another case", "", "Label1", "Caption\xc3\x84", "Caption\xc3\xa4",
+       false},
+      {"a letter above 127 alike", "", "Label1", "Caption\xc3\x84", "Caption\xc3\x84", true},
+  };
+  for (const Case& c : kCases) {
+    Strings->RemoveForm(GetTranslatorGUID(Translator));
+    Strings->RemoveForm(c.GUID);
+    auto Stored = std::make_unique<TDataRow>(Strings->GetStringsTable());
+    Stored->SetFStringValue(GUIDField, c.GUID.empty() ? GetTranslatorGUID(Translator) : c.GUID);
+    Stored->SetFStringValue(ComponentField, c.Component);
+    Stored->SetFStringValue(PropertyField, c.Path);
+    Stored->SetFBooleanValue(TranslateField, true);
+    Stored->SetFStringValue(Strings->GetLanguageField(1), "Gefunden");
+    ASSERT_FALSE(
+        FailedPutResults.Contains(Strings->GetStringsStorage()->PutRow(Stored.get(), paInsert)));
+    TDataRow* Expected = Stored.release();
+    EXPECT_EQ(Strings->FindStringRow(Translator, Label, c.LookedUp), c.Found ? Expected : nullptr)
+        << c.Name;
+    std::string Text;
+    EXPECT_EQ(Strings->GetTranslation(Translator, Label, c.LookedUp, 1, Text), c.Found) << c.Name;
+    EXPECT_EQ(Text, c.Found ? "Gefunden" : "") << c.Name;
+  }
+}
+
+// A look-up ahead hands its find to the look-up that follows; that one must still answer for its
+// own key and for the store as it is then.
+TEST_F(Applying, ALookUpAheadNeverAnswersForAnotherKeyOrAnOlderStore) {
+  Translate(Row("Label1", "Caption"), 1, "Hallo");
+  Translate(Row("Button2", "Caption"), 1, "Schliessen");
+  struct Case {
+    const char* Name;
+    TComponent* Ahead;   // the component looked up ahead (its caption)
+    TComponent* Asked;   // the component then asked for
+    bool RemoveTheForm;  // the store loses the form's rows in between
+    const char* Text;    // nullptr: no translation
+  };
+  const Case kCases[] = {
+      {"the same key", Label, Label, false, "Hallo"},
+      {"another key", Label, Plain, false, "Schliessen"},
+      {"a key without a row", Tree, Label, false, "Hallo"},
+      {"the rows removed in between", Label, Label, true, nullptr},
+  };
+  for (const Case& c : kCases) {
+    TTranslatedStrings::TRowHint Hint;
+    Strings->PrefetchTranslation(Translator, c.Ahead, "Caption", 1, &Hint);
+    if (c.RemoveTheForm) Strings->RemoveForm(GetTranslatorGUID(Translator));
+    std::string Text;
+    EXPECT_EQ(Strings->GetTranslation(Translator, c.Asked, "Caption", 1, Text, &Hint),
+              c.Text != nullptr)
+        << c.Name;
+    EXPECT_EQ(Text, c.Text != nullptr ? c.Text : "") << c.Name;
+  }
+}
+
+// A name longer than its key column is kept shortened: the row is not found by the full name
+// (as the storage's own search by keys does not find it), and another scan adds nothing (the
+// shortened key is taken).
+TEST_F(Applying, AComponentNameLongerThanItsColumn) {
+  const std::string Long(70, 'L');
+  Label->SetName(Long);
+  Strings->ScanTranslator(Translator, NoLanguage);
+  EXPECT_EQ(Strings->FindStringRow(Translator, Label, "Caption"), nullptr);
+  const int Count = RowCount();
+  Strings->ScanTranslator(Translator, NoLanguage);
+  EXPECT_EQ(RowCount(), Count);
+}
+
+// The store's tables are replaced when languages come and go: the columns a pass reads must
+// follow.
+TEST_F(Applying, ReadsTheColumnOfTheLanguageAfterLanguagesChange) {
+  TDataRow* R = Row("Label1", "Caption");
+  Translate(R, 1, "Hallo");
+  Translate(R, 2, "Hola");
+  Translator->SetLanguageIndex(1);
+  ApplyLanguage(Translator, 1);
+  Strings->AddLanguage(0, "Francais", NoLanguage);
+  R = Row("Label1", "Caption");
+  Translate(R, 0, "Bonjour");
+  struct Step {
+    int Language;
+    const char* Caption;
+  };
+  for (const Step& s : {Step{0, "Bonjour"}, Step{2, "Hallo"}, Step{3, "Hola"}}) {
+    ApplyLanguage(Translator, s.Language);
+    EXPECT_EQ(Label->Caption(), s.Caption) << s.Language;
+  }
+  Strings->RemoveLanguage(1);  // English; the current language is Deutsch, now at 1
+  for (const Step& s : {Step{0, "Bonjour"}, Step{1, "Hallo"}, Step{2, "Hola"}}) {
+    ApplyLanguage(Translator, s.Language);
+    EXPECT_EQ(Label->Caption(), s.Caption) << s.Language;
+  }
+}
+
+// Many rows: each is found under its own key as the index grows.
+TEST_F(Applying, FindsEachOfManyRows) {
+  std::vector<TTestLabel*> Labels;
+  for (int i = 0; i < 500; ++i) {
+    Labels.push_back(Named(new TTestLabel(Form.get()), ("Many" + std::to_string(i)).c_str()));
+    Labels.back()->SetCaption("Text " + std::to_string(i));
+  }
+  Strings->ScanTranslator(Translator, NoLanguage);
+  for (int i = 0; i < 500; ++i)
+    Translate(Row("Many" + std::to_string(i), "Caption"), 2, "Texto " + std::to_string(i));
+  ApplyLanguage(Translator, 2);
+  for (int i = 0; i < 500; ++i)
+    EXPECT_EQ(Labels[static_cast<size_t>(i)]->Caption(), "Texto " + std::to_string(i));
+}
+
 class Editing : public FormsFixture {
  public:
   Editing() {
