@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -181,29 +182,55 @@ std::string LowerCase(std::string_view S) {
   return r;
 }
 
+namespace {
+// The offset of the first differing byte of two eight-byte words loaded from memory, given
+// their bitwise difference (not zero).
+size_t FirstDifferentByte(uint64_t Difference) {
+  if constexpr (std::endian::native == std::endian::little)
+    return static_cast<size_t>(std::countr_zero(Difference)) / 8;
+  else
+    return static_cast<size_t>(std::countl_zero(Difference)) / 8;
+}
+}  // namespace
+
 int CompareBytes(std::string_view A, std::string_view B, bool FoldCase) {
   const size_t Common = std::min(A.size(), B.size());
+  const auto byteAt = [](std::string_view S, size_t At) {
+    return static_cast<int>(static_cast<unsigned char>(S[At]));
+  };
+  const auto wordAt = [](std::string_view S, size_t At) {
+    uint64_t Word;
+    std::memcpy(&Word, S.data() + At, 8);
+    return Word;
+  };
   size_t i = 0;
-  // Without folding, memcmp passes an equal prefix fastest; a difference is then located by
-  // the loop below, which gives the differing bytes' difference.
-  if (!FoldCase && Common > 0 && std::memcmp(A.data(), B.data(), Common) == 0) i = Common;
-  while (i < Common) {
-    if (i + 8 <= Common) {
-      uint64_t WordA, WordB;
-      std::memcpy(&WordA, A.data() + i, 8);
-      std::memcpy(&WordB, B.data() + i, 8);
-      if (WordA == WordB) {
-        i += 8;
-        continue;
-      }
+  for (; i + 8 <= Common; i += 8) {
+    const uint64_t Difference = wordAt(A, i) ^ wordAt(B, i);
+    if (Difference == 0) continue;
+    if (!FoldCase) {
+      // The first differing byte is found in the word itself, without a byte loop.
+      const size_t At = i + FirstDifferentByte(Difference);
+      return byteAt(A, At) - byteAt(B, At);
     }
-    const size_t Stop = std::min(Common, i + 8);
-    for (; i < Stop; ++i) {
-      if (A[i] == B[i]) continue;
-      const int a = static_cast<unsigned char>(FoldCase ? UpCase(A[i]) : A[i]);
-      const int b = static_cast<unsigned char>(FoldCase ? UpCase(B[i]) : B[i]);
+    for (size_t k = i; k < i + 8; ++k) {
+      const int a = static_cast<unsigned char>(UpCase(A[k]));
+      const int b = static_cast<unsigned char>(UpCase(B[k]));
       if (a != b) return a - b;
     }
+  }
+  if (!FoldCase && i < Common && Common >= 8) {
+    // The last bytes as one word that overlaps the ones already passed, which are equal.
+    const uint64_t Difference = wordAt(A, Common - 8) ^ wordAt(B, Common - 8);
+    if (Difference != 0) {
+      const size_t At = Common - 8 + FirstDifferentByte(Difference);
+      return byteAt(A, At) - byteAt(B, At);
+    }
+    i = Common;
+  }
+  for (; i < Common; ++i) {
+    const int a = static_cast<unsigned char>(FoldCase ? UpCase(A[i]) : A[i]);
+    const int b = static_cast<unsigned char>(FoldCase ? UpCase(B[i]) : B[i]);
+    if (a != b) return a - b;
   }
   const int64_t Difference = static_cast<int64_t>(A.size()) - static_cast<int64_t>(B.size());
   return static_cast<int>(std::clamp<int64_t>(Difference, INT32_MIN + 1, INT32_MAX));

@@ -20,8 +20,8 @@ TValueList::TValueList(const TDataType* ADataType) : FDataType(ADataType) {}
 TValueList::~TValueList() { FreeItems(); }
 
 void TValueList::FreeItems() {
-  FItems.ForEach([](Item* item) { delete item; });
   FItems.Clear();
+  FPool.Clear();
 }
 
 void TValueList::CheckIndex(int Index) const {
@@ -58,9 +58,13 @@ void TValueList::PutObject(int Index, TObject* AObject) {
 
 void TValueList::InsertItem(int Index, Item&& NewItem) {
   if (Count() == FCapacity) Grow();
-  auto item = std::make_unique<Item>(std::move(NewItem));
-  FItems.Insert(Index, item.get());
-  item.release();
+  Item* item = FPool.New(std::move(NewItem));
+  try {
+    FItems.Insert(Index, item);
+  } catch (...) {
+    FPool.Delete(item);
+    throw;
+  }
 }
 
 int TValueList::PlaceFor(const TValue& Search, int& Existing) const {
@@ -115,7 +119,7 @@ void TValueList::Insert(int Index, const std::string& S) {
 
 void TValueList::Delete(int Index) {
   CheckIndex(Index);
-  delete FItems.Erase(Index);
+  FPool.Delete(FItems.Erase(Index));
 }
 
 void TValueList::Clear() {
@@ -136,9 +140,13 @@ void TValueList::Move(int CurIndex, int NewIndex) {
   if (FSorted) throw EStringListError(kSortedListError);
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
-  std::unique_ptr<Item> item(FItems.Erase(CurIndex));
-  FItems.Insert(NewIndex, item.get());
-  item.release();
+  Item* item = FItems.Erase(CurIndex);
+  try {
+    FItems.Insert(NewIndex, item);
+  } catch (...) {
+    FPool.Delete(item);
+    throw;
+  }
 }
 
 void TValueList::Assign(const platform::rtl::TPersistent* Source) {

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/BlockList.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ItemPool.h"
 #include "translator/values/DataType.h"
 
 namespace translator {
@@ -95,6 +96,9 @@ class TValueList : public platform::rtl::TStrings {
   // an insert or a delete moves pointers inside one block: a sorted list filled in any order
   // costs a binary search and a short move per item, not a shift of the whole tail.
   platform::rtl::TBlockList<Item*> FItems;
+  // Where the items live: side by side in the list's own chunks, so that a search touches
+  // fewer lines of memory and adding or deleting an item calls no allocator.
+  platform::rtl::TItemPool<Item> FPool;
   int FCapacity = 0;
   bool FSorted = false;
   TDuplicates FDuplicates = TDuplicates::dupIgnore;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+
 #include "platform/rtl/Locale.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -123,6 +127,45 @@ TEST(CompareBytes, OrdersByTheFirstDifferenceAcrossWordBoundaries) {
   EXPECT_EQ(UpCase('z'), 'Z');
   EXPECT_EQ(UpCase('{'), '{');
   EXPECT_EQ(UpCase('\xe9'), '\xe9');
+}
+
+// The exact answer, not only its sign, against a byte-by-byte model: texts of every length up
+// to five words that differ at every place (inside a word, on its edges, in the bytes after the
+// last whole word), only in case, only in length, or in bytes above 127.
+TEST(CompareBytes, GivesTheFirstDifferenceLikeAByteLoop) {
+  const auto model = [](std::string_view A, std::string_view B, bool Fold) {
+    for (size_t i = 0; i < std::min(A.size(), B.size()); ++i) {
+      const int a = static_cast<unsigned char>(Fold ? UpCase(A[i]) : A[i]);
+      const int b = static_cast<unsigned char>(Fold ? UpCase(B[i]) : B[i]);
+      if (a != b) return a - b;
+    }
+    return static_cast<int>(A.size()) - static_cast<int>(B.size());
+  };
+  const std::string alphabet =
+      "aAbBzZ[`{\x7f\x80\xe9\xff"
+      "0 ";
+  std::mt19937 random(3);
+  const auto pick = [&] { return alphabet[random() % alphabet.size()]; };
+  for (size_t length = 0; length <= 40; ++length) {
+    std::string base;
+    for (size_t i = 0; i < length; ++i) base += pick();
+    for (size_t at = 0; at <= length; ++at) {
+      std::string other = base;
+      if (at < length) {
+        other[at] = pick();
+      } else {
+        other += pick();  // one text begins the other
+      }
+      for (const std::string& b : {other, base.substr(0, at), other + "tail"}) {
+        for (const bool fold : {false, true}) {
+          ASSERT_EQ(CompareBytes(base, b, fold), model(base, b, fold))
+              << length << " at " << at << " fold " << fold;
+          ASSERT_EQ(CompareBytes(b, base, fold), model(b, base, fold))
+              << length << " at " << at << " fold " << fold;
+        }
+      }
+    }
+  }
 }
 
 TEST(FloatToDigits, GivesTheRoundedSignificantDigitsAndThePointPosition) {

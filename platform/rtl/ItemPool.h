@@ -1,0 +1,112 @@
+// Places for a list's items, taken from chunks the pool owns: items made one after another lie
+// next to each other, and making or dropping one costs no trip to the allocator. A dropped
+// item's place is taken again by the next one made. Items never move, so a list can keep
+// pointers to them and reorder the pointers only.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace platform::rtl {
+
+template <class T, size_t ChunkSize = 256>
+class TItemPool {
+ public:
+  TItemPool() = default;
+  ~TItemPool() { Clear(); }
+  TItemPool(const TItemPool&) = delete;
+  TItemPool& operator=(const TItemPool&) = delete;
+
+  // The number of items alive.
+  size_t Count() const { return FUsed - FFree.size(); }
+
+  // A new item made from Args, in a dropped item's place or else in the next unused one.
+  template <class... Args>
+  T* New(Args&&... args) {
+    if (!FFree.empty()) {
+      T* item = new (FFree.back()) T(std::forward<Args>(args)...);
+      FFree.pop_back();
+      return item;
+    }
+    if (FUsed == FChunks.size() * ChunkSize) AddChunk();
+    T* item =
+        new (FChunks[FUsed / ChunkSize][FUsed % ChunkSize].Bytes) T(std::forward<Args>(args)...);
+    ++FUsed;
+    return item;
+  }
+
+  // Destroys an item of this pool; its place serves the next New.
+  void Delete(T* Item) {
+    FFree.reserve(FFree.size() + 1);  // so that recording the place cannot fail after the end
+    Item->~T();
+    FFree.push_back(Item);
+  }
+
+  // Destroys every item alive, walking the chunks in memory order, and gives the chunks back.
+  void Clear() {
+    if constexpr (!std::is_trivially_destructible_v<T>) {
+      // Chunks need not lie in address order, so each one looks up its own dropped places.
+      std::sort(FFree.begin(), FFree.end(), std::less<T*>());
+      for (size_t c = 0; c < FChunks.size(); ++c) {
+        const auto at = [&](size_t k) {
+          return std::launder(reinterpret_cast<T*>(FChunks[c][k].Bytes));
+        };
+        const size_t used = std::min(ChunkSize, FUsed - c * ChunkSize);
+        auto dropped = std::lower_bound(FFree.begin(), FFree.end(), at(0), std::less<T*>());
+        for (size_t k = 0; k < used; ++k) {
+          if (dropped != FFree.end() && *dropped == at(k)) {
+            ++dropped;
+            continue;
+          }
+          at(k)->~T();
+        }
+      }
+    }
+    std::vector<TChunk>& spare = Spare();
+    for (TChunk& chunk : FChunks) {
+      if (spare.size() >= kSpareChunks) break;
+      spare.push_back(std::move(chunk));
+    }
+    FChunks.clear();
+    FFree.clear();
+    FUsed = 0;
+  }
+
+  // The most bytes of chunks that cleared pools keep for the next pools of their thread.
+  static constexpr size_t kSpareBytes = size_t{16} << 20;
+
+ private:
+  struct Place {
+    alignas(T) std::byte Bytes[sizeof(T)];
+  };
+  using TChunk = std::unique_ptr<Place[]>;
+  static constexpr size_t kSpareChunks = kSpareBytes / (sizeof(Place) * ChunkSize);
+
+  static std::vector<TChunk>& Spare() {
+    static thread_local std::vector<TChunk> spare;
+    return spare;
+  }
+
+  void AddChunk() {
+    FChunks.reserve(FChunks.size() + 1);  // so that a taken spare chunk cannot be lost
+    std::vector<TChunk>& spare = Spare();
+    if (spare.empty()) {
+      FChunks.push_back(std::make_unique_for_overwrite<Place[]>(ChunkSize));
+    } else {
+      FChunks.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+  }
+
+  std::vector<TChunk> FChunks;
+  size_t FUsed = 0;       // places ever taken, in chunk order
+  std::vector<T*> FFree;  // places of dropped items, for reuse
+};
+
+}  // namespace platform::rtl
