@@ -1,7 +1,9 @@
 #include "translator/rows/AbstractRow.h"
 
 #include <cstring>
+#include <mutex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "translator/conditions/Condition.h"
 #include "translator/rows/DataRow.h"
@@ -15,17 +17,55 @@ namespace translator {
 
 using platform::rtl::Trim;
 
+namespace {
+// The long-text pools of the rows that have one, by row: entry i holds the long text of field
+// i. Rows seldom hold texts too long for their buffers, so the rest pay one flag for them.
+struct TStringPools {
+  std::mutex Lock;
+  std::unordered_map<const TAbstractRow*, std::vector<std::string>> Pools;
+};
+
+TStringPools& StringPools() {
+  static TStringPools Pools;
+  return Pools;
+}
+}  // namespace
+
 TAbstractRow::TAbstractRow(TDataTable* DataTable) : FDataTable(DataTable) {
   const size_t Size = static_cast<size_t>(DataTable->GetRecordSize());
-  std::memset(FInlineData, 0, sizeof FInlineData);
-  if (Size > kInlineBytes) FHeapData.reset(new uint8_t[Size]());
+  std::memset(FRecord.Inline, 0, sizeof FRecord.Inline);
+  if (Size > kInlineBytes) {
+    FRecord.Heap = new uint8_t[Size]();
+    FHeapRecord = true;
+  }
 }
 
 TAbstractRow::TAbstractRow(TDataTable* DataTable, SubTotalTag) : TAbstractRow(DataTable) {
   FSubTotal = true;
 }
 
-TAbstractRow::~TAbstractRow() = default;
+TAbstractRow::~TAbstractRow() {
+  if (FHeapRecord) delete[] FRecord.Heap;
+  if (FHasStringPool) {
+    TStringPools& Pools = StringPools();
+    const std::lock_guard<std::mutex> Guard(Pools.Lock);
+    Pools.Pools.erase(this);
+  }
+}
+
+void TAbstractRow::SetTreeLinks(TAbstractRowStorage* AStorage, TSubTotalRow* AParent) {
+  RTL_ASSERT(!AParent || AParent->Storage() == AStorage,
+             "TAbstractRow.SetTreeLinks: a parent in the row's storage");
+  if (AParent)
+    FLink = reinterpret_cast<uintptr_t>(AParent);
+  else if (AStorage)
+    FLink = reinterpret_cast<uintptr_t>(AStorage) | kStorageLink;
+  else
+    FLink = 0;
+  if (FSubTotal) static_cast<TSubTotalRow*>(this)->FTreeStorage = AStorage;
+}
+
+TAbstractRowStorage* TAbstractRow::ParentStorage() const { return Parent()->FTreeStorage; }
 
 bool TAbstractRow::IsPlainRow() const {
   return FSubTotal ? typeid(*this) == typeid(TSubTotalRow) : typeid(*this) == typeid(TDataRow);
@@ -34,17 +74,23 @@ bool TAbstractRow::IsPlainRow() const {
 void TAbstractRow::SetVisible(bool Value) {
   if (Value == FVisible) return;
   FVisible = Value;
-  if (FStorage) FStorage->RowChanged(rcVisibility, this, -1);
+  if (TAbstractRowStorage* Storage = this->Storage()) Storage->RowChanged(rcVisibility, this, -1);
 }
 
 void TAbstractRow::CopyBuffer(const TAbstractRow& Source) {
   if (FSubTotal) static_cast<TSubTotalRow*>(this)->ValuesChanged();
   std::memcpy(Buffer(), Source.Buffer(), static_cast<size_t>(FDataTable->GetRecordSize()));
-  if (Source.FStringPool) {
-    if (!FStringPool) FStringPool = std::make_unique<std::vector<std::string>>();
-    *FStringPool = *Source.FStringPool;
+  if (!Source.FHasStringPool && !FHasStringPool) return;
+  TStringPools& Pools = StringPools();
+  const std::lock_guard<std::mutex> Guard(Pools.Lock);
+  if (Source.FHasStringPool) {
+    // Copied before the entry is made: making it may move the source's.
+    std::vector<std::string> Texts = Pools.Pools.at(&Source);
+    Pools.Pools[this] = std::move(Texts);
+    FHasStringPool = true;
   } else {
-    FStringPool.reset();
+    Pools.Pools.erase(this);
+    FHasStringPool = false;
   }
 }
 
@@ -66,7 +112,8 @@ int TAbstractRow::IndexOfFieldOf(const TAbstractRow* Row, const TDataField* Fiel
 }
 
 bool TAbstractRow::KeyCriteriaValue(TDataField* Field, TValue& Value) const {
-  TCondition* KeyCriteria = FStorage ? FStorage->GetKeyCriteria() : nullptr;
+  TAbstractRowStorage* Storage = this->Storage();
+  TCondition* KeyCriteria = Storage ? Storage->GetKeyCriteria() : nullptr;
   return KeyCriteria && KeyCriteria->GetOnlyValue(Field, Value);
 }
 
@@ -79,9 +126,7 @@ TValue TAbstractRow::GetIndexValue(int Index) {
   PrepareFieldValue(Field);
   TValue Value;
   // A sub-total row answers a key of a level below it with the key criteria's single value.
-  if (Index < FDataTable->KeyCount() && FSubTotal && FStorage && FStorage->GetKeyCriteria() &&
-      KeyCriteriaValue(Field, Value))
-    return Value;
+  if (Index < FDataTable->KeyCount() && FSubTotal && KeyCriteriaValue(Field, Value)) return Value;
   return Field->GetValue(this, Index);
 }
 
@@ -224,17 +269,28 @@ TAbstractRow* TAbstractRow::FindDescriptionRow(TDataField* Field, TDataField* De
 }
 
 void TAbstractRow::ReadLongText(int Index, std::string& Text) const {
-  if (FStringPool && Index >= 0 && static_cast<size_t>(Index) < FStringPool->size())
-    Text = (*FStringPool)[static_cast<size_t>(Index)];
-  else
-    Text.clear();
+  Text.clear();
+  if (!FHasStringPool || Index < 0) return;
+  TStringPools& Pools = StringPools();
+  const std::lock_guard<std::mutex> Guard(Pools.Lock);
+  const std::vector<std::string>& Pool = Pools.Pools.at(this);
+  if (static_cast<size_t>(Index) < Pool.size()) Text = Pool[static_cast<size_t>(Index)];
 }
 
 void TAbstractRow::WriteLongText(int Index, const std::string& Text) {
-  if (!FStringPool) FStringPool = std::make_unique<std::vector<std::string>>();
-  if (FStringPool->size() < static_cast<size_t>(Index) + 1)
-    FStringPool->resize(static_cast<size_t>(Index) + 1);
-  (*FStringPool)[static_cast<size_t>(Index)] = Text;
+  TStringPools& Pools = StringPools();
+  const std::lock_guard<std::mutex> Guard(Pools.Lock);
+  std::vector<std::string>& Pool = Pools.Pools[this];
+  FHasStringPool = true;
+  if (Pool.size() < static_cast<size_t>(Index) + 1) Pool.resize(static_cast<size_t>(Index) + 1);
+  Pool[static_cast<size_t>(Index)] = Text;
+}
+
+int TAbstractRow::StringPoolCount() const {
+  if (!FHasStringPool) return 0;
+  TStringPools& Pools = StringPools();
+  const std::lock_guard<std::mutex> Guard(Pools.Lock);
+  return static_cast<int>(Pools.Pools.at(this).size());
 }
 
 }  // namespace translator

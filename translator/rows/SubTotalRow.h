@@ -149,6 +149,7 @@ class TSubTotalRow : public TAbstractRow {
   }
 
  private:
+  friend class TAbstractRow;
   friend class TSubTotalTree;
   friend class TChildTotals;
 
@@ -158,6 +159,8 @@ class TSubTotalRow : public TAbstractRow {
   std::unique_ptr<TRowSortOrder> LevelSortOrder() const;
 
   TRowStorageTreeKey* FTreeKey;
+  // The storage the row is in: the rows below it name only their parent.
+  TAbstractRowStorage* FTreeStorage = nullptr;
   bool FComputed = true;
   TSubTotalChildren FChildren;
   // The children's values kept for the sums of this row (made on first use).
