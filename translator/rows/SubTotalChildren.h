@@ -109,7 +109,7 @@ class TSubTotalChildren {
   int FForeignRows = 0;
   uint64_t FChanges = 0;
   std::vector<std::unique_ptr<Block>> FBlocks;
-  std::vector<int> FTree;  // Fenwick tree of the block sizes
+  std::vector<int> FTree;  // Fenwick tree of the block sizes; empty for one block
   // Where each row lies: made for unkeyed lists only (a keyed one finds a row by its key).
   std::unique_ptr<std::unordered_map<const TAbstractRow*, Block*>> FWhere;
   // The block of the last look-up and its first position (walks go position by position).
