@@ -20,14 +20,25 @@ using platform::rtl::Trim;
 namespace {
 // The long-text pools of the rows that have one, by row: entry i holds the long text of field
 // i. Rows seldom hold texts too long for their buffers, so the rest pay one flag for them.
-struct TStringPools {
+using TStringPools = std::unordered_map<const TAbstractRow*, std::vector<std::string>>;
+
+struct TStringPoolTable {
   std::mutex Lock;
-  std::unordered_map<const TAbstractRow*, std::vector<std::string>> Pools;
+  TStringPools Pools;
 };
 
-TStringPools& StringPools() {
-  static TStringPools Pools;
-  return Pools;
+// Never destroyed: rows that outlive the program's static objects may still free theirs.
+TStringPoolTable& StringPoolTable() {
+  static TStringPoolTable& Table = *new TStringPoolTable;
+  return Table;
+}
+
+// Calls Use with the pools, under their lock.
+template <class UsePools>
+decltype(auto) WithStringPools(UsePools&& Use) {
+  TStringPoolTable& Table = StringPoolTable();
+  const std::lock_guard<std::mutex> Guard(Table.Lock);
+  return Use(Table.Pools);
 }
 }  // namespace
 
@@ -46,11 +57,7 @@ TAbstractRow::TAbstractRow(TDataTable* DataTable, SubTotalTag) : TAbstractRow(Da
 
 TAbstractRow::~TAbstractRow() {
   if (FHeapRecord) delete[] FRecord.Heap;
-  if (FHasStringPool) {
-    TStringPools& Pools = StringPools();
-    const std::lock_guard<std::mutex> Guard(Pools.Lock);
-    Pools.Pools.erase(this);
-  }
+  if (FHasStringPool) WithStringPools([this](TStringPools& Pools) { Pools.erase(this); });
 }
 
 void TAbstractRow::SetTreeLinks(TAbstractRowStorage* AStorage, TSubTotalRow* AParent) {
@@ -81,17 +88,18 @@ void TAbstractRow::CopyBuffer(const TAbstractRow& Source) {
   if (FSubTotal) static_cast<TSubTotalRow*>(this)->ValuesChanged();
   std::memcpy(Buffer(), Source.Buffer(), static_cast<size_t>(FDataTable->GetRecordSize()));
   if (!Source.FHasStringPool && !FHasStringPool) return;
-  TStringPools& Pools = StringPools();
-  const std::lock_guard<std::mutex> Guard(Pools.Lock);
-  if (Source.FHasStringPool) {
-    // Copied before the entry is made: making it may move the source's.
-    std::vector<std::string> Texts = Pools.Pools.at(&Source);
-    Pools.Pools[this] = std::move(Texts);
-    FHasStringPool = true;
-  } else {
-    Pools.Pools.erase(this);
-    FHasStringPool = false;
-  }
+  WithStringPools([&](TStringPools& Pools) {
+    if (Source.FHasStringPool) {
+      // Copied before the entry is made: making it may move the source's.
+      std::vector<std::string> Texts = Pools.at(&Source);
+      std::vector<std::string>& Pool = Pools[this];
+      FHasStringPool = true;  // an entry is made: the row's end takes it away
+      Pool = std::move(Texts);
+    } else {
+      Pools.erase(this);
+      FHasStringPool = false;
+    }
+  });
 }
 
 void TAbstractRow::SetFieldValue(TDataField* Field, const TValue& Value) {
@@ -271,26 +279,25 @@ TAbstractRow* TAbstractRow::FindDescriptionRow(TDataField* Field, TDataField* De
 void TAbstractRow::ReadLongText(int Index, std::string& Text) const {
   Text.clear();
   if (!FHasStringPool || Index < 0) return;
-  TStringPools& Pools = StringPools();
-  const std::lock_guard<std::mutex> Guard(Pools.Lock);
-  const std::vector<std::string>& Pool = Pools.Pools.at(this);
-  if (static_cast<size_t>(Index) < Pool.size()) Text = Pool[static_cast<size_t>(Index)];
+  WithStringPools([&](TStringPools& Pools) {
+    const std::vector<std::string>& Pool = Pools.at(this);
+    if (static_cast<size_t>(Index) < Pool.size()) Text = Pool[static_cast<size_t>(Index)];
+  });
 }
 
 void TAbstractRow::WriteLongText(int Index, const std::string& Text) {
-  TStringPools& Pools = StringPools();
-  const std::lock_guard<std::mutex> Guard(Pools.Lock);
-  std::vector<std::string>& Pool = Pools.Pools[this];
-  FHasStringPool = true;
-  if (Pool.size() < static_cast<size_t>(Index) + 1) Pool.resize(static_cast<size_t>(Index) + 1);
-  Pool[static_cast<size_t>(Index)] = Text;
+  WithStringPools([&](TStringPools& Pools) {
+    std::vector<std::string>& Pool = Pools[this];
+    FHasStringPool = true;
+    if (Pool.size() < static_cast<size_t>(Index) + 1) Pool.resize(static_cast<size_t>(Index) + 1);
+    Pool[static_cast<size_t>(Index)] = Text;
+  });
 }
 
 int TAbstractRow::StringPoolCount() const {
   if (!FHasStringPool) return 0;
-  TStringPools& Pools = StringPools();
-  const std::lock_guard<std::mutex> Guard(Pools.Lock);
-  return static_cast<int>(Pools.Pools.at(this).size());
+  return WithStringPools(
+      [this](TStringPools& Pools) { return static_cast<int>(Pools.at(this).size()); });
 }
 
 }  // namespace translator
