@@ -1,7 +1,9 @@
 #include "translator/rows/AbstractRow.h"
 
 #include <cstring>
+#include <mutex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "translator/conditions/Condition.h"
 #include "translator/rows/DataRow.h"
@@ -15,17 +17,62 @@ namespace translator {
 
 using platform::rtl::Trim;
 
+namespace {
+// The long-text pools of the rows that have one, by row: entry i holds the long text of field
+// i. Rows seldom hold texts too long for their buffers, so the rest pay one flag for them.
+using TStringPools = std::unordered_map<const TAbstractRow*, std::vector<std::string>>;
+
+struct TStringPoolTable {
+  std::mutex Lock;
+  TStringPools Pools;
+};
+
+// Never destroyed: rows that outlive the program's static objects may still free theirs.
+TStringPoolTable& StringPoolTable() {
+  static TStringPoolTable& Table = *new TStringPoolTable;
+  return Table;
+}
+
+// Calls Use with the pools, under their lock.
+template <class UsePools>
+decltype(auto) WithStringPools(UsePools&& Use) {
+  TStringPoolTable& Table = StringPoolTable();
+  const std::lock_guard<std::mutex> Guard(Table.Lock);
+  return Use(Table.Pools);
+}
+}  // namespace
+
 TAbstractRow::TAbstractRow(TDataTable* DataTable) : FDataTable(DataTable) {
   const size_t Size = static_cast<size_t>(DataTable->GetRecordSize());
-  std::memset(FInlineData, 0, sizeof FInlineData);
-  if (Size > kInlineBytes) FHeapData.reset(new uint8_t[Size]());
+  std::memset(FRecord.Inline, 0, sizeof FRecord.Inline);
+  if (Size > kInlineBytes) {
+    FRecord.Heap = new uint8_t[Size]();
+    FHeapRecord = true;
+  }
 }
 
 TAbstractRow::TAbstractRow(TDataTable* DataTable, SubTotalTag) : TAbstractRow(DataTable) {
   FSubTotal = true;
 }
 
-TAbstractRow::~TAbstractRow() = default;
+TAbstractRow::~TAbstractRow() {
+  if (FHeapRecord) delete[] FRecord.Heap;
+  if (FHasStringPool) WithStringPools([this](TStringPools& Pools) { Pools.erase(this); });
+}
+
+void TAbstractRow::SetTreeLinks(TAbstractRowStorage* AStorage, TSubTotalRow* AParent) {
+  RTL_ASSERT(!AParent || AParent->Storage() == AStorage,
+             "TAbstractRow.SetTreeLinks: a parent in the row's storage");
+  if (AParent)
+    FLink = reinterpret_cast<uintptr_t>(AParent);
+  else if (AStorage)
+    FLink = reinterpret_cast<uintptr_t>(AStorage) | kStorageLink;
+  else
+    FLink = 0;
+  if (FSubTotal) static_cast<TSubTotalRow*>(this)->FTreeStorage = AStorage;
+}
+
+TAbstractRowStorage* TAbstractRow::ParentStorage() const { return Parent()->FTreeStorage; }
 
 bool TAbstractRow::IsPlainRow() const {
   return FSubTotal ? typeid(*this) == typeid(TSubTotalRow) : typeid(*this) == typeid(TDataRow);
@@ -34,18 +81,25 @@ bool TAbstractRow::IsPlainRow() const {
 void TAbstractRow::SetVisible(bool Value) {
   if (Value == FVisible) return;
   FVisible = Value;
-  if (FStorage) FStorage->RowChanged(rcVisibility, this, -1);
+  if (TAbstractRowStorage* Storage = this->Storage()) Storage->RowChanged(rcVisibility, this, -1);
 }
 
 void TAbstractRow::CopyBuffer(const TAbstractRow& Source) {
   if (FSubTotal) static_cast<TSubTotalRow*>(this)->ValuesChanged();
   std::memcpy(Buffer(), Source.Buffer(), static_cast<size_t>(FDataTable->GetRecordSize()));
-  if (Source.FStringPool) {
-    if (!FStringPool) FStringPool = std::make_unique<std::vector<std::string>>();
-    *FStringPool = *Source.FStringPool;
-  } else {
-    FStringPool.reset();
-  }
+  if (!Source.FHasStringPool && !FHasStringPool) return;
+  WithStringPools([&](TStringPools& Pools) {
+    if (Source.FHasStringPool) {
+      // Copied before the entry is made: making it may move the source's.
+      std::vector<std::string> Texts = Pools.at(&Source);
+      std::vector<std::string>& Pool = Pools[this];
+      FHasStringPool = true;  // an entry is made: the row's end takes it away
+      Pool = std::move(Texts);
+    } else {
+      Pools.erase(this);
+      FHasStringPool = false;
+    }
+  });
 }
 
 void TAbstractRow::SetFieldValue(TDataField* Field, const TValue& Value) {
@@ -66,7 +120,8 @@ int TAbstractRow::IndexOfFieldOf(const TAbstractRow* Row, const TDataField* Fiel
 }
 
 bool TAbstractRow::KeyCriteriaValue(TDataField* Field, TValue& Value) const {
-  TCondition* KeyCriteria = FStorage ? FStorage->GetKeyCriteria() : nullptr;
+  TAbstractRowStorage* Storage = this->Storage();
+  TCondition* KeyCriteria = Storage ? Storage->GetKeyCriteria() : nullptr;
   return KeyCriteria && KeyCriteria->GetOnlyValue(Field, Value);
 }
 
@@ -79,9 +134,7 @@ TValue TAbstractRow::GetIndexValue(int Index) {
   PrepareFieldValue(Field);
   TValue Value;
   // A sub-total row answers a key of a level below it with the key criteria's single value.
-  if (Index < FDataTable->KeyCount() && FSubTotal && FStorage && FStorage->GetKeyCriteria() &&
-      KeyCriteriaValue(Field, Value))
-    return Value;
+  if (Index < FDataTable->KeyCount() && FSubTotal && KeyCriteriaValue(Field, Value)) return Value;
   return Field->GetValue(this, Index);
 }
 
@@ -224,17 +277,27 @@ TAbstractRow* TAbstractRow::FindDescriptionRow(TDataField* Field, TDataField* De
 }
 
 void TAbstractRow::ReadLongText(int Index, std::string& Text) const {
-  if (FStringPool && Index >= 0 && static_cast<size_t>(Index) < FStringPool->size())
-    Text = (*FStringPool)[static_cast<size_t>(Index)];
-  else
-    Text.clear();
+  Text.clear();
+  if (!FHasStringPool || Index < 0) return;
+  WithStringPools([&](TStringPools& Pools) {
+    const std::vector<std::string>& Pool = Pools.at(this);
+    if (static_cast<size_t>(Index) < Pool.size()) Text = Pool[static_cast<size_t>(Index)];
+  });
 }
 
 void TAbstractRow::WriteLongText(int Index, const std::string& Text) {
-  if (!FStringPool) FStringPool = std::make_unique<std::vector<std::string>>();
-  if (FStringPool->size() < static_cast<size_t>(Index) + 1)
-    FStringPool->resize(static_cast<size_t>(Index) + 1);
-  (*FStringPool)[static_cast<size_t>(Index)] = Text;
+  WithStringPools([&](TStringPools& Pools) {
+    std::vector<std::string>& Pool = Pools[this];
+    FHasStringPool = true;
+    if (Pool.size() < static_cast<size_t>(Index) + 1) Pool.resize(static_cast<size_t>(Index) + 1);
+    Pool[static_cast<size_t>(Index)] = Text;
+  });
+}
+
+int TAbstractRow::StringPoolCount() const {
+  if (!FHasStringPool) return 0;
+  return WithStringPools(
+      [this](TStringPools& Pools) { return static_cast<int>(Pools.at(this).size()); });
 }
 
 }  // namespace translator

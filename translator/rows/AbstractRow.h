@@ -61,14 +61,19 @@ class TAbstractRow : public platform::rtl::TObject {
   bool Visible() const { return FVisible; }
   // A changed flag is reported to the storage (RowChanged action 3).
   void SetVisible(bool Value);
-  TAbstractRowStorage* Storage() const { return FStorage; }
-  TSubTotalRow* Parent() const { return FParent; }
-  bool HasParent() const { return FParent != nullptr; }
-  // The tree's links, set when a tree takes the row and cleared when it leaves one.
-  void SetTreeLinks(TAbstractRowStorage* AStorage, TSubTotalRow* AParent) {
-    FStorage = AStorage;
-    FParent = AParent;
+  // A row below a sub-total row is in its parent's storage; only a row without a parent (a
+  // root, a deleted row the storage keeps) names its storage itself.
+  TAbstractRowStorage* Storage() const {
+    if (FLink & kStorageLink) return reinterpret_cast<TAbstractRowStorage*>(FLink & ~kStorageLink);
+    return FLink ? ParentStorage() : nullptr;
   }
+  TSubTotalRow* Parent() const {
+    return FLink & kStorageLink ? nullptr : reinterpret_cast<TSubTotalRow*>(FLink);
+  }
+  bool HasParent() const { return Parent() != nullptr; }
+  // The tree's links, set when a tree takes the row and cleared when it leaves one. A parent
+  // is in AStorage.
+  void SetTreeLinks(TAbstractRowStorage* AStorage, TSubTotalRow* AParent);
 
   // The record bytes and long texts of Source (same table: the caller checks).
   void CopyBuffer(const TAbstractRow& Source);
@@ -149,7 +154,7 @@ class TAbstractRow : public platform::rtl::TObject {
   void ReadLongText(int Index, std::string& Text) const;
   void WriteLongText(int Index, const std::string& Text);
   // Entries in the pool; 0 without one.
-  int StringPoolCount() const { return FStringPool ? static_cast<int>(FStringPool->size()) : 0; }
+  int StringPoolCount() const;
 
  protected:
   // The sub-total row's constructor: a row that knows itself a sub-total row.
@@ -157,20 +162,30 @@ class TAbstractRow : public platform::rtl::TObject {
   TAbstractRow(TDataTable* DataTable, SubTotalTag);
 
  private:
-  TDataTable* FDataTable;
-  std::unique_ptr<std::vector<std::string>> FStringPool;
-  TAbstractRowStorage* FStorage = nullptr;
-  TSubTotalRow* FParent = nullptr;
+  // The link's low bit: the link names the storage, not a parent.
+  static constexpr uintptr_t kStorageLink = 1;
+  // The storage of the parent (a sub-total row keeps its own).
+  TAbstractRowStorage* ParentStorage() const;
+
   // Records up to kInlineBytes live inside the row itself: one allocation per row, and the
-  // key a tree search reads sits beside the row's other fields.
-  // (36 bytes keep a data row within a 112-byte heap block.)
-  static constexpr size_t kInlineBytes = 36;
-  uint8_t* Buffer() { return FHeapData ? FHeapData.get() : FInlineData; }
-  const uint8_t* Buffer() const { return FHeapData ? FHeapData.get() : FInlineData; }
-  std::unique_ptr<uint8_t[]> FHeapData;
-  bool FVisible = true;
-  bool FSubTotal = false;
-  uint8_t FInlineData[kInlineBytes];
+  // key a tree search reads sits beside the row's other fields. A longer record lives on the
+  // heap, its address in the same place. (A data row then fits an 80-byte heap block.)
+  static constexpr size_t kInlineBytes = 32;
+  uint8_t* Buffer() { return FHeapRecord ? FRecord.Heap : FRecord.Inline; }
+  const uint8_t* Buffer() const { return FHeapRecord ? FRecord.Heap : FRecord.Inline; }
+
+  TDataTable* FDataTable;
+  // The parent, or (tagged kStorageLink) the storage of a row without a parent; 0 for none.
+  uintptr_t FLink = 0;
+  union {
+    uint8_t Inline[kInlineBytes];
+    uint8_t* Heap;
+  } FRecord;
+  bool FVisible : 1 = true;
+  bool FSubTotal : 1 = false;
+  bool FHeapRecord : 1 = false;
+  // Whether the row has long texts: rows seldom do, so their pools live apart, by row.
+  bool FHasStringPool : 1 = false;
 };
 
 }  // namespace translator

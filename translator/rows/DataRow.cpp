@@ -18,6 +18,9 @@ bool IsInTreeState(TRowState State) {
 }
 }  // namespace
 
+// A storage holds a million rows: each row with a short record is one 80-byte heap block.
+static_assert(sizeof(TDataRow) <= 72, "a data row fits an 80-byte heap block");
+
 TDataRow::TDataRow(TDataTable* DataTable)
     : TAbstractRow(ASSIGNED_ASSERT(DataTable, "TDataRow.Create: DataTable <> nil")) {
   DataTable->RowMade();

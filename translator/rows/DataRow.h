@@ -71,8 +71,10 @@ class TDataRow : public TAbstractRow {
   TSetResult WritePlain(int Index, const TValue& Value);
   TSetResult MoveToKey(int Index, const TValue& Old, const TValue& Value, TSetAction SetAction);
 
-  int FLockCount = 0;
+  // The state first: it takes the byte after the row's record, and the whole row an 80-byte
+  // heap block.
   TRowState FState = rsExternControlled;
+  int FLockCount = 0;
 };
 
 // The rows unit's start-up and shut-down: they install, and take away, the row access that

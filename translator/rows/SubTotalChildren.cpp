@@ -76,11 +76,12 @@ void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) co
       return;
     }
   }
-  // Descent in the Fenwick tree: the last block whose preceding count is at most Index.
+  // Descent in the Fenwick tree: the last block whose preceding count is at most Index (a
+  // single block has no tree).
   const size_t N = FBlocks.size();
   size_t Pos = 0;
   int Rest = Index;
-  for (size_t Step = std::bit_floor(N); Step > 0; Step >>= 1) {
+  for (size_t Step = FTree.empty() ? 0 : std::bit_floor(N); Step > 0; Step >>= 1) {
     if (Pos + Step <= N && FTree[Pos + Step] <= Rest) {
       Pos += Step;
       Rest -= FTree[Pos];
@@ -94,6 +95,13 @@ void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) co
 
 void TSubTotalChildren::RebuildCounts() {
   const size_t N = FBlocks.size();
+  FCacheBlock = kNoBlock;
+  // Most sub-total rows hold one block: no tree is kept for it (nothing precedes the block).
+  if (N <= 1) {
+    if (N == 1) FBlocks[0]->Number = 0;
+    std::vector<int>().swap(FTree);
+    return;
+  }
   FTree.assign(N + 1, 0);
   for (size_t i = 1; i <= N; ++i) {
     FBlocks[i - 1]->Number = i - 1;
@@ -101,7 +109,6 @@ void TSubTotalChildren::RebuildCounts() {
     const size_t Up = i + (i & (~i + 1));
     if (Up <= N) FTree[Up] += FTree[i];
   }
-  FCacheBlock = kNoBlock;
 }
 
 void TSubTotalChildren::AddCount(size_t BlockIndex, int Delta) {

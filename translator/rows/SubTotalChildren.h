@@ -102,6 +102,9 @@ class TSubTotalChildren {
 
   const TDataType* FDataType;
   int FKeyIndex;
+  // The first position of the block of the last look-up (FCacheBlock), beside the key index:
+  // a sub-total row holds this list, and a level holds many sub-total rows.
+  mutable int FCacheStart = 0;
   // The keys as plain numbers or texts (the offset is the key's place in a row's buffer), when
   // the level's type allows it.
   TRawSlot FRawKey;
@@ -109,12 +112,11 @@ class TSubTotalChildren {
   int FForeignRows = 0;
   uint64_t FChanges = 0;
   std::vector<std::unique_ptr<Block>> FBlocks;
-  std::vector<int> FTree;  // Fenwick tree of the block sizes
+  std::vector<int> FTree;  // Fenwick tree of the block sizes; empty for one block
   // Where each row lies: made for unkeyed lists only (a keyed one finds a row by its key).
   std::unique_ptr<std::unordered_map<const TAbstractRow*, Block*>> FWhere;
-  // The block of the last look-up and its first position (walks go position by position).
+  // The block of the last look-up (walks go position by position).
   mutable size_t FCacheBlock = static_cast<size_t>(-1);
-  mutable int FCacheStart = 0;
 };
 
 template <class Visit>

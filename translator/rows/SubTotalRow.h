@@ -149,6 +149,7 @@ class TSubTotalRow : public TAbstractRow {
   }
 
  private:
+  friend class TAbstractRow;
   friend class TSubTotalTree;
   friend class TChildTotals;
 
@@ -157,15 +158,18 @@ class TSubTotalRow : public TAbstractRow {
   // The order of a sorted listing or walk of this level's children.
   std::unique_ptr<TRowSortOrder> LevelSortOrder() const;
 
-  TRowStorageTreeKey* FTreeKey;
+  // The small members first: they take the room after the row's record.
   bool FComputed = true;
-  TSubTotalChildren FChildren;
-  // The children's values kept for the sums of this row (made on first use).
-  std::unique_ptr<TChildTotals> FChildTotals;
   // Where the parent's TChildTotals keeps this row's values: the slot, and the generation of
   // the parent's kept values that the slot belongs to.
   int FTotalsSlot = -1;
   uint32_t FTotalsGeneration = 0;
+  TRowStorageTreeKey* FTreeKey;
+  // The storage the row is in: the rows below it name only their parent.
+  TAbstractRowStorage* FTreeStorage = nullptr;
+  TSubTotalChildren FChildren;
+  // The children's values kept for the sums of this row (made on first use).
+  std::unique_ptr<TChildTotals> FChildTotals;
 };
 
 // Row as a sub-total row; nil for a data row or no row.

@@ -266,6 +266,35 @@ TEST_F(DataRowTest, LongTextsGrowThePoolToTheirIndex) {
   EXPECT_EQ(Text, "long");
 }
 
+TEST_F(DataRowTest, LongTextsBelongToTheirRowAndGoWithIt) {
+  auto Read = [](const TAbstractRow& Row, int Index) {
+    std::string Text = "?";
+    Row.ReadLongText(Index, Text);
+    return Text;
+  };
+  TDataRow Holder(Table.get());
+  TDataRow Plain(Table.get());
+  Holder.WriteLongText(1, "held");
+  EXPECT_EQ(Plain.StringPoolCount(), 0);
+  EXPECT_EQ(Read(Plain, 1), "");
+  // A copy takes the texts, and a copy of a row without texts drops the target's.
+  Plain.CopyBuffer(Holder);
+  Holder.WriteLongText(1, "changed");
+  EXPECT_EQ(Read(Plain, 1), "held");
+  TDataRow Empty(Table.get());
+  Holder.CopyBuffer(Empty);
+  EXPECT_EQ(Holder.StringPoolCount(), 0);
+  EXPECT_EQ(Read(Holder, 1), "");
+  // A freed row's texts go with it: a new row made in its place has none.
+  for (int i = 0; i < 3; ++i) {
+    auto Row = std::make_unique<TDataRow>(Table.get());
+    EXPECT_EQ(Row->StringPoolCount(), 0);
+    Row->WriteLongText(0, "gone");
+    EXPECT_EQ(Row->StringPoolCount(), 1);
+    Row->WriteLongText(4, "gone");
+  }
+}
+
 TEST_F(DataRowTest, BeforeComparesRuleByRule) {
   auto A = MakeRow({"a", 3, 0, ""});
   auto B = MakeRow({"a", 1, 0, ""});

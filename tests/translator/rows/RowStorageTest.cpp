@@ -270,6 +270,43 @@ TEST_F(RowStorageTest, ManyChildrenStayOrderedAndIndexed) {
   }
 }
 
+// Children that shrink back into one block, and grow out of it again, keep their positions.
+TEST_F(RowStorageTest, ChildrenBackInOneBlockStayIndexed) {
+  auto Single = TDataTable::CreateTable("SingleRows", nullptr, {Number.get()}, {Amount.get()});
+  TTestStorage Store(Single.get());
+  auto Put = [&](int Key) {
+    auto Row = std::make_unique<TDataRow>(Single.get());
+    Row->SetFieldValue(Number.get(), IntegerValue(Key));
+    ASSERT_EQ(Store.PutRow(Row.release(), paInsert), prOk);
+  };
+  auto ExpectKeys = [&](const std::vector<int>& Keys) {
+    TSubTotalRow* R = Store.GetRoot();
+    ASSERT_EQ(R->GetChildCount(), static_cast<int>(Keys.size()));
+    for (int i = 0; i < R->GetChildCount(); ++i) {
+      ASSERT_EQ(R->GetChild(i)->GetFieldAsInteger(Number.get()), Keys[static_cast<size_t>(i)]);
+      int Index = -1;
+      ASSERT_TRUE(R->FindChild(IntegerValue(Keys[static_cast<size_t>(i)]), Index));
+      ASSERT_EQ(Index, i);
+    }
+  };
+  std::vector<int> Keys;
+  for (int Key = 0; Key < 1200; Key += 2) {
+    Put(Key);
+    Keys.push_back(Key);
+  }
+  ExpectKeys(Keys);
+  // The upper keys go, from the last: the blocks that held them go with them.
+  TSubTotalRow* R = Store.GetRoot();
+  while (R->GetChildCount() > 100)
+    static_cast<TDataRow*>(R->GetChild(R->GetChildCount() - 1))->Delete(true);
+  Keys.resize(100);
+  ExpectKeys(Keys);
+  for (int Key = 1; Key < 1200; Key += 2) Put(Key);
+  for (int Key = 1; Key < 1200; Key += 2) Keys.push_back(Key);
+  std::sort(Keys.begin(), Keys.end());
+  ExpectKeys(Keys);
+}
+
 // Selection by a text: Name is a case-insensitive string of 10 characters, Note a case-sensitive
 // one of 20, Number an integer.
 class RowsByTextTest : public RowsFixture {
