@@ -1,7 +1,6 @@
 #include "translator/forms/TranslatedStrings.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "translator/conditions/Criteria.h"
 #include "translator/conditions/CriteriaField.h"
@@ -329,19 +328,6 @@ uint64_t HashFolded(uint64_t H, std::string_view Text) {
 size_t SlotOf(uint64_t Hash, size_t Mask) {
   return static_cast<size_t>((Hash ^ (Hash >> 31) ^ (Hash >> 17)) & Mask);
 }
-// How a language column's record slot is read raw. A language field stores its texts as a
-// plain data field does (its class adds owned display and sort fields, no reading of its own),
-// so it qualifies as the rows layer decides for plain fields.
-TRawSlot LanguageSlot(const TDataTable* Table, int Index) {
-  const TRawSlot Slot = RawSlotOf(Table, Index);
-  if (Slot || Index < 0 || Index >= Table->GetFieldCount()) return Slot;
-  const TDataField* Field = Table->GetField(Index);
-  if (Field == nullptr || typeid(*Field) != typeid(TLangNameField) || !RowAccessReadsBuffers())
-    return {};
-  const TFieldDataObject& Data = Table->GetFieldDataObject(Index);
-  if (Data.DataType != Field->DataType()) return {};
-  return RawSlotOfType(Data.DataType, Data.Offset);
-}
 }  // namespace
 
 bool TTranslatedStrings::IndexCurrent() const {
@@ -465,7 +451,7 @@ void TTranslatedStrings::RebuildIndex() {
   if (!RawKeys) Index.Keys.fill(TRawSlot{});
   Index.Languages.clear();
   for (const auto& Language : FLanguages) {
-    const TRawSlot Slot = LanguageSlot(Table, Table->IndexOfField(Language.get()));
+    const TRawSlot Slot = RawSlotOf(Table, Table->IndexOfField(Language.get()));
     Index.Languages.push_back({Language.get(), Slot.Kind == TRawKind::Text ? Slot : TRawSlot{}});
   }
   TStringList Rows;

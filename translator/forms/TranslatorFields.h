@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "platform/rtl/Graphics.h"
 #include "translator/calc/CalcField.h"
@@ -87,6 +88,8 @@ class TLangNameField : public TDataField {
   // Names the language: the descriptions of this field and of its display
   // field.
   void SetLanguageName(const std::string& Name);
+  // A language's text is the stored one.
+  bool ReadsStoredValue() const override { return typeid(*this) == typeid(TLangNameField); }
 
   TLangDisplayField* DisplayField() const { return FDisplayField.get(); }
   TLangSortField* LangSortField() const { return FSortField.get(); }

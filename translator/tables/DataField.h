@@ -138,9 +138,10 @@ class TDataField : public TSingleton {
   // Whether rows can store the field's values: the data type's answer.
   virtual bool IsStorable() const;
   // Whether a row's value of the field is the stored value its data type reads from the row's
-  // buffer: a plain data field or key field (any subclass may compute values through GetValue).
-  // Loops over many rows ask it once and then read the buffers themselves.
-  bool ReadsStoredValue() const;
+  // buffer: a plain data field or key field (any subclass may compute values through GetValue,
+  // so a subclass that does not says so by overriding). Loops over many rows ask it once and
+  // then read the buffers themselves.
+  virtual bool ReadsStoredValue() const;
   // Expr := the field's name from NameFunc, inside "SUM(" and ")" when Aggregate.
   virtual void GetSQLExpression(bool Aggregate, std::string& Expr, const TFieldNameFunc& NameFunc);
 
