@@ -222,6 +222,9 @@ class TPgBackend : public IBackend {
     return Status == PGRES_COMMAND_OK || Status == PGRES_TUPLES_OK;
   }
 
+  // The session's own account of why libpq could not go on.
+  [[noreturn]] void Failed() { throw EDAError(CleanMessage(PQerrorMessage(FConn))); }
+
   [[noreturn]] void GiveUp() {
     // What the server does with the command is unknown: the session is not used again.
     FAbandoned = true;
@@ -233,17 +236,17 @@ class TPgBackend : public IBackend {
   TPgResult Run(const std::function<int(PGconn*)>& Send) {
     if (FAbandoned) GiveUp();
     const auto Deadline = TClock::now() + std::chrono::seconds(kPgTimeoutSeconds);
-    if (!Send(FConn)) throw EDAError(CleanMessage(PQerrorMessage(FConn)));
+    if (!Send(FConn)) Failed();
     for (int Pending; (Pending = PQflush(FConn)) != 0;) {
-      if (Pending < 0) throw EDAError(CleanMessage(PQerrorMessage(FConn)));
+      if (Pending < 0) Failed();
       if (!WaitFor(PQsocket(FConn), POLLIN | POLLOUT, Deadline)) GiveUp();
-      if (!PQconsumeInput(FConn)) throw EDAError(CleanMessage(PQerrorMessage(FConn)));
+      if (!PQconsumeInput(FConn)) Failed();
     }
     TPgResult Kept;
     for (;;) {
       while (PQisBusy(FConn)) {
         if (!WaitFor(PQsocket(FConn), POLLIN, Deadline)) GiveUp();
-        if (!PQconsumeInput(FConn)) throw EDAError(CleanMessage(PQerrorMessage(FConn)));
+        if (!PQconsumeInput(FConn)) Failed();
       }
       TPgResult Next(PQgetResult(FConn));
       if (!Next) break;
@@ -253,8 +256,7 @@ class TPgBackend : public IBackend {
   }
 
   void Check(PGresult* Result) {
-    ExecStatusType status = PQresultStatus(Result);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+    if (Succeeded(Result)) return;
     const char* primary = Result ? PQresultErrorField(Result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     throw EDAError(CleanMessage(primary ? primary : PQerrorMessage(FConn)));
   }

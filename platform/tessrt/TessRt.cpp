@@ -61,10 +61,13 @@ TTessRtConfig ReadConfig(const std::string& Path) {
       config.HashKey = item.Value;
     }
   }
-  // Blanks around a value are already gone: a blank key is an empty one.
-  if (config.HashKey.empty())
-    config.HashKeyProblem = "setting 'HashKey' is empty in settings file '" + Path + "'";
   return config;
+}
+
+// Why C's HashKey cannot serve; "" when it can. Blanks around a value are already gone: a
+// blank key is an empty one.
+std::string HashKeyProblem(const TTessRtConfig& C) {
+  return C.HashKey.empty() ? "setting 'HashKey' is empty in settings file '" + C.Path + "'" : "";
 }
 
 bool SameTime(const timespec& A, const timespec& B) {
@@ -137,7 +140,7 @@ std::string SettingProblem(const std::string& Setting) {
   return WithConfig([&](const TTessRtConfig& C) -> std::string {
     const std::string where = "in settings file '" + C.Path + "'";
     // A missing file leaves the default language and key; it is no place for the others.
-    if (Setting == "HashKey") return C.HashKeyProblem;
+    if (Setting == "HashKey") return HashKeyProblem(C);
     const bool needed = Setting != "Language";
     if (needed && !C.FileError.empty()) return C.FileError;
     if (needed && C.Empty) return "settings file '" + C.Path + "' is empty";
@@ -162,7 +165,7 @@ std::string SettingProblem(const std::string& Setting) {
     if (Setting == "Engine" && *value != "SQL" && *value != "ORACLE")
       return "setting 'Engine' " + where + " is '" + *value + "'; it must be SQL or ORACLE";
     // The settings start-up asks for carry the key's problem, so that start-up names it.
-    if (needed) return C.HashKeyProblem;
+    if (needed) return HashKeyProblem(C);
     return "";
   });
 }

@@ -37,8 +37,6 @@ struct TTessRtConfig {
   std::string FileError;  // why it could not be read; "" when it was
   bool Empty = false;     // it was read and holds no settings at all
   bool HasEngine = false, HasConnectionString = false;
-  // Why HashKey cannot serve (named but empty); "" when it can.
-  std::string HashKeyProblem;
 };
 
 // The path of the settings file in use.

@@ -95,9 +95,7 @@ std::unique_ptr<TAppDatabase> TAppDatabase::CreateOn(const TPgServer& Server, TC
 }
 
 void TAppDatabase::Fill(TContents Contents) {
-  char dir[] = "/tmp/velmora-appdb.XXXXXX";
-  if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
-  FDir = dir;
+  if (!FDir.Made()) throw std::runtime_error("mkdtemp failed");
   Build();
   if (Contents == TContents::DemoData)
     FConnection->ExecScript(ReadFile(SourceDir() + "/auth/sql/" +
@@ -110,7 +108,7 @@ void TAppDatabase::Fill(TContents Contents) {
 void TAppDatabase::Build() {
   std::string sql = SourceDir() + "/auth/sql/";
   if (FBackend == TBackend::SQLite) {
-    FFile = FDir + "/app.db";
+    FFile = FDir.Path() + "/app.db";
     std::ofstream(FFile).close();  // an empty file is an empty SQLite database
     auto c = std::make_unique<TMSConnection>();
     c->SetServer(FFile);
@@ -137,8 +135,6 @@ TAppDatabase::~TAppDatabase() {
   } catch (...) {
     // Leaving a throwaway database behind on a throwaway server is harmless.
   }
-  std::error_code ec;
-  if (!FDir.empty()) fs::remove_all(FDir, ec);
 }
 
 platform::dac::TResultSet TAppDatabase::Exec(const std::string& Sql,
@@ -245,7 +241,7 @@ std::string TAppDatabase::OracleConnectionString() const {
 std::string TAppDatabase::WriteTessRtConfig(const std::string& Engine,
                                             const std::string& ConnectionString,
                                             const std::string& Language) const {
-  std::string path = FDir + "/tessrt.conf";
+  std::string path = FDir.Path() + "/tessrt.conf";
   std::ofstream out(path);
   out << "Engine=" << Engine << "\nConnectionString=" << ConnectionString
       << "\nLanguage=" << Language << "\nHashKey=" << kTestHashKey << "\n";

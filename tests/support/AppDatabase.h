@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dac/DBAccess.h"
+#include "support/TempDir.h"
 
 namespace testsupport {
 
@@ -84,14 +85,14 @@ class TAppDatabase {
 
  private:
   TAppDatabase() = default;
-  // The folder, the schema and the procedures, then Contents.
+  // The schema and the procedures (in the folder, for SQLite), then Contents.
   void Fill(TContents Contents);
   void Build();
   void Seed();
 
   TBackend FBackend = TBackend::SQLite;
-  std::string FDir;   // temporary directory of the SQLite file and the configuration
-  std::string FFile;  // SQLite file
+  TTempDir FDir{"velmora-appdb"};          // of the SQLite file and the configuration
+  std::string FFile;                       // SQLite file
   std::string FHost, FPort, FUser, FName;  // PostgreSQL
   std::unique_ptr<platform::dac::TCustomDAConnection> FConnection;
   int FNextId = 100;

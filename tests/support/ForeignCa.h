@@ -7,39 +7,33 @@
 //   setenv(platform::adsi::LdapCaCertVariable, Foreign.Path().c_str(), 1);
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "support/TempDir.h"
 
 namespace testsupport {
 
 class TForeignCa {
  public:
   TForeignCa() {
-    char Template[] = "/tmp/velmora-foreign-ca.XXXXXX";
-    if (mkdtemp(Template) == nullptr) return;
-    FDir = Template;
+    if (!FDir.Made()) return;
     const std::string Command =
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
         "-subj '/CN=Velmora foreign test CA' -keyout " +
-        FDir + "/ca.key -out " + Path() + " >/dev/null 2>&1";
+        FDir.Path() + "/ca.key -out " + Path() + " >/dev/null 2>&1";
     FMade = std::system(Command.c_str()) == 0 && std::filesystem::exists(Path());
-  }
-  ~TForeignCa() {
-    std::error_code Ignored;
-    if (!FDir.empty()) std::filesystem::remove_all(FDir, Ignored);
   }
   TForeignCa(const TForeignCa&) = delete;
   TForeignCa& operator=(const TForeignCa&) = delete;
 
   bool Made() const { return FMade; }
   // The certificate in PEM form.
-  std::string Path() const { return FDir + "/ca.crt"; }
+  std::string Path() const { return FDir.Path() + "/ca.crt"; }
 
  private:
-  std::string FDir;
+  TTempDir FDir{"velmora-foreign-ca"};
   bool FMade = false;
 };
 

@@ -12,11 +12,11 @@
 #include <stdlib.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/com/ActiveX.h"
 #include "platform/ldapgate/LdapGate_TLB.h"
+#include "support/TempDir.h"
 
 namespace testsupport {
 
@@ -26,18 +26,14 @@ class TLdapGateRegistration {
   TLdapGateRegistration(const TLdapGateRegistration&) = delete;
   TLdapGateRegistration& operator=(const TLdapGateRegistration&) = delete;
   ~TLdapGateRegistration() {
-    if (FDir.empty()) return;
+    if (FLibrary.empty()) return;
     unsetenv(platform::com::ComRegistryVariable);
     unsetenv(platform::ldapgate::LdapGateConfigVariable);
-    std::error_code Ignored;
-    std::filesystem::remove_all(FDir, Ignored);
   }
 
   // Registers Library in a fresh folder; false when the folder or the script fails.
   bool Start(const std::string& Library) {
-    char Template[] = "/tmp/velmora-ldapgate.XXXXXX";
-    if (mkdtemp(Template) == nullptr) return false;
-    FDir = Template;
+    if (!FDir.Made()) return false;
     FLibrary = Library;
     setenv(platform::com::ComRegistryVariable, Registry().c_str(), 1);
     setenv(platform::ldapgate::LdapGateConfigVariable, ConfigPath().c_str(), 1);
@@ -54,8 +50,8 @@ class TLdapGateRegistration {
   }
 
   const std::string& Library() const { return FLibrary; }
-  std::string Registry() const { return FDir + "/com-registry"; }
-  std::string ConfigPath() const { return FDir + "/ldapgate.conf"; }
+  std::string Registry() const { return FDir.Path() + "/com-registry"; }
+  std::string ConfigPath() const { return FDir.Path() + "/ldapgate.conf"; }
 
   // Server objects created and not yet freed; 0 while the library is not loaded.
   int LiveObjects() const {
@@ -68,7 +64,7 @@ class TLdapGateRegistration {
   }
 
  private:
-  std::string FDir;
+  TTempDir FDir{"velmora-ldapgate"};
   std::string FLibrary;
 };
 

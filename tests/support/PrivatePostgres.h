@@ -10,14 +10,12 @@
 #pragma once
 
 #include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "support/AppDatabase.h"
+#include "support/TempDir.h"
 
 namespace testsupport {
 
@@ -27,19 +25,14 @@ class TPrivatePostgres {
   TPrivatePostgres(const TPrivatePostgres&) = delete;
   TPrivatePostgres& operator=(const TPrivatePostgres&) = delete;
   ~TPrivatePostgres() {
-    if (FDir.empty()) return;
-    if (FStarted) Run(Script() + " stop " + FDir);
-    std::error_code Ignored;
-    std::filesystem::remove_all(FDir, Ignored);
+    if (FStarted) Run(Script() + " stop " + FDir.Path());
   }
 
   // Creates and starts the cluster; false, with the reason in Problem, when it cannot.
   bool Start() {
-    char Template[] = "/tmp/velmora-private-pg.XXXXXX";
-    if (mkdtemp(Template) == nullptr) return Fail("mkdtemp failed");
-    FDir = Template;
+    if (!FDir.Made()) return Fail("mkdtemp failed");
     std::string Exports;
-    if (!Read(Script() + " start " + FDir + " 2>&1", Exports)) return Fail(Exports);
+    if (!Read(Script() + " start " + FDir.Path() + " 2>&1", Exports)) return Fail(Exports);
     FSettings = {Exported(Exports, "VELMORA_TEST_PGHOST"), Exported(Exports, "VELMORA_TEST_PGPORT"),
                  Exported(Exports, "VELMORA_TEST_PGUSER")};
     if (FSettings.Host.empty() || FSettings.Port.empty() || FSettings.User.empty())
@@ -48,27 +41,13 @@ class TPrivatePostgres {
     return true;
   }
   // Stops the server (ending every session) and starts it again with the same options.
-  bool Restart() const {
-    const std::string Ctl = Bin() + "/pg_ctl -D " + FDir + "/data -l " + FDir +
-                            "/server.log -m fast -w restart >/dev/null 2>&1";
-    return Run(getuid() == 0 ? "runuser -u postgres -- " + Ctl : Ctl);
-  }
+  bool Restart() const { return Run(Script() + " restart " + FDir.Path()); }
 
   const TPgServer& Settings() const { return FSettings; }
   const std::string& Problem() const { return FProblem; }
 
  private:
   static std::string Script() { return SourceDir() + "/scripts/servers/postgres"; }
-  // The newest installed PostgreSQL's programs, as the script picks them.
-  static std::string Bin() {
-    std::string Newest;
-    std::error_code Ignored;
-    for (const auto& Entry : std::filesystem::directory_iterator("/usr/lib/postgresql", Ignored)) {
-      const std::string Version = Entry.path().filename().string();
-      if (Newest.empty() || std::stoi(Version) > std::stoi(Newest)) Newest = Version;
-    }
-    return "/usr/lib/postgresql/" + Newest + "/bin";
-  }
   // The value of NAME=value in the script's export line.
   static std::string Exported(const std::string& Exports, const std::string& Name) {
     const size_t At = Exports.find(Name + "=");
@@ -89,7 +68,7 @@ class TPrivatePostgres {
     return false;
   }
 
-  std::string FDir;
+  TTempDir FDir{"velmora-private-pg"};
   bool FStarted = false;
   TPgServer FSettings;
   std::string FProblem;

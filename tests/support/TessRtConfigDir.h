@@ -7,37 +7,32 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include "support/TempDir.h"
 
 namespace testsupport {
 
 class TTessRtConfigDir {
  public:
   TTessRtConfigDir() {
-    char Template[] = "/tmp/velmora-tessrt.XXXXXX";
-    if (mkdtemp(Template) == nullptr) throw std::runtime_error("mkdtemp failed");
-    FDir = Template;
+    if (!FDir.Made()) throw std::runtime_error("mkdtemp failed");
     setenv("TESSRT_CONFIG", Path().c_str(), 1);
   }
-  ~TTessRtConfigDir() {
-    unsetenv("TESSRT_CONFIG");
-    std::error_code Ignored;
-    std::filesystem::remove_all(FDir, Ignored);
-  }
+  ~TTessRtConfigDir() { unsetenv("TESSRT_CONFIG"); }
   TTessRtConfigDir(const TTessRtConfigDir&) = delete;
   TTessRtConfigDir& operator=(const TTessRtConfigDir&) = delete;
 
   // The folder, for files a test keeps beside the configuration.
-  const std::string& Dir() const { return FDir; }
-  std::string Path() const { return FDir + "/tessrt.conf"; }
+  const std::string& Dir() const { return FDir.Path(); }
+  std::string Path() const { return Dir() + "/tessrt.conf"; }
   // Replaces the configuration with Text.
   void Write(const std::string& Text) const { std::ofstream(Path()) << Text; }
 
  private:
-  std::string FDir;
+  TTempDir FDir{"velmora-tessrt"};
 };
 
 }  // namespace testsupport
