@@ -9,6 +9,8 @@
 
 namespace translator {
 
+namespace {
+// The raw kind of the values Type lays out and compares: None for any other type.
 TRawKind RawKindOf(const TDataType* Type) {
   if (!Type) return TRawKind::None;
   switch (Type->NumberBytes()) {
@@ -27,6 +29,7 @@ TRawKind RawKindOf(const TDataType* Type) {
     return TRawKind::Text;
   return TRawKind::None;
 }
+}  // namespace
 
 TRawSlot RawSlotOfType(const TDataType* Type, int Offset) {
   TRawSlot Slot;

@@ -31,8 +31,6 @@ struct TRawSlot {
   explicit operator bool() const { return Kind != TRawKind::None; }
 };
 
-// The raw kind of the values Type lays out and compares: None for any other type.
-TRawKind RawKindOf(const TDataType* Type);
 // How Table's slot at Index is read raw: None unless its field reads its stored value and its
 // type qualifies (a freed field's slot is None), or while the rows' own reading of fields is
 // not installed.
