@@ -60,6 +60,23 @@ inline std::string_view RawText(const uint8_t* Record, const TRawSlot& Slot) {
   return {reinterpret_cast<const char*>(Bytes + 1), Count};
 }
 
+// The bytes a slot's value takes in a record: a number's width, or a text's count byte and its
+// most characters.
+inline size_t RawBytes(const TRawSlot& Slot) {
+  switch (Slot.Kind) {
+    case TRawKind::Int32:
+      return sizeof(int32_t);
+    case TRawKind::Double:
+    case TRawKind::Count:
+      return sizeof(int64_t);
+    case TRawKind::Text:
+      return static_cast<size_t>(Slot.TextSize) + 1;
+    case TRawKind::None:
+      break;
+  }
+  return 0;
+}
+
 // The sign of the order of two numbers as the number types compare them (a double NaN is
 // equal to everything: neither below nor above).
 template <class T>
