@@ -89,10 +89,8 @@ class TRawFold {
 // The slot a sum reads raw: Index's own field, a non-key number slot.
 TRawSlot SummedSlot(const TSubTotalRow& Row, TDataField* Field, int Index) {
   const TDataTable* Table = Row.DataTable();
-  if (Index < Table->KeyCount() || Index >= Table->GetFieldCount() ||
-      Table->GetField(Index) != Field)
-    return {};
-  const TRawSlot Slot = RawSlotOf(Table, Index);
+  if (Index < Table->KeyCount()) return {};
+  const TRawSlot Slot = RawSlotOfField(Table, Index, Field);
   return Slot.Kind == TRawKind::Text ? TRawSlot{} : Slot;
 }
 

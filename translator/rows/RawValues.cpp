@@ -53,6 +53,11 @@ TRawSlot RawSlotOf(const TDataTable* Table, int Index) {
   return RawSlotOfType(Data.DataType, Data.Offset);
 }
 
+TRawSlot RawSlotOfField(const TDataTable* Table, int Index, const TDataField* Field) {
+  if (Index < 0 || Index >= Table->GetFieldCount() || Table->GetField(Index) != Field) return {};
+  return RawSlotOf(Table, Index);
+}
+
 namespace {
 // A Compare operand as Slot's type reads it: its own bytes when it is of that type, else read
 // through the value's own type (which may raise as the comparison would).

@@ -17,6 +17,7 @@
 
 namespace translator {
 
+class TDataField;
 class TDataTable;
 
 enum class TRawKind : uint8_t { None, Int32, Double, Count, Text };
@@ -35,6 +36,9 @@ struct TRawSlot {
 // type qualifies (a freed field's slot is None), or while the rows' own reading of fields is
 // not installed.
 TRawSlot RawSlotOf(const TDataTable* Table, int Index);
+// RawSlotOf (Table, Index) when Index is Field's place among Table's fields, else None (a
+// cached position that no longer names its field).
+TRawSlot RawSlotOfField(const TDataTable* Table, int Index, const TDataField* Field);
 // The raw form of a slot of Type at Offset (Type's kind may be None).
 TRawSlot RawSlotOfType(const TDataType* Type, int Offset);
 

@@ -35,10 +35,7 @@ struct KeyRule {
 // The rule's key layout, or false when its values cannot be read and compared as plain bytes
 // (the same decision as every other loop that reads slots raw).
 bool PlanRule(const TRowSortOrderRule& Rule, const TDataTable& Table, size_t Offset, KeyRule& Key) {
-  const int Index = Rule.FieldIndex();
-  if (Index < 0 || Index >= Table.GetFieldCount() || Table.GetField(Index) != Rule.Field())
-    return false;
-  const TRawSlot Slot = RawSlotOf(&Table, Index);
+  const TRawSlot Slot = RawSlotOfField(&Table, Rule.FieldIndex(), Rule.Field());
   if (!Slot) return false;
   // A rule's key bytes are as many as its slot's: a text's padded characters and its length.
   Key = {Slot, Rule.Descending(), Offset, RawBytes(Slot)};
