@@ -13,7 +13,7 @@ namespace {
 
 uint64_t RawOf(const uint8_t* Record, const TRawSlot& Slot) {
   uint64_t Raw = 0;
-  std::memcpy(&Raw, Record + Slot.Offset, RawBytes(Slot));
+  std::memcpy(&Raw, Record + Slot.Offset, Slot.Kind == TRawKind::Int32 ? 4 : 8);
   return Raw;
 }
 
@@ -21,7 +21,7 @@ uint64_t RawOf(const uint8_t* Record, const TRawSlot& Slot) {
 TValue ValueOfRaw(const TRawSlot& Slot, uint64_t Raw) {
   TValue Value;
   Value.DataType = Slot.Type;
-  std::memcpy(Value.Data, &Raw, RawBytes(Slot));
+  std::memcpy(Value.Data, &Raw, Slot.Kind == TRawKind::Int32 ? 4 : 8);
   return Value;
 }
 
