@@ -89,10 +89,8 @@ class TRawFold {
 // The slot a sum reads raw: Index's own field, a non-key number slot.
 TRawSlot SummedSlot(const TSubTotalRow& Row, TDataField* Field, int Index) {
   const TDataTable* Table = Row.DataTable();
-  if (Index < Table->KeyCount() || Index >= Table->GetFieldCount() ||
-      Table->GetField(Index) != Field)
-    return {};
-  const TRawSlot Slot = RawSlotOf(Table, Index);
+  if (Index < Table->KeyCount()) return {};
+  const TRawSlot Slot = RawSlotOfField(Table, Index, Field);
   return Slot.Kind == TRawKind::Text ? TRawSlot{} : Slot;
 }
 
@@ -118,7 +116,7 @@ bool TChildTotals::Sum(TSubTotalRow& Row, TDataField* Field, int Index, TValue& 
     // Reading a stale child computes it first, which only an aggregable field does.
     if (!Field->IsAggregable) return false;
     if (!Row.FChildTotals) Row.FChildTotals = std::make_unique<TChildTotals>();
-    return Row.FChildTotals->SumKept(Row, Field, Index, Sum, Any);
+    return Row.FChildTotals->SumKept(Row, Field, Index, Slot, Sum, Any);
   }
   // Data rows of the framework's own class: a read prepares nothing and takes the buffer's
   // value.
@@ -157,8 +155,8 @@ TChildTotals::TColumn& TChildTotals::ColumnFor(int Index) {
   return FColumns.back();
 }
 
-bool TChildTotals::SumKept(TSubTotalRow& Row, TDataField* Field, int Index, TValue& Sum,
-                           bool& Any) {
+bool TChildTotals::SumKept(TSubTotalRow& Row, TDataField* Field, int Index, const TRawSlot& Slot,
+                           TValue& Sum, bool& Any) {
   // A sum that computing a child starts on this very row goes the general road, so the columns
   // never change under the loop below.
   if (FSumming) return false;
@@ -166,7 +164,6 @@ bool TChildTotals::SumKept(TSubTotalRow& Row, TDataField* Field, int Index, TVal
   if (FCount != Children.Count() || FListChange != Children.ChangeCount())
     if (!Renumber(Row)) return false;
   TFlagScope Summing(FSumming);
-  const TRawSlot Slot = SummedSlot(Row, Field, Index);
   const size_t Column = static_cast<size_t>(&ColumnFor(Index) - FColumns.data());
   TRawFold Fold(Slot);
   for (int k = 0; k < FCount; ++k) {

@@ -16,6 +16,7 @@
 namespace translator {
 
 class TDataField;
+struct TRawSlot;
 class TSubTotalRow;
 
 class TChildTotals {
@@ -39,8 +40,10 @@ class TChildTotals {
   // this road does not take.
   bool Renumber(TSubTotalRow& Row);
   TColumn& ColumnFor(int Index);
-  // The sum over Row's children from the kept values, refreshing the stale ones in order.
-  bool SumKept(TSubTotalRow& Row, TDataField* Field, int Index, TValue& Sum, bool& Any);
+  // The sum over Row's children from the kept values of Slot, refreshing the stale ones in
+  // order.
+  bool SumKept(TSubTotalRow& Row, TDataField* Field, int Index, const TRawSlot& Slot, TValue& Sum,
+               bool& Any);
 
   std::vector<TColumn> FColumns;
   uint32_t FGeneration = 0;  // the numbering the children's slots belong to

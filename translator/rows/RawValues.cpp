@@ -9,6 +9,8 @@
 
 namespace translator {
 
+namespace {
+// The raw kind of the values Type lays out and compares: None for any other type.
 TRawKind RawKindOf(const TDataType* Type) {
   if (!Type) return TRawKind::None;
   switch (Type->NumberBytes()) {
@@ -27,6 +29,7 @@ TRawKind RawKindOf(const TDataType* Type) {
     return TRawKind::Text;
   return TRawKind::None;
 }
+}  // namespace
 
 TRawSlot RawSlotOfType(const TDataType* Type, int Offset) {
   TRawSlot Slot;
@@ -50,20 +53,35 @@ TRawSlot RawSlotOf(const TDataTable* Table, int Index) {
   return RawSlotOfType(Data.DataType, Data.Offset);
 }
 
-TRawProbe::TRawProbe(const TRawSlot& Slot, const TValue& Value) : FSlot(Slot) {
+TRawSlot RawSlotOfField(const TDataTable* Table, int Index, const TDataField* Field) {
+  if (Index < 0 || Index >= Table->GetFieldCount() || Table->GetField(Index) != Field) return {};
+  return RawSlotOf(Table, Index);
+}
+
+namespace {
+// A Compare operand as Slot's type reads it: its own bytes when it is of that type, else read
+// through the value's own type (which may raise as the comparison would).
+int64_t OperandInteger(const TRawSlot& Slot, const TValue& Value) {
   const bool Own = Value.DataType == Slot.Type;
+  if (Slot.Kind == TRawKind::Int32) return Own ? ReadData<int32_t>(Value) : ValueAsInteger(Value);
+  return Own ? ReadData<Currency>(Value) : ValueAsCurrency(Value);
+}
+double OperandReal(const TRawSlot& Slot, const TValue& Value) {
+  return Value.DataType == Slot.Type ? ReadData<double>(Value) : ValueAsDouble(Value);
+}
+}  // namespace
+
+TRawProbe::TRawProbe(const TRawSlot& Slot, const TValue& Value) : FSlot(Slot) {
   switch (Slot.Kind) {
     case TRawKind::Int32:
-      FInteger = Own ? ReadData<int32_t>(Value) : ValueAsInteger(Value);
-      break;
     case TRawKind::Count:
-      FInteger = Own ? ReadData<Currency>(Value) : ValueAsCurrency(Value);
+      FInteger = OperandInteger(Slot, Value);
       break;
     case TRawKind::Double:
-      FReal = Own ? ReadData<double>(Value) : ValueAsDouble(Value);
+      FReal = OperandReal(Slot, Value);
       break;
     case TRawKind::Text:
-      FText = Own ? Value.Str : ValueAsString(Value);
+      FText = Value.DataType == Slot.Type ? Value.Str : ValueAsString(Value);
       break;
     case TRawKind::None:
       break;
@@ -87,17 +105,15 @@ int TRawProbe::CompareRecord(const uint8_t* Record) const {
 }
 
 int TRawProbe::CompareOwn(const TValue& Own) const {
-  // A value of another type is read as the slot type's comparison reads an operand.
-  const bool Exact = Own.DataType == FSlot.Type;
   switch (FSlot.Kind) {
     case TRawKind::Int32:
-      return RawOrder<int64_t>(Exact ? ReadData<int32_t>(Own) : ValueAsInteger(Own), FInteger);
     case TRawKind::Count:
-      return RawOrder<int64_t>(Exact ? ReadData<Currency>(Own) : ValueAsCurrency(Own), FInteger);
+      return RawOrder<int64_t>(OperandInteger(FSlot, Own), FInteger);
     case TRawKind::Double:
-      return RawOrder<double>(Exact ? ReadData<double>(Own) : ValueAsDouble(Own), FReal);
+      return RawOrder<double>(OperandReal(FSlot, Own), FReal);
     case TRawKind::Text:
-      if (Exact) return platform::rtl::CompareBytes(Own.Str, FText, FSlot.FoldCase);
+      if (Own.DataType == FSlot.Type)
+        return platform::rtl::CompareBytes(Own.Str, FText, FSlot.FoldCase);
       return platform::rtl::CompareBytes(ValueAsString(Own), FText, FSlot.FoldCase);
     case TRawKind::None:
       break;

@@ -17,6 +17,7 @@
 
 namespace translator {
 
+class TDataField;
 class TDataTable;
 
 enum class TRawKind : uint8_t { None, Int32, Double, Count, Text };
@@ -31,12 +32,13 @@ struct TRawSlot {
   explicit operator bool() const { return Kind != TRawKind::None; }
 };
 
-// The raw kind of the values Type lays out and compares: None for any other type.
-TRawKind RawKindOf(const TDataType* Type);
 // How Table's slot at Index is read raw: None unless its field reads its stored value and its
 // type qualifies (a freed field's slot is None), or while the rows' own reading of fields is
 // not installed.
 TRawSlot RawSlotOf(const TDataTable* Table, int Index);
+// RawSlotOf (Table, Index) when Index is Field's place among Table's fields, else None (a
+// cached position that no longer names its field).
+TRawSlot RawSlotOfField(const TDataTable* Table, int Index, const TDataField* Field);
 // The raw form of a slot of Type at Offset (Type's kind may be None).
 TRawSlot RawSlotOfType(const TDataType* Type, int Offset);
 
@@ -60,6 +62,23 @@ inline std::string_view RawText(const uint8_t* Record, const TRawSlot& Slot) {
   const uint8_t* Bytes = Record + Slot.Offset;
   const size_t Count = Bytes[0] < Slot.TextSize ? Bytes[0] : static_cast<size_t>(Slot.TextSize);
   return {reinterpret_cast<const char*>(Bytes + 1), Count};
+}
+
+// The bytes a slot's value takes in a record: a number's width, or a text's count byte and its
+// most characters.
+inline size_t RawBytes(const TRawSlot& Slot) {
+  switch (Slot.Kind) {
+    case TRawKind::Int32:
+      return sizeof(int32_t);
+    case TRawKind::Double:
+    case TRawKind::Count:
+      return sizeof(int64_t);
+    case TRawKind::Text:
+      return static_cast<size_t>(Slot.TextSize) + 1;
+    case TRawKind::None:
+      break;
+  }
+  return 0;
 }
 
 // The sign of the order of two numbers as the number types compare them (a double NaN is

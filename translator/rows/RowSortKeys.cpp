@@ -26,9 +26,7 @@ using platform::rtl::TStringList;
 // and when every byte ties the length decides, as Compare's "one begins the other" rule does.
 // A descending rule turns every bit of its bytes.
 struct KeyRule {
-  enum Kind { kString, kInteger, kCurrency, kDouble };
-  Kind Type;
-  TRawSlot Slot;  // where and how the rule's field lies in a record
+  TRawSlot Slot;  // where and how the rule's field lies in a record, and its kind
   bool Descending;
   size_t Offset;  // where the rule's bytes start in the key
   size_t Bytes;
@@ -37,31 +35,11 @@ struct KeyRule {
 // The rule's key layout, or false when its values cannot be read and compared as plain bytes
 // (the same decision as every other loop that reads slots raw).
 bool PlanRule(const TRowSortOrderRule& Rule, const TDataTable& Table, size_t Offset, KeyRule& Key) {
-  const int Index = Rule.FieldIndex();
-  if (Index < 0 || Index >= Table.GetFieldCount() || Table.GetField(Index) != Rule.Field())
-    return false;
-  const TRawSlot Slot = RawSlotOf(&Table, Index);
-  Key = {KeyRule::kInteger, Slot, Rule.Descending(), Offset, 0};
-  switch (Slot.Kind) {
-    case TRawKind::Text:
-      Key.Type = KeyRule::kString;
-      Key.Bytes = static_cast<size_t>(Slot.TextSize) + 1;
-      return true;
-    case TRawKind::Int32:
-      Key.Bytes = 4;
-      return true;
-    case TRawKind::Count:
-      Key.Type = KeyRule::kCurrency;
-      Key.Bytes = 8;
-      return true;
-    case TRawKind::Double:
-      Key.Type = KeyRule::kDouble;
-      Key.Bytes = 8;
-      return true;
-    case TRawKind::None:
-      break;
-  }
-  return false;
+  const TRawSlot Slot = RawSlotOfField(&Table, Rule.FieldIndex(), Rule.Field());
+  if (!Slot) return false;
+  // A rule's key bytes are as many as its slot's: a text's padded characters and its length.
+  Key = {Slot, Rule.Descending(), Offset, RawBytes(Slot)};
+  return true;
 }
 
 void PutBigEndian(uint8_t* Out, uint64_t X, size_t Bytes) {
@@ -72,8 +50,8 @@ void PutBigEndian(uint8_t* Out, uint64_t X, size_t Bytes) {
 // number, which compares equal to everything and so has no place in a byte order.
 bool EncodeRule(const KeyRule& Rule, const uint8_t* Record, uint8_t* Key) {
   uint8_t* Out = Key + Rule.Offset;
-  switch (Rule.Type) {
-    case KeyRule::kString: {
+  switch (Rule.Slot.Kind) {
+    case TRawKind::Text: {
       const std::string_view Text = RawText(Record, Rule.Slot);
       for (size_t i = 0; i < Text.size(); ++i)
         Out[i] =
@@ -81,17 +59,17 @@ bool EncodeRule(const KeyRule& Rule, const uint8_t* Record, uint8_t* Key) {
       Out[Rule.Slot.TextSize] = static_cast<uint8_t>(Text.size());
       break;
     }
-    case KeyRule::kInteger: {
+    case TRawKind::Int32: {
       const int32_t X = RawInt32(Record, Rule.Slot.Offset);
       PutBigEndian(Out, static_cast<uint32_t>(X) ^ 0x80000000u, 4);
       break;
     }
-    case KeyRule::kCurrency: {
+    case TRawKind::Count: {
       const int64_t X = RawCount(Record, Rule.Slot.Offset);
       PutBigEndian(Out, static_cast<uint64_t>(X) ^ (uint64_t{1} << 63), 8);
       break;
     }
-    case KeyRule::kDouble: {
+    case TRawKind::Double: {
       const double X = RawDouble(Record, Rule.Slot.Offset);
       if (std::isnan(X)) return false;
       uint64_t Bits = X == 0 ? 0 : std::bit_cast<uint64_t>(X);
@@ -99,6 +77,8 @@ bool EncodeRule(const KeyRule& Rule, const uint8_t* Record, uint8_t* Key) {
       PutBigEndian(Out, Bits, 8);
       break;
     }
+    case TRawKind::None:
+      break;
   }
   if (Rule.Descending)
     for (size_t i = 0; i < Rule.Bytes; ++i) Out[i] = static_cast<uint8_t>(~Out[i]);

@@ -385,7 +385,7 @@ Currency TCurrencyType::ReadCurrency(const TValue& Value) const {
 }
 
 double TCurrencyType::ReadPercent(const TValue& Value) const {
-  return static_cast<double>(CurrencyToFloat(ReadData<Currency>(Value)));
+  return CurrencyToDouble(ReadData<Currency>(Value));
 }
 
 TValue TCurrencyType::ConvertForeign(const TValue& Value) const { return ConvertToNumber(Value); }
