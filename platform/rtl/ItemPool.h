@@ -43,7 +43,7 @@ class TItemPool {
 
   // Destroys an item of this pool; its place serves the next New.
   void Delete(T* Item) {
-    FFree.reserve(FFree.size() + 1);  // so that recording the place cannot fail after the end
+    RoomForOneMore(FFree);  // so that recording the place cannot fail after the end
     Item->~T();
     FFree.push_back(Item);
   }
@@ -93,8 +93,15 @@ class TItemPool {
     return spare;
   }
 
+  // Makes room for one more element ahead of the push, growing by doubling: reserving
+  // exactly one more each time would copy the whole vector on every push.
+  template <class V>
+  static void RoomForOneMore(V& Items) {
+    if (Items.size() == Items.capacity()) Items.reserve(std::max<size_t>(16, Items.capacity() * 2));
+  }
+
   void AddChunk() {
-    FChunks.reserve(FChunks.size() + 1);  // so that a taken spare chunk cannot be lost
+    RoomForOneMore(FChunks);  // so that a taken spare chunk cannot be lost
     std::vector<TChunk>& spare = Spare();
     if (spare.empty()) {
       FChunks.push_back(std::make_unique_for_overwrite<Place[]>(ChunkSize));

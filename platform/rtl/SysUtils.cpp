@@ -195,8 +195,14 @@ size_t FirstDifferentByte(uint64_t Difference) {
 
 int CompareBytes(std::string_view A, std::string_view B, bool FoldCase) {
   const size_t Common = std::min(A.size(), B.size());
-  const auto byteAt = [](std::string_view S, size_t At) {
-    return static_cast<int>(static_cast<unsigned char>(S[At]));
+  const auto byteAt = [FoldCase](std::string_view S, size_t At) {
+    return static_cast<int>(static_cast<unsigned char>(FoldCase ? UpCase(S[At]) : S[At]));
+  };
+  // The difference of the first differing bytes from From up to To, or 0.
+  const auto firstDifference = [&](size_t From, size_t To) {
+    for (size_t k = From; k < To; ++k)
+      if (const int d = byteAt(A, k) - byteAt(B, k)) return d;
+    return 0;
   };
   const auto wordAt = [](std::string_view S, size_t At) {
     uint64_t Word;
@@ -212,11 +218,7 @@ int CompareBytes(std::string_view A, std::string_view B, bool FoldCase) {
       const size_t At = i + FirstDifferentByte(Difference);
       return byteAt(A, At) - byteAt(B, At);
     }
-    for (size_t k = i; k < i + 8; ++k) {
-      const int a = static_cast<unsigned char>(UpCase(A[k]));
-      const int b = static_cast<unsigned char>(UpCase(B[k]));
-      if (a != b) return a - b;
-    }
+    if (const int d = firstDifference(i, i + 8)) return d;
   }
   if (!FoldCase && i < Common && Common >= 8) {
     // The last bytes as one word that overlaps the ones already passed, which are equal.
@@ -227,11 +229,7 @@ int CompareBytes(std::string_view A, std::string_view B, bool FoldCase) {
     }
     i = Common;
   }
-  for (; i < Common; ++i) {
-    const int a = static_cast<unsigned char>(FoldCase ? UpCase(A[i]) : A[i]);
-    const int b = static_cast<unsigned char>(FoldCase ? UpCase(B[i]) : B[i]);
-    if (a != b) return a - b;
-  }
+  if (const int d = firstDifference(i, Common)) return d;
   const int64_t Difference = static_cast<int64_t>(A.size()) - static_cast<int64_t>(B.size());
   return static_cast<int>(std::clamp<int64_t>(Difference, INT32_MIN + 1, INT32_MAX));
 }

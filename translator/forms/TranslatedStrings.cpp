@@ -328,6 +328,15 @@ uint64_t HashFolded(uint64_t H, std::string_view Text) {
 size_t SlotOf(uint64_t Hash, size_t Mask) {
   return static_cast<size_t>((Hash ^ (Hash >> 31) ^ (Hash >> 17)) & Mask);
 }
+// A slot holds the hash's upper half as a tag and the entry's position + 1 below it.
+constexpr uint64_t kSlotTag = 0xffffffff00000000ull;
+// Puts entry Position of hash Hash in the first free slot of its probe run.
+void PlaceInSlots(std::vector<uint64_t>& Slots, uint64_t Hash, size_t Position) {
+  const size_t Mask = Slots.size() - 1;
+  size_t i = SlotOf(Hash, Mask);
+  while (Slots[i] != 0) i = (i + 1) & Mask;
+  Slots[i] = (Hash & kSlotTag) | (Position + 1);
+}
 }  // namespace
 
 bool TTranslatedStrings::IndexCurrent() const {
@@ -402,17 +411,9 @@ void TTranslatedStrings::AddToIndex(TDataRow* Row) {
   // At most half the slots in use keeps the probe runs short.
   if ((Entries.size() + 1) * 2 > Slots.size()) {
     Slots.assign(std::max<size_t>(64, Slots.size() * 2), 0);
-    const size_t Mask = Slots.size() - 1;
-    for (size_t e = 0; e < Entries.size(); ++e) {
-      size_t i = SlotOf(Entries[e].Hash, Mask);
-      while (Slots[i] != 0) i = (i + 1) & Mask;
-      Slots[i] = (Entries[e].Hash & 0xffffffff00000000ull) | (e + 1);
-    }
+    for (size_t e = 0; e < Entries.size(); ++e) PlaceInSlots(Slots, Entries[e].Hash, e);
   }
-  const size_t Mask = Slots.size() - 1;
-  size_t i = SlotOf(Entry.Hash, Mask);
-  while (Slots[i] != 0) i = (i + 1) & Mask;
-  Slots[i] = (Entry.Hash & 0xffffffff00000000ull) | (Entries.size() + 1);
+  PlaceInSlots(Slots, Entry.Hash, Entries.size());
   Entries.push_back(Entry);
 }
 
@@ -423,10 +424,10 @@ TTranslatedStrings::TIndexEntry* TTranslatedStrings::FindInIndex(std::string_vie
   if (Slots.empty()) return nullptr;
   const uint64_t Hash = KeyHash(GUID, Component, Path);
   const size_t Mask = Slots.size() - 1;
-  const uint64_t Tag = Hash & 0xffffffff00000000ull;
+  const uint64_t Tag = Hash & kSlotTag;
   for (size_t i = SlotOf(Hash, Mask); Slots[i] != 0; i = (i + 1) & Mask) {
-    if ((Slots[i] & 0xffffffff00000000ull) != Tag) continue;
-    TIndexEntry& Entry = FRowIndex.Entries[(Slots[i] & 0xffffffffull) - 1];
+    if ((Slots[i] & kSlotTag) != Tag) continue;
+    TIndexEntry& Entry = FRowIndex.Entries[(Slots[i] & ~kSlotTag) - 1];
     if (Entry.Hash == Hash && HoldsKey(Entry, GUID, Component, Path)) return &Entry;
   }
   return nullptr;

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,12 +152,63 @@ void BM_VectorBinarySearch(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Texts().size()));
 }
 
+// Deletes the middle item of a sorted list until half of it is gone.
+void DeleteHalf(TValueList& List) {
+  for (int n = List.Count() / 2; n > 0; --n) List.Delete(List.Count() / 2);
+}
+void DeleteHalf(std::vector<std::string>& Sorted) {
+  for (size_t n = Sorted.size() / 2; n > 0; --n)
+    Sorted.erase(Sorted.begin() + static_cast<std::ptrdiff_t>(Sorted.size() / 2));
+}
+
+void BM_ValueListDeleteHalf(benchmark::State& State) {
+  {
+    TValueList list(Type());
+    FillSorted(list);
+    DeleteHalf(list);
+    std::vector<std::string> v = SortedTexts();
+    DeleteHalf(v);
+    if (!SameOrder(list, v)) {
+      State.SkipWithError("the items left differ from the sorted vector's");
+      return;
+    }
+  }
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto list = std::make_unique<TValueList>(Type());
+    FillSorted(*list);
+    State.ResumeTiming();
+    DeleteHalf(*list);
+    benchmark::DoNotOptimize(list->Count());
+    State.PauseTiming();
+    list.reset();
+    State.ResumeTiming();
+  }
+  State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Values().size() / 2));
+}
+
+void BM_VectorEraseHalf(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::vector<std::string> v = SortedTexts();
+    State.ResumeTiming();
+    DeleteHalf(v);
+    benchmark::DoNotOptimize(v.size());
+    State.PauseTiming();
+    v = {};
+    State.ResumeTiming();
+  }
+  State.SetItemsProcessed(State.iterations() * static_cast<int64_t>(Texts().size() / 2));
+}
+
 // Ours, then the peer: sorted adds and add-then-sort against append-then-sort; find against
-// lower_bound.
+// lower_bound; deleting half of a sorted list from its middle against vector erases.
 BENCHMARK(BM_ValueListSortedAdd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValueListAddThenSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorAppendThenSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValueListFind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorBinarySearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValueListDeleteHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorEraseHalf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
