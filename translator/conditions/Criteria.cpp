@@ -33,19 +33,21 @@ TCriteria::~TCriteria() {
   FCriteriaFields.Clear();
 }
 
+std::unique_ptr<TCriteriaField> TCriteria::Unhold(const TObject* CF) {
+  const auto It = std::find_if(FOwned.begin(), FOwned.end(),
+                               [&](const auto& Held) { return Held.get() == CF; });
+  if (It == FOwned.end()) return nullptr;
+  std::unique_ptr<TCriteriaField> Result = std::move(*It);
+  FOwned.erase(It);
+  return Result;
+}
+
 TCriteriaField* TCriteria::Adopt(std::unique_ptr<TCriteriaField> CF) {
   TDataField* Field = CF->Field();
   std::unique_ptr<TCriteriaField> Old;
   TObject* Data = nullptr;
-  if (FCriteriaFields.Find(Field, Data)) {
-    const auto It = std::find_if(FOwned.begin(), FOwned.end(),
-                                 [&](const auto& Held) { return Held.get() == Data; });
-    if (It != FOwned.end()) {
-      Old = std::move(*It);
-      FOwned.erase(It);
-      Old->SetOwner(nullptr);  // freed below, without calling back
-    }
-  }
+  if (FCriteriaFields.Find(Field, Data)) Old = Unhold(Data);
+  if (Old) Old->SetOwner(nullptr);  // freed below, without calling back
   TCriteriaField* Result = CF.get();
   FOwned.push_back(std::move(CF));
   FCriteriaFields.AddIndexData(Field, Result);
@@ -78,12 +80,7 @@ void TCriteria::RemoveCriteriaField(TCriteriaField* CF) {
   TObject* Data = nullptr;
   if (FCriteriaFields.Find(CF->Field(), Data) && Data == CF) FCriteriaFields.Remove(CF->Field());
   // Being freed already: only forgotten here.
-  const auto It = std::find_if(FOwned.begin(), FOwned.end(),
-                               [&](const auto& Held) { return Held.get() == CF; });
-  if (It != FOwned.end()) {
-    (void)It->release();
-    FOwned.erase(It);
-  }
+  (void)Unhold(CF).release();
 }
 
 std::unique_ptr<TQuiltPatch> TCriteria::ToQuiltPatch() {

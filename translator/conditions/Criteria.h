@@ -72,6 +72,8 @@ class TCriteria : public TNiceCondition {
  private:
   // Takes CF (held by this criteria) in under its field; the entry it replaces is freed.
   TCriteriaField* Adopt(std::unique_ptr<TCriteriaField> CF);
+  // Takes CF out of FOwned and hands it back (nil when this criteria does not hold it).
+  std::unique_ptr<TCriteriaField> Unhold(const platform::rtl::TObject* CF);
   // The criteria field of the level's key field when it holds exactly one value, else nil.
   TCriteriaField* KeyedShortcut(TGetRowsHandler* Handler, TSubTotalRow* SubTotal);
   // CollectRows's walk over SubTotal's children with the tests settled once for all of them;

@@ -302,32 +302,28 @@ std::string State(const TCriteriaField* CF) {
   return CF->GetValuesText();
 }
 
-// Operations of a criteria whose argument is the criteria itself or one of its fields; each
-// acts as on a copy of the argument.
+// Operations of a criteria whose argument is the criteria itself (OfCriteria) or one of its
+// fields; each acts as on a copy of the argument.
 struct AliasCase {
   const char* Name;
+  bool OfCriteria;
   std::function<void(TCriteria& Dest, TCondition& Argument, TDataTable& Table)> Run;
 };
 
+// The argument added translated to Dest, intersected or united.
+AliasCase AddTranslatedCase(const char* Name, bool OfCriteria, bool Intersect) {
+  return {Name, OfCriteria, [Intersect](TCriteria& D, TCondition& Arg, TDataTable& T) {
+            static_cast<TNiceCondition&>(Arg).AddTranslatedTo(&D, &T, Intersect);
+          }};
+}
+
 TEST_F(CriteriaTest, OperationsWithTheirOwnCriteriaOrFieldActAsOnACopy) {
   const AliasCase Cases[] = {
-      {"field added translated, united",
-       [](TCriteria& D, TCondition& Arg, TDataTable& T) {
-         static_cast<TCriteriaField&>(Arg).AddTranslatedTo(&D, &T, false);
-       }},
-      {"field added translated, intersected",
-       [](TCriteria& D, TCondition& Arg, TDataTable& T) {
-         static_cast<TCriteriaField&>(Arg).AddTranslatedTo(&D, &T, true);
-       }},
-      {"criteria added translated, united",
-       [](TCriteria& D, TCondition& Arg, TDataTable& T) {
-         static_cast<TCriteria&>(Arg).AddTranslatedTo(&D, &T, false);
-       }},
-      {"criteria added translated, intersected",
-       [](TCriteria& D, TCondition& Arg, TDataTable& T) {
-         static_cast<TCriteria&>(Arg).AddTranslatedTo(&D, &T, true);
-       }},
-      {"field set",
+      AddTranslatedCase("field added translated, united", false, false),
+      AddTranslatedCase("field added translated, intersected", false, true),
+      AddTranslatedCase("criteria added translated, united", true, false),
+      AddTranslatedCase("criteria added translated, intersected", true, true),
+      {"field set", false,
        [](TCriteria& D, TCondition& Arg, TDataTable&) {
          auto& CF = static_cast<TCriteriaField&>(Arg);
          D.SetCriteriaField(CF.Field(), &CF);
@@ -335,20 +331,20 @@ TEST_F(CriteriaTest, OperationsWithTheirOwnCriteriaOrFieldActAsOnACopy) {
   };
   for (const char* Values : {"", "All", "1-5", "2, 7-8"}) {
     for (const AliasCase& c : Cases) {
-      const bool OfCriteria = std::string(c.Name).rfind("criteria", 0) == 0;
       // Expected: the same operation with a copy of the argument.
       TCriteria Expected;
       Restrict(Expected, &A, Values);
       Restrict(Expected, &B, "3");
-      std::unique_ptr<TCondition> Copy =
-          OfCriteria ? Expected.CreateCopy() : Expected.FindCriteriaField(&A, false)->CreateCopy();
+      std::unique_ptr<TCondition> Copy = c.OfCriteria
+                                             ? Expected.CreateCopy()
+                                             : Expected.FindCriteriaField(&A, false)->CreateCopy();
       c.Run(Expected, *Copy, Table);
 
       TCriteria Dest;
       Restrict(Dest, &A, Values);
       Restrict(Dest, &B, "3");
-      TCondition& Own = OfCriteria ? static_cast<TCondition&>(Dest)
-                                   : static_cast<TCondition&>(*Dest.FindCriteriaField(&A, false));
+      TCondition& Own = c.OfCriteria ? static_cast<TCondition&>(Dest)
+                                     : static_cast<TCondition&>(*Dest.FindCriteriaField(&A, false));
       c.Run(Dest, Own, Table);
       const std::string What = std::string(c.Name) + " of '" + Values + "'";
       EXPECT_EQ(State(Dest.FindCriteriaField(&A, false)),
