@@ -73,7 +73,10 @@ TSetResult TDataRow::WriteValue(int Index, const TValue& Value, TSetAction SetAc
       if (!KeyCriteria->AcceptsRow(Changed.get(), nullptr)) return srInvalidValue;
     }
   }
-  const bool KeyRoad = Owner && IsInTreeState(FState) && Owner->FindTreeKey(Field);
+  // Only a row standing in the tree moves: one the storage keeps among its deleted rows names
+  // the storage but has no parent, and is written in place whatever state it was given.
+  const bool InTree = Parent() != nullptr;
+  const bool KeyRoad = InTree && IsInTreeState(FState) && Owner->FindTreeKey(Field);
   const TSetResult Result =
       KeyRoad ? MoveToKey(Index, Old, Value, SetAction) : WritePlain(Index, Value);
   if (Owner) Owner->StampChange();
@@ -197,8 +200,13 @@ bool TDataRow::FieldHasValue(TDataField* Field) {
 void TDataRow::Delete(bool Flag) {
   TAbstractRowStorage* Owner = Storage();
   if (Owner) Owner->RowChanged(rcDelete, this, -1);
-  // A deleted row is kept by its storage (or its caller) already, with its link to the storage.
-  if (FState == rsDeleted) return;
+  // A deleted row is kept by its storage (or its caller) already, with its link to the storage;
+  // one the storage keeps among its deleted rows (a storage but no parent) stays kept there
+  // once, whatever state it was given since.
+  if (FState == rsDeleted || (Owner && !Parent())) {
+    FState = rsDeleted;
+    return;
+  }
   // A row with a parent stands in a tree, whatever its state says.
   if (Parent()) {
     if (Flag)
