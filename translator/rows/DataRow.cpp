@@ -77,8 +77,15 @@ TSetResult TDataRow::WriteValue(int Index, const TValue& Value, TSetAction SetAc
   // the storage but has no parent, and is written in place whatever state it was given.
   const bool InTree = Parent() != nullptr;
   const bool KeyRoad = InTree && IsInTreeState(FState) && Owner->FindTreeKey(Field);
-  const TSetResult Result =
-      KeyRoad ? MoveToKey(Index, Old, Value, SetAction) : WritePlain(Index, Value);
+  TSetResult Result;
+  if (KeyRoad) {
+    Result = MoveToKey(Index, Old, Value, SetAction);
+  } else {
+    Result = WritePlain(Index, Value);
+    // A level ordered by the field now lists the row, or a sub-total row above it, elsewhere:
+    // the presentation list is rebuilt on its next use.
+    if (InTree && Owner->IsLevelOrderedBy(Field)) NotifyModified();
+  }
   if (Owner) Owner->StampChange();
   return Result;
 }
