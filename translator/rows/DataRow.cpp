@@ -73,9 +73,19 @@ TSetResult TDataRow::WriteValue(int Index, const TValue& Value, TSetAction SetAc
       if (!KeyCriteria->AcceptsRow(Changed.get(), nullptr)) return srInvalidValue;
     }
   }
-  const bool KeyRoad = Owner && IsInTreeState(FState) && Owner->FindTreeKey(Field);
-  const TSetResult Result =
-      KeyRoad ? MoveToKey(Index, Old, Value, SetAction) : WritePlain(Index, Value);
+  // Only a row standing in the tree moves: one the storage keeps among its deleted rows names
+  // the storage but has no parent, and is written in place whatever state it was given.
+  const bool InTree = Parent() != nullptr;
+  const bool KeyRoad = InTree && IsInTreeState(FState) && Owner->FindTreeKey(Field);
+  TSetResult Result;
+  if (KeyRoad) {
+    Result = MoveToKey(Index, Old, Value, SetAction);
+  } else {
+    Result = WritePlain(Index, Value);
+    // A level ordered by the field now lists the row, or a sub-total row above it, elsewhere:
+    // the presentation list is rebuilt on its next use.
+    if (InTree && Owner->IsLevelOrderedBy(Field)) NotifyModified();
+  }
   if (Owner) Owner->StampChange();
   return Result;
 }
@@ -197,8 +207,13 @@ bool TDataRow::FieldHasValue(TDataField* Field) {
 void TDataRow::Delete(bool Flag) {
   TAbstractRowStorage* Owner = Storage();
   if (Owner) Owner->RowChanged(rcDelete, this, -1);
-  // A deleted row is kept by its storage (or its caller) already, with its link to the storage.
-  if (FState == rsDeleted) return;
+  // A deleted row is kept by its storage (or its caller) already, with its link to the storage;
+  // one the storage keeps among its deleted rows (a storage but no parent) stays kept there
+  // once, whatever state it was given since.
+  if (FState == rsDeleted || (Owner && !Parent())) {
+    FState = rsDeleted;
+    return;
+  }
   // A row with a parent stands in a tree, whatever its state says.
   if (Parent()) {
     if (Flag)

@@ -43,8 +43,11 @@ TRowSortOrderRule* TRowSortOrder::GetRule(int Index) const {
 }
 
 void TRowSortOrder::SetDataTable(const TDataTable* Table) {
-  if (Table == FDataTable) return;
+  // The same table keeps the positions only while its structure is the one they were taken in.
+  const uint64_t Stamp = Table ? Table->StructureStamp() : 0;
+  if (Table == FDataTable && Stamp == FStructureStamp) return;
   FDataTable = Table;
+  FStructureStamp = Stamp;
   for (const auto& Rule : FRules) Rule->SetDataTable(Table);
 }
 

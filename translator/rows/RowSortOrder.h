@@ -2,6 +2,7 @@
 // and sorts a list of rows in place with a randomised three-way quicksort (rows/RowSortKeys).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,12 +47,14 @@ class TRowSortOrder : public platform::rtl::TObject {
   TRowSortOrder(const TRowSortOrder&) = delete;
   TRowSortOrder& operator=(const TRowSortOrder&) = delete;
 
-  // Appends a rule; its field index stays -1 until the order's table changes.
+  // Appends a rule; its field index stays -1 until the order's table, or that table's
+  // structure, changes.
   void Add(TDataField* Field, bool Descending);
   TRowSortOrderRule* GetRule(int Index) const;
   int GetCount() const { return static_cast<int>(FRules.size()); }
   const TDataTable* DataTable() const { return FDataTable; }
-  // Recomputes the rules' field indices when Table differs from the current one.
+  // Recomputes the rules' field indices when Table differs from the current one, or its
+  // structure changed since they were computed.
   void SetDataTable(const TDataTable* Table);
 
   // Orders the rows (the objects of Rows' items) by the rules; items move whole.
@@ -67,6 +70,7 @@ class TRowSortOrder : public platform::rtl::TObject {
 
   std::vector<std::unique_ptr<TRowSortOrderRule>> FRules;
   const TDataTable* FDataTable = nullptr;
+  uint64_t FStructureStamp = 0;  // FDataTable's, when the indices were computed
 };
 
 }  // namespace translator

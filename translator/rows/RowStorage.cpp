@@ -207,6 +207,17 @@ TRowStorageTreeKey* TAbstractRowStorage::FindTreeKey(const TDataField* Field) co
   return nullptr;
 }
 
+bool TAbstractRowStorage::IsLevelOrderedBy(const TDataField* Field) const {
+  for (int i = 0; i < GetTreeKeyCount(); ++i) {
+    const TRowStorageTreeKey* Level = FTree[static_cast<size_t>(i)].get();
+    const TDataField* SortField = Level->SortField();
+    if (SortField && SortField != Level->Field() &&
+        (SortField == Field || SortField->IsCalculated()))
+      return true;
+  }
+  return false;
+}
+
 int TAbstractRowStorage::IndexOfNonTableTreeField(const TDataField* Field) const {
   int Count = 0;
   for (int i = 0; i < GetTreeKeyCount(); ++i) {

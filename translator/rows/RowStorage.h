@@ -110,6 +110,10 @@ class TAbstractRowStorage : public TRowSource {
   int GetTreeKeyCount() const { return static_cast<int>(FTree.size()) - 1; }  // the leaf level
   TRowStorageTreeKey* GetLeafTreeKey() const { return FTree.back().get(); }
   TRowStorageTreeKey* FindTreeKey(const TDataField* Field) const;
+  // Whether a write of Field can change the order a level lists its children in: a sub-total
+  // level ordered by another field than its own is ordered by Field, or by a calculated field
+  // (which may be computed from Field).
+  bool IsLevelOrderedBy(const TDataField* Field) const;
   int IndexOfNonTableTreeField(const TDataField* Field) const;
   // Whether the levels, taken in key order, already give the tree order: every level is in
   // order by the table's rule (TDataTable.IsLevelInTreeOrder).

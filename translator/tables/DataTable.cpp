@@ -1,6 +1,7 @@
 #include "translator/tables/DataTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <limits>
 
@@ -22,6 +23,11 @@ size_t IndexSlotOf(const TObject* Field, size_t Mask) {
 }
 
 int DataSizeOf(const TDataType* Type) { return Type != nullptr ? Type->GetDataSize() : 0; }
+
+// The last structure stamp given, process-wide: a stamp names one layout of one table, even
+// after that table is freed and another takes its address. Atomic: tables may be built on
+// any thread.
+std::atomic<uint64_t> LastStructureStamp{0};
 
 // Reports a level-2 error from a destructor: a hook that raises must not end the process.
 void WarnQuietly(const std::string& Category, const std::string& Message) {
@@ -251,6 +257,7 @@ void TDataTable::StructureChanged() {
     Offset += DataSizeOf(Type);
   }
   FFieldDataObjects = std::move(Slots);
+  FStructureStamp = LastStructureStamp.fetch_add(1, std::memory_order_relaxed) + 1;
   BuildIndex();
   FreeDefaultRow();
   if (const TRowAccess& Rows = RowAccess(); Rows.CreateDefaultRow != nullptr) {

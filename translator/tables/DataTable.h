@@ -3,6 +3,7 @@
 // group of tables) and the running-number generators.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,10 @@ class TDataTable : public TSingleton {
   void RowMade() { FHasRows = true; }
   bool HasRows() const { return FHasRows; }
   void StructureChanged();
+  // A number that names the table's present structure: every structure change gives a new
+  // one, never given before to this or any other table. Holders of field positions compare it
+  // to know whether the positions still hold.
+  uint64_t StructureStamp() const { return FStructureStamp; }
   void CheckDoubleFields() const;
 
   // ---- Queries.
@@ -191,6 +196,7 @@ class TDataTable : public TSingleton {
   TDataField* FRunningNumberField = nullptr;
   TDataRow* FDefaultRow = nullptr;
   void (*FFreeDefaultRow)(TDataRow* Row) = nullptr;  // of the row access that made FDefaultRow
+  uint64_t FStructureStamp = 0;
   bool FLocked = false;
   bool FHasRows = false;
 };

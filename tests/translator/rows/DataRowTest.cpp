@@ -2,6 +2,7 @@
 
 #include "RowsFixture.h"
 #include "support/MessageOf.h"
+#include "translator/rows/CustomRowStorage.h"
 #include "translator/rows/RowStorage.h"
 
 namespace translator::testing {
@@ -202,6 +203,49 @@ TEST_F(DataRowTest, DeleteKeepsReadRowsAndFreesNewOnes) {
   EXPECT_EQ(Level1("b"), nullptr);
   EXPECT_EQ(Storage->DeletedRowCount(), 2);
   EXPECT_TRUE(Storage->HasChanges());
+}
+
+// A row the storage keeps among its deleted rows stays there, whatever state a caller gives it
+// afterwards: a key write is written in place (the key road would put it in the tree beside
+// its place among the deleted rows), and a second delete leaves it kept once. Freeing the
+// storage then frees it once (the sanitizer build checks).
+TEST_F(DataRowTest, ARowAmongTheDeletedRowsStaysThereWhateverItsState) {
+  struct Case {
+    TRowState State;
+    bool DeleteAgain;  // else a key write
+  };
+  const Case Cases[] = {{rsUnchanged, false}, {rsModified, false}, {rsInserted, false},
+                        {rsUnchanged, true},  {rsModified, true},  {rsInserted, true}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.State) + (C.DeleteAgain ? " delete" : " key write"));
+    TRowStorage Store(Table.get());
+    for (const RowValues& V : kFixtureRows) {
+      auto Row = MakeRow(V);
+      ASSERT_EQ(Store.PutRow(Row.get(), paInsert), prOk);
+      Row.release()->SetState(rsUnchanged);
+    }
+    auto* Row = static_cast<TDataRow*>(Store.LocateRow({"a", "1"}));
+    Row->Delete(true);
+    ASSERT_EQ(Store.DeletedRowCount(), 1);
+    Row->SetState(C.State);
+    if (C.DeleteAgain) {
+      Row->Delete(true);
+      EXPECT_EQ(Row->State(), rsDeleted);
+    } else {
+      EXPECT_EQ(Row->SetFieldValueEx(Number.get(), IntegerValue(5), saNoOverwrite), srOk);
+      EXPECT_EQ(Row->GetFieldAsInteger(Number.get()), 5);
+      EXPECT_EQ(Row->LockCount(), 0);
+    }
+    EXPECT_EQ(Store.DeletedRowCount(), 1);
+    EXPECT_EQ(Store.DeletedRow(0), Row);
+    EXPECT_EQ(Row->Storage(), &Store);
+    EXPECT_EQ(Row->Parent(), nullptr);
+    EXPECT_EQ(Store.LocateRow({"a", "5"}), nullptr);
+    EXPECT_EQ(Store.LocateRow({"a", "1"}), nullptr);
+    EXPECT_EQ(Store.GetRowCount(rsUnchanged) + Store.GetRowCount(rsModified) +
+                  Store.GetRowCount(rsInserted),
+              2);
+  }
 }
 
 TEST_F(DataRowTest, DeleteWithoutFlagLeavesAnEmptySlotUntilPruned) {

@@ -138,5 +138,61 @@ TEST_F(RowSortOrderTest, CopiesShareNoRuleAndRulesAddedLateReadByField) {
   EXPECT_LT(A->Before(B.get(), Copy.get()), 0);
 }
 
+// An order used once with a table (its rules' positions taken) and then used again after the
+// table's structure changed reads its field where it lies now: sorting a list (both roads) and
+// comparing two rows.
+TEST_F(RowSortOrderTest, PositionsFollowTheTablesStructureChanges) {
+  struct Case {
+    const char* Title;
+    void (*Change)(TDataTable& Table, std::unique_ptr<TDataField>& A, TDataField* B,
+                   TDataField* NewKey);
+  };
+  const Case Cases[] = {
+      {"moved before another field", [](TDataTable& T, std::unique_ptr<TDataField>&, TDataField* B,
+                                        TDataField*) { T.MoveField(B, 1); }},
+      {"a field before it removed", [](TDataTable& T, std::unique_ptr<TDataField>& A, TDataField*,
+                                       TDataField*) { T.RemoveDataField(A.get()); }},
+      {"a key added before it", [](TDataTable& T, std::unique_ptr<TDataField>&, TDataField*,
+                                   TDataField* NewKey) { T.AddKey(NewKey); }},
+      {"a field before it freed",
+       [](TDataTable&, std::unique_ptr<TDataField>& A, TDataField*, TDataField*) { A.reset(); }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    TKeyField K("SortMovesK", IntegerType), NewKey("SortMovesNewKey", IntegerType);
+    auto A = std::make_unique<TDataField>("SortMovesA", IntegerType);
+    TDataField B("SortMovesB", IntegerType);
+    auto Moving = TDataTable::CreateTable("SortMoves", nullptr, {&K}, {A.get(), &B});
+    TRowSortOrder Order;
+    Order.Add(&B, false);
+    TStringList Empty;
+    Order.Sort(Moving.get(), Empty);
+    ASSERT_EQ(Order.GetRule(0)->FieldIndex(), 2);
+    C.Change(*Moving, A, &B, &NewKey);
+
+    // B falls as the other fields rise, so a stale position sorts the wrong way round.
+    std::vector<std::unique_ptr<TDataRow>> Rows;
+    for (int i = 0; i < 5; ++i) {
+      Rows.push_back(std::make_unique<TDataRow>(Moving.get()));
+      Rows.back()->SetFieldValue(&K, IntegerValue(i));
+      if (Moving->TableHasField(&NewKey)) Rows.back()->SetFieldValue(&NewKey, IntegerValue(i));
+      if (A && Moving->TableHasField(A.get())) Rows.back()->SetFieldValue(A.get(), IntegerValue(i));
+      Rows.back()->SetFieldValue(&B, IntegerValue(10 - i));
+    }
+    EXPECT_GT(Rows[0]->Before(Rows[1].get(), &Order), 0);
+    class TDerivedList : public TStringList {};  // sorted row by row, never through keys
+    TStringList Plain;
+    TDerivedList Derived;
+    for (TStringList* List : {&Plain, static_cast<TStringList*>(&Derived)}) {
+      for (const auto& Row : Rows) List->AddObject("", Row.get());
+      Order.Sort(Moving.get(), *List);
+      std::vector<int32_t> Sorted;
+      for (int i = 0; i < List->Count(); ++i)
+        Sorted.push_back(static_cast<TAbstractRow*>(List->GetObject(i))->GetFieldAsInteger(&B));
+      EXPECT_EQ(Sorted, (std::vector<int32_t>{6, 7, 8, 9, 10}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace translator::testing

@@ -2,11 +2,13 @@
 // map from key to the row's values and state, and the count of rows it remembers as deleted.
 // Every step is a put with one of the put actions, a key change with or without overwrite, a
 // plain write, a delete, taking a row out and putting it back, putting a stored row again, a
-// collapse or an expand; after each one the storage must agree with
-// the model row by row, its sub-totals with the model's sums, and its presentation list (read
-// as the step left it) with the list rebuilt from the tree.
+// key write to a deleted row, a collapse or an expand; after each one the storage must agree
+// with the model row by row, its sub-totals with the model's sums, and its presentation list
+// (read as the step left it) with the list rebuilt from the tree. Some runs order a level by
+// the amounts, so that plain writes move rows in the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -231,6 +233,16 @@ class RowStorageModel : public ::testing::Test {
     for (auto& [K, Row] : Model) Row.State = rsUnchanged;
   }
 
+  // A row kept among the deleted rows, given the state of a row in the tree, takes a key write
+  // in place: it never enters the tree (where it would meet, or replace, the rows there).
+  void DeletedRowKeyWriteStep() {
+    TDataRow* Row = Storage->DeletedRow(Below(Storage->DeletedRowCount()));
+    Row->SetState(Below(2) == 0 ? rsModified : rsInserted);
+    const int NewNumber = AnyKey().second;
+    ASSERT_EQ(Row->SetFieldValueEx(&Number, IntegerValue(NewNumber), saOverwrite), srOk);
+    ASSERT_EQ(Row->GetFieldAsInteger(&Number), NewNumber);
+  }
+
   void CollapseOrExpandStep() {
     const int Count = Storage->GetRowListCount();
     TAbstractRow* Row = Count > 0 ? Storage->GetRow(Below(Count)) : Storage->GetRoot();
@@ -260,13 +272,22 @@ class RowStorageModel : public ::testing::Test {
     TStringList Rows;
     Storage->GetRows(&Rows, nullptr, 0);
     ASSERT_EQ(Rows.Count(), static_cast<int>(Model.size()));
-    int i = 0;
+    // The walk gives the rows in key order, unless a level is ordered by another field.
+    std::vector<Key> Walked;
+    for (int i = 0; i < Rows.Count(); ++i) {
+      auto* Row = static_cast<TDataRow*>(Rows.GetObject(i));
+      Walked.emplace_back(Row->GetFieldAsString(&Name), Row->GetFieldAsInteger(&Number));
+    }
+    if (Name.SortField() == &Name && Number.SortField() == &Number) {
+      ASSERT_TRUE(std::is_sorted(Walked.begin(), Walked.end()));
+    }
     std::map<std::string, double> ByName;
     double Total = 0;
-    for (const auto& [K, Expected] : Model) {
-      auto* Row = static_cast<TDataRow*>(Rows.GetObject(i++));
-      ASSERT_EQ(Row->GetFieldAsString(&Name), K.first);
-      ASSERT_EQ(Row->GetFieldAsInteger(&Number), K.second);
+    for (int i = 0; i < Rows.Count(); ++i) {
+      auto* Row = static_cast<TDataRow*>(Rows.GetObject(i));
+      const Key K = Walked[static_cast<size_t>(i)];
+      ASSERT_EQ(Model.count(K), 1u) << K.first << K.second;
+      const ModelRow& Expected = Model[K];
       ASSERT_EQ(ValueAsDouble(Row->GetFieldValue(&Amount)), Expected.Amount) << K.first << K.second;
       ASSERT_EQ(Row->GetFieldAsString(&Note), Expected.Note) << K.first << K.second;
       ASSERT_EQ(Row->State(), Expected.State) << K.first << K.second;
@@ -300,8 +321,12 @@ class RowStorageModel : public ::testing::Test {
 };
 
 TEST_F(RowStorageModel, RandomStepsKeepTheStorageEqualToTheModel) {
-  for (unsigned Seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+  for (unsigned Seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u}) {
     SCOPED_TRACE(Seed);
+    // Levels in key order, and from seed 7 on one level ordered by Amount: the rows (7, 8) or
+    // the sub-totals by their sums (9, 10), so that writes of amounts move them in the list.
+    Number.SetSortField(Seed == 7 || Seed == 8 ? static_cast<TDataField*>(&Amount) : &Number);
+    Name.SetSortField(Seed >= 9 ? static_cast<TDataField*>(&Amount) : &Name);
     Storage = std::make_unique<TRowStorage>(Table.get());
     Model.clear();
     Loose.clear();
@@ -317,27 +342,30 @@ TEST_F(RowStorageModel, RandomStepsKeepTheStorageEqualToTheModel) {
         const char* Name;
         int Weight;
         void (RowStorageModel::*Run)();
-        bool NeedsRows, NeedsLoose;
+        bool NeedsRows, NeedsLoose, NeedsDeleted;
       };
       static const Kind Kinds[] = {
-          {"put", 4, &RowStorageModel::PutStep, false, false},
-          {"key change", 2, &RowStorageModel::KeyChangeStep, true, false},
-          {"write", 1, &RowStorageModel::WriteStep, true, false},
-          {"delete", 1, &RowStorageModel::DeleteStep, true, false},
-          {"collapse or expand", 1, &RowStorageModel::CollapseOrExpandStep, false, false},
-          {"accept", 1, &RowStorageModel::AcceptStep, false, false},
-          {"take out", 1, &RowStorageModel::TakeOutStep, true, false},
-          {"put back", 1, &RowStorageModel::PutBackStep, false, true},
-          {"put again", 1, &RowStorageModel::PutAgainStep, true, false},
+          {"put", 4, &RowStorageModel::PutStep, false, false, false},
+          {"key change", 2, &RowStorageModel::KeyChangeStep, true, false, false},
+          {"write", 1, &RowStorageModel::WriteStep, true, false, false},
+          {"delete", 1, &RowStorageModel::DeleteStep, true, false, false},
+          {"collapse or expand", 1, &RowStorageModel::CollapseOrExpandStep, false, false, false},
+          {"accept", 1, &RowStorageModel::AcceptStep, false, false, false},
+          {"take out", 1, &RowStorageModel::TakeOutStep, true, false, false},
+          {"put back", 1, &RowStorageModel::PutBackStep, false, true, false},
+          {"put again", 1, &RowStorageModel::PutAgainStep, true, false, false},
+          {"deleted row's key write", 1, &RowStorageModel::DeletedRowKeyWriteStep, false, false,
+           true},
       };
-      int Pick = Below(13);
+      int Pick = Below(14);
       const Kind* Chosen = &Kinds[0];
       for (const Kind& K : Kinds)
         if ((Pick -= K.Weight) < 0) {
           Chosen = &K;
           break;
         }
-      if ((Chosen->NeedsRows && Model.empty()) || (Chosen->NeedsLoose && Loose.empty()))
+      if ((Chosen->NeedsRows && Model.empty()) || (Chosen->NeedsLoose && Loose.empty()) ||
+          (Chosen->NeedsDeleted && Storage->DeletedRowCount() == 0))
         Chosen = &Kinds[0];
       (this->*Chosen->Run)();
       if (HasFatalFailure()) return;

@@ -8,6 +8,7 @@
 
 #include "RowsFixture.h"
 #include "support/MessageOf.h"
+#include "translator/calc/CalcField.h"
 #include "translator/conditions/Criteria.h"
 #include "translator/rows/CustomRowStorage.h"
 
@@ -184,6 +185,62 @@ TEST_F(RowStoragesTest, CollapseAndExpandKeepTheListEqualToARebuiltOne) {
     }
     EXPECT_GT(Mended, 250) << C.Label;
   }
+}
+
+// A level ordered by Amount, or by a field calculated from it: a write of a row's Amount can
+// move the row among its siblings (a row level) or its sub-total among theirs (a level of
+// sub-totals, by their sums). The list shows the new order, and a collapse after it finds the
+// stretch it replaces.
+TEST_F(RowStoragesTest, AWriteToALevelsSortFieldReplacesTheRowInTheList) {
+  TCalcField Negated("", DoubleType, true, true);
+  Negated.OnCalcValue = [this](TCalcField*, TAbstractRow* Row) {
+    return DoubleValue(-ValueAsDouble(Row->GetFieldValue(Amount.get())));
+  };
+  struct Case {
+    const char* Title;
+    TKeyField* Level;
+    TDataField* SortField;
+    RowValues Written;  // the row's key and its new amount
+    std::vector<std::string> AfterWrite, AfterCollapse;
+  };
+  const Case Cases[] = {
+      {"a row among its siblings",
+       Number.get(),
+       Amount.get(),
+       {"a", 1, 30, ""},
+       {"a/2", "a/1", "b/1"},
+       {"a/*", "b/1"}},
+      {"a sub-total among its siblings",
+       Name.get(),
+       Amount.get(),
+       {"b", 1, 100, ""},
+       {"a/1", "a/2", "b/1"},
+       {"a/1", "a/2", "b/*"}},
+      {"a row by a calculated field",
+       Number.get(),
+       &Negated,
+       {"a", 2, 5, ""},
+       {"a/1", "a/2", "b/1"},
+       {"a/*", "b/1"}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Title);
+    C.Level->SetSortField(C.SortField);
+    Rs = std::make_unique<TRowStorage>(Table.get());
+    PutAll();
+    Presented();  // the list loaded in the old order
+    auto* Row =
+        static_cast<TDataRow*>(Rs->LocateRow({C.Written.Name, std::to_string(C.Written.Number)}));
+    ASSERT_EQ(Row->SetFieldValueEx(Amount.get(), DoubleValue(C.Written.Amount), saNoOverwrite),
+              srOk);
+    EXPECT_EQ(Presented(), C.AfterWrite);
+    ASSERT_NE(Rs->Collapse(Row), nullptr);
+    EXPECT_EQ(Presented(), C.AfterCollapse);
+    Rs->Load();
+    EXPECT_EQ(Presented(), C.AfterCollapse);
+    C.Level->SetSortField(C.Level);
+  }
+  Rs.reset();
 }
 
 TEST_F(RowStoragesTest, CopiesKeepRowsCriteriaAndFlags) {
