@@ -35,8 +35,11 @@ void TMyOracleStoredProc::PrepareQuietly() {
   try {
     oraStoredProc->Prepare();
   } catch (const platform::dac::EDAConnectionError&) {
-    // A server that cannot be reached is said at once: with no parameters described, the
-    // caller would only hear of a parameter it cannot find.
+    // A server that cannot be reached, or one that closed the session or went silent while
+    // the procedure was described, is said at once: with no parameters described, the caller
+    // would only hear of a parameter it cannot find.
+    throw;
+  } catch (const platform::dac::EDASessionError&) {
     throw;
   } catch (const platform::rtl::Exception&) {
     // The error comes back when the procedure is run.

@@ -22,7 +22,8 @@ struct TProcParamDesc {
   unsigned TypeOid = 0;  // the PostgreSQL type, 0 on SQLite
 };
 
-// One open database session of a backend. Errors raise EDAError with the backend's message.
+// One open database session of a backend. Errors raise EDAError with the backend's message;
+// a session that fails under a command (closed by the server, or silent) EDASessionError.
 class IBackend {
  public:
   virtual ~IBackend() = default;

@@ -238,6 +238,7 @@ class TSQLiteBackend : public IBackend {
 }  // namespace
 
 std::unique_ptr<IBackend> OpenSQLite(const std::string& Path) {
+  RefuseNul(Path, {"the connection's database file name"});
   // SQLite's own "unable to open database file" names neither the file nor the reason.
   struct stat st;
   if (stat(Path.c_str(), &st) != 0) {
