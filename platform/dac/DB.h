@@ -44,6 +44,8 @@ RTL_EXCEPTION(EDAConnectionError, EDAError)
 // administrator) or gave no answer in time. What the server made of the command is unknown;
 // the next command opens a new session. The message names the server, never the statement.
 RTL_EXCEPTION(EDASessionError, EDAError)
+// A stored procedure the database does not know; the backend's message.
+RTL_EXCEPTION(EDAUnknownProcedureError, EDAError)
 
 // Readers shared by parameters and fields. A null reads as "", 0 or the date-time 0.
 std::string VariantAsString(const TVariant& Value);

@@ -163,7 +163,7 @@ class TPgBackend : public IBackend {
         "SELECT to_regproc(quote_ident($1))::oid::text, to_regproc(quote_ident($1))::text", {Name});
     // The server's own wording for a function it cannot find.
     if (head.Rows.empty() || !head.Rows[0][0])
-      throw EDAError("function \"" + Name + "\" does not exist");
+      throw EDAUnknownProcedureError("function \"" + Name + "\" does not exist");
     std::string oid = VariantAsString(head.Rows.at(0)[0]);
     TResultSet args = ExecSQL(
         "SELECT a.name, a.mode, a.typ::text FROM pg_proc p, LATERAL unnest("

@@ -159,6 +159,21 @@ TEST_P(StoredProcTest, MissingProcedureRaisesOnCreateForSqlAndOnOpenForOracle) {
   EXPECT_EQ(testsupport::MessageOf<EDAError>([&] { proc->executeProc(); }), MissingProcMessage());
 }
 
+// Only a procedure the server does not know is left for the run to tell: any other failure
+// to describe one is raised at once, on both engines, with the server's words. Kept for the
+// run, it would only be heard of as a parameter the caller cannot find.
+TEST_P(StoredProcTest, AFailedDescriptionOtherThanAnUnknownProcedureIsRaisedAtOnce) {
+  if (IsSqlite()) GTEST_SKIP() << "a SQLite procedure is a statement of the catalogue";
+  // A procedure of the other kind: it exists, but a query cannot call it.
+  Db->Exec("CREATE PROCEDURE \"PRC_PLAIN\"(i_operation text) LANGUAGE sql AS 'SELECT 1'");
+  EXPECT_EQ(testsupport::MessageOf<EDatabaseError>([] {
+              auto Proc = TDBManager::GetInstance()->CreateStoredProc("PRC_PLAIN");
+              Proc->GetParams()->ParamByName("i_operation")->SetAsString("S");
+              Proc->OpenProc();
+            }),
+            "PRC_PLAIN(text) is a procedure");
+}
+
 TEST_P(StoredProcTest, ProcedureWithoutParametersStillOpens) {
   AddHelperProcedures();
   auto proc = TDBManager::GetInstance()->CreateStoredProc("PRC_ANSWER");
