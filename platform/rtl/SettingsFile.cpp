@@ -98,12 +98,11 @@ std::vector<std::string> TSettingsFile::KeyProblems(const TSettingsKeys& Keys,
   const auto same = [&Keys](const std::string& A, const std::string& B) {
     return Keys.FoldCase ? SameText(A, B) : A == B;
   };
-  std::string known;
-  for (size_t i = 0; i < Keys.Names.size(); ++i)
-    known += (i == 0                       ? "; its keys are "
-              : i + 1 == Keys.Names.size() ? " and "
-                                           : ", ") +
-             Keys.Names[i];
+  std::string known = "; its keys are ";
+  for (size_t i = 0; i < Keys.Names.size(); ++i) {
+    if (i > 0) known += i + 1 == Keys.Names.size() ? " and " : ", ";
+    known += Keys.Names[i];
+  }
   std::vector<std::string> problems;
   std::vector<bool> named(Keys.Required.size(), false);
   for (const TSettingsItem& item : FItems) {
