@@ -32,14 +32,14 @@ TMyOracleStoredProc::~TMyOracleStoredProc() {
 }
 
 void TMyOracleStoredProc::PrepareQuietly() {
+  // Without a session, or for a procedure the database does not know, the list stays empty
+  // and the error comes back when the procedure is run. Any other failure (a server that
+  // cannot be reached, closes the session or gives no answer) is said at once: the caller
+  // would only hear of a parameter it cannot find.
+  if (oraStoredProc->Session() == nullptr) return;
   try {
     oraStoredProc->Prepare();
-  } catch (const platform::dac::EDAConnectionError&) {
-    // A server that cannot be reached is said at once: with no parameters described, the
-    // caller would only hear of a parameter it cannot find.
-    throw;
-  } catch (const platform::rtl::Exception&) {
-    // The error comes back when the procedure is run.
+  } catch (const platform::dac::EDAUnknownProcedureError&) {
   }
 }
 

@@ -1,5 +1,7 @@
-// The Oracle wrapper: errors of the preparation are ignored, so a wrong procedure name or a
-// missing session surfaces only when the procedure is opened or executed.
+// The Oracle wrapper: a wrong procedure name or a missing session is not told by the
+// preparation, and surfaces only when the procedure is opened or executed. Every other error
+// of the preparation (a server that cannot be reached, closes the session or gives no answer)
+// is raised at once, as it is.
 #pragma once
 
 #include <memory>

@@ -40,6 +40,12 @@ RTL_EXCEPTION(EDAError, EDatabaseError)
 // A connection that could not be opened (the server or file cannot be reached, the login
 // is refused); the backend's message, never the password.
 RTL_EXCEPTION(EDAConnectionError, EDAError)
+// An open session that failed under a command: the server closed it (a restart, an
+// administrator) or gave no answer in time. What the server made of the command is unknown;
+// the next command opens a new session. The message names the server, never the statement.
+RTL_EXCEPTION(EDASessionError, EDAError)
+// A stored procedure the database does not know; the backend's message.
+RTL_EXCEPTION(EDAUnknownProcedureError, EDAError)
 
 // Readers shared by parameters and fields. A null reads as "", 0 or the date-time 0.
 std::string VariantAsString(const TVariant& Value);

@@ -22,12 +22,14 @@ struct TProcParamDesc {
   unsigned TypeOid = 0;  // the PostgreSQL type, 0 on SQLite
 };
 
-// One open database session of a backend. Errors raise EDAError with the backend's message.
+// One open database session of a backend. Errors raise EDAError with the backend's message;
+// a session that fails under a command (closed by the server, or silent) EDASessionError.
 class IBackend {
  public:
   virtual ~IBackend() = default;
-  // The declared parameters of a procedure; raises when there is no such procedure. Shared
-  // with the backend's own description, so preparing a dataset copies nothing.
+  // The declared parameters of a procedure; raises EDAUnknownProcedureError when there is no
+  // such procedure. Shared with the backend's own description, so preparing a dataset copies
+  // nothing.
   virtual std::shared_ptr<const std::vector<TProcParamDesc>> DescribeProc(
       const std::string& Name) = 0;
   // Whether the session is lost (the server closed it, as a restart does, or went away):

@@ -43,12 +43,10 @@ static_assert(kPgTimeoutSeconds == 10, "the messages name the timeout");
 
 std::string Upper(const std::string& S) { return platform::rtl::UpperCase(S); }
 
-// Values travel as NUL-terminated texts, which PostgreSQL's text cannot hold anyway: a
-// value holding a NUL would reach the server cut short, so it is refused.
-const char* TextOf(const TVariant& Value, const std::string& Name) {
+// Values travel as NUL-terminated texts, which PostgreSQL's text cannot hold anyway.
+const char* TextOf(const TVariant& Value, std::string_view Name) {
   if (!Value) return nullptr;
-  if (Value->find('\0') != std::string::npos)
-    throw EDAError("the value of " + Name + " holds a NUL byte, which PostgreSQL cannot take");
+  RefuseNul(*Value, {"the value of ", Name}, ", which PostgreSQL cannot take");
   return Value->c_str();
 }
 
@@ -165,7 +163,7 @@ class TPgBackend : public IBackend {
         "SELECT to_regproc(quote_ident($1))::oid::text, to_regproc(quote_ident($1))::text", {Name});
     // The server's own wording for a function it cannot find.
     if (head.Rows.empty() || !head.Rows[0][0])
-      throw EDAError("function \"" + Name + "\" does not exist");
+      throw EDAUnknownProcedureError("function \"" + Name + "\" does not exist");
     std::string oid = VariantAsString(head.Rows.at(0)[0]);
     TResultSet args = ExecSQL(
         "SELECT a.name, a.mode, a.typ::text FROM pg_proc p, LATERAL unnest("
@@ -222,13 +220,19 @@ class TPgBackend : public IBackend {
     return Status == PGRES_COMMAND_OK || Status == PGRES_TUPLES_OK;
   }
 
-  // The session's own account of why libpq could not go on.
-  [[noreturn]] void Failed() { throw EDAError(CleanMessage(PQerrorMessage(FConn))); }
+  // Why libpq could not go on. A session the server closed (a restart, an administrator) is
+  // told as such: libpq's account would add its guesses, and the server's farewell may quote
+  // the whole statement it was running.
+  [[noreturn]] void Failed() {
+    if (PQstatus(FConn) == CONNECTION_BAD)
+      throw EDASessionError(ServerOf(FConn) + " closed the connection");
+    throw EDAError(CleanMessage(PQerrorMessage(FConn)));
+  }
 
   [[noreturn]] void GiveUp() {
     // What the server does with the command is unknown: the session is not used again.
     FAbandoned = true;
-    throw EDAError(ServerOf(FConn) + " gave " + kNoAnswer);
+    throw EDASessionError(ServerOf(FConn) + " gave " + kNoAnswer);
   }
 
   // Sends one command with Send and collects its results, waiting for the server at most
@@ -257,6 +261,7 @@ class TPgBackend : public IBackend {
 
   void Check(PGresult* Result) {
     if (Succeeded(Result)) return;
+    if (PQstatus(FConn) == CONNECTION_BAD) Failed();
     const char* primary = Result ? PQresultErrorField(Result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     throw EDAError(CleanMessage(primary ? primary : PQerrorMessage(FConn)));
   }
@@ -297,11 +302,7 @@ std::unique_ptr<IBackend> OpenPostgres(const TPgSettings& Settings) {
   std::vector<const char*> keys, values;
   auto add = [&](const char* Key, const std::string& Value) {
     if (Value.empty()) return;
-    if (Value.find('\0') != std::string::npos) {
-      std::string message = "the connection's ";
-      message.append(Key).append(" holds a NUL byte");
-      throw EDAError(message);
-    }
+    RefuseNul(Value, {"the connection's ", Key});
     keys.push_back(Key);
     values.push_back(Value.c_str());
   };

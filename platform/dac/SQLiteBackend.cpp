@@ -118,7 +118,8 @@ class TSQLiteBackend : public IBackend {
     if (auto it = FProcs.find(std::string_view(Name)); it != FProcs.end()) return it->second;
     TResultSet body =
         ExecSQL("SELECT body FROM dac_procedures WHERE name = $1 COLLATE NOCASE", {Name});
-    if (body.Rows.empty() || !body.Rows[0][0]) throw EDAError("no such procedure: " + Name);
+    if (body.Rows.empty() || !body.Rows[0][0])
+      throw EDAUnknownProcedureError("no such procedure: " + Name);
     TResultSet params = ExecSQL(
         "SELECT name, data_type, direction FROM dac_procedure_params "
         "WHERE procedure_name = $1 COLLATE NOCASE ORDER BY position",
@@ -238,6 +239,7 @@ class TSQLiteBackend : public IBackend {
 }  // namespace
 
 std::unique_ptr<IBackend> OpenSQLite(const std::string& Path) {
+  RefuseNul(Path, {"the connection's database file name"});
   // SQLite's own "unable to open database file" names neither the file nor the reason.
   struct stat st;
   if (stat(Path.c_str(), &st) != 0) {

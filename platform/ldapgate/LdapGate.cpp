@@ -76,6 +76,18 @@ bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
     Report("no section [" + Domain + "] in settings file '" + Path + "'");
     return false;
   }
+  // A misspelt key would be ignored, and a section without uri or base fails every password
+  // with nothing said: the section cannot serve, and each mistake is told with its line.
+  static const rtl::TSettingsKeys kKeys{
+      {"uri", "base", "attribute", "bind_dn", "bind_password", "tls", "cacert"},
+      {"uri", "base"},
+      true};
+  const std::vector<std::string> KeyProblems = File.KeyProblems(kKeys, &Domain);
+  for (const std::string& Problem : KeyProblems) Report("settings file '" + Path + "' " + Problem);
+  if (!KeyProblems.empty()) {
+    Config.Problem = KeyProblems.front();
+    return true;
+  }
   std::string Tls = "starttls";
   for (const rtl::TSettingsItem& Item : File.Items()) {
     if (!rtl::SameText(Item.Section, Domain)) continue;
@@ -106,7 +118,8 @@ bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
         Config.Problem = "tls is '" + Value + "'; it must be starttls, ldaps or none";
     }
   }
-  if (Config.Uri.empty()) Config.Problem = "no uri";
+  if (Config.Uri.empty()) Config.Problem = "uri is empty";
+  if (Config.Base.empty()) Config.Problem = "base is empty";
   if (!ValidAttribute(Config.Attribute)) Config.Problem = "attribute is not an attribute name";
   // A service name without its password would search anonymously under that name.
   if (!Config.BindDn.empty() && Config.BindPassword.empty())

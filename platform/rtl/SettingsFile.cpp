@@ -24,6 +24,9 @@ struct TFd {
   }
 };
 
+// How a problem of a line begins.
+std::string LineText(int Line) { return "line " + std::to_string(Line) + ": "; }
+
 }  // namespace
 
 TSettingsFile TSettingsFile::Read(const std::string& Path) {
@@ -70,24 +73,56 @@ TSettingsFile TSettingsFile::Parse(const std::string& Text) {
       // Its lines are in no section, as those before the first header; a reader that took
       // "[]" for a section would have them answer for an empty section name.
       if (section.empty())
-        file.FProblems.push_back("line " + std::to_string(lineNumber) + ": '" + line +
+        file.FProblems.push_back(LineText(lineNumber) + "'" + line +
                                  "' names no section; the lines under it belong to none");
       else
-        file.FSections.push_back(section);
+        file.FSections.push_back({section, lineNumber});
       continue;
     }
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     file.FItems.push_back({section, Trim(std::string_view(line).substr(0, eq)),
-                           Trim(std::string_view(line).substr(eq + 1))});
+                           Trim(std::string_view(line).substr(eq + 1)), lineNumber});
   }
   return file;
 }
 
 bool TSettingsFile::HasSection(const std::string& Section) const {
-  for (const std::string& s : FSections)
-    if (SameText(s, Section)) return true;
+  for (const auto& s : FSections)
+    if (SameText(s.Name, Section)) return true;
   return false;
+}
+
+std::vector<std::string> TSettingsFile::KeyProblems(const TSettingsKeys& Keys,
+                                                    const std::string* Section) const {
+  const auto same = [&Keys](const std::string& A, const std::string& B) {
+    return Keys.FoldCase ? SameText(A, B) : A == B;
+  };
+  std::string known = "; its keys are ";
+  for (size_t i = 0; i < Keys.Names.size(); ++i) {
+    if (i > 0) known += i + 1 == Keys.Names.size() ? " and " : ", ";
+    known += Keys.Names[i];
+  }
+  std::vector<std::string> problems;
+  std::vector<bool> named(Keys.Required.size(), false);
+  for (const TSettingsItem& item : FItems) {
+    if (Section != nullptr && !SameText(item.Section, *Section)) continue;
+    bool isKey = false;
+    for (const std::string& key : Keys.Names) isKey = isKey || same(item.Name, key);
+    if (!isKey) problems.push_back(LineText(item.Line) + "unknown key '" + item.Name + "'" + known);
+    for (size_t i = 0; i < Keys.Required.size(); ++i)
+      named[i] = named[i] || same(item.Name, Keys.Required[i]);
+  }
+  std::string where = "the file has";
+  if (Section != nullptr)
+    for (const auto& s : FSections)
+      if (SameText(s.Name, *Section)) {
+        where = LineText(s.Line) + "section [" + s.Name + "] has";
+        break;
+      }
+  for (size_t i = 0; i < Keys.Required.size(); ++i)
+    if (!named[i]) problems.push_back(where + " no key '" + Keys.Required[i] + "'");
+  return problems;
 }
 
 std::string ExecutablePath() {

@@ -25,6 +25,14 @@ struct TSettingsItem {
   std::string Section;
   std::string Name;
   std::string Value;
+  int Line = 0;  // where the item stands in the file, from 1
+};
+
+// The keys a settings file's format knows, for TSettingsFile::KeyProblems.
+struct TSettingsKeys {
+  std::vector<std::string> Names;     // in the order the messages list them
+  std::vector<std::string> Required;  // those that must be named
+  bool FoldCase = false;              // whether names compare with a-z folded
 };
 
 class TSettingsFile {
@@ -42,10 +50,21 @@ class TSettingsFile {
   bool Empty() const { return FItems.empty() && FSections.empty() && FProblems.empty(); }
   // The lines that are mistakes, each as "line N: what is wrong", in file order.
   const std::vector<std::string>& Problems() const { return FProblems; }
+  // The set-up mistakes in the names of Section's items (a-z folded; every item when Section
+  // is null), in file order: each name that is no key of Keys, as "line N: unknown key
+  // 'name'; its keys are ...", then each required key no item names, as "line N: section [S]
+  // has no key 'key'" at the section's first header ("the file has no key 'key'" for the
+  // whole file). Only names are quoted: a value may be a password.
+  std::vector<std::string> KeyProblems(const TSettingsKeys& Keys,
+                                       const std::string* Section = nullptr) const;
 
  private:
+  struct THeader {
+    std::string Name;
+    int Line;
+  };
   std::vector<TSettingsItem> FItems;
-  std::vector<std::string> FSections;
+  std::vector<THeader> FSections;
   std::vector<std::string> FProblems;
 };
 

@@ -48,6 +48,12 @@ TTessRtConfig ReadConfig(const std::string& Path) {
     return config;
   }
   config.Empty = file.Empty();
+  // A misspelt key would leave its setting at the default (HashKy= keeps the default key, and
+  // every database login fails): the first one is the file's problem.
+  static const rtl::TSettingsKeys kKeys{
+      {"Engine", "ConnectionString", "Language", "HashKey"}, {}, false};
+  if (const auto problems = file.KeyProblems(kKeys); !problems.empty())
+    config.KeyProblem = "settings file '" + Path + "' " + problems.front();
   for (const rtl::TSettingsItem& item : file.Items()) {
     if (item.Name == "Engine") {
       config.Engine = item.Value;
@@ -139,6 +145,7 @@ TTessRtConfig LoadConfig() {
 std::string SettingProblem(const std::string& Setting) {
   return WithConfig([&](const TTessRtConfig& C) -> std::string {
     const std::string where = "in settings file '" + C.Path + "'";
+    if (!C.KeyProblem.empty()) return C.KeyProblem;
     // A missing file leaves the default language and key; it is no place for the others.
     if (Setting == "HashKey") return HashKeyProblem(C);
     const bool needed = Setting != "Language";

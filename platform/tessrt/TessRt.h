@@ -4,7 +4,8 @@
 // Settings file: named by TESSRT_CONFIG, else "tessrt.conf" beside the executable, read
 // with the platform's settings-file rules (platform/rtl/SettingsFile.h: "Name = Value"
 // lines, blanks around both ignored, only the first "=" divides, "#" comments, regular
-// files only); a later line wins.
+// files only); a later line wins. The names are these four, spelt so (case counts): any
+// other name is a set-up mistake that SettingProblem tells with its line.
 //   Engine = SQL                      "SQL" or "ORACLE"
 //   ConnectionString = Data Source=/path/app.db
 //   Language = Esp                    "Esp", "Ing" or "Por"
@@ -33,9 +34,10 @@ struct TTessRtConfig {
   std::string ConnectionString;
   std::string Language;
   std::string HashKey = kDefaultHashKey;
-  std::string Path;       // the settings file
-  std::string FileError;  // why it could not be read; "" when it was
-  bool Empty = false;     // it was read and holds no settings at all
+  std::string Path;        // the settings file
+  std::string FileError;   // why it could not be read; "" when it was
+  std::string KeyProblem;  // its first line with an unknown key; "" when none
+  bool Empty = false;      // it was read and holds no settings at all
   bool HasEngine = false, HasConnectionString = false;
 };
 
@@ -44,7 +46,9 @@ TESSRT_API std::string ConfigPath();
 // Reads the settings file now.
 TESSRT_API TTessRtConfig LoadConfig();
 // Why the library cannot hand out Setting ("Engine", "ConnectionString", "Language" or
-// "HashKey") as the tool needs it; "" when it can. The text names the file and the setting.
+// "HashKey") as the tool needs it; "" when it can. The text names the file and the setting;
+// for a name the file does not know (said for every setting), the file, the line and the
+// name, never a value.
 // Engine and ConnectionString need a readable file that names them, and Engine must be
 // "SQL" or "ORACLE"; every setting must fit in a buffer. A missing Language is no problem:
 // the tool has a default language; nor is a missing HashKey (the default key), but an

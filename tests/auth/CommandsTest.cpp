@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "auth/Unit1.h"
 #include "platform/com/ActiveX.h"
 #include "platform/com/ComObj.h"
+#include "platform/dac/MSAccess.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/GuiTestApplication.h"
 #include "platform/ldapgate/LdapGate_TLB.h"
@@ -600,6 +602,41 @@ TEST_P(ServerRestartTest, TheFirstLoginAfterARestartAnswersAsBefore) {
         << "after the restart";
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
+}
+
+// A restart that lands while the login's last procedure runs ends the login with an error
+// that names the server; the statement stays out of it. The next login answers as ever.
+TEST_P(ServerRestartTest, ARestartDuringALoginNamesTheServerAndNotTheStatement) {
+  EXPECT_EQ(LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password), Texts{kOk});
+  const std::string Pid = platform::dac::VariantAsString(
+      TDBManager::GetInstance()->Connection->ExecSQL("SELECT pg_backend_pid()").Rows.at(0).at(0));
+  // Only the user's record reads the profiles: the login waits there, past the password.
+  Db->Exec("BEGIN");
+  Db->Exec("LOCK TABLE \"PROFILES\" IN ACCESS EXCLUSIVE MODE");
+  const testsupport::TPgServer& At = Server->Settings();
+  auto Restarter = std::async(std::launch::async, [&] {
+    platform::dac::TMSConnection Admin;
+    Admin.SetServer(At.Host + "," + At.Port);
+    Admin.SetUsername(At.User);
+    Admin.SetDatabase("postgres");
+    for (int Tries = 0; Tries < 400; ++Tries) {
+      if (!Admin
+               .ExecSQL("SELECT 1 FROM pg_stat_activity WHERE pid = $1::int AND "
+                        "wait_event_type = 'Lock'",
+                        {Pid})
+               .Rows.empty())
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return Server->Restart();
+  });
+  EXPECT_EQ(
+      LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password),
+      Texts{"the database server at " + At.Host + ", port " + At.Port + " closed the connection"});
+  ASSERT_TRUE(Restarter.get());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password), Texts{kOk});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartTest, ::testing::Values("SQL", "ORACLE"));

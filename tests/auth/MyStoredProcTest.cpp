@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "auth/DBManagerClass.h"
 #include "auth/MyOracleStoredProc.h"
 #include "auth/MySqlStoredProc.h"
 #include "auth/MyStoredProc.h"
 #include "auth/TessRt.h"
+#include "platform/dac/FakePostgres.h"
+#include "platform/dac/MSAccess.h"
+#include "platform/dac/Ora.h"
 #include "support/AppDatabase.h"
 #include "support/ConnectedDatabase.h"
 #include "support/MessageOf.h"
@@ -151,6 +157,21 @@ TEST_P(StoredProcTest, MissingProcedureRaisesOnCreateForSqlAndOnOpenForOracle) {
     EXPECT_EQ(testsupport::MessageOf<EDAError>([&] { (proc.get()->*run)(); }),
               MissingProcMessage());
   EXPECT_EQ(testsupport::MessageOf<EDAError>([&] { proc->executeProc(); }), MissingProcMessage());
+}
+
+// Only a procedure the server does not know is left for the run to tell: any other failure
+// to describe one is raised at once, on both engines, with the server's words. Kept for the
+// run, it would only be heard of as a parameter the caller cannot find.
+TEST_P(StoredProcTest, AFailedDescriptionOtherThanAnUnknownProcedureIsRaisedAtOnce) {
+  if (IsSqlite()) GTEST_SKIP() << "a SQLite procedure is a statement of the catalogue";
+  // A procedure of the other kind: it exists, but a query cannot call it.
+  Db->Exec("CREATE PROCEDURE \"PRC_PLAIN\"(i_operation text) LANGUAGE sql AS 'SELECT 1'");
+  EXPECT_EQ(testsupport::MessageOf<EDatabaseError>([] {
+              auto Proc = TDBManager::GetInstance()->CreateStoredProc("PRC_PLAIN");
+              Proc->GetParams()->ParamByName("i_operation")->SetAsString("S");
+              Proc->OpenProc();
+            }),
+            "PRC_PLAIN(text) is a procedure");
 }
 
 TEST_P(StoredProcTest, ProcedureWithoutParametersStillOpens) {
@@ -327,6 +348,62 @@ TEST(StoredProcWithoutConnection, SlotsTheWrappersLeaveAbstractRaiseThroughTheBa
   std::unique_ptr<TMyStoredProc> oracle = std::make_unique<TMyOracleStoredProc>("PRC_X", nullptr);
   // The Oracle wrapper's Clone takes a dataset and hides the slot rather than filling it.
   EXPECT_THROW(oracle->Clone(), platform::rtl::EAbstractError);
+}
+
+// A server that lets the tool in and then hangs, or closes the connection as a restart does,
+// while a wrapper describes its procedure: both engines tell the server's failure, naming
+// the server, instead of a parameter the procedure would lack.
+TEST(StoredProcOnAFailingServer, BothEnginesTellTheServersFailureWhileDescribing) {
+  const struct {
+    pgtest::TFakePostgres::TBehaviour Behaviour;
+    const char* Said;
+  } Servers[] = {
+      {pgtest::TFakePostgres::CloseOnCommand, "closed the connection"},
+      {pgtest::TFakePostgres::StallOnCommand, "gave no answer within 10 seconds"},
+  };
+  struct TRun {
+    std::string Case, Message, Expected;
+  };
+  std::vector<std::unique_ptr<pgtest::TFakePostgres>> Fakes;
+  std::vector<std::future<TRun>> Runs;
+  for (const auto& S : Servers)
+    for (const bool Oracle : {false, true}) {
+      Fakes.push_back(std::make_unique<pgtest::TFakePostgres>(S.Behaviour));
+      const std::string Port = std::to_string(Fakes.back()->Port());
+      // Every case at once: the stalled ones share one wait.
+      Runs.push_back(std::async(std::launch::async, [=] {
+        TRun Run{std::string(Oracle ? "ORACLE " : "SQL ") + S.Said, "",
+                 "the database server at 127.0.0.1, port " + Port + " " + S.Said};
+        std::unique_ptr<platform::dac::TCustomDAConnection> Connection;
+        if (Oracle) {
+          auto Session = std::make_unique<platform::dac::TOraSession>();
+          Session->SetServer("127.0.0.1:" + Port + ":app");
+          Session->Options.Direct = true;
+          Connection = std::move(Session);
+        } else {
+          Connection = std::make_unique<platform::dac::TMSConnection>();
+          Connection->SetServer("127.0.0.1," + Port);
+        }
+        Connection->SetUsername("velmora");
+        Connection->Open();
+        // As every caller uses a wrapper: create it, fill its list by name, open it.
+        Run.Message = testsupport::MessageOf<EDatabaseError>([&] {
+          std::unique_ptr<TMyStoredProc> Proc;
+          if (Oracle)
+            Proc =
+                std::make_unique<TMyOracleStoredProc>("PRC_QDR_AUTHENTICATION", Connection.get());
+          else
+            Proc = std::make_unique<TMySqlStoredProc>("PRC_QDR_AUTHENTICATION", Connection.get());
+          Proc->GetParams()->ParamByName("i_operation")->SetAsString("S");
+          Proc->OpenProc();
+        });
+        return Run;
+      }));
+    }
+  for (auto& Future : Runs) {
+    const TRun Run = Future.get();
+    EXPECT_EQ(Run.Message, Run.Expected) << Run.Case;
+  }
 }
 
 TEST(StoredProcBase, EveryOperationIsAbstract) {

@@ -254,6 +254,14 @@ TEST_F(PorteroTest, BrokenSettingsOpenTheWindowWithAMessageNamingTheFileAndTheSe
        "setting 'HashKey' is empty in settings file '<conf>'"},
       {"blank hash key", write("Engine=SQL\nConnectionString=Data Source=<db>\nHashKey = \t\n"),
        "setting 'HashKey' is empty in settings file '<conf>'"},
+      // A misspelt key would leave its setting at the default: every login would fail.
+      {"misspelt hash key", write("Engine=SQL\nConnectionString=Data Source=<db>\nHashKy=k\n"),
+       "settings file '<conf>' line 3: unknown key 'HashKy'; its keys are Engine, "
+       "ConnectionString, Language and HashKey"},
+      {"hash key in lower case",
+       write("Engine=SQL\nConnectionString=Data Source=<db>\nhashkey=k\n"),
+       "settings file '<conf>' line 3: unknown key 'hashkey'; its keys are Engine, "
+       "ConnectionString, Language and HashKey"},
       // Never a silent fall-back to the default server.
       {"unknown key in a SQL string", write("Engine=SQL\nConnectionString=DataSource=<db>\n"),
        "the SQL connection string names an unknown key 'DataSource'; its keys are User ID, "

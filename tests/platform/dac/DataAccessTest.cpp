@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/adsi/LdapTestServer.h"
+#include "platform/dac/FakePostgres.h"
 #include "platform/dac/MSAccess.h"
 #include "platform/dac/Ora.h"
 #include "platform/rtl/DateUtils.h"
@@ -233,7 +234,11 @@ TEST_F(SQLiteTest, DatabaseFilesThatCannotBeOpenedAreNamedWithTheReason) {
   mkfifo((Dir + "/fifo.db").c_str(), 0600);
   std::filesystem::create_directory(Dir + "/a=b");
   std::ofstream(Dir + "/a=b/app.db").close();
+  const std::string Nul("\0", 1);
   const std::pair<std::string, std::string> refused[] = {
+      // Cut at its NUL, the name would open the file before it.
+      {Dir + "/a=b/app.db" + Nul + ".other",
+       "the connection's database file name holds a NUL byte"},
       {Dir + "/missing.db", "no such database file '" + Dir + "/missing.db'"},
       {"/no/such/dir/app.db", "no such database file '/no/such/dir/app.db'"},
       {"no/such.db", "no such database file 'no/such.db'"},  // a "/" always names a file
@@ -344,6 +349,110 @@ TEST_F(PostgresTest, ACommandTheServerDoesNotAnswerEndsWithinTheTimeoutAndTheNex
   EXPECT_LT(std::chrono::steady_clock::now() - Start, kBound);
   Holder->ExecSQL("SELECT pg_advisory_unlock($1::int)", {Key});
   EXPECT_NE(Pid(*Tool), Before) << "a session in an unknown state is not used again";
+}
+
+TEST_F(PostgresTest, ASessionTheServerEndsUnderACommandIsToldWithTheServerAndNotTheStatement) {
+  auto Tool = Connect();
+  auto Holder = Connect();
+  const std::string Key = std::to_string(800000 + getpid() % 100000);
+  Holder->ExecSQL("SELECT pg_advisory_lock($1::int)", {Key});
+  const std::string Before = Pid(*Tool);
+  // Ended as a restart ends it, while the command waits for the lock.
+  auto Ender = std::async(std::launch::async, [&] {
+    auto Admin = Connect();
+    for (int Tries = 0; Tries < 200; ++Tries) {
+      if (!Admin
+               ->ExecSQL("SELECT 1 FROM pg_stat_activity WHERE pid = $1::int AND "
+                         "wait_event_type = 'Lock'",
+                         {Before})
+               .Rows.empty())
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    Admin->ExecSQL("SELECT pg_terminate_backend($1::int)", {Before});
+  });
+  const std::string Statement = "SELECT pg_advisory_lock($1::int) AS the_statement";
+  try {
+    Tool->ExecSQL(Statement, {Key});
+    ADD_FAILURE() << "the lock was had";
+  } catch (const EDASessionError& E) {
+    EXPECT_EQ(E.Message(),
+              "the database server at " + Host + ", port " + Port + " closed the connection");
+  }
+  Ender.get();
+  Holder->ExecSQL("SELECT pg_advisory_unlock($1::int)", {Key});
+  EXPECT_NE(Pid(*Tool), Before) << "the next command runs on a new session";
+}
+
+// A server that lets the client in and then hangs, or closes the connection, under the first
+// command, behind either connection class: the command is told as the server's failure,
+// naming it, whether it describes a procedure or runs a statement.
+TEST(PostgresFake, ACommandTheServerClosesOrNeverAnswersNamesTheServer) {
+  const struct {
+    pgtest::TFakePostgres::TBehaviour Behaviour;
+    const char* Said;
+  } Servers[] = {
+      {pgtest::TFakePostgres::CloseOnCommand, "closed the connection"},
+      {pgtest::TFakePostgres::StallOnCommand, "gave no answer within 10 seconds"},
+  };
+  struct TRun {
+    std::string Case, Message, Expected;
+    std::chrono::steady_clock::duration Took;
+  };
+  std::vector<std::future<TRun>> Runs;
+  std::vector<std::unique_ptr<pgtest::TFakePostgres>> Fakes;
+  for (const auto& S : Servers)
+    for (const bool Oracle : {false, true})
+      for (const bool Describe : {false, true}) {
+        Fakes.push_back(std::make_unique<pgtest::TFakePostgres>(S.Behaviour));
+        const std::string Port = std::to_string(Fakes.back()->Port());
+        // Every case at once: the stalled ones share one wait.
+        Runs.push_back(std::async(std::launch::async, [=] {
+          std::unique_ptr<TCustomDAConnection> C;
+          if (Oracle) {
+            auto Session = std::make_unique<TOraSession>();
+            Session->SetServer("127.0.0.1:" + Port + ":app");
+            Session->Options.Direct = true;
+            C = std::move(Session);
+          } else {
+            C = std::make_unique<TMSConnection>();
+            C->SetServer("127.0.0.1," + Port);
+          }
+          C->SetUsername("velmora");
+          TRun Run{
+              std::string(Oracle ? "ORACLE " : "SQL ") + (Describe ? "describe " : "run ") + S.Said,
+              "no error",
+              "the database server at 127.0.0.1, port " + Port + " " + S.Said,
+              {}};
+          const auto Start = std::chrono::steady_clock::now();
+          try {
+            if (Describe) {
+              TOraStoredProc OraProc;
+              TMSStoredProc SqlProc;
+              TCustomDADataSet& Proc = Oracle ? static_cast<TCustomDADataSet&>(OraProc) : SqlProc;
+              if (Oracle)
+                OraProc.SetSession(static_cast<TOraSession*>(C.get()));
+              else
+                SqlProc.SetConnection(static_cast<TMSConnection*>(C.get()));
+              Proc.SetStoredProcName("PRC_X");
+              Proc.Prepare();
+            } else {
+              C->ExecSQL("SELECT 1");
+            }
+          } catch (const EDASessionError& E) {
+            Run.Message = E.Message();
+          } catch (const platform::rtl::Exception& E) {
+            Run.Message = "not a session error: " + E.Message();
+          }
+          Run.Took = std::chrono::steady_clock::now() - Start;
+          return Run;
+        }));
+      }
+  for (auto& Future : Runs) {
+    const TRun Run = Future.get();
+    EXPECT_EQ(Run.Message, Run.Expected) << Run.Case;
+    EXPECT_LT(Run.Took, kBound) << Run.Case;
+  }
 }
 
 // A port that takes connections and never answers, behind either connection class.

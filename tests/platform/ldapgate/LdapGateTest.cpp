@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/adsi/ActiveDs.h"
@@ -192,7 +194,8 @@ struct TReported {
 
 TEST_F(LdapGateTest, SetUpMistakesAndUnreachableDirectoriesAreReportedOnStandardError) {
   const std::string Conf = Gate.ConfigPath();
-  std::ofstream(Conf, std::ios::app) << "[BOGUS]\nuri = " << S.Uri << "\ntls = bogus\n";
+  std::ofstream(Conf, std::ios::app)
+      << "[BOGUS]\nuri = " << S.Uri << "\nbase = " << S.Base << "\ntls = bogus\n";
   auto Run = [&](const std::string& Domain) {
     TReported R{};
     ::testing::internal::CaptureStderr();
@@ -238,6 +241,60 @@ TEST_F(LdapGateTest, SetUpMistakesAndUnreachableDirectoriesAreReportedOnStandard
   ASSERT_EQ(mkfifo(Conf.c_str(), 0600), 0);
   EXPECT_EQ(Run("VELMORA").Stderr,
             "LdapGate: cannot read settings file '" + Conf + "': not a regular file\n");
+}
+
+// A key the file does not know, or a key a section needs and lacks, is a set-up mistake:
+// told with the file, the line and the key (never the value), and nothing is sent.
+TEST_F(LdapGateTest, UnknownAndMissingKeysAreToldWithTheirLinesAndNothingIsSent) {
+  const std::string Conf = Gate.ConfigPath();
+  const std::string Uri = "ldap://" + Probe.HostPort();
+  const std::string Added = "[NOBASE]\nuri = " + Uri + "\n" +                     //
+                            "[BSE]\nuri = " + Uri + "\nbse = " + S.Base + "\n" +  //
+                            "[NOURI]\nbase = " + S.Base + "\n" +                  //
+                            "[BLANKBASE]\nuri = " + Uri + "\nbase =\n" +          //
+                            Section("ATRIBUTE", Uri, "atribute = cn") +           //
+                            Section("CACRT", Uri, "cacrt = " + Foreign.Path()) +  //
+                            Section("UPPER", S.Uri, "TLS = StartTLS\nBASE = " + S.Base);
+  std::ofstream(Conf, std::ios::app) << Added;
+  std::ifstream In(Conf);
+  const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  // The line of the Nth (from 1) line that starts with Start.
+  const auto Line = [&](const std::string& Start, int Nth = 1) {
+    size_t At = std::string::npos;
+    for (int I = 0; I < Nth; ++I) At = Text.find("\n" + Start, At + 1);
+    return std::to_string(std::count(Text.begin(), Text.begin() + static_cast<long>(At), '\n') + 2);
+  };
+  const std::string Keys =
+      "; its keys are uri, base, attribute, bind_dn, bind_password, tls "
+      "and cacert\n";
+  const auto Told = [&](const std::string& At, const std::string& What) {
+    return "LdapGate: settings file '" + Conf + "' line " + At + ": " + What;
+  };
+  const struct {
+    const char* Domain;
+    HRESULT Hr;
+    std::string Stderr;
+  } Cases[] = {
+      {"NOBASE", E_INVALIDARG, Told(Line("[NOBASE]"), "section [NOBASE] has no key 'base'\n")},
+      {"BSE", E_INVALIDARG,
+       Told(Line("bse = "), "unknown key 'bse'" + Keys) +
+           Told(Line("[BSE]"), "section [BSE] has no key 'base'\n")},
+      {"NOURI", E_INVALIDARG, Told(Line("[NOURI]"), "section [NOURI] has no key 'uri'\n")},
+      {"BLANKBASE", E_INVALIDARG,
+       "LdapGate: section [BLANKBASE] of settings file '" + Conf + "': base is empty\n"},
+      {"ATRIBUTE", E_INVALIDARG, Told(Line("atribute = "), "unknown key 'atribute'" + Keys)},
+      {"CACRT", E_INVALIDARG, Told(Line("cacrt = "), "unknown key 'cacrt'" + Keys)},
+      {"UPPER", S_OK, ""},  // names in any case are the keys
+  };
+  for (const auto& C : Cases) {
+    bool Result = C.Hr != S_OK;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Authenticate(C.Domain, "alice", ldaptest::kAlicePassword, Result), C.Hr) << C.Domain;
+    const std::string Stderr = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Stderr, C.Stderr) << C.Domain;
+    EXPECT_EQ(Result, C.Hr == S_OK) << C.Domain;
+  }
+  EXPECT_EQ(Probe.Connections(), 0);
 }
 
 // A section that asks for TLS gets it, or nothing at all goes to the directory and the

@@ -80,6 +80,68 @@ TEST(SettingsFile, AHeaderThatNamesNoSectionIsAProblemAndItsLinesAreInNone) {
   EXPECT_TRUE(TSettingsFile::Parse("[A]\nx=1\n").Problems().empty());
 }
 
+TEST(SettingsFile, ItemsKnowTheirLines) {
+  const TSettingsFile File = TSettingsFile::Parse("# c\na = 1\n\n[S]\nb=2\r\nno equals\nc =\n");
+  std::vector<int> Lines;
+  for (const TSettingsItem& Item : File.Items()) Lines.push_back(Item.Line);
+  EXPECT_EQ(Lines, (std::vector<int>{2, 5, 7}));
+}
+
+// A format's keys: a name it does not know, or a key a section must give and lacks, is told
+// with its line and the name, never the value.
+TEST(SettingsFile, KeyProblemsNameTheLineAndTheKey) {
+  const TSettingsKeys Gate{{"uri", "base", "tls"}, {"uri", "base"}, true};
+  const TSettingsKeys Tool{{"Engine", "HashKey"}, {}, false};
+  const TSettingsKeys ToolNeedsEngine{{"Engine", "HashKey"}, {"Engine"}, false};
+  const std::string GateKeys = "; its keys are uri, base and tls";
+  const std::string ToolKeys = "; its keys are Engine and HashKey";
+  const struct {
+    const char* Text;
+    const TSettingsKeys* Keys;
+    const char* Section;  // nullptr: the whole file
+    std::vector<std::string> Problems;
+  } Cases[] = {
+      {"[A]\nuri = x\nbase = y\n", &Gate, "A", {}},
+      {"[A]\nURI = x\n Base = y\nTLS=none\n", &Gate, "a", {}},  // names fold, as the section's
+      {"[A]\nuri = x\n", &Gate, "A", {"line 1: section [A] has no key 'base'"}},
+      {"[A]\nuri = x\nbse = secret\n",
+       &Gate,
+       "A",
+       {"line 3: unknown key 'bse'" + GateKeys, "line 1: section [A] has no key 'base'"}},
+      {"# c\n[A]\n[B]\nuri = x\n[a]\nbase = y\n",
+       &Gate,
+       "A",
+       {"line 2: section [A] has no key 'uri'"}},                     // the first header counts
+      {"[A]\nuri=x\nbase=y\n[B]\natribute = uid\n", &Gate, "A", {}},  // other sections aside
+      {"[A]\nuri=x\nbase=y\n[B]\natribute = uid\n",
+       &Gate,
+       "B",
+       {"line 5: unknown key 'atribute'" + GateKeys, "line 4: section [B] has no key 'uri'",
+        "line 4: section [B] has no key 'base'"}},
+      {"Engine=SQL\nHashKey=k\n", &Tool, nullptr, {}},
+      {"Engine=SQL\nHashKy=k\nhashkey=k\n",
+       &Tool,
+       nullptr,
+       {"line 2: unknown key 'HashKy'" + ToolKeys, "line 3: unknown key 'hashkey'" + ToolKeys}},
+      {"Engine=SQL\n[X]\nLanguage=Esp\n",
+       &Tool,
+       nullptr,
+       {"line 3: unknown key 'Language'" + ToolKeys}},
+      {"", &Tool, nullptr, {}},
+      {"HashKey=k\n", &ToolNeedsEngine, nullptr, {"the file has no key 'Engine'"}},
+      {"engine=SQL\n",
+       &ToolNeedsEngine,
+       nullptr,
+       {"line 1: unknown key 'engine'; its keys are Engine and HashKey",
+        "the file has no key 'Engine'"}},
+  };
+  for (const auto& C : Cases) {
+    const TSettingsFile File = TSettingsFile::Parse(C.Text);
+    const std::string Section = C.Section ? C.Section : "";
+    EXPECT_EQ(File.KeyProblems(*C.Keys, C.Section ? &Section : nullptr), C.Problems) << C.Text;
+  }
+}
+
 class SettingsFileReadTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -76,6 +76,7 @@ TEST_F(TessRtLibraryTest, TextsThatDoNotFitAreNeverCutAndNothingIsWrittenPastThe
 
 TEST_F(TessRtLibraryTest, SettingProblemsNameTheFileAndTheSetting) {
   const std::string p = Config.Path();
+  const std::string kKeys = "; its keys are Engine, ConnectionString, Language and HashKey";
   struct TCase {
     std::string Text;
     const char* Setting;
@@ -105,6 +106,18 @@ TEST_F(TessRtLibraryTest, SettingProblemsNameTheFileAndTheSetting) {
       {"Engine=\nConnectionString=x\nHashKey=\n", "Engine",
        "setting 'Engine' is empty in settings file '" + p + "'"},
       {"Engine=SQL\n", "Setting", "no setting 'Setting' exists"},
+      // A key the file does not know is told for every setting, before a missing one: a
+      // misspelt key would silently leave its setting at the default. Names keep their case.
+      {"Engine=SQL\nConnectionString=x\nHashKy=secret\n", "Engine",
+       "settings file '" + p + "' line 3: unknown key 'HashKy'" + kKeys},
+      {"Engine=SQL\nConnectionString=x\nhashkey=secret\n", "HashKey",
+       "settings file '" + p + "' line 3: unknown key 'hashkey'" + kKeys},
+      {"Engine=SQL\nConnectionString=x\nLangauge=Ing\n", "Language",
+       "settings file '" + p + "' line 3: unknown key 'Langauge'" + kKeys},
+      {"Engin=SQL\nConnectionString=x\n", "Engine",
+       "settings file '" + p + "' line 1: unknown key 'Engin'" + kKeys},
+      {"# ok\nEngine=SQL\nconnectionstring=x\n", "ConnectionString",
+       "settings file '" + p + "' line 3: unknown key 'connectionstring'" + kKeys},
       // A byte-order mark an editor put at the start is no part of the first name.
       {"\xEF\xBB\xBF"
        "Engine=SQL\nConnectionString=x\n",
