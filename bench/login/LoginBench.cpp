@@ -21,12 +21,15 @@
 
 #include "auth/DBManagerClass.h"
 #include "auth/ULoginVelmora.h"
+#include "bench/auth/UserDigest.h"
 #include "platform/adsi/LdapTestServer.h"
 #include "platform/tessrt/TessRt.h"
 #include "support/AppDatabase.h"
 
 using testsupport::TAppDatabase;
 using testsupport::TBackend;
+using userbench::Digest;
+using userbench::TRecord;
 
 namespace {
 
@@ -94,36 +97,6 @@ const std::string& RoadUser(bool DirectoryRoad) {
 const std::string& RoadPassword(bool DirectoryRoad) {
   static const std::string Directory = kDirectoryPassword, Database = testsupport::kJuan.Password;
   return DirectoryRoad ? Directory : Database;
-}
-
-// What both sides must agree on: the user's code, names, profile, e-mail, active flag,
-// superior and department, as one text.
-std::string Digest(const auth::TUser& User) {
-  return std::to_string(User.Id) + "|" + User.UserName + "|" + User.Name + "|" +
-         (User.Profile ? User.Profile->Description : "") + "|" + User.EMail + "|" +
-         std::to_string(User.Active) + "|" + (User.Boss ? User.Boss->Name : "") + "|" +
-         (User.Department ? User.Department->Description : "");
-}
-
-// A record of the users procedure as the bare clients read it: the first row's texts by
-// column (a null reads as empty, as the tool reads it).
-struct TRecord {
-  std::vector<std::string> Columns;
-  std::vector<std::string> Values;
-  const std::string& operator[](const std::string& Column) const {
-    static const std::string None;
-    for (size_t I = 0; I < Columns.size() && I < Values.size(); ++I)
-      if (Columns[I] == Column) return Values[I];
-    return None;
-  }
-};
-
-std::string Digest(const TRecord& Row) {
-  // Integers through the same formatting as the tool's side.
-  const auto Int = [&](const char* Column) { return std::to_string(std::stoi(Row[Column])); };
-  return Int("CodUsuario") + "|" + Row["UserName"] + "|" + Row["UName"] + "|" + Row["DES_PERFIL"] +
-         "|" + Row["EMail"] + "|" + Int("USER_ACTIVE") + "|" + Row["DES_JEFEINMEDATO"] + "|" +
-         Row["DES_DEPARTAMENTO"];
 }
 
 // One full login through the tool; the user's digest, or "" when it fails.

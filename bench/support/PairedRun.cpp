@@ -66,6 +66,7 @@ const PairedRun::SideEntry& PairedRun::Find(const std::string& Name) const {
   throw std::logic_error(FLine + ": no side " + Name);
 }
 
+// Names' parts are known to be in Parts (Run checks every pass before it counts).
 double PairedRun::TimeOf(const std::map<std::string, double>& Parts, const std::string& Names) {
   double Sum = 0;
   if (Names.empty()) {
@@ -75,11 +76,23 @@ double PairedRun::TimeOf(const std::map<std::string, double>& Parts, const std::
   for (size_t Start = 0; Start <= Names.size();) {
     size_t End = Names.find('+', Start);
     if (End == std::string::npos) End = Names.size();
-    auto It = Parts.find(Names.substr(Start, End - Start));
-    if (It != Parts.end()) Sum += It->second;
+    Sum += Parts.at(Names.substr(Start, End - Start));
     Start = End + 1;
   }
   return Sum;
+}
+
+std::string PairedRun::Untimed(const std::map<std::string, double>& Parts,
+                               const std::string& Names) {
+  if (Names.empty()) return Parts.empty() ? std::string("any part") : std::string();
+  for (size_t Start = 0; Start <= Names.size();) {
+    size_t End = Names.find('+', Start);
+    if (End == std::string::npos) End = Names.size();
+    const std::string Name = Names.substr(Start, End - Start);
+    if (!Parts.count(Name)) return "part \"" + Name + "\"";
+    Start = End + 1;
+  }
+  return {};
 }
 
 double PairedRun::MedianOf(const RatioEntry& Entry, std::vector<double>& Values) const {
@@ -101,6 +114,7 @@ bool PairedRun::Run(benchmark::State& State, int Repetitions) {
     const size_t Count = FSides.size();
     uint64_t Expected = 0;
     std::string First;
+    std::map<std::string, std::map<std::string, double>> Timed;  // this pass's parts by side
     for (size_t k = 0; k < Count; ++k) {
       SideEntry& Entry = FSides[(k + static_cast<size_t>(Pass)) % Count];
       Lap Clock;
@@ -115,8 +129,23 @@ bool PairedRun::Run(benchmark::State& State, int Repetitions) {
         State.SkipWithError(Message.c_str());
         return false;
       }
+      Timed[Entry.Name] = Clock.FParts;
       if (Pass > 0) Entry.Passes.push_back(std::move(Clock.FParts));
     }
+    // A ratio over a part that was never timed would read it as no time at all: a misnamed
+    // part must stop the line, already in the check pass.
+    for (const RatioEntry& R : FRatios)
+      for (const Term* T : {&R.Ours, &R.Peer}) {
+        if (T->Side.empty()) continue;
+        Find(T->Side);  // an unknown side is an error of its own
+        const std::string Missing = Untimed(Timed[T->Side], T->Parts);
+        if (Missing.empty()) continue;
+        const std::string Message = FLine + ": " + R.Name + " counts " + Missing + " of " +
+                                    T->Side + ", which it did not time (pass " +
+                                    std::to_string(Pass) + ")";
+        State.SkipWithError(Message.c_str());
+        return false;
+      }
   }
   std::vector<double> Values;
   for (const RatioEntry& R : FRatios) {

@@ -69,7 +69,8 @@ class PairedRun {
   // nanoseconds for each of n items).
   void Scaled(const std::string& Name, const Term& Time, double Scale);
   // The check pass, then Repetitions timed passes. Sets the ratio counters on State; on a
-  // checksum that differs reports it through State.SkipWithError and answers false.
+  // checksum that differs, or a ratio over a part its side did not time in a pass, reports it
+  // through State.SkipWithError and answers false.
   bool Run(benchmark::State& State, int Repetitions);
 
  private:
@@ -87,6 +88,9 @@ class PairedRun {
   // The median over the timed passes of Entry's quotient.
   double MedianOf(const RatioEntry& Entry, std::vector<double>& Values) const;
   static double TimeOf(const std::map<std::string, double>& Parts, const std::string& Names);
+  // Which of Names' parts Parts lacks, as a phrase ("part \"totals\""); empty when every one
+  // was timed. Empty Names (all parts) need at least one.
+  static std::string Untimed(const std::map<std::string, double>& Parts, const std::string& Names);
 
   std::string FLine;
   std::vector<SideEntry> FSides;

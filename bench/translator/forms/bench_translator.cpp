@@ -263,7 +263,8 @@ BENCHMARK(Scan)->Iterations(1)->Unit(benchmark::kSecond);
 // ---- Applying each language in turn --------------------------------------------------------
 
 // Every side starts from a form with empty texts and writes each of the ten languages into it
-// in turn; the form then shows the last language.
+// in turn; the form's texts are folded into the checksum after each language (untimed), so a
+// side that skipped a language, or applied only the last, fails the check.
 void Apply(benchmark::State& State) {
   BenchForm& F = TheForm();
   F.Translate();
@@ -279,22 +280,27 @@ void Apply(benchmark::State& State) {
     PairedRun Run("apply");
     Run.Side("ours", [&](Lap& Clock) {
       F.ShowLanguage(-1);
-      Clock.Time([&] {
-        for (int l = 0; l < kLanguages; ++l) ApplyLanguage(F.Translator, l);
-      });
-      return F.FormSum();
+      Checksum Shown;
+      for (int l = 0; l < kLanguages; ++l) {
+        Clock.Time([&] { ApplyLanguage(F.Translator, l); });
+        Shown.Integer(static_cast<int64_t>(F.FormSum()));
+      }
+      return Shown.Value();
     });
     Run.Side("map", [&](Lap& Clock) {
       F.ShowLanguage(-1);
-      Clock.Time([&] {
-        for (size_t l = 0; l < kLanguages; ++l)
+      Checksum Shown;
+      for (size_t l = 0; l < kLanguages; ++l) {
+        Clock.Time([&] {
           for (TBenchControl* Control : F.Controls)
             for (size_t p = 0; p < kPropertyCount; ++p) {
               const auto It = Texts.find(TPeerView(Control->Name(), kProperties[p]));
               if (It != Texts.end() && It->second.Translate) Control->Set(p, It->second.Texts[l]);
             }
-      });
-      return F.FormSum();
+        });
+        Shown.Integer(static_cast<int64_t>(F.FormSum()));
+      }
+      return Shown.Value();
     });
     Run.Ratio("apply/map", {"ours", ""}, {"map", ""});
     Run.Run(State, Repetitions());

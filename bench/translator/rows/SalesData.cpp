@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <tuple>
 
@@ -26,7 +27,9 @@ std::string RegionName(int Region) {
   return Text;
 }
 
-const std::vector<Sale>& Sales() {
+namespace {
+// Every key of the 1.2 million, shuffled once.
+const std::vector<Sale>& AllSales() {
   static const std::vector<Sale> Data = [] {
     std::vector<Sale> All;
     All.reserve(static_cast<size_t>(kRegions) * kProducts * kDays);
@@ -37,10 +40,23 @@ const std::vector<Sale>& Sales() {
           All.push_back(
               {RegionName(r), p, d + 1, double(Random() % 80000) / 8, int(Random() % 50)});
     std::shuffle(All.begin(), All.end(), Random);
-    All.resize(static_cast<size_t>(Settings().Rows));
     return All;
   }();
   return Data;
+}
+}  // namespace
+
+const std::vector<Sale>& Sales() { return Sales(Settings().Rows); }
+
+const std::vector<Sale>& Sales(long Count) {
+  static std::map<long, std::vector<Sale>> Made;
+  auto It = Made.find(Count);
+  if (It == Made.end()) {
+    const std::vector<Sale>& All = AllSales();
+    const auto End = All.begin() + std::min<std::ptrdiff_t>(Count, std::ssize(All));
+    It = Made.emplace(Count, std::vector<Sale>(All.begin(), End)).first;
+  }
+  return It->second;
 }
 
 const std::vector<Sale>& SalesInKeyOrder() {
@@ -54,11 +70,11 @@ const std::vector<Sale>& SalesInKeyOrder() {
   return Data;
 }
 
-std::vector<size_t> Picks(long Count, unsigned Seed) {
+std::vector<size_t> Picks(long Count, unsigned Seed, size_t Rows) {
   std::mt19937 Random(Seed);
-  std::vector<size_t> Rows(static_cast<size_t>(Count));
-  for (size_t& Row : Rows) Row = Random() % Sales().size();
-  return Rows;
+  std::vector<size_t> Picked(static_cast<size_t>(Count));
+  for (size_t& Row : Picked) Row = Random() % Rows;
+  return Picked;
 }
 
 uint64_t TotalsChecksum::Value() const {

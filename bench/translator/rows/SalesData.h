@@ -37,11 +37,14 @@ std::string RegionName(int Region);
 
 // Settings().Rows distinct keys of the 1.2 million, in shuffled order.
 const std::vector<Sale>& Sales();
+// The first Count of the same shuffled keys (at most the 1.2 million): a smaller set of the
+// same kind, Sales() itself for Settings().Rows.
+const std::vector<Sale>& Sales(long Count);
 // The same rows in key order, as rows read with an ORDER BY arrive.
 const std::vector<Sale>& SalesInKeyOrder();
-// Which rows the writes and the look-ups touch: Count positions in Sales(), drawn at random
+// Which rows the writes and the look-ups touch: Count positions below Rows, drawn at random
 // (a row may come twice).
-std::vector<size_t> Picks(long Count, unsigned Seed);
+std::vector<size_t> Picks(long Count, unsigned Seed, size_t Rows);
 
 // The non-key walk's criteria, amounts from..to (both included): about 1 row in 100.
 constexpr double kFromAmount = 1000, kToAmount = 1100;

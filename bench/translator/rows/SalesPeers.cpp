@@ -1,5 +1,6 @@
 #include "bench/translator/rows/SalesPeers.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "bench/support/HeapMeter.h"
@@ -64,6 +65,58 @@ void MapSales::SetAmount(const Key& K, double Amount) {
   const std::string& Region = std::get<0>(K);
   FByRegion.find(Region)->second.Amount += Delta;
   FByProduct.find({Region, std::get<1>(K)})->second.Amount += Delta;
+}
+
+// ---- The sorted vector peer ----------------------------------------------------------------
+
+namespace {
+bool KeyBefore(const Sale& A, const Sale& B) {
+  if (const int Order = A.Region.compare(B.Region)) return Order < 0;
+  if (A.Product != B.Product) return A.Product < B.Product;
+  return A.Day < B.Day;
+}
+bool SameKey(const Sale& A, const Sale& B) {
+  return A.Day == B.Day && A.Product == B.Product && A.Region == B.Region;
+}
+}  // namespace
+
+void VectorSales::Build(const std::vector<Sale>& Rows) {
+  FRows.assign(Rows.begin(), Rows.end());
+  std::sort(FRows.begin(), FRows.end(), KeyBefore);
+  FRows.erase(std::unique(FRows.begin(), FRows.end(), SameKey), FRows.end());
+}
+
+void VectorSales::ComputeTotals() {
+  FRoot = {};
+  FByRegion.clear();
+  FByProduct.clear();
+  for (size_t i = 0; i < FRows.size();) {
+    const std::string& Region = FRows[i].Region;
+    const int RegionIndex = static_cast<int>(FByRegion.size());
+    Totals RegionSum;
+    for (; i < FRows.size() && FRows[i].Region == Region;) {
+      const int Product = FRows[i].Product;
+      Totals ProductSum;
+      for (; i < FRows.size() && FRows[i].Product == Product && FRows[i].Region == Region; ++i) {
+        ProductSum.Amount += FRows[i].Amount;
+        ProductSum.Qty += FRows[i].Qty;
+      }
+      FByProduct.push_back({RegionIndex, Product, ProductSum});
+      RegionSum.Amount += ProductSum.Amount;
+      RegionSum.Qty += ProductSum.Qty;
+    }
+    FByRegion.push_back({Region, RegionSum});
+    FRoot.Amount += RegionSum.Amount;
+    FRoot.Qty += RegionSum.Qty;
+  }
+}
+
+uint64_t VectorSales::ReadTotals() const {
+  TotalsChecksum Sum;
+  Sum.Add(0, FRoot.Amount, FRoot.Qty);
+  for (const RegionTotals& T : FByRegion) Sum.Add(1, T.Sum.Amount, T.Sum.Qty);
+  for (const ProductTotals& T : FByProduct) Sum.Add(2, T.Sum.Amount, T.Sum.Qty);
+  return Sum.Value();
 }
 
 // ---- SQLite ---------------------------------------------------------------------------------

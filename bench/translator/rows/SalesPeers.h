@@ -1,5 +1,5 @@
 // The peers of the row storage: a hand-written std::map of key tuples with a map of totals per
-// level, and SQLite in memory.
+// level, a sorted std::vector of the rows with vectors of totals, and SQLite in memory.
 #pragma once
 
 #include <sqlite3.h>
@@ -46,6 +46,37 @@ class MapSales {
   Totals FRoot;
   std::map<std::string, Totals> FByRegion;
   std::map<std::pair<std::string, int>, Totals> FByProduct;
+};
+
+// ---- The sorted vector peer ----------------------------------------------------------------
+
+// What one builds from a batch of rows that is read, not changed: the rows appended and sorted
+// once by key, each level's totals in a vector beside them, in key order.
+class VectorSales {
+ public:
+  using Totals = MapSales::Totals;
+
+  // The rows sorted by key; of rows with equal keys one stays (the sales' keys are distinct).
+  void Build(const std::vector<Sale>& Rows);
+  // Sums every level in one pass over the sorted rows, as the map does over its rows.
+  void ComputeTotals();
+  // Every total, level by level in key order.
+  uint64_t ReadTotals() const;
+
+ private:
+  std::vector<Sale> FRows;
+  Totals FRoot;
+  struct RegionTotals {
+    std::string Region;
+    Totals Sum;
+  };
+  struct ProductTotals {
+    int Region;  // its index in FByRegion
+    int Product;
+    Totals Sum;
+  };
+  std::vector<RegionTotals> FByRegion;
+  std::vector<ProductTotals> FByProduct;
 };
 
 // ---- SQLite ---------------------------------------------------------------------------------

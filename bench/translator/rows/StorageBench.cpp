@@ -1,9 +1,10 @@
 // The row storage beside its peers, each line doing the same work on the same data in one run
-// (SalesData.h): a hand-written std::map of key tuples with per-level totals, SQLite in
-// memory, std::sort. Every side answers a checksum of what it computed, and the sides must
-// agree in an untimed check pass and in every timed pass (bench/support/PairedRun.h); each
-// ratio (ours / peer, below 1 is faster) is the median over the timed passes. Every pass's
-// ratio goes to the error stream. Quick run: STORAGE_BENCH_ROWS=100000 STORAGE_BENCH_REPS=3.
+// (SalesData.h): a hand-written std::map of key tuples with per-level totals, a sorted
+// std::vector with per-level totals, SQLite in memory, std::sort. Every side answers a
+// checksum of what it computed, and the sides must agree in an untimed check pass and in every
+// timed pass (bench/support/PairedRun.h); each ratio (ours / peer, below 1 is faster) is the
+// median over the timed passes. Every pass's ratio goes to the error stream. Quick run:
+// STORAGE_BENCH_ROWS=100000 STORAGE_BENCH_REPS=3.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ using salesbench::OwnSales;
 using salesbench::Sale;
 using salesbench::SalesTable;
 using salesbench::Settings;
+using salesbench::VectorSales;
 
 using Lap = PairedRun::Lap;
 
@@ -54,8 +56,9 @@ constexpr SqliteSide kSqliteSides[] = {{"sqlite_rowid", Layout::Rowid},
 // ---- Building the storage and reading every total -------------------------------------------
 
 // Every side builds its structure from the shuffled rows ("build"), then reads every total of
-// every level ("totals"): ours and the map compute them from the rows on that first read,
-// SQLite with GROUP BY, or from the tables its triggers kept up to date while it inserted.
+// every level ("totals"): ours, the map and the vector compute them from the rows on that
+// first read, SQLite with GROUP BY, or from the tables its triggers kept up to date while it
+// inserted. The vector takes the rows as one batch and sorts them once.
 void BuildAndTotals(benchmark::State& State) {
   const std::vector<Sale>& Data = salesbench::Sales();
   for (auto _ : State) {
@@ -88,6 +91,18 @@ void BuildAndTotals(benchmark::State& State) {
           "totals");
       return Sum;
     });
+    Run.Side("vector", [&](Lap& Clock) {
+      VectorSales Sorted;
+      uint64_t Sum = 0;
+      Clock.Time([&] { Sorted.Build(Data); }, "build");
+      Clock.Time(
+          [&] {
+            Sorted.ComputeTotals();
+            Sum = Sorted.ReadTotals();
+          },
+          "totals");
+      return Sum;
+    });
     for (const SqliteSide& Side : kSqliteSides)
       Run.Side(Side.Name, [&Data, Side](Lap& Clock) {
         Database Db;
@@ -98,9 +113,11 @@ void BuildAndTotals(benchmark::State& State) {
         return Sum;
       });
     Run.Ratio("build+totals/map", {"ours", ""}, {"map", ""});
+    Run.Ratio("build+totals/vector", {"ours", ""}, {"vector", ""});
     for (const SqliteSide& Side : kSqliteSides)
       Run.Ratio(std::string("build+totals/") + Side.Name, {"ours", ""}, {Side.Name, ""});
     Run.Ratio("first_totals/map", {"ours", "totals"}, {"map", "totals"});
+    Run.Ratio("first_totals/vector", {"ours", "totals"}, {"vector", "totals"});
     Run.Run(State, Settings().Repetitions);
   }
 }
@@ -110,9 +127,10 @@ BENCHMARK(BuildAndTotals)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The heap each side takes at its peak while it builds the structure and reads every total,
 // beyond what the program held before (the rows to put, the table definition). Counted the
-// same way for all (bench/support/HeapMeter.h), SQLite's page cache included.
+// same way for all (bench/support/HeapMeter.h), SQLite's page cache included. The argument is
+// the number of rows.
 void PeakMemory(benchmark::State& State) {
-  const std::vector<Sale>& Data = salesbench::Sales();
+  const std::vector<Sale>& Data = salesbench::Sales(State.range(0));
   const double Rows = double(Data.size());
   for (auto _ : State) {
     SalesTable Table;
@@ -144,6 +162,15 @@ void PeakMemory(benchmark::State& State) {
         return Map->ReadTotals();
       });
     }
+    {
+      std::unique_ptr<VectorSales> Sorted;
+      Measure("vector", [&] {
+        Sorted = std::make_unique<VectorSales>();
+        Sorted->Build(Data);
+        Sorted->ComputeTotals();
+        return Sorted->ReadTotals();
+      });
+    }
     for (const SqliteSide& Kind : {kSqliteSides[0], kSqliteSides[1]}) {
       std::unique_ptr<Database> Db;
       Measure(Kind.Name, [&] {
@@ -166,21 +193,26 @@ void PeakMemory(benchmark::State& State) {
     }
   }
 }
-BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+// A quarter, half and all of the rows: what each side takes per row changes with the count.
+void RowCounts(benchmark::internal::Benchmark* Line) {
+  const long Rows = Settings().Rows;
+  Line->ArgName("rows")->Arg(Rows / 4)->Arg(Rows / 2)->Arg(Rows);
+}
+
+BENCHMARK(PeakMemory)->Apply(RowCounts)->Iterations(1)->Unit(benchmark::kSecond);
 
 // ---- Look-ups by the full key ---------------------------------------------------------------
 
-// Every side filled with all the rows (SQLite in Kind), and the keys of the picked rows in each
-// side's own form, made before any timing: the texts LocateRow takes and the map's key tuples
-// (SQLite binds the values of the sales).
+// Every side filled with all the rows of Data (SQLite in Kind), and the keys of the picked rows
+// in each side's own form, made before any timing: the texts LocateRow takes and the map's key
+// tuples (SQLite binds the values of the sales). Each side is built whole before the next, so
+// that its nodes lie together on the heap as in a program that builds one of them.
 struct FilledSides {
-  FilledSides(Layout Kind, const std::vector<size_t>& Rows) : Own(Table) {
-    const std::vector<Sale>& Data = salesbench::Sales();
+  FilledSides(Layout Kind, const std::vector<Sale>& Data, const std::vector<size_t>& Rows)
+      : Own(Table) {
+    for (const Sale& S : Data) Own.Put(S);
+    for (const Sale& S : Data) Map.Put(S);
     salesbench::CreateSales(Db, Kind);
-    for (const Sale& S : Data) {
-      Own.Put(S);
-      Map.Put(S);
-    }
     salesbench::InsertAll(Db, Data);
     for (size_t i : Rows) {
       Texts.push_back(salesbench::KeyTexts(Data[i]));
@@ -196,12 +228,13 @@ struct FilledSides {
 };
 
 // Each side finds rows by their whole key and reads their amount. Keys come ready in each
-// side's own form: the texts LocateRow takes, the map's key tuples, SQLite's bound values.
+// side's own form: the texts LocateRow takes, the map's key tuples, SQLite's bound values. The
+// argument is the number of rows.
 void LookUps(benchmark::State& State) {
-  const std::vector<Sale>& Data = salesbench::Sales();
-  const std::vector<size_t> Rows = salesbench::Picks(Settings().Lookups, 7);
+  const std::vector<Sale>& Data = salesbench::Sales(State.range(0));
+  const std::vector<size_t> Rows = salesbench::Picks(Settings().Lookups, 7, Data.size());
   for (auto _ : State) {
-    FilledSides Sides(Layout::Rowid, Rows);
+    FilledSides Sides(Layout::Rowid, Data, Rows);
 
     PairedRun Run("look-ups");
     Run.Side("ours", [&](Lap& Clock) {
@@ -245,20 +278,21 @@ void LookUps(benchmark::State& State) {
     Run.Run(State, Settings().Repetitions);
   }
 }
-BENCHMARK(LookUps)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(LookUps)->Apply(RowCounts)->Iterations(1)->Unit(benchmark::kSecond);
 
 // ---- Single-row writes, each followed by a read of the root total ---------------------------
 
 // Each side finds a row by its key, writes a new amount into it and reads the root's total
 // amount; the map and SQLite keep their totals by the difference (SQLite through triggers),
 // ours recomputes the stale sub-totals on the read. After the timed writes every total is
-// compared too (untimed). Each pass writes other amounts than the pass before.
+// compared too (untimed). Each pass writes other amounts than the pass before. The argument is
+// the number of rows.
 void WritesWithRootTotal(benchmark::State& State) {
-  const std::vector<Sale>& Data = salesbench::Sales();
-  const std::vector<size_t> Rows = salesbench::Picks(Settings().Writes, 11);
+  const std::vector<Sale>& Data = salesbench::Sales(State.range(0));
+  const std::vector<size_t> Rows = salesbench::Picks(Settings().Writes, 11, Data.size());
   auto NewAmount = [](size_t Row, int Pass) { return double(Row % 997) + 1000.0 * Pass; };
   for (auto _ : State) {
-    FilledSides Sides(Layout::Triggers, Rows);
+    FilledSides Sides(Layout::Triggers, Data, Rows);
     // The totals are computed once before the writes, as after any first read.
     Sides.Own.ReadTotals();
     Sides.Map.ComputeTotals();
@@ -312,7 +346,7 @@ void WritesWithRootTotal(benchmark::State& State) {
     Run.Run(State, Settings().Repetitions);
   }
 }
-BENCHMARK(WritesWithRootTotal)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(WritesWithRootTotal)->Apply(RowCounts)->Iterations(1)->Unit(benchmark::kSecond);
 
 // ---- Sorting ----------------------------------------------------------------------------------
 
@@ -324,7 +358,7 @@ BENCHMARK(WritesWithRootTotal)->Iterations(1)->Unit(benchmark::kSecond);
 enum SortInput { kShuffled, kInOrder, kReversed, kThreeDistinct, kAllEqual };
 
 bool SortsBefore(const Sale& A, const Sale& B) {
-  if (A.Region != B.Region) return A.Region < B.Region;
+  if (const int Order = A.Region.compare(B.Region)) return Order < 0;
   if (A.Product != B.Product) return A.Product > B.Product;
   return A.Amount < B.Amount;
 }
@@ -437,7 +471,18 @@ std::string TwoKeyWhere() {
          std::to_string(salesbench::kToProduct);
 }
 
-// A get-rows walk of ours beside a SELECT ... WHERE, each reading every row it returns.
+// A SELECT ... WHERE as side Name, reading every row it returns.
+void AddSelectSide(PairedRun& Run, const std::string& Name, Database& Db,
+                   const std::string& Where) {
+  Run.Side(Name, [&Db, Where](Lap& Clock) {
+    uint64_t Sum = 0;
+    Clock.Time([&] { Sum = salesbench::SelectedRows(Db, Where); });
+    return Sum;
+  });
+}
+
+// A get-rows walk of ours beside a SELECT ... WHERE on Db (side "sqlite"), each reading every
+// row it returns.
 void AddWalkSides(PairedRun& Run, OwnSales& Own, TCondition* Condition, Database& Db,
                   const std::string& Where) {
   Run.Side("ours", [&Own, Condition](Lap& Clock) {
@@ -450,16 +495,13 @@ void AddWalkSides(PairedRun& Run, OwnSales& Own, TCondition* Condition, Database
     });
     return Rows.Value();
   });
-  Run.Side("sqlite", [&Db, Where](Lap& Clock) {
-    uint64_t Sum = 0;
-    Clock.Time([&] { Sum = salesbench::SelectedRows(Db, Where); });
-    return Sum;
-  });
+  AddSelectSide(Run, "sqlite", Db, Where);
 }
 
 // Argument 0: the rows arrive shuffled; 1: in key order. A walk reads every row it tests, and
 // rows put in shuffled order lie scattered over the heap, so the same walk costs more there.
-// The SQLite table has the primary key a user would declare.
+// The SQLite table is what a user would declare for a table read by key ranges: its primary
+// key, WITHOUT ROWID, so that a row found by its key is not looked up a second time by rowid.
 void CriteriaWalks(benchmark::State& State) {
   const std::vector<Sale>& Data =
       State.range(0) == 1 ? salesbench::SalesInKeyOrder() : salesbench::Sales();
@@ -468,16 +510,24 @@ void CriteriaWalks(benchmark::State& State) {
     OwnSales Own(Table);
     for (const Sale& S : Data) Own.Put(S);
     Database Db;
-    salesbench::CreateSales(Db, Layout::Rowid);
+    salesbench::CreateSales(Db, Layout::WithoutRowid);
     salesbench::InsertAll(Db, Data);
+    // The same table with the index a SQLite user makes for a column the program filters on.
+    Database Indexed;
+    salesbench::CreateSales(Indexed, Layout::WithoutRowid);
+    salesbench::InsertAll(Indexed, Data);
+    Indexed.Exec("CREATE INDEX sales_amount ON sales (amount)");
     auto Amounts = AmountCriteria(Table);
     auto TwoKeys = TwoKeyCriteria(Table);
 
-    // A criteria on the amount, not a key: every row is tested.
+    // A criteria on the amount, not a key: ours tests every row; SQLite scans its table, or
+    // reads the index's range.
     PairedRun NonKey("non-key walk");
     AddWalkSides(NonKey, Own, Amounts.get(), Db, AmountWhere());
+    AddSelectSide(NonKey, "sqlite_index", Indexed, AmountWhere());
     NonKey.Ratio("non_key_walk/sqlite", {"ours", ""}, {"sqlite", ""});
-    for (const char* Side : {"ours", "sqlite"})
+    NonKey.Ratio("non_key_walk/sqlite_index", {"ours", ""}, {"sqlite_index", ""});
+    for (const char* Side : {"ours", "sqlite", "sqlite_index"})
       NonKey.Scaled(std::string(Side) + "_ns_per_row", {Side, ""}, 1e9 / double(Data.size()));
     if (!NonKey.Run(State, Settings().Repetitions)) return;
 
