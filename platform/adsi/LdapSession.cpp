@@ -296,12 +296,16 @@ std::string EscapeFilterValue(std::string_view Value) {
 
 std::string EscapeDnValue(std::string_view Value) {
   static constexpr std::string_view kSpecials = ",+\"\\<>;=";
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string Out;
   Out.reserve(Value.size());
   for (size_t I = 0; I < Value.size(); ++I) {
     const char C = Value[I];
-    if (C == '\0') {
-      Out += "\\00";
+    // Control characters as hex pairs: parsers strip TAB, CR and LF at either end as blanks.
+    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) {
+      Out += '\\';
+      Out += kHex[(C >> 4) & 0xF];
+      Out += kHex[C & 0xF];
       continue;
     }
     const bool Leading = I == 0 && (C == '#' || C == ' ');

@@ -84,9 +84,10 @@ class TLdapSession {
 // A value made safe for an LDAP search filter (RFC 4515): "*", "(", ")", "\" and NUL as
 // "\2a", "\28", "\29", "\5c", "\00".
 std::string EscapeFilterValue(std::string_view Value);
-// A value made one attribute value of a DN (RFC 4514): ",", "+", "\"", "\", "<", ">", ";"
-// and "=", a leading "#" or blank and a trailing blank get a "\" before them, NUL becomes
-// "\00"; everything else (UTF-8 included) stays as it is.
+// A value made one attribute value of a DN (RFC 4514) that a DN parser reads back byte for
+// byte: ",", "+", "\"", "\", "<", ">", ";" and "=", a leading "#" or blank and a trailing
+// blank get a "\" before them; control characters (NUL, TAB, CR, LF and the rest, DEL
+// included) become hex pairs ("\09"); everything else (UTF-8 included) stays as it is.
 std::string EscapeDnValue(std::string_view Value);
 
 // Whether every address of Uri (libldap's list: blanks or commas between addresses) is an

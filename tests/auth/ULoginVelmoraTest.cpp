@@ -323,3 +323,21 @@ TEST_F(UnconnectedLoginTest, DatabaseErrorsPassThroughLoginAndTheResultIsRelease
 }
 
 }  // namespace
+
+// TAB, CR and LF at either end of a DN value are dropped by the directory's parser unless
+// escaped: a database user "alice" + CR would bind as alice. (Blanks at either end, like
+// letter case, are the directory's own matching rule for uid: " alice" is alice there.)
+TEST_P(DirectoryLoginTest, ANameThatDiffersFromAnotherOnlyByControlCharactersIsNotThatUser) {
+  const char* kNames[] = {"alice\r", "\talice", "alice\n", "\r\nalice", "alice\t\r\n"};
+  for (const char* Name : kNames) Db->AddUser(Name, "db-password", true);
+  Configure(S.HostPort, 1);
+  for (const char* Name : kNames) {
+    int Code = 0;
+    EXPECT_EQ(DoLogin(Name, ldaptest::kAlicePassword, Code), nullptr)
+        << testing::PrintToString(Name);
+    EXPECT_EQ(Code, 3) << testing::PrintToString(Name);
+  }
+  int Code = 0;
+  EXPECT_NE(DoLogin("alice", ldaptest::kAlicePassword, Code), nullptr);
+  EXPECT_EQ(Code, 1);
+}

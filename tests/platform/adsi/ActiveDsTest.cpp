@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <ldap.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <vector>
@@ -81,6 +83,8 @@ TEST(EscapeDnValue, EscapesWhatAnAttributeValueOfADnCannotHoldAsItIs) {
       {" ", "\\ "},
       {"  ", "\\ \\ "},
       {std::string("a\0b", 3), "a\\00b"},
+      {"\talice\r\n", "\\09alice\\0d\\0a"},  // control characters as hex pairs
+      {"a\x7f\x1f", "a\\7f\\1f"},
       {"", ""},
       {"\xC3\xB1"
        "and\xC3\xBA",
@@ -88,6 +92,78 @@ TEST(EscapeDnValue, EscapesWhatAnAttributeValueOfADnCannotHoldAsItIs) {
        "and\xC3\xBA"},  // UTF-8 stays as it is
   };
   for (const auto& [Value, Escaped] : kCases) EXPECT_EQ(EscapeDnValue(Value), Escaped) << Value;
+}
+
+namespace {
+
+// The value of "uid" that libldap's own DN parser (the one slapd uses too) reads from
+// "uid=<Escaped>,dc=x", or why it did not read exactly one such value.
+std::string ParsedUidValue(const std::string& Escaped) {
+  const std::string Dn = "uid=" + Escaped + ",dc=x";
+  LDAPDN Parsed = nullptr;
+  if (const int Rc = ldap_str2dn(Dn.c_str(), &Parsed, LDAP_DN_FORMAT_LDAPV3); Rc != LDAP_SUCCESS)
+    return std::string("<refused: ") + ldap_err2string(Rc) + ">";
+  std::string Value = "<not one uid value>";
+  if (Parsed[0] && Parsed[1] && !Parsed[2] && Parsed[0][0] && !Parsed[0][1]) {
+    const LDAPAVA* Ava = Parsed[0][0];
+    const std::string Attr(Ava->la_attr.bv_val, Ava->la_attr.bv_len);
+    if (Attr == "uid" && !(Ava->la_flags & LDAP_AVA_BINARY))
+      Value.assign(Ava->la_value.bv_val, Ava->la_value.bv_len);
+  }
+  ldap_dnfree(Parsed);
+  return Value;
+}
+
+std::string Printable(const std::string& Value) {
+  std::string Out;
+  for (const unsigned char C : Value) {
+    char Hex[5];
+    std::snprintf(Hex, sizeof Hex, C < 0x20 || C >= 0x7F ? "<%02x>" : "%c", C);
+    Out += Hex;
+  }
+  return Out;
+}
+
+}  // namespace
+
+// Whatever the typed name holds, the DN parser reads back exactly its bytes: nothing it
+// would strip (blanks, TAB, CR, LF at either end), take as structure (the specials) or as
+// a BER value (a leading "#").
+TEST(EscapeDnValue, TheParserReadsBackExactlyTheTypedBytes) {
+  std::vector<std::string> Names;
+  for (int B = 0; B < 0x100; ++B) {
+    const std::string C(1, static_cast<char>(B));
+    for (const std::string& Name : {C, C + C, C + "alice", "alice" + C, "al" + C + "ice"})
+      Names.push_back(Name);
+  }
+  const char* kOthers[] = {
+      "\t",
+      "\talice",
+      "alice\r",
+      "alice\r\n",
+      "\n",
+      " \t \r\n ",
+      "  alice  ",
+      "#",
+      "##alice",
+      "#616c696365",
+      "\xC3\xB1"
+      "and\xC3\xBA",
+      " \xC3\xB1 ",
+      "\xE5\x90\x8D\xE5\x89\x8D",
+      "\xF0\x9F\x98\x80",
+      "\xC2\xA0"
+      "alice\xC2\xA0",  // no-break spaces are not blanks to the parser
+      "o,brien (x)*\\",
+      "uid=alice,ou=people",
+      "a+sn=b",
+      "\"q\"",
+      "<a>;=",
+  };
+  for (const char* Name : kOthers) Names.emplace_back(Name);
+  for (const std::string& Name : Names)
+    EXPECT_EQ(ParsedUidValue(EscapeDnValue(Name)), Name)
+        << Printable(Name) << " escaped as " << Printable(EscapeDnValue(Name));
 }
 
 namespace {
