@@ -341,3 +341,23 @@ TEST_P(DirectoryLoginTest, ANameThatDiffersFromAnotherOnlyByControlCharactersIsN
   EXPECT_NE(DoLogin("alice", ldaptest::kAlicePassword, Code), nullptr);
   EXPECT_EQ(Code, 1);
 }
+
+#include "support/TlsFakeServer.h"
+
+// A directory that completes the TLS handshake and hangs up: the login fails, says why on
+// standard error, and the process goes on (writing to the closed connection must not end it).
+TEST_P(DirectoryLoginTest, ADirectoryThatHangsUpAfterTheTlsHandshakeFailsTheLoginAndSaysWhy) {
+  testsupport::TTlsFakeServer Fake(testsupport::TTlsEntry::StartTls);
+  ASSERT_TRUE(Fake.Made());
+  setenv(platform::adsi::LdapCaCertVariable, Fake.CaPath().c_str(), 1);
+  Configure(Fake.HostPort(), 1);
+  int Code = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DoLogin("alice", ldaptest::kAlicePassword, Code), nullptr);
+  const std::string Stderr = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Code, 3);
+  EXPECT_EQ(Stderr, "directory bind to LDAP://" + Fake.HostPort() + "/" + S.Base +
+                        " with SECURITY 1 (TLS) failed: bind: Can't contact LDAP server (the "
+                        "server closed the connection after the TLS handshake)\n");
+  EXPECT_EQ(Fake.Handshakes(), 1);
+}
