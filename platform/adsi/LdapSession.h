@@ -97,8 +97,9 @@ std::string EscapeDnValue(std::string_view Value);
 // Whether every address of Uri (libldap's list: blanks or commas between addresses) is an
 // ldaps:// one; false for a list libldap cannot read.
 bool IsLdapsOnly(const std::string& Uri);
-// Why the CA file Path cannot be read (the system's words, or "not a regular file"); ""
-// when it can.
+// Why the CA file Path cannot be read (the system's words, or "not a regular file") or
+// holds no list of PEM certificates ("it holds no certificate in PEM form", "it holds a
+// damaged certificate (...)"); "" when it can be used.
 std::string WhyCaFileUnreadable(const std::string& Path);
 
 }  // namespace platform::adsi
