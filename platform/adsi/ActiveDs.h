@@ -49,7 +49,9 @@ class IADs : public com::IDispatch {
 // file named by VELMORA_LDAP_CACERT (or libldap's own setting), before the password is
 // sent; ADS_USE_SSL connects with ldaps instead. An empty user name or password fails the
 // bind without contacting the server. Every step ends within 10 seconds however the server
-// stalls (ADS_SERVER_DOWN). Object is nullptr on every failure. Never raises.
+// stalls (ADS_SERVER_DOWN). A server certificate that fails, by its chain or its host
+// name, answers ADS_UNTRUSTED_ROOT; a server that hangs up ADS_SERVER_DOWN (ADsGetLastError
+// says which). Object is nullptr on every failure. Never raises.
 HRESULT ADsOpenObject(const char16_t* Path, const char16_t* User, const char16_t* Password,
                       uint32_t Flags, const com::IID& Iid, void** Object);
 

@@ -1,7 +1,9 @@
 #include "platform/adsi/LdapSession.h"
 
 #include <ldap.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -12,9 +14,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/adsi/ServerCertificate.h"
+
 namespace platform::adsi {
 
 using TClock = std::chrono::steady_clock;
+
+namespace {
+
+// What the I/O layer of a session's connections (below) knows: the current operation's
+// deadline, whether the server has ended the connection during it, and where the last
+// connection went.
+struct TConnectionWatch {
+  TClock::time_point Deadline;
+  bool PeerClosed = false;
+  std::string Host;
+  sockaddr_storage Address{};
+  socklen_t AddressLength = 0;
+};
+
+}  // namespace
 
 // libldap bounds connecting and the wait for each answer, but not the TLS handshake nor a
 // read or write the socket blocks in: a server that accepts StartTLS, or an ldaps
@@ -22,20 +41,29 @@ using TClock = std::chrono::steady_clock;
 // connection's I/O stack, between the socket and TLS, waits for the socket only until the
 // operation's deadline and then fails the read or write with ETIMEDOUT.
 struct TLdapSession::TDeadline {
-  TClock::time_point At;
+  TConnectionWatch Watch;
   int TimeoutSeconds = 10;
   ldap_conncb Hook{};
 };
 
 namespace {
 
-bool WaitForSocket(Sockbuf_IO_Desc* Iod, short Events) {
-  const auto* Deadline = static_cast<const TClock::time_point*>(Iod->sbiod_pvt);
+TConnectionWatch& WatchOf(Sockbuf_IO_Desc* Iod) {
+  return *static_cast<TConnectionWatch*>(Iod->sbiod_pvt);
+}
+
+ber_socket_t SocketOf(Sockbuf_IO_Desc* Iod) {
   ber_socket_t Fd = -1;
   ber_sockbuf_ctrl(Iod->sbiod_sb, LBER_SB_OPT_GET_FD, &Fd);
+  return Fd;
+}
+
+bool WaitForSocket(Sockbuf_IO_Desc* Iod, short Events) {
+  const TClock::time_point Deadline = WatchOf(Iod).Deadline;
+  const ber_socket_t Fd = SocketOf(Iod);
   for (;;) {
     const auto Left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(*Deadline - TClock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
     pollfd P{Fd, Events, 0};
     const int Rc = poll(&P, 1, Left > 0 ? static_cast<int>(Left) : 0);
     if (Rc > 0) return true;
@@ -47,11 +75,7 @@ bool WaitForSocket(Sockbuf_IO_Desc* Iod, short Events) {
   }
 }
 
-// Whether a request's result came from the server (a refusal included), not from a
-// connection that could not be made or kept.
-bool Answered(int Rc) {
-  return Rc != LDAP_SERVER_DOWN && Rc != LDAP_CONNECT_ERROR && Rc != LDAP_TIMEOUT;
-}
+bool Gone(int Error) { return Error == EPIPE || Error == ECONNRESET; }
 
 int DeadlineSetup(Sockbuf_IO_Desc* Iod, void* Arg) {
   Iod->sbiod_pvt = Arg;
@@ -69,12 +93,20 @@ int DeadlineCtrl(Sockbuf_IO_Desc* Iod, int Option, void* Arg) {
 
 ber_slen_t DeadlineRead(Sockbuf_IO_Desc* Iod, void* Buffer, ber_len_t Length) {
   if (!WaitForSocket(Iod, POLLIN)) return -1;
-  return LBER_SBIOD_READ_NEXT(Iod, Buffer, Length);
+  const ber_slen_t N = LBER_SBIOD_READ_NEXT(Iod, Buffer, Length);
+  if (N == 0 || (N < 0 && Gone(errno))) WatchOf(Iod).PeerClosed = true;
+  return N;
 }
 
+// Every byte the connection sends passes here, TLS records included (libldap gives the
+// TLS library a transport that writes through this stack), and is sent here rather than
+// by the plain write of the layer below: a server that has closed the connection then fails
+// the write with EPIPE instead of raising SIGPIPE, which would end the whole process.
 ber_slen_t DeadlineWrite(Sockbuf_IO_Desc* Iod, void* Buffer, ber_len_t Length) {
   if (!WaitForSocket(Iod, POLLOUT)) return -1;
-  return LBER_SBIOD_WRITE_NEXT(Iod, Buffer, Length);
+  const ssize_t N = send(SocketOf(Iod), Buffer, Length, MSG_NOSIGNAL);
+  if (N < 0 && Gone(errno)) WatchOf(Iod).PeerClosed = true;
+  return N;
 }
 
 Sockbuf_IO DeadlineIo = {DeadlineSetup, DeadlineRemove, DeadlineCtrl,
@@ -84,11 +116,42 @@ Sockbuf_IO DeadlineIo = {DeadlineSetup, DeadlineRemove, DeadlineCtrl,
 constexpr int kDeadlineLevel = LBER_SBIOD_LEVEL_PROVIDER + 5;
 
 // Called by libldap on every new connection, once the socket is connected.
-int AddDeadline(LDAP*, Sockbuf* Sb, LDAPURLDesc*, sockaddr*, ldap_conncb* Hook) {
+int AddDeadline(LDAP*, Sockbuf* Sb, LDAPURLDesc* Server, sockaddr* Address, ldap_conncb* Hook) {
+  auto& Watch = *static_cast<TConnectionWatch*>(Hook->lc_arg);
+  Watch.Host = Server && Server->lud_host ? Server->lud_host : "";
+  Watch.AddressLength = 0;
+  if (Address && (Address->sa_family == AF_INET || Address->sa_family == AF_INET6)) {
+    Watch.AddressLength =
+        Address->sa_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
+    std::memcpy(&Watch.Address, Address, Watch.AddressLength);
+  }
   return ber_sockbuf_add_io(Sb, &DeadlineIo, kDeadlineLevel, Hook->lc_arg);
 }
 
 void DeleteDeadline(LDAP*, Sockbuf*, ldap_conncb*) {}
+
+// The trusted certificates libldap verifies with, as a text: "CA file '...'".
+std::string TrustText(const std::string& CaFile, const std::string& CaDir) {
+  if (!CaFile.empty()) return "CA file '" + CaFile + "'";
+  if (!CaDir.empty()) return "the certificates in CA folder '" + CaDir + "'";
+  return "the system's trusted certificates";
+}
+
+std::string NamesText(const std::vector<std::string>& Names) {
+  if (Names.empty()) return "no host name";
+  std::string Text;
+  for (size_t I = 0; I < Names.size(); ++I)
+    Text += (I == 0 ? "" : I + 1 == Names.size() ? " and " : ", ") + ("'" + Names[I] + "'");
+  return Text;
+}
+
+std::string OptionText(LDAP* Ld, int Option) {
+  char* Value = nullptr;
+  std::string Text;
+  if (ldap_get_option(Ld, Option, &Value) == LDAP_OPT_SUCCESS && Value) Text = Value;
+  ldap_memfree(Value);
+  return Text;
+}
 
 }  // namespace
 
@@ -97,10 +160,14 @@ TLdapSession::TLdapSession() = default;
 TLdapSession::~TLdapSession() { Close(); }
 
 void TLdapSession::StartOperation() {
-  if (FDeadline) FDeadline->At = TClock::now() + std::chrono::seconds(FDeadline->TimeoutSeconds);
+  if (!FDeadline) return;
+  FDeadline->Watch.Deadline = TClock::now() + std::chrono::seconds(FDeadline->TimeoutSeconds);
+  FDeadline->Watch.PeerClosed = false;
 }
 
-bool TLdapSession::TimedOut() const { return FDeadline && TClock::now() >= FDeadline->At; }
+bool TLdapSession::TimedOut() const {
+  return FDeadline && TClock::now() >= FDeadline->Watch.Deadline;
+}
 
 void TLdapSession::Close() {
   StartOperation();
@@ -112,6 +179,9 @@ int TLdapSession::Fail(int Code, std::string_view Where) {
   FErrorText = std::string(Where) + ": " + ldap_err2string(Code);
   if (TimedOut())
     FErrorText += " (no answer within " + std::to_string(FDeadline->TimeoutSeconds) + " seconds)";
+  else if (Code == LDAP_SERVER_DOWN && FDeadline && FDeadline->Watch.PeerClosed)
+    FErrorText += FHandshaken ? " (the server closed the connection after the TLS handshake)"
+                              : " (the server closed the connection)";
   char* Diagnostic = nullptr;
   if (FLd && ldap_get_option(FLd, LDAP_OPT_DIAGNOSTIC_MESSAGE, &Diagnostic) == LDAP_OPT_SUCCESS &&
       Diagnostic) {
@@ -127,24 +197,21 @@ int TLdapSession::TlsFail(int Code, std::string_view Where) {
   if (TimedOutNow || (Code != LDAP_CONNECT_ERROR && Code != LDAP_SERVER_DOWN)) return Code;
   // A server that answered but whose certificate failed reports a connect error.
   if (Code == LDAP_CONNECT_ERROR) FTlsFailed = true;
-  // The TLS library's own words do not say that the certificate is what failed (GnuTLS
-  // gives "(unknown error code)"): a handshake that succeeds without verifying it does.
-  // A wrong host name is said plainly already.
-  if (!FVerify || FErrorText.find("hostname") != std::string::npos) return Code;
-  const auto Left = std::chrono::duration_cast<std::chrono::seconds>(FDeadline->At - TClock::now());
-  if (Left.count() < 1) return Code;
-  TLdapSession Probe;
-  Probe.FVerify = false;
-  int Rc = Probe.Open(FUri, FTransport, FCaFile, static_cast<int>(Left.count()));
-  if (Rc == LDAP_SUCCESS && FTransport == TLdapTransport::Ldaps) {
-    Probe.StartOperation();
-    Rc = ldap_connect(Probe.FLd);
-  }
-  if (Rc != LDAP_SUCCESS) return Code;
+  const TConnectionWatch& Watch = FDeadline->Watch;
+  if (Watch.AddressLength == 0) return Code;  // no connection was made
+  const TServerCertificate Cert = CheckServerCertificate(
+      reinterpret_cast<const sockaddr*>(&Watch.Address), Watch.AddressLength,
+      FTransport == TLdapTransport::StartTls, Watch.Host, FCaFile, FCaDir, Watch.Deadline);
+  // A handshake that fails without verifying anything is not the certificate's doing.
+  if (!Cert.Seen || (Cert.Trusted && Cert.Problem.empty() && Cert.ForHost)) return Code;
   FTlsFailed = true;
-  FErrorText = std::string(Where) + ": the server's certificate does not verify against " +
-               (FCaFile.empty() ? std::string("the system's trusted certificates")
-                                : "CA file '" + FCaFile + "'");
+  std::string Why;
+  if (!Cert.Trusted) Why = "does not verify against " + TrustText(FCaFile, FCaDir);
+  if (!Cert.Problem.empty()) Why = "does not verify (" + Cert.Problem + ")";
+  if (!Cert.ForHost)
+    Why += (Why.empty() ? "is for " : ", and is for ") + NamesText(Cert.Names) + ", not for '" +
+           Watch.Host + "'";
+  FErrorText = std::string(Where) + ": the server's certificate " + Why;
   return Code;
 }
 
@@ -154,16 +221,17 @@ int TLdapSession::Open(const std::string& Uri, TLdapTransport Transport,
   FErrorText.clear();
   FTlsFailed = false;
   FHandshaken = false;
-  FUri = Uri;
   FTransport = Transport;
   FCaFile = CaCertFile;
+  FCaDir.clear();
   if (FCaFile.empty())
     if (const char* Env = std::getenv(LdapCaCertVariable)) FCaFile = Env;
   if (!FDeadline) FDeadline = std::make_unique<TDeadline>();
   FDeadline->TimeoutSeconds = TimeoutSeconds;
   FDeadline->Hook.lc_add = AddDeadline;
   FDeadline->Hook.lc_del = DeleteDeadline;
-  FDeadline->Hook.lc_arg = &FDeadline->At;
+  FDeadline->Hook.lc_arg = &FDeadline->Watch;
+  FDeadline->Watch.AddressLength = 0;
   StartOperation();
   if (int Rc = ldap_initialize(&FLd, Uri.c_str()); Rc != LDAP_SUCCESS) {
     FLd = nullptr;
@@ -187,15 +255,19 @@ int TLdapSession::Open(const std::string& Uri, TLdapTransport Transport,
     return LDAP_PARAM_ERROR;
   }
 
-  const int Demand = FVerify ? LDAP_OPT_X_TLS_DEMAND : LDAP_OPT_X_TLS_NEVER;
+  const int Demand = LDAP_OPT_X_TLS_DEMAND;
   ldap_set_option(FLd, LDAP_OPT_X_TLS_REQUIRE_CERT, &Demand);
   if (!FCaFile.empty()) {
-    // libldap would only say "Local error" for a file it cannot read.
+    // libldap would only say "Local error" for a file it cannot read or use.
     if (const std::string Why = WhyCaFileUnreadable(FCaFile); !Why.empty()) {
       FErrorText = "TLS set-up: cannot read CA file '" + FCaFile + "': " + Why;
       return LDAP_LOCAL_ERROR;
     }
     ldap_set_option(FLd, LDAP_OPT_X_TLS_CACERTFILE, FCaFile.c_str());
+  } else {
+    // libldap's own settings (ldap.conf), for telling which certificates were trusted.
+    FCaFile = OptionText(FLd, LDAP_OPT_X_TLS_CACERTFILE);
+    FCaDir = OptionText(FLd, LDAP_OPT_X_TLS_CACERTDIR);
   }
   const int IsServer = 0;
   if (int Rc = ldap_set_option(FLd, LDAP_OPT_X_TLS_NEWCTX, &IsServer); Rc != LDAP_OPT_SUCCESS) {
@@ -210,10 +282,17 @@ int TLdapSession::Open(const std::string& Uri, TLdapTransport Transport,
   return LDAP_SUCCESS;
 }
 
-int TLdapSession::OperationFail(int Code, std::string_view Where) {
-  // On ldaps the TLS handshake happens with the first request.
-  if (FTransport == TLdapTransport::Ldaps && !FHandshaken) return TlsFail(Code, Where);
-  return Fail(Code, Where);
+int TLdapSession::Connect(std::string_view Where) {
+  // libldap connects, and on ldaps makes the TLS handshake, with the first request; done
+  // first on its own, a failed handshake is told from a request the server did not answer.
+  if (FTransport != TLdapTransport::Ldaps || FHandshaken) return LDAP_SUCCESS;
+  if (ldap_connect(FLd) == LDAP_SUCCESS) {
+    FHandshaken = true;
+    return LDAP_SUCCESS;
+  }
+  int Rc = LDAP_SERVER_DOWN;
+  ldap_get_option(FLd, LDAP_OPT_RESULT_CODE, &Rc);
+  return TlsFail(Rc == LDAP_SUCCESS ? LDAP_SERVER_DOWN : Rc, Where);
 }
 
 int TLdapSession::SimpleBind(const std::string& Dn, const std::string& Password) {
@@ -227,12 +306,11 @@ int TLdapSession::SimpleBind(const std::string& Dn, const std::string& Password)
     return LDAP_INAPPROPRIATE_AUTH;
   }
   StartOperation();
+  if (const int Rc = Connect("bind"); Rc != LDAP_SUCCESS) return Rc;
   berval Cred{static_cast<ber_len_t>(Password.size()), const_cast<char*>(Password.data())};
   const int Rc =
       ldap_sasl_bind_s(FLd, Dn.c_str(), LDAP_SASL_SIMPLE, &Cred, nullptr, nullptr, nullptr);
-  // A refused bind has been answered, so the connection (and its TLS) stands.
-  if (Answered(Rc)) FHandshaken = true;
-  if (Rc != LDAP_SUCCESS) return OperationFail(Rc, "bind");
+  if (Rc != LDAP_SUCCESS) return Fail(Rc, "bind");
   return LDAP_SUCCESS;
 }
 
@@ -241,6 +319,7 @@ int TLdapSession::Search(const std::string& Base, int Scope, const std::string& 
   Dns.clear();
   if (!FLd) return Fail(LDAP_PARAM_ERROR, "search");
   StartOperation();
+  if (const int Rc = Connect("search"); Rc != LDAP_SUCCESS) return Rc;
   char NoAttrs[] = LDAP_NO_ATTRS;
   char* Attrs[] = {NoAttrs, nullptr};
   LDAPMessage* Result = nullptr;
@@ -255,8 +334,7 @@ int TLdapSession::Search(const std::string& Base, int Scope, const std::string& 
     }
     ldap_msgfree(Result);
   }
-  if (Answered(Rc)) FHandshaken = true;
-  if (Rc != LDAP_SUCCESS) return OperationFail(Rc, "search");
+  if (Rc != LDAP_SUCCESS) return Fail(Rc, "search");
   return LDAP_SUCCESS;
 }
 
@@ -296,12 +374,16 @@ std::string EscapeFilterValue(std::string_view Value) {
 
 std::string EscapeDnValue(std::string_view Value) {
   static constexpr std::string_view kSpecials = ",+\"\\<>;=";
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string Out;
   Out.reserve(Value.size());
   for (size_t I = 0; I < Value.size(); ++I) {
     const char C = Value[I];
-    if (C == '\0') {
-      Out += "\\00";
+    // Control characters as hex pairs: parsers strip TAB, CR and LF at either end as blanks.
+    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F) {
+      Out += '\\';
+      Out += kHex[(C >> 4) & 0xF];
+      Out += kHex[C & 0xF];
       continue;
     }
     const bool Leading = I == 0 && (C == '#' || C == ' ');
@@ -329,7 +411,7 @@ std::string WhyCaFileUnreadable(const std::string& Path) {
   if (stat(Path.c_str(), &St) != 0) return std::strerror(errno);
   if (!S_ISREG(St.st_mode)) return "not a regular file";
   if (access(Path.c_str(), R_OK) != 0) return std::strerror(errno);
-  return "";
+  return WhyNotPemCertificates(Path);
 }
 
 }  // namespace platform::adsi

@@ -29,17 +29,21 @@ class TLdapSession {
   TLdapSession& operator=(const TLdapSession&) = delete;
 
   // Prepares a connection to Uri ("ldap://host:port" or "ldaps://host:port") and, for
-  // StartTls, upgrades it at once. The server certificate is always verified, against
-  // CaCertFile (or the file named by VELMORA_LDAP_CACERT, or libldap's own setting); a CA
-  // file that cannot be read fails here, naming it. Ldaps needs every address of Uri to be
+  // StartTls, upgrades it at once (for Ldaps the first request makes the handshake). The
+  // server certificate is always verified, against CaCertFile (or the file named by
+  // VELMORA_LDAP_CACERT, or libldap's own setting); a CA file that cannot be read or holds
+  // no PEM certificate fails here, naming it. Ldaps needs every address of Uri to be
   // ldaps:// (libldap takes TLS from the scheme alone): anything else fails before a byte is
-  // sent. A certificate that does not verify fails with a text that says so. Returns an LDAP
-  // result code.
+  // sent. A certificate that fails says what failed: the chain against the trusted
+  // certificates, or the host name against the certificate's names. Returns an LDAP result
+  // code.
   //
   // Every operation of the session (this one, each bind and search, the closing unbind)
   // ends within TimeoutSeconds however the server stalls: connecting, the TLS handshake,
   // every read and write on the socket and the wait for each answer are bounded; a stalled
-  // one fails with LDAP_TIMEOUT or LDAP_SERVER_DOWN.
+  // one fails with LDAP_TIMEOUT or LDAP_SERVER_DOWN. A server that closes the connection
+  // fails the operation with LDAP_SERVER_DOWN and a text that says so; writing to it never
+  // raises SIGPIPE.
   int Open(const std::string& Uri, TLdapTransport Transport, const std::string& CaCertFile = "",
            int TimeoutSeconds = 10);
   // A simple bind. An empty name or password is refused here without contacting the
@@ -54,8 +58,9 @@ class TLdapSession {
 
   // Text of the last failure: the library's message and the server's diagnostic.
   const std::string& ErrorText() const { return FErrorText; }
-  // Whether the last failure happened while setting up TLS (a server that went silent
-  // during the handshake is a timeout, not a TLS failure).
+  // Whether the last failure happened while setting up TLS: the server's certificate or
+  // the TLS library refused (a server that went silent during the handshake is a timeout,
+  // and one that hangs up after it a lost connection, not TLS failures).
   bool TlsFailed() const { return FTlsFailed; }
   // Whether the current operation's time is up.
   bool TimedOut() const;
@@ -63,37 +68,38 @@ class TLdapSession {
  private:
   struct TDeadline;
   int Fail(int Code, std::string_view Where);
-  // A TLS set-up that failed at Where: says so plainly when the server's certificate is
-  // what failed.
+  // A TLS set-up that failed at Where: says what failed when it was the server's
+  // certificate (the chain against the trusted CAs, the host name against its names).
   int TlsFail(int Code, std::string_view Where);
-  // The failure of a request: on ldaps the first one carries the TLS handshake.
-  int OperationFail(int Code, std::string_view Where);
+  // On ldaps, connects (and so makes the TLS handshake) before the first request.
+  int Connect(std::string_view Where);
   // Starts the time an operation has: TimeoutSeconds from now.
   void StartOperation();
   LDAP* FLd = nullptr;
   std::unique_ptr<TDeadline> FDeadline;
   std::string FErrorText;
   bool FTlsFailed = false;
-  // What Open was given, for telling an untrusted certificate from other failures.
-  std::string FUri, FCaFile;
   TLdapTransport FTransport = TLdapTransport::Plain;
-  bool FVerify = true;       // off only for that diagnosis, which sends nothing but the handshake
-  bool FHandshaken = false;  // TLS (if any) stands: the server has answered
+  // The trusted certificates: the CA file given, or libldap's own file and folder.
+  std::string FCaFile, FCaDir;
+  bool FHandshaken = false;  // TLS (if any) stands
 };
 
 // A value made safe for an LDAP search filter (RFC 4515): "*", "(", ")", "\" and NUL as
 // "\2a", "\28", "\29", "\5c", "\00".
 std::string EscapeFilterValue(std::string_view Value);
-// A value made one attribute value of a DN (RFC 4514): ",", "+", "\"", "\", "<", ">", ";"
-// and "=", a leading "#" or blank and a trailing blank get a "\" before them, NUL becomes
-// "\00"; everything else (UTF-8 included) stays as it is.
+// A value made one attribute value of a DN (RFC 4514) that a DN parser reads back byte for
+// byte: ",", "+", "\"", "\", "<", ">", ";" and "=", a leading "#" or blank and a trailing
+// blank get a "\" before them; control characters (NUL, TAB, CR, LF and the rest, DEL
+// included) become hex pairs ("\09"); everything else (UTF-8 included) stays as it is.
 std::string EscapeDnValue(std::string_view Value);
 
 // Whether every address of Uri (libldap's list: blanks or commas between addresses) is an
 // ldaps:// one; false for a list libldap cannot read.
 bool IsLdapsOnly(const std::string& Uri);
-// Why the CA file Path cannot be read (the system's words, or "not a regular file"); ""
-// when it can.
+// Why the CA file Path cannot be read (the system's words, or "not a regular file") or
+// holds no list of PEM certificates ("it holds no certificate in PEM form", "it holds a
+// damaged certificate (...)"); "" when it can be used.
 std::string WhyCaFileUnreadable(const std::string& Path);
 
 }  // namespace platform::adsi

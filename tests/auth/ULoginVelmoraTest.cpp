@@ -323,3 +323,41 @@ TEST_F(UnconnectedLoginTest, DatabaseErrorsPassThroughLoginAndTheResultIsRelease
 }
 
 }  // namespace
+
+// TAB, CR and LF at either end of a DN value are dropped by the directory's parser unless
+// escaped: a database user "alice" + CR would bind as alice. (Blanks at either end, like
+// letter case, are the directory's own matching rule for uid: " alice" is alice there.)
+TEST_P(DirectoryLoginTest, ANameThatDiffersFromAnotherOnlyByControlCharactersIsNotThatUser) {
+  const char* kNames[] = {"alice\r", "\talice", "alice\n", "\r\nalice", "alice\t\r\n"};
+  for (const char* Name : kNames) Db->AddUser(Name, "db-password", true);
+  Configure(S.HostPort, 1);
+  for (const char* Name : kNames) {
+    int Code = 0;
+    EXPECT_EQ(DoLogin(Name, ldaptest::kAlicePassword, Code), nullptr)
+        << testing::PrintToString(Name);
+    EXPECT_EQ(Code, 3) << testing::PrintToString(Name);
+  }
+  int Code = 0;
+  EXPECT_NE(DoLogin("alice", ldaptest::kAlicePassword, Code), nullptr);
+  EXPECT_EQ(Code, 1);
+}
+
+#include "support/TlsFakeServer.h"
+
+// A directory that completes the TLS handshake and hangs up: the login fails, says why on
+// standard error, and the process goes on (writing to the closed connection must not end it).
+TEST_P(DirectoryLoginTest, ADirectoryThatHangsUpAfterTheTlsHandshakeFailsTheLoginAndSaysWhy) {
+  testsupport::TTlsFakeServer Fake(testsupport::TTlsEntry::StartTls);
+  ASSERT_TRUE(Fake.Made());
+  setenv(platform::adsi::LdapCaCertVariable, Fake.CaPath().c_str(), 1);
+  Configure(Fake.HostPort(), 1);
+  int Code = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DoLogin("alice", ldaptest::kAlicePassword, Code), nullptr);
+  const std::string Stderr = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Code, 3);
+  EXPECT_EQ(Stderr, "directory bind to LDAP://" + Fake.HostPort() + "/" + S.Base +
+                        " with SECURITY 1 (TLS) failed: bind: Can't contact LDAP server (the "
+                        "server closed the connection after the TLS handshake)\n");
+  EXPECT_EQ(Fake.Handshakes(), 1);
+}

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <ldap.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <vector>
 
@@ -10,6 +15,8 @@
 #include "platform/adsi/LdapTestServer.h"
 #include "platform/com/ComObj.h"
 #include "support/ForeignCa.h"
+#include "support/TempDir.h"
+#include "support/TlsFakeServer.h"
 
 using namespace platform::adsi;
 using namespace platform::com;
@@ -81,6 +88,8 @@ TEST(EscapeDnValue, EscapesWhatAnAttributeValueOfADnCannotHoldAsItIs) {
       {" ", "\\ "},
       {"  ", "\\ \\ "},
       {std::string("a\0b", 3), "a\\00b"},
+      {"\talice\r\n", "\\09alice\\0d\\0a"},  // control characters as hex pairs
+      {"a\x7f\x1f", "a\\7f\\1f"},
       {"", ""},
       {"\xC3\xB1"
        "and\xC3\xBA",
@@ -88,6 +97,78 @@ TEST(EscapeDnValue, EscapesWhatAnAttributeValueOfADnCannotHoldAsItIs) {
        "and\xC3\xBA"},  // UTF-8 stays as it is
   };
   for (const auto& [Value, Escaped] : kCases) EXPECT_EQ(EscapeDnValue(Value), Escaped) << Value;
+}
+
+namespace {
+
+// The value of "uid" that libldap's own DN parser (the one slapd uses too) reads from
+// "uid=<Escaped>,dc=x", or why it did not read exactly one such value.
+std::string ParsedUidValue(const std::string& Escaped) {
+  const std::string Dn = "uid=" + Escaped + ",dc=x";
+  LDAPDN Parsed = nullptr;
+  if (const int Rc = ldap_str2dn(Dn.c_str(), &Parsed, LDAP_DN_FORMAT_LDAPV3); Rc != LDAP_SUCCESS)
+    return std::string("<refused: ") + ldap_err2string(Rc) + ">";
+  std::string Value = "<not one uid value>";
+  if (Parsed[0] && Parsed[1] && !Parsed[2] && Parsed[0][0] && !Parsed[0][1]) {
+    const LDAPAVA* Ava = Parsed[0][0];
+    const std::string Attr(Ava->la_attr.bv_val, Ava->la_attr.bv_len);
+    if (Attr == "uid" && !(Ava->la_flags & LDAP_AVA_BINARY))
+      Value.assign(Ava->la_value.bv_val, Ava->la_value.bv_len);
+  }
+  ldap_dnfree(Parsed);
+  return Value;
+}
+
+std::string Printable(const std::string& Value) {
+  std::string Out;
+  for (const unsigned char C : Value) {
+    char Hex[5];
+    std::snprintf(Hex, sizeof Hex, C < 0x20 || C >= 0x7F ? "<%02x>" : "%c", C);
+    Out += Hex;
+  }
+  return Out;
+}
+
+}  // namespace
+
+// Whatever the typed name holds, the DN parser reads back exactly its bytes: nothing it
+// would strip (blanks, TAB, CR, LF at either end), take as structure (the specials) or as
+// a BER value (a leading "#").
+TEST(EscapeDnValue, TheParserReadsBackExactlyTheTypedBytes) {
+  std::vector<std::string> Names;
+  for (int B = 0; B < 0x100; ++B) {
+    const std::string C(1, static_cast<char>(B));
+    for (const std::string& Name : {C, C + C, C + "alice", "alice" + C, "al" + C + "ice"})
+      Names.push_back(Name);
+  }
+  const char* kOthers[] = {
+      "\t",
+      "\talice",
+      "alice\r",
+      "alice\r\n",
+      "\n",
+      " \t \r\n ",
+      "  alice  ",
+      "#",
+      "##alice",
+      "#616c696365",
+      "\xC3\xB1"
+      "and\xC3\xBA",
+      " \xC3\xB1 ",
+      "\xE5\x90\x8D\xE5\x89\x8D",
+      "\xF0\x9F\x98\x80",
+      "\xC2\xA0"
+      "alice\xC2\xA0",  // no-break spaces are not blanks to the parser
+      "o,brien (x)*\\",
+      "uid=alice,ou=people",
+      "a+sn=b",
+      "\"q\"",
+      "<a>;=",
+  };
+  for (const char* Name : kOthers) Names.emplace_back(Name);
+  for (const std::string& Name : Names)
+    EXPECT_EQ(ParsedUidValue(EscapeDnValue(Name)), Name)
+        << Printable(Name) << " escaped as " << Printable(EscapeDnValue(Name));
 }
 
 namespace {
@@ -311,4 +392,161 @@ TEST(ADsOpenObjectStall, EveryStalledStepEndsWithinTheTimeout) {
     EXPECT_EQ(O.Description, Cases[I].Description) << Cases[I].Name;
     EXPECT_LT(O.Took, kBound) << Cases[I].Name;
   }
+}
+
+namespace {
+
+// What ADsOpenObject answers for a bind as alice to the server at HostPort.
+struct TBindOutcome {
+  HRESULT Hr;
+  std::string Description;
+};
+
+TBindOutcome BindTo(const std::string& HostPort, uint32_t Flags) {
+  void* Object = nullptr;
+  TBindOutcome O{};
+  O.Hr = ADsOpenObject(StringToWide("LDAP://" + HostPort + "/dc=x").c_str(), u"uid=alice,dc=x",
+                       u"alice-pw-1", Flags, IID_IADs, &Object);
+  EXPECT_EQ(Object, nullptr);
+  int Error = 0;
+  ADsGetLastError(Error, O.Description);
+  return O;
+}
+
+// The process can die of a write to a closed connection: nothing ignores or blocks SIGPIPE.
+void ExpectSigpipeDeadly() {
+  struct sigaction Action {};
+  sigaction(SIGPIPE, nullptr, &Action);
+  EXPECT_EQ(Action.sa_handler, SIG_DFL);
+  sigset_t Blocked, Pending;
+  pthread_sigmask(SIG_BLOCK, nullptr, &Blocked);
+  EXPECT_FALSE(sigismember(&Blocked, SIGPIPE));
+  sigpending(&Pending);
+  EXPECT_FALSE(sigismember(&Pending, SIGPIPE));
+}
+
+}  // namespace
+
+// A directory that completes the TLS handshake and hangs up: the bind fails as a server that
+// went away, and what is written after (the request, the closing alert of the unbind) meets
+// the closed connection without ending the process.
+TEST(ADsOpenObjectTls, AServerThatHangsUpAfterTheHandshakeFailsTheBindAndTheProcessLives) {
+  ExpectSigpipeDeadly();
+  const struct {
+    const char* Name;
+    testsupport::TTlsEntry Entry;
+    uint32_t Flags;
+    const char* Description;
+  } Cases[] = {
+      {"StartTLS", testsupport::TTlsEntry::StartTls, ADS_SECURE_AUTHENTICATION,
+       "bind: Can't contact LDAP server (the server closed the connection after the TLS "
+       "handshake)"},
+      {"ldaps", testsupport::TTlsEntry::Ldaps, ADS_USE_SSL,
+       "bind: Can't contact LDAP server (the server closed the connection after the TLS "
+       "handshake)"},
+      {"ldaps, fast bind", testsupport::TTlsEntry::Ldaps, ADS_USE_SSL | ADS_FAST_BIND,
+       "bind: Can't contact LDAP server (the server closed the connection after the TLS "
+       "handshake)"},
+  };
+  for (const auto& C : Cases) {
+    testsupport::TTlsFakeServer Server(C.Entry);
+    ASSERT_TRUE(Server.Made());
+    setenv(LdapCaCertVariable, Server.CaPath().c_str(), 1);
+    // Several times: whether the peer's reset has arrived before a write is a race.
+    for (int Round = 0; Round < 5; ++Round) {
+      const TBindOutcome O = BindTo(Server.HostPort(), C.Flags);
+      EXPECT_EQ(O.Hr, ADS_SERVER_DOWN) << C.Name;
+      EXPECT_EQ(O.Description, C.Description) << C.Name;
+    }
+    EXPECT_EQ(Server.Handshakes(), 5) << C.Name << ": the handshake is not re-tried";
+  }
+  unsetenv(LdapCaCertVariable);
+  ExpectSigpipeDeadly();
+}
+
+// Each way the TLS set-up goes wrong is told as what it is, on either road: the host name
+// against the certificate's names, the chain against the CA file, or the CA file itself (a
+// server that hangs up after the handshake: above).
+TEST(ADsOpenObjectTls, EachTlsFailureIsToldAsWhatFailed) {
+  testsupport::TForeignCa Foreign;  // signed none of the fakes' certificates
+  ASSERT_TRUE(Foreign.Made());
+  testsupport::TTempDir Dir("velmora-ca-files");
+  ASSERT_TRUE(Dir.Made());
+  const std::string Empty = Dir.Path() + "/empty.pem", Text = Dir.Path() + "/text.pem",
+                    Der = Dir.Path() + "/ca.der", Damaged = Dir.Path() + "/damaged.pem";
+  std::ofstream(Empty).flush();
+  std::ofstream(Text) << "trust the directory\n";
+  std::ofstream(Der) << std::string("\x30\x82\x01\x0a\x02\x82\x01\x01\x00", 9);
+  std::ofstream(Damaged) << "-----BEGIN CERTIFICATE-----\nnot base64!\n-----END CERTIFICATE-----\n";
+  const std::string Untrusted = "the server's certificate does not verify against CA file '";
+  const std::string OtherName = "the server's certificate is for 'other.test', not for '127.0.0.1'";
+  const struct {
+    const char* Name;
+    testsupport::TFakeCertificate Certificate;
+    std::string CaFile;  // "": the fake's own CA
+    HRESULT Hr;
+    std::string Reason;  // after "<where>: "
+  } Cases[] = {
+      {"another host's name", {.Names = {"DNS:other.test"}}, "", ADS_UNTRUSTED_ROOT, OtherName},
+      {"several names, none the host's",
+       {.Names = {"DNS:other.test", "DNS:*.example.org", "IP:10.0.0.1"}},
+       "",
+       ADS_UNTRUSTED_ROOT,
+       "the server's certificate is for 'other.test', '*.example.org' and '10.0.0.1', not for "
+       "'127.0.0.1'"},
+      {"a CA that did not sign it",
+       {},
+       Foreign.Path(),
+       ADS_UNTRUSTED_ROOT,
+       Untrusted + Foreign.Path() + "'"},
+      {"a CA that did not sign it, for another host's name",
+       {.Names = {"DNS:other.test"}},
+       Foreign.Path(),
+       ADS_UNTRUSTED_ROOT,
+       Untrusted + Foreign.Path() + "', and is for 'other.test', not for '127.0.0.1'"},
+      {"expired",
+       {.Expired = true},
+       "",
+       ADS_UNTRUSTED_ROOT,
+       "the server's certificate does not verify (certificate has expired)"},
+  };
+  // Mistakes of the CA file itself, found before anything is sent.
+  const struct {
+    std::string CaFile;
+    std::string Why;
+  } Files[] = {
+      {Empty, "it holds no certificate in PEM form"},
+      {Text, "it holds no certificate in PEM form"},
+      {Der, "it holds no certificate in PEM form"},
+      {Damaged, "it holds a damaged certificate (bad base64 decode)"},
+  };
+  const struct {
+    const char* Name;
+    testsupport::TTlsEntry Entry;
+    uint32_t Flags;
+    const char* Where;
+  } Roads[] = {
+      {"StartTLS", testsupport::TTlsEntry::StartTls, ADS_SECURE_AUTHENTICATION, "StartTLS"},
+      {"ldaps", testsupport::TTlsEntry::Ldaps, ADS_USE_SSL, "bind"},
+  };
+  for (const auto& R : Roads) {
+    for (const auto& C : Cases) {
+      testsupport::TTlsFakeServer Server(R.Entry, C.Certificate);
+      ASSERT_TRUE(Server.Made());
+      setenv(LdapCaCertVariable, (C.CaFile.empty() ? Server.CaPath() : C.CaFile).c_str(), 1);
+      const TBindOutcome O = BindTo(Server.HostPort(), R.Flags);
+      EXPECT_EQ(O.Hr, C.Hr) << R.Name << ", " << C.Name;
+      EXPECT_EQ(O.Description, std::string(R.Where) + ": " + C.Reason) << R.Name << ", " << C.Name;
+    }
+    for (const auto& F : Files) {
+      ldaptest::TProbeListener Probe;
+      setenv(LdapCaCertVariable, F.CaFile.c_str(), 1);
+      const TBindOutcome O = BindTo(Probe.HostPort(), R.Flags);
+      EXPECT_EQ(O.Hr, E_FAIL) << R.Name << ", " << F.CaFile;
+      EXPECT_EQ(O.Description, "TLS set-up: cannot read CA file '" + F.CaFile + "': " + F.Why)
+          << R.Name;
+      EXPECT_EQ(Probe.Connections(), 0) << R.Name << ", " << F.CaFile;
+    }
+  }
+  unsetenv(LdapCaCertVariable);
 }

@@ -1,6 +1,6 @@
 // What the directory tests share: where the throwaway slapd runs, its fixture entries,
-// a listener that only counts who connects, to prove that nothing was sent, and a server
-// that answers a few requests and then goes silent.
+// a listener that only counts who connects, to prove that nothing was sent, a server that
+// answers a few requests and then goes silent, and the success answers such servers give.
 #pragma once
 
 #include <arpa/inet.h>
@@ -178,6 +178,53 @@ class TRecordingListener : public TLoopbackServer {
   std::string FReceived;
 };
 
+// One whole BER message taken from the front of Buffer, if it holds one.
+inline std::optional<std::string> TakeMessage(std::string& Buffer) {
+  if (Buffer.size() < 2) return std::nullopt;
+  size_t Header = 2, Length = static_cast<unsigned char>(Buffer[1]);
+  if (Length & 0x80) {
+    const size_t Bytes = Length & 0x7F;
+    if (Buffer.size() < 2 + Bytes) return std::nullopt;
+    Length = 0;
+    for (size_t I = 0; I < Bytes; ++I)
+      Length = Length << 8 | static_cast<unsigned char>(Buffer[2 + I]);
+    Header += Bytes;
+  }
+  if (Buffer.size() < Header + Length) return std::nullopt;
+  std::string Message = Buffer.substr(0, Header + Length);
+  Buffer.erase(0, Header + Length);
+  return Message;
+}
+
+inline std::string WithLength(unsigned char Tag, const std::string& Content) {
+  return std::string(1, static_cast<char>(Tag)) + static_cast<char>(Content.size()) + Content;
+}
+
+// The success answer to Request (a whole LDAPMessage: a bind, a search, which then finds
+// nothing, or a StartTLS request), or "" for one that gets none.
+inline std::string SuccessAnswer(const std::string& Request) {
+  size_t At = 1;
+  const unsigned char First = static_cast<unsigned char>(Request[At]);
+  At += (First & 0x80) ? 1 + (First & 0x7F) : 1;
+  if (At + 2 > Request.size() || Request[At] != 0x02) return "";
+  const size_t IdLength = static_cast<unsigned char>(Request[At + 1]);
+  const std::string Id = Request.substr(At, 2 + IdLength);
+  if (At + 2 + IdLength >= Request.size()) return "";
+  const unsigned char Op = static_cast<unsigned char>(Request[At + 2 + IdLength]);
+  const std::string Success("\x0a\x01\x00\x04\x00\x04\x00", 7);
+  switch (Op) {
+    case 0x60:  // bind
+      return WithLength(0x30, Id + WithLength(0x61, Success));
+    case 0x63:  // search: done, nothing found
+      return WithLength(0x30, Id + WithLength(0x65, Success));
+    case 0x77:  // extended (StartTLS)
+      return WithLength(
+          0x30, Id + WithLength(0x78, Success + WithLength(0x8A, "1.3.6.1.4.1.1466.20037")));
+    default:
+      return "";
+  }
+}
+
 // A loopback LDAP server that answers the first Answers requests with success (a bind, a
 // StartTLS request, a search that finds nothing) and then reads everything and never
 // answers again, as a server that hangs does. With 1 it accepts StartTLS and then stalls
@@ -188,49 +235,6 @@ class TStallingServer : public TLoopbackServer {
   ~TStallingServer() override { Stop(); }
 
  private:
-  // One whole BER message taken from the front of Buffer, if it holds one.
-  static std::optional<std::string> TakeMessage(std::string& Buffer) {
-    if (Buffer.size() < 2) return std::nullopt;
-    size_t Header = 2, Length = static_cast<unsigned char>(Buffer[1]);
-    if (Length & 0x80) {
-      const size_t Bytes = Length & 0x7F;
-      if (Buffer.size() < 2 + Bytes) return std::nullopt;
-      Length = 0;
-      for (size_t I = 0; I < Bytes; ++I)
-        Length = Length << 8 | static_cast<unsigned char>(Buffer[2 + I]);
-      Header += Bytes;
-    }
-    if (Buffer.size() < Header + Length) return std::nullopt;
-    std::string Message = Buffer.substr(0, Header + Length);
-    Buffer.erase(0, Header + Length);
-    return Message;
-  }
-  static std::string WithLength(unsigned char Tag, const std::string& Content) {
-    return std::string(1, static_cast<char>(Tag)) + static_cast<char>(Content.size()) + Content;
-  }
-  // The success answer to Request (a whole LDAPMessage), or "" for one that gets none.
-  static std::string Answer(const std::string& Request) {
-    size_t At = 1;
-    const unsigned char First = static_cast<unsigned char>(Request[At]);
-    At += (First & 0x80) ? 1 + (First & 0x7F) : 1;
-    if (At + 2 > Request.size() || Request[At] != 0x02) return "";
-    const size_t IdLength = static_cast<unsigned char>(Request[At + 1]);
-    const std::string Id = Request.substr(At, 2 + IdLength);
-    if (At + 2 + IdLength >= Request.size()) return "";
-    const unsigned char Op = static_cast<unsigned char>(Request[At + 2 + IdLength]);
-    const std::string Success("\x0a\x01\x00\x04\x00\x04\x00", 7);
-    switch (Op) {
-      case 0x60:  // bind
-        return WithLength(0x30, Id + WithLength(0x61, Success));
-      case 0x63:  // search: done, nothing found
-        return WithLength(0x30, Id + WithLength(0x65, Success));
-      case 0x77:  // extended (StartTLS)
-        return WithLength(
-            0x30, Id + WithLength(0x78, Success + WithLength(0x8A, "1.3.6.1.4.1.1466.20037")));
-      default:
-        return "";
-    }
-  }
   void Run() override {
     std::vector<pollfd> Fds = {{FListen, POLLIN, 0}, {FStop[0], POLLIN, 0}};
     std::map<int, std::string> Buffers;
@@ -255,7 +259,7 @@ class TStallingServer : public TLoopbackServer {
         while (Answered < FAnswers) {
           std::optional<std::string> Request = TakeMessage(Buffer);
           if (!Request) break;
-          const std::string Reply = Answer(*Request);
+          const std::string Reply = SuccessAnswer(*Request);
           if (Reply.empty()) continue;
           if (write(Fds[I].fd, Reply.data(), Reply.size()) < 0) break;
           ++Answered;

@@ -428,3 +428,67 @@ TEST_F(LdapGateTest, StalledDirectoriesEndWithinTheTimeout) {
   }
   EXPECT_EQ(LiveObjects(), 0);
 }
+
+#include "support/TlsFakeServer.h"
+
+// Directories whose TLS goes wrong, on either road: each answer is a failure, and standard
+// error says what failed; a directory that hangs up after the handshake does not end the
+// process.
+TEST_F(LdapGateTest, TlsFailuresAreReportedAsWhatFailed) {
+  using testsupport::TTlsEntry;
+  using testsupport::TTlsFakeServer;
+  TTlsFakeServer HangUp(TTlsEntry::StartTls), HangUpLdaps(TTlsEntry::Ldaps);
+  TTlsFakeServer OtherName(TTlsEntry::StartTls, {.Names = {"DNS:other.test"}});
+  TTlsFakeServer OtherNameLdaps(TTlsEntry::Ldaps, {.Names = {"DNS:other.test"}});
+  for (const TTlsFakeServer* Fake : {&HangUp, &HangUpLdaps, &OtherName, &OtherNameLdaps})
+    ASSERT_TRUE(Fake->Made());
+  const std::string Conf = Gate.ConfigPath();
+  const std::string NotPem = Conf + ".not-pem";
+  std::ofstream(NotPem) << "trust the directory\n";
+  const auto Tls = [&](const std::string& Name, const std::string& Uri, const std::string& Mode,
+                       const std::string& CaCert) {
+    return "[" + Name + "]\nuri = " + Uri + "\nbase = " + S.Base +
+           "\nbind_dn = " + ldaptest::kGateDnRdn + "," + S.Base +
+           "\nbind_password = " + ldaptest::kGatePassword + "\ntls = " + Mode +
+           "\ncacert = " + CaCert + "\n";
+  };
+  const std::string HangUpUri = "ldap://" + HangUp.HostPort();
+  const std::string HangUpLdapsUri = "ldaps://" + HangUpLdaps.HostPort();
+  const std::string OtherNameUri = "ldap://" + OtherName.HostPort();
+  const std::string OtherNameLdapsUri = "ldaps://" + OtherNameLdaps.HostPort();
+  std::ofstream(Conf, std::ios::app)
+      << Tls("HANGUP", HangUpUri, "starttls", HangUp.CaPath())
+      << Tls("HANGUPLDAPS", HangUpLdapsUri, "ldaps", HangUpLdaps.CaPath())
+      << Tls("OTHERNAME", OtherNameUri, "starttls", OtherName.CaPath())
+      << Tls("OTHERNAMELDAPS", OtherNameLdapsUri, "ldaps", OtherNameLdaps.CaPath())
+      << Tls("NOTPEM", S.Uri, "starttls", NotPem);
+  const std::string Closed =
+      "bind: Can't contact LDAP server (the server closed the connection after the TLS "
+      "handshake)";
+  const std::string ForOther = "the server's certificate is for 'other.test', not for '127.0.0.1'";
+  const struct {
+    const char* Domain;
+    HRESULT Hr;
+    std::string Stderr;
+  } Cases[] = {
+      {"HANGUP", platform::adsi::ADS_SERVER_DOWN,
+       "LdapGate: directory " + HangUpUri + " cannot be asked: " + Closed + "\n"},
+      {"HANGUPLDAPS", platform::adsi::ADS_SERVER_DOWN,
+       "LdapGate: directory " + HangUpLdapsUri + " cannot be asked: " + Closed + "\n"},
+      {"OTHERNAME", platform::adsi::ADS_UNTRUSTED_ROOT,
+       "LdapGate: directory " + OtherNameUri + " cannot be asked: StartTLS: " + ForOther + "\n"},
+      {"OTHERNAMELDAPS", platform::adsi::ADS_UNTRUSTED_ROOT,
+       "LdapGate: directory " + OtherNameLdapsUri + " cannot be asked: bind: " + ForOther + "\n"},
+      {"NOTPEM", E_INVALIDARG,
+       "LdapGate: section [NOTPEM] of settings file '" + Conf + "': cacert '" + NotPem +
+           "' cannot be read: it holds no certificate in PEM form\n"},
+  };
+  for (const auto& C : Cases) {
+    bool Result = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Authenticate(C.Domain, "alice", ldaptest::kAlicePassword, Result), C.Hr) << C.Domain;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), C.Stderr) << C.Domain;
+    EXPECT_FALSE(Result) << C.Domain;
+  }
+  EXPECT_EQ(LiveObjects(), 0);
+}
