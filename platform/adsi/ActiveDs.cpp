@@ -41,8 +41,8 @@ bool ValidHost(const std::string& Host) {
   return true;
 }
 
-HRESULT FromLdap(int Rc, bool TlsFailed) {
-  if (TlsFailed) return ADS_UNTRUSTED_ROOT;
+HRESULT FromLdap(int Rc, const TLdapSession& Session) {
+  if (Session.TlsFailed()) return TlsFailureResult(Session);
   switch (Rc) {
     case LDAP_SUCCESS:
       return S_OK;
@@ -93,6 +93,10 @@ class TADsObject final : public TDispatchObject<IADs, IID_IADs> {
 };
 
 }  // namespace
+
+HRESULT TlsFailureResult(const TLdapSession& Session) {
+  return Session.TlsWrongHost() ? SEC_E_WRONG_PRINCIPAL : ADS_UNTRUSTED_ROOT;
+}
 
 bool ParseADsPath(const std::string& Path, TADsPath& Parts) {
   static constexpr std::string_view kPrefix = "LDAP://";
@@ -156,8 +160,7 @@ HRESULT ADsOpenObject(const char16_t* Path, const char16_t* User, const char16_t
     // A fast bind takes the object on trust, as ADSI does when it skips reading objectClass.
     if (Rc == LDAP_SUCCESS && !Parts.Dn.empty() && !(Flags & ADS_FAST_BIND))
       Rc = Session->EntryExists(Parts.Dn);
-    if (Rc != LDAP_SUCCESS)
-      return Answer(FromLdap(Rc, Session->TlsFailed()), Rc, Session->ErrorText());
+    if (Rc != LDAP_SUCCESS) return Answer(FromLdap(Rc, *Session), Rc, Session->ErrorText());
 
     auto* Obj = new TADsObject(std::move(Session), PathText, Parts.Dn);
     Obj->AddRef();

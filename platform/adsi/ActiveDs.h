@@ -29,6 +29,12 @@ inline constexpr HRESULT ADS_NO_SUCH_OBJECT = com::HResultFromWin32(8240);
 inline constexpr HRESULT ADS_UNWILLING_TO_PERFORM = com::HResultFromWin32(8245);
 inline constexpr HRESULT ADS_STRONG_AUTH_REQUIRED = com::HResultFromWin32(8231);
 inline constexpr HRESULT ADS_UNTRUSTED_ROOT = com::MakeHResult(0x80090325);
+inline constexpr HRESULT SEC_E_WRONG_PRINCIPAL = com::MakeHResult(0x80090322);
+
+class TLdapSession;
+// What a session's TLS failure answers: SEC_E_WRONG_PRINCIPAL when the certificate verified
+// but names another host, ADS_UNTRUSTED_ROOT for any other refusal.
+HRESULT TlsFailureResult(const TLdapSession& Session);
 
 // The leading properties of a directory object, in IADs order.
 class IADs : public com::IDispatch {
@@ -49,9 +55,9 @@ class IADs : public com::IDispatch {
 // file named by VELMORA_LDAP_CACERT (or libldap's own setting), before the password is
 // sent; ADS_USE_SSL connects with ldaps instead. An empty user name or password fails the
 // bind without contacting the server. Every step ends within 10 seconds however the server
-// stalls (ADS_SERVER_DOWN). A server certificate that fails, by its chain or its host
-// name, answers ADS_UNTRUSTED_ROOT; a server that hangs up ADS_SERVER_DOWN (ADsGetLastError
-// says which). Object is nullptr on every failure. Never raises.
+// stalls (ADS_SERVER_DOWN). A server certificate that fails by its chain answers
+// ADS_UNTRUSTED_ROOT, one for another host SEC_E_WRONG_PRINCIPAL; a server that hangs up
+// ADS_SERVER_DOWN (ADsGetLastError says which). Object is nullptr on every failure. Never raises.
 HRESULT ADsOpenObject(const char16_t* Path, const char16_t* User, const char16_t* Password,
                       uint32_t Flags, const com::IID& Iid, void** Object);
 

@@ -193,6 +193,7 @@ int TLdapSession::Fail(int Code, std::string_view Where) {
 
 int TLdapSession::TlsFail(int Code, std::string_view Where) {
   const bool TimedOutNow = TimedOut();
+  FTlsWrongHost = false;
   Fail(Code, Where);
   if (TimedOutNow || (Code != LDAP_CONNECT_ERROR && Code != LDAP_SERVER_DOWN)) return Code;
   // A server that answered but whose certificate failed reports a connect error.
@@ -205,6 +206,7 @@ int TLdapSession::TlsFail(int Code, std::string_view Where) {
   // A handshake that fails without verifying anything is not the certificate's doing.
   if (!Cert.Seen || (Cert.Trusted && Cert.Problem.empty() && Cert.ForHost)) return Code;
   FTlsFailed = true;
+  FTlsWrongHost = Cert.Trusted && Cert.Problem.empty();
   std::string Why;
   if (!Cert.Trusted) Why = "does not verify against " + TrustText(FCaFile, FCaDir);
   if (!Cert.Problem.empty()) Why = "does not verify (" + Cert.Problem + ")";
@@ -220,6 +222,7 @@ int TLdapSession::Open(const std::string& Uri, TLdapTransport Transport,
   Close();
   FErrorText.clear();
   FTlsFailed = false;
+  FTlsWrongHost = false;
   FHandshaken = false;
   FTransport = Transport;
   FCaFile = CaCertFile;

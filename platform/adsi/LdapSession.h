@@ -62,6 +62,9 @@ class TLdapSession {
   // the TLS library refused (a server that went silent during the handshake is a timeout,
   // and one that hangs up after it a lost connection, not TLS failures).
   bool TlsFailed() const { return FTlsFailed; }
+  // Whether that TLS failure was the host name alone: the certificate verified against the
+  // trusted certificates but names another host.
+  bool TlsWrongHost() const { return FTlsWrongHost; }
   // Whether the current operation's time is up.
   bool TimedOut() const;
 
@@ -79,6 +82,7 @@ class TLdapSession {
   std::unique_ptr<TDeadline> FDeadline;
   std::string FErrorText;
   bool FTlsFailed = false;
+  bool FTlsWrongHost = false;
   TLdapTransport FTransport = TLdapTransport::Plain;
   // The trusted certificates: the CA file given, or libldap's own file and folder.
   std::string FCaFile, FCaDir;

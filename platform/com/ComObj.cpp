@@ -53,6 +53,7 @@ constexpr TMessage kMessages[] = {
     {0x80072035, "The server is unwilling to process the request."},
     {0x80072027, "A more secure authentication method is required for this server."},
     {0x80005000, "An invalid directory pathname was passed"},
+    {0x80090322, "The target principal name is incorrect."},
     {0x80090325, "The certificate chain was issued by an authority that is not trusted."},
 };
 

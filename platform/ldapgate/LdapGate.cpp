@@ -141,7 +141,7 @@ bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
 // A directory that cannot be asked: reported with the reason, answered as a failure.
 HRESULT DirectoryFailure(const TDomainConfig& Config, const adsi::TLdapSession& Session) {
   Report("directory " + Config.Uri + " cannot be asked: " + Session.ErrorText());
-  return Session.TlsFailed() ? adsi::ADS_UNTRUSTED_ROOT : adsi::ADS_SERVER_DOWN;
+  return Session.TlsFailed() ? adsi::TlsFailureResult(Session) : adsi::ADS_SERVER_DOWN;
 }
 
 bool Unreachable(int Rc) {

@@ -487,11 +487,11 @@ TEST(ADsOpenObjectTls, EachTlsFailureIsToldAsWhatFailed) {
     HRESULT Hr;
     std::string Reason;  // after "<where>: "
   } Cases[] = {
-      {"another host's name", {.Names = {"DNS:other.test"}}, "", ADS_UNTRUSTED_ROOT, OtherName},
+      {"another host's name", {.Names = {"DNS:other.test"}}, "", SEC_E_WRONG_PRINCIPAL, OtherName},
       {"several names, none the host's",
        {.Names = {"DNS:other.test", "DNS:*.example.org", "IP:10.0.0.1"}},
        "",
-       ADS_UNTRUSTED_ROOT,
+       SEC_E_WRONG_PRINCIPAL,
        "the server's certificate is for 'other.test', '*.example.org' and '10.0.0.1', not for "
        "'127.0.0.1'"},
       {"a CA that did not sign it",

@@ -48,6 +48,10 @@ TEST(OleCheck, RaisesFailuresWithTheirSystemMessage) {
       {E_NOINTERFACE, "No such interface supported"},
       {CO_E_NOTINITIALIZED, "CoInitialize has not been called."},
       {HResultFromWin32(1326), "The user name or password is incorrect."},
+      // A directory's certificate for another host is told apart from an untrusted one.
+      {MakeHResult(0x80090322), "The target principal name is incorrect."},
+      {MakeHResult(0x80090325),
+       "The certificate chain was issued by an authority that is not trusted."},
       {MakeHResult(0x80041234), "OLE error 80041234"},
   };
   for (const auto& C : kCases) {

@@ -475,9 +475,9 @@ TEST_F(LdapGateTest, TlsFailuresAreReportedAsWhatFailed) {
        "LdapGate: directory " + HangUpUri + " cannot be asked: " + Closed + "\n"},
       {"HANGUPLDAPS", platform::adsi::ADS_SERVER_DOWN,
        "LdapGate: directory " + HangUpLdapsUri + " cannot be asked: " + Closed + "\n"},
-      {"OTHERNAME", platform::adsi::ADS_UNTRUSTED_ROOT,
+      {"OTHERNAME", platform::adsi::SEC_E_WRONG_PRINCIPAL,
        "LdapGate: directory " + OtherNameUri + " cannot be asked: StartTLS: " + ForOther + "\n"},
-      {"OTHERNAMELDAPS", platform::adsi::ADS_UNTRUSTED_ROOT,
+      {"OTHERNAMELDAPS", platform::adsi::SEC_E_WRONG_PRINCIPAL,
        "LdapGate: directory " + OtherNameLdapsUri + " cannot be asked: bind: " + ForOther + "\n"},
       {"NOTPEM", E_INVALIDARG,
        "LdapGate: section [NOTPEM] of settings file '" + Conf + "': cacert '" + NotPem +
