@@ -261,7 +261,7 @@ class TStallingServer : public TLoopbackServer {
           if (!Request) break;
           const std::string Reply = SuccessAnswer(*Request);
           if (Reply.empty()) continue;
-          if (write(Fds[I].fd, Reply.data(), Reply.size()) < 0) break;
+          if (send(Fds[I].fd, Reply.data(), Reply.size(), MSG_NOSIGNAL) < 0) break;
           ++Answered;
         }
         if (Answered >= FAnswers) Buffer.clear();

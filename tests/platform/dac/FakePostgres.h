@@ -60,7 +60,8 @@ class TFakePostgres : public ldaptest::TLoopbackServer {
         Reply = Message('R', Int32(0)) + Message('K', Int32(4242) + Int32(1)) + Message('Z', "I");
         Client.Ready = true;
       }
-      if (write(Fd, Reply.data(), Reply.size()) != static_cast<ssize_t>(Reply.size())) return false;
+      if (send(Fd, Reply.data(), Reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(Reply.size()))
+        return false;
     }
     return true;
   }
