@@ -49,10 +49,13 @@ class TSubTotalTree {
   // Every child visited as VisitChildByValue visits it when no sort is pending, for a condition
   // that settled its tests beforehand: LevelTest (when given) on the child's level value, then
   // at the lowest level, when the handler checks rows, RowTest on the child. The count of
-  // children is read once, as a walk over them by position does.
+  // children is read once, as a walk over them by position does. Handling a child may change
+  // the condition (the results' change event, a walk below): after each, Settled tells whether
+  // the tests still hold; once they do not, the remaining children go through VisitChildByValue.
   static void VisitChildrenTested(TSubTotalRow& S, TGetRowsHandler* Handler,
                                   const std::function<bool(const TValue&)>& LevelTest,
-                                  const std::function<bool(TAbstractRow*)>& RowTest);
+                                  const std::function<bool(TAbstractRow*)>& RowTest,
+                                  const std::function<bool()>& Settled);
   static void AddToList(platform::rtl::TStrings* List, TAbstractRow* Row);
   static void HandleSorted(TSubTotalRow& S, TGetRowsHandler* Handler,
                            platform::rtl::TStrings* List);
