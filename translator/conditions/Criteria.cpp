@@ -207,9 +207,7 @@ bool TCriteria::CollectTestedRows(TGetRowsHandler* Handler, TSubTotalRow* SubTot
     RowTest = [&Tests](TAbstractRow* Row) { return Tests->Accepts(Row); };
   }
   // The tests above hold while the criteria is as it was when they were settled.
-  const uint64_t Settled = FChangeCount;
-  SubTotal->VisitChildrenTested(Handler, LevelTest, RowTest,
-                                [this, Settled] { return FChangeCount == Settled; });
+  SubTotal->VisitChildrenTested(Handler, LevelTest, RowTest, FChangeCount);
   return true;
 }
 

@@ -126,8 +126,8 @@ class TSubTotalRow : public TAbstractRow {
   void VisitChildrenTested(TGetRowsHandler* Handler,
                            const std::function<bool(const TValue&)>& LevelTest,
                            const std::function<bool(TAbstractRow*)>& RowTest,
-                           const std::function<bool()>& Settled) {
-    TSubTotalTree::VisitChildrenTested(*this, Handler, LevelTest, RowTest, Settled);
+                           const uint64_t& ChangeCount) {
+    TSubTotalTree::VisitChildrenTested(*this, Handler, LevelTest, RowTest, ChangeCount);
   }
   void PassChild(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded,
                  TAbstractRow* Child) {
