@@ -51,6 +51,7 @@ TCriteriaField* TCriteria::Adopt(std::unique_ptr<TCriteriaField> CF) {
   TCriteriaField* Result = CF.get();
   FOwned.push_back(std::move(CF));
   FCriteriaFields.AddIndexData(Field, Result);
+  CountChange();
   return Result;
 }
 
@@ -81,6 +82,7 @@ void TCriteria::RemoveCriteriaField(TCriteriaField* CF) {
   if (FCriteriaFields.Find(CF->Field(), Data) && Data == CF) FCriteriaFields.Remove(CF->Field());
   // Being freed already: only forgotten here.
   (void)Unhold(CF).release();
+  CountChange();
 }
 
 std::unique_ptr<TQuiltPatch> TCriteria::ToQuiltPatch() {
@@ -130,7 +132,8 @@ void TCriteria::CollectRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
 namespace {
 
 // AcceptsRow of a criteria settled for one table: the restricted fields in the table's order,
-// the plain number and text fields read where they lie in a row's buffer.
+// the plain number and text fields read where they lie in a row's buffer. It holds the criteria
+// fields as they were: it is used only while the criteria is unchanged.
 class TRowTests {
  public:
   TRowTests(TCriteria& Criteria, TDataTable* Table) : FCriteria(Criteria) {
@@ -139,13 +142,18 @@ class TRowTests {
       if (!Field) continue;  // a freed field's slot restricts nothing
       TCriteriaField* CF = Criteria.FindCriteriaField(Field, false);
       if (!CF) continue;
+      const TRawSlot Slot = RawSlotOf(Table, i);
+      // A value read its own way is read (and may raise) even where any value passes.
+      if (Slot && CF->AcceptsAnyValue()) continue;
       TFieldTest& Test = FTests.emplace_back();
       Test.Index = i;
       Test.CF = CF;
-      Test.Slot = RawSlotOf(Table, i);
-      if (Test.Slot && !CF->AcceptsAnyValue() && !CF->IsNone() &&
-          !Test.Raw.Prepare(CF->ValueList(), Test.Slot))
-        Test.Slot = {};
+      if (!Slot)
+        Test.Kind = tkValue;
+      else if (CF->IsNone())
+        Test.Kind = tkNone;
+      else
+        Test.Kind = Test.Raw.Prepare(CF->ValueList(), Slot) ? tkRaw : tkValue;
     }
   }
 
@@ -153,20 +161,26 @@ class TRowTests {
     // A row of another class may read its values its own way.
     if (!Row->IsPlainRow() || Row->IsSubTotal()) return FCriteria.AcceptsRow(Row, nullptr);
     for (const TFieldTest& Test : FTests) {
-      if (!Test.Slot) {
-        if (!Test.CF->AcceptsFieldValue(Row->GetIndexValue(Test.Index))) return false;
-      } else if (!Test.CF->AcceptsAnyValue()) {
-        if (Test.CF->IsNone() || !Test.Raw.Contains(Row->RecordData())) return false;
+      switch (Test.Kind) {
+        case tkValue:
+          if (!Test.CF->AcceptsFieldValue(Row->GetIndexValue(Test.Index))) return false;
+          break;
+        case tkRaw:
+          if (!Test.Raw.Contains(Row->RecordData())) return false;
+          break;
+        case tkNone:
+          return false;
       }
     }
     return true;
   }
 
  private:
+  enum TTestKind : uint8_t { tkValue, tkRaw, tkNone };
   struct TFieldTest {
     int Index = 0;
+    TTestKind Kind = tkValue;
     TCriteriaField* CF = nullptr;
-    TRawSlot Slot;
     TRawContains Raw;
   };
   TCriteria& FCriteria;
@@ -192,7 +206,8 @@ bool TCriteria::CollectTestedRows(TGetRowsHandler* Handler, TSubTotalRow* SubTot
     Tests.emplace(*this, SubTotal->DataTable());
     RowTest = [&Tests](TAbstractRow* Row) { return Tests->Accepts(Row); };
   }
-  SubTotal->VisitChildrenTested(Handler, LevelTest, RowTest);
+  // The tests above hold while the criteria is as it was when they were settled.
+  SubTotal->VisitChildrenTested(Handler, LevelTest, RowTest, FChangeCount);
   return true;
 }
 

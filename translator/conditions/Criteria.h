@@ -2,6 +2,7 @@
 // iterator over them; the registration of both criteria classes for the text-form reader.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -70,22 +71,31 @@ class TCriteria : public TNiceCondition {
   void AddTranslatedTo(TCriteria* Dest, TDataTable* Table, bool Intersect) override;
 
  private:
+  friend class TCriteriaField;  // counts its changes here (CountChange)
+
   // Takes CF (held by this criteria) in under its field; the entry it replaces is freed.
   TCriteriaField* Adopt(std::unique_ptr<TCriteriaField> CF);
   // Takes CF out of FOwned and hands it back (nil when this criteria does not hold it).
   std::unique_ptr<TCriteriaField> Unhold(const platform::rtl::TObject* CF);
   // The criteria field of the level's key field when it holds exactly one value, else nil.
   TCriteriaField* KeyedShortcut(TGetRowsHandler* Handler, TSubTotalRow* SubTotal);
-  // CollectRows's walk over SubTotal's children with the tests settled once for all of them;
-  // false, having done nothing, where that walk does not apply.
+  // CollectRows's walk over SubTotal's children with the tests settled once for all of them
+  // (until the criteria changes: the rest are then tested as it reads); false, having done
+  // nothing, where that walk does not apply.
   bool CollectTestedRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal);
   // Every criteria field of Self accepting some value restricts Other the same way.
   bool MatchedIn(TCriteria* Other);
+  void CountChange() { ++FChangeCount; }
 
   // The criteria fields by data field, in the container's order (the order every walk over them
   // follows); the criteria fields themselves are held in FOwned.
   TIndexContainer FCriteriaFields;
   std::vector<std::unique_ptr<TCriteriaField>> FOwned;
+  // Counts every change of what the criteria accepts: a criteria field taken in or left, or
+  // one of its criteria fields changed. A walk that settled its tests from the criteria
+  // compares it after each row it hands on, since the taker of the rows may change the
+  // criteria; the settled tests may then hold pointers into what the change freed.
+  uint64_t FChangeCount = 0;
 };
 
 // Walks a criteria's fields in container order; over a nil criteria it is at its end at once.

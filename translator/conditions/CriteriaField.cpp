@@ -65,7 +65,8 @@ int TCriteriaValueList::Compare(const TValue& A, const TValue& B) const {
 }
 
 bool TCriteriaValueList::Find(const TValue& Value, int& Index) const {
-  return FindBy([&](int i) { return Compare(FList[static_cast<size_t>(i)].Start, Value); }, Index);
+  return FindBy(
+      Count(), [&](int i) { return Compare(FList[static_cast<size_t>(i)].Start, Value); }, Index);
 }
 
 void TCriteriaValueList::Grow() {
@@ -130,12 +131,12 @@ void TCriteriaValueList::DeleteRange(int From, int To) {
 }
 
 bool TCriteriaValueList::Contains(const TValue& Value) const {
-  return ContainsBy([&](int i) { return Compare(FList[static_cast<size_t>(i)].Start, Value); },
-                    [&](int i) { return Compare(FList[static_cast<size_t>(i)].End, Value); });
+  return ContainsBy(
+      Count(), [&](int i) { return Compare(FList[static_cast<size_t>(i)].Start, Value); },
+      [&](int i) { return Compare(FList[static_cast<size_t>(i)].End, Value); });
 }
 
 bool TRawContains::Prepare(const TCriteriaValueList& List, const TRawSlot& Slot) {
-  FList = &List;
   FStarts.clear();
   FEnds.clear();
   try {
@@ -144,6 +145,8 @@ bool TRawContains::Prepare(const TCriteriaValueList& List, const TRawSlot& Slot)
       FEnds.emplace_back(Slot, List.Get2(i));
     }
   } catch (const std::exception&) {
+    FStarts.clear();
+    FEnds.clear();
     return false;
   }
   return true;
@@ -151,7 +154,8 @@ bool TRawContains::Prepare(const TCriteriaValueList& List, const TRawSlot& Slot)
 
 bool TRawContains::Contains(const uint8_t* Record) const {
   // A probe orders the row's value against the entry; the list orders the entry against it.
-  return FList->ContainsBy(
+  return TCriteriaValueList::ContainsBy(
+      static_cast<int>(FStarts.size()),
       [&](int i) { return -FStarts[static_cast<size_t>(i)].CompareRecord(Record); },
       [&](int i) { return -FEnds[static_cast<size_t>(i)].CompareRecord(Record); });
 }
@@ -221,6 +225,7 @@ void TCriteriaField::TakeEntries(const TCriteriaField& Source) {
   FValues = std::move(Values);
   FAll = All;
   FNone = None;
+  CountChange();
 }
 
 std::unique_ptr<TCriteriaField> TCriteriaField::CreateIntersection(TDataField* Field,
@@ -410,23 +415,30 @@ std::unique_ptr<TQuiltField> TCriteriaField::ToQuiltField() const {
 // ---- Changes
 // ---------------------------------------------------------------------------------------
 
+void TCriteriaField::CountChange() {
+  if (TCriteria* Criteria = GetCriteria()) Criteria->CountChange();
+}
+
 void TCriteriaField::Clear() {
   TChangeBracket Bracket(*this);
   FValues->Clear();
   FAll = false;
   FNone = false;
+  CountChange();
 }
 
 void TCriteriaField::SetAll() {
   TChangeBracket Bracket(*this);
   Clear();
   FAll = true;
+  CountChange();
 }
 
 void TCriteriaField::SetNone() {
   TChangeBracket Bracket(*this);
   Clear();
   FNone = true;
+  CountChange();
 }
 
 void TCriteriaField::AddValue(const TValue& Value) {
@@ -434,6 +446,7 @@ void TCriteriaField::AddValue(const TValue& Value) {
   const TValue V = Field()->DataType()->ConvertValue(Value);
   TChangeBracket Bracket(*this);
   FNone = false;
+  CountChange();
   int i;
   if (FValues->Find(V, i)) return;
   // A value inside the entry before its place is already accepted; values never merge.
@@ -460,6 +473,7 @@ void TCriteriaField::AddInterval(const TValue& Start, const TValue& End) {
   }
   TChangeBracket Bracket(*this);
   FNone = false;
+  CountChange();
   int i;
   if (FValues->Find(S, i)) {
     if (Type->Compare(E, FValues->Get2(i)) > 0) {

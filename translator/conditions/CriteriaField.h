@@ -27,15 +27,15 @@ class TCriteriaValueList : public platform::rtl::TObject {
   // Search by halving over the starts: true with the index of an equal start, else false with
   // the index where Value would go (the first start after it).
   bool Find(const TValue& Value, int& Index) const;
-  // Find's search with Order(i) as the order of start i and the sought value.
+  // Find's search over Count starts with Order(i) as the order of start i and the sought value.
   template <class StartOrder>
-  bool FindBy(StartOrder Order, int& Index) const;
-  // Contains's answer with StartOrder(i) and EndOrder(i) as the orders of entry i's ends and the
-  // sought value.
+  static bool FindBy(int Count, StartOrder Order, int& Index);
+  // Contains's answer over Count entries with StartOrder(i) and EndOrder(i) as the orders of
+  // entry i's ends and the sought value.
   template <class StartOrder, class EndOrder>
-  bool ContainsBy(StartOrder Start, EndOrder End) const {
+  static bool ContainsBy(int Count, StartOrder Start, EndOrder End) {
     int Index;
-    if (FindBy(Start, Index)) return true;
+    if (FindBy(Count, Start, Index)) return true;
     return Index > 0 && End(Index - 1) >= 0;
   }
   // The index of the entry starting at Value; a new single-value entry when there is none.
@@ -70,9 +70,9 @@ class TCriteriaValueList : public platform::rtl::TObject {
 };
 
 template <class StartOrder>
-bool TCriteriaValueList::FindBy(StartOrder Order, int& Index) const {
+bool TCriteriaValueList::FindBy(int Count, StartOrder Order, int& Index) {
   int Low = 0;
-  int High = Count() - 1;
+  int High = Count - 1;
   while (Low <= High) {
     const int Mid = (Low + High) / 2;
     const int c = Order(Mid);
@@ -91,7 +91,8 @@ bool TCriteriaValueList::FindBy(StartOrder Order, int& Index) const {
 
 // A value list's Contains for the values of one raw slot (rows/RawValues.h) in row buffers:
 // the entries are read once as the field type's comparison reads them, and each row's value
-// where it lies, so the answer is Contains's on the value the row holds.
+// where it lies, so the answer is Contains's on the value the row holds. It keeps the entries
+// as they were read, not the list: a list changed or freed afterwards is never read through it.
 class TRawContains {
  public:
   // False when an entry cannot be read that way (the type's comparison then decides per value,
@@ -100,7 +101,6 @@ class TRawContains {
   bool Contains(const uint8_t* Record) const;
 
  private:
-  const TCriteriaValueList* FList = nullptr;
   std::vector<TRawProbe> FStarts, FEnds;
 };
 
@@ -215,6 +215,8 @@ class TCriteriaField : public TNiceCondition {
   void TakeEntries(const TCriteriaField& Source);
   // Whether the keyed shortcut of the walk applies to SubTotal's level.
   bool KeyedShortcut(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) const;
+  // Tells the owning criteria that its restriction changed (see TCriteria::FChangeCount).
+  void CountChange();
 
   std::unique_ptr<TCriteriaValueList> FValues;
   bool FAll = false;

@@ -125,8 +125,9 @@ class TSubTotalRow : public TAbstractRow {
   }
   void VisitChildrenTested(TGetRowsHandler* Handler,
                            const std::function<bool(const TValue&)>& LevelTest,
-                           const std::function<bool(TAbstractRow*)>& RowTest) {
-    TSubTotalTree::VisitChildrenTested(*this, Handler, LevelTest, RowTest);
+                           const std::function<bool(TAbstractRow*)>& RowTest,
+                           const uint64_t& ChangeCount) {
+    TSubTotalTree::VisitChildrenTested(*this, Handler, LevelTest, RowTest, ChangeCount);
   }
   void PassChild(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded,
                  TAbstractRow* Child) {

@@ -195,10 +195,13 @@ void TSubTotalTree::PassChild(TSubTotalRow& S, TGetRowsHandler* Handler, TString
 
 void TSubTotalTree::VisitChildrenTested(TSubTotalRow& S, TGetRowsHandler* Handler,
                                         const std::function<bool(const TValue&)>& LevelTest,
-                                        const std::function<bool(TAbstractRow*)>& RowTest) {
+                                        const std::function<bool(TAbstractRow*)>& RowTest,
+                                        const uint64_t& ChangeCount) {
   const bool TestRows = S.IsLowestLevel() && Handler->CheckRows;
+  const uint64_t Settled = ChangeCount;
   S.FChildren.VisitRows(S.FChildren.Count(), [&](int, TAbstractRow* Child) {
     if (!Child) return;  // an empty slot left by a delete
+    if (ChangeCount != Settled) return VisitChildByValue(S, Handler, nullptr, false, Child);
     if (LevelTest && !LevelTest(S.LevelValueOf(Child))) return;
     if (TestRows && !RowTest(Child)) return;
     HandleRow(S, Handler, Child);

@@ -5,6 +5,7 @@
 // names (TSubTotalRow); they live here, apart from what a sub-total row holds and answers.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/rtl/Classes.h"
@@ -49,10 +50,14 @@ class TSubTotalTree {
   // Every child visited as VisitChildByValue visits it when no sort is pending, for a condition
   // that settled its tests beforehand: LevelTest (when given) on the child's level value, then
   // at the lowest level, when the handler checks rows, RowTest on the child. The count of
-  // children is read once, as a walk over them by position does.
+  // children is read once, as a walk over them by position does. Handling a child may change
+  // the condition (the results' change event, a walk below): ChangeCount, the condition's count
+  // of its changes, is read before each; once it differs from its value at the start, the tests
+  // no longer hold and the remaining children go through VisitChildByValue.
   static void VisitChildrenTested(TSubTotalRow& S, TGetRowsHandler* Handler,
                                   const std::function<bool(const TValue&)>& LevelTest,
-                                  const std::function<bool(TAbstractRow*)>& RowTest);
+                                  const std::function<bool(TAbstractRow*)>& RowTest,
+                                  const uint64_t& ChangeCount);
   static void AddToList(platform::rtl::TStrings* List, TAbstractRow* Row);
   static void HandleSorted(TSubTotalRow& S, TGetRowsHandler* Handler,
                            platform::rtl::TStrings* List);

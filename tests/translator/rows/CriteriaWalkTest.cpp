@@ -146,5 +146,162 @@ TEST_F(CriteriaWalkTest, ADeletingWalkDeletesTheSameRows) {
   EXPECT_GT(Left.Count(), 0);
 }
 
+// A walk hands its rows to the caller's list, and the list's change event may change the very
+// criteria being walked. From then on the walk answers as the changed criteria does, as the
+// same criteria tested row by row reads it.
+class CriteriaChangedMidWalkTest : public RowsFixture {
+ protected:
+  // Sixty rows under a, numbered 0 to 59, the amount equal to the number, the note "even" or
+  // "odd"; three under b, walked after them, numbered 0 to 2, amounts from 100, noted "other".
+  CriteriaChangedMidWalkTest() {
+    for (int i = 0; i < 60; ++i) Put({"a", i, double(i), i % 2 ? "odd" : "even"});
+    for (int i = 0; i < 3; ++i) Put({"b", i, 100.0 + i, "other"});
+  }
+
+  struct Case {
+    const char* Name;
+    std::function<void(TCriteria&)> Fill;
+    // Runs once, when the first row has reached the results.
+    std::function<void(TCriteria&)> Change;
+    std::vector<std::string> Expected;
+  };
+
+  // Keys walked in mode 0 under a criteria of class C made by Fill and changed by Change.
+  template <class C>
+  std::vector<std::string> Walk(const Case& Test) {
+    C Criteria;
+    Test.Fill(Criteria);
+    TStringList Results;
+    bool Changed = false;
+    Results.OnChange = [&](platform::rtl::TObject*) {
+      if (Changed) return;
+      Changed = true;
+      Test.Change(Criteria);
+    };
+    Storage->GetRows(&Results, &Criteria, 0);
+    EXPECT_TRUE(Changed) << Test.Name;
+    return KeysOf(Results);
+  }
+
+  // "a/From" to "a/To", then a/i for every i of More, then, with B, the three b rows.
+  static std::vector<std::string> Rows(int From, int To, std::vector<int> More = {},
+                                       bool B = false) {
+    std::vector<std::string> Result;
+    for (int i = From; i <= To; ++i) Result.push_back("a/" + std::to_string(i));
+    for (int i : More) Result.push_back("a/" + std::to_string(i));
+    if (B) Result.insert(Result.end(), {"b/0", "b/1", "b/2"});
+    return Result;
+  }
+
+  TCriteriaField* AmountOf(TCriteria& C) { return C.GetCriteriaFieldFor(Amount.get()); }
+  // A restriction on the note that every row passes: the rows are then tested one by one.
+  void BothNotes(TCriteria& C) {
+    C.GetCriteriaFieldFor(Note.get())->AddValue(StringValue("even"));
+    C.GetCriteriaFieldFor(Note.get())->AddValue(StringValue("odd"));
+  }
+  std::unique_ptr<TCriteriaField> AmountsFrom(int From, int To) {
+    auto CF = std::make_unique<TCriteriaField>(Amount.get());
+    CF->AddInterval(DoubleValue(From), DoubleValue(To));
+    return CF;
+  }
+};
+
+TEST_F(CriteriaChangedMidWalkTest, TheWalkAnswersAsTheChangedCriteria) {
+  std::vector<int> Odd;
+  for (int i = 1; i < 60; i += 2) Odd.push_back(i);
+  const std::vector<Case> Cases = {
+      {"values added to the amount (2 -> 40 entries)",
+       [&](TCriteria& C) {
+         AmountOf(C)->AddValue(DoubleValue(0));
+         AmountOf(C)->AddValue(DoubleValue(1));
+       },
+       [&](TCriteria& C) {
+         for (int i = 2; i < 40; ++i) AmountOf(C)->AddValue(DoubleValue(i));
+       },
+       Rows(0, 39)},
+      {"a new value list set in",
+       [&](TCriteria& C) {
+         AmountOf(C)->AddValue(DoubleValue(0));
+         AmountOf(C)->AddValue(DoubleValue(1));
+       },
+       [&](TCriteria& C) { C.SetCriteriaField(Amount.get(), AmountsFrom(0, 30).get()); },
+       Rows(0, 30)},
+      {"an empty field restricted",
+       [&](TCriteria& C) {
+         BothNotes(C);
+         AmountOf(C);
+       },
+       [&](TCriteria& C) { AmountOf(C)->AddValue(DoubleValue(3)); }, Rows(0, 0, {3})},
+      {"an interval widened",
+       [&](TCriteria& C) { C.SetCriteriaField(Amount.get(), AmountsFrom(0, 2).get()); },
+       [&](TCriteria& C) { AmountOf(C)->AddInterval(DoubleValue(0), DoubleValue(9)); }, Rows(0, 9)},
+      {"the amount cleared", [&](TCriteria& C) { AmountOf(C)->AddValue(DoubleValue(0)); },
+       [&](TCriteria& C) { AmountOf(C)->Clear(); }, Rows(0, 59, {}, true)},
+      {"the amount set to none",
+       [&](TCriteria& C) { C.SetCriteriaField(Amount.get(), AmountsFrom(0, 59).get()); },
+       [&](TCriteria& C) { AmountOf(C)->SetNone(); }, Rows(0, 0)},
+      {"the amount set to all", [&](TCriteria& C) { AmountOf(C)->AddValue(DoubleValue(0)); },
+       [&](TCriteria& C) { AmountOf(C)->SetAll(); }, Rows(0, 59, {}, true)},
+      {"the amount intersected",
+       [&](TCriteria& C) { C.SetCriteriaField(Amount.get(), AmountsFrom(0, 59).get()); },
+       [&](TCriteria& C) { AmountOf(C)->IntersectWith(AmountsFrom(0, 4).get()); }, Rows(0, 4)},
+      {"the amount united", [&](TCriteria& C) { AmountOf(C)->AddValue(DoubleValue(0)); },
+       [&](TCriteria& C) { AmountOf(C)->UnionAddFrom(AmountsFrom(10, 12).get()); },
+       Rows(0, 0, {10, 11, 12})},
+      {"the amount set from a text", [&](TCriteria& C) { AmountOf(C)->AddValue(DoubleValue(0)); },
+       [&](TCriteria& C) { AmountOf(C)->SetAsText("5-7"); }, Rows(0, 0, {5, 6, 7})},
+      {"the note's text changed",
+       [&](TCriteria& C) { C.GetCriteriaFieldFor(Note.get())->AddValue(StringValue("even")); },
+       [&](TCriteria& C) {
+         C.GetCriteriaFieldFor(Note.get())->Clear();
+         C.GetCriteriaFieldFor(Note.get())->AddValue(StringValue("odd"));
+       },
+       Rows(0, 0, Odd)},
+      {"the amount's criteria field freed",
+       [&](TCriteria& C) {
+         AmountOf(C)->AddValue(DoubleValue(0));
+         AmountOf(C)->AddValue(DoubleValue(1));
+       },
+       [&](TCriteria& C) { delete C.FindCriteriaField(Amount.get(), false); },
+       Rows(0, 59, {}, true)},
+      {"the level's criteria field freed",
+       [&](TCriteria& C) {
+         BothNotes(C);
+         C.GetCriteriaFieldFor(Number.get())->AddInterval(IntegerValue(0), IntegerValue(9));
+       },
+       [&](TCriteria& C) { delete C.FindCriteriaField(Number.get(), false); }, Rows(0, 59)},
+      {"a field restricted anew", [&](TCriteria& C) { BothNotes(C); },
+       [&](TCriteria& C) { C.SetCriteriaField(Amount.get(), AmountsFrom(0, 5).get()); },
+       Rows(0, 5)},
+      {"the level restricted anew", [&](TCriteria& C) { BothNotes(C); },
+       [&](TCriteria& C) {
+         C.GetCriteriaFieldFor(Number.get())->AddInterval(IntegerValue(0), IntegerValue(3));
+       },
+       Rows(0, 3)},
+      {"the level restricted anew, rows not tested one by one", [](TCriteria&) {},
+       [&](TCriteria& C) {
+         C.GetCriteriaFieldFor(Number.get())->AddInterval(IntegerValue(0), IntegerValue(3));
+       },
+       Rows(0, 3, {}, true)},
+      {"the level above restricted anew", [](TCriteria&) {},
+       [&](TCriteria& C) { C.GetCriteriaFieldFor(Name.get())->AddValue(StringValue("a")); },
+       Rows(0, 59)},
+      {"an unrestricting entry replaced by a carried-over one",
+       [&](TCriteria& C) {
+         BothNotes(C);
+         AmountOf(C);
+       },
+       [&](TCriteria& C) {
+         TCriteria Other;
+         Other.SetCriteriaField(Amount.get(), AmountsFrom(0, 2).get());
+         Other.AddTranslatedTo(&C, Table.get(), false);
+       },
+       Rows(0, 2)}};
+  for (const Case& C : Cases) {
+    EXPECT_EQ(Walk<TRowByRowCriteria>(C), C.Expected) << C.Name;
+    EXPECT_EQ(Walk<TCriteria>(C), C.Expected) << C.Name;
+  }
+}
+
 }  // namespace
 }  // namespace translator::testing
