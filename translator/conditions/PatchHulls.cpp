@@ -63,11 +63,12 @@ TPatchHulls::TPatchHulls(std::vector<TDataField*> Fields, const std::vector<TQui
     if (Sorted.empty()) continue;
     const TDataType& Type = TDataType::Existing(FFields[f]->DataType());
     std::sort(Sorted.begin(), Sorted.end(), [&](const TEntry& A, const TEntry& B) {
-      return Type.Compare(*A.Value, *B.Value) < 0;
+      return CompareQuiltValues(Type, *A.Value, *B.Value) < 0;
     });
     std::vector<TValue>& Values = FRanked[f];
     for (const TEntry& E : Sorted) {
-      if (Values.empty() || Type.Compare(Values.back(), *E.Value) != 0) Values.push_back(*E.Value);
+      if (Values.empty() || CompareQuiltValues(Type, Values.back(), *E.Value) != 0)
+        Values.push_back(*E.Value);
       if (E.Key < 0) continue;
       const int32_t r = static_cast<int32_t>(Values.size()) - 1;
       Keys[static_cast<size_t>(E.Key)] =
@@ -105,9 +106,10 @@ int32_t TPatchHulls::RankOf(size_t Field, const TValue& Value) const {
   const std::vector<TValue>& Values = FRanked[Field];
   if (Values.empty()) return -1;
   const TDataType& Type = TDataType::Existing(FFields[Field]->DataType());
-  const auto It = std::partition_point(Values.begin(), Values.end(),
-                                       [&](const TValue& V) { return Type.Compare(V, Value) < 0; });
-  if (It == Values.end() || Type.Compare(*It, Value) != 0) return -1;
+  const auto It = std::partition_point(Values.begin(), Values.end(), [&](const TValue& V) {
+    return CompareQuiltValues(Type, V, Value) < 0;
+  });
+  if (It == Values.end() || CompareQuiltValues(Type, *It, Value) != 0) return -1;
   return static_cast<int32_t>(It - Values.begin());
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "translator/conditions/PatchHulls.h"
+#include "translator/conditions/QuiltCover.h"
 #include "translator/tables/DataField.h"
 
 namespace translator {
@@ -498,42 +499,53 @@ bool TQuilt::CoversAllPatches(TQuilt* Q, const TDataFieldSet* Fields) {
   return true;
 }
 
+// The two quilts of a covering test or a comparison, with the views of their patches made on
+// first need and shared by both directions.
+struct TQuilt::TCoverPair {
+  TQuilt* A;
+  TQuilt* B;
+  const TDataFieldSet* Fields;
+  std::unique_ptr<TQuiltCoverTest> Test;
+};
+
 bool TQuilt::CoversQuilt(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSet* Fields) {
-  if (A->IsUniversal(Fields) || B->IsEmptyOn(Fields)) {
+  TCoverPair Pair{A, B, Fields, nullptr};
+  return CoversPair(Pair, false, Overlap);
+}
+
+bool TQuilt::CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap) {
+  // Whether A covers B, with the pair's two quilts in that order or the other.
+  TQuilt* A = Reversed ? Pair.B : Pair.A;
+  // The views of the patches answer IsUniversal and IsEmptyOn on the pair's fields.
+  if (!Pair.Test) Pair.Test = std::make_unique<TQuiltCoverTest>(*Pair.A, *Pair.B, Pair.Fields);
+  TQuiltCoverTest& Test = *Pair.Test;
+  if (Test.IsUniversal(Reversed) || Test.IsEmpty(!Reversed)) {
     Overlap = true;
     return true;
   }
-  if (A->IsEmptyOn(Fields)) {
+  if (Test.IsEmpty(Reversed)) {
     Overlap = true;
     return false;
   }
   // A universal B is covered only when A's patches together accept everything; one patch that
-  // does not alone cannot, several may (the subtraction below tells).
-  if (B->IsUniversal(Fields) && A->PatchCount() == 1) {
+  // does not alone cannot, several may (the test below tells).
+  if (Test.IsUniversal(!Reversed) && A->PatchCount() == 1) {
     Overlap = true;
     return false;
   }
-  if (A->CoversAllPatches(B, Fields)) {
-    Overlap = true;
-    return true;
-  }
-  // What is left of B once A is taken away, both seen on Fields only: a restriction of A on
-  // another field must not leave rows of B over.
-  auto C = B->Copy();
-  C->RestrictToFields(Fields);
-  std::unique_ptr<TQuilt> ASeen;
-  if (Fields) {
-    ASeen = A->Copy();
-    ASeen->RestrictToFields(Fields);
-  }
-  C->SubtractQuilt(ASeen ? ASeen.get() : A, Overlap);
-  return Overlap && C->IsEmptyOn(Fields);
+  // B's patches, seen on Fields, are cut by the patches of A that meet them; a restriction of A
+  // on another field must not leave rows of B over.
+  bool Meet = false;
+  const bool Result = Test.Covers(Reversed, Meet);
+  Overlap = Result || Meet;
+  return Result;
 }
 
 int TQuilt::CompareQuilts(TQuilt* A, TQuilt* B, const TDataFieldSet* Fields) {
+  TCoverPair Pair{A, B, Fields, nullptr};
   bool Overlap = false, Ignored = false;
-  if (CoversQuilt(A, B, Overlap, Fields)) return CoversQuilt(B, A, Ignored, Fields) ? 0 : 4;
-  if (Overlap) return CoversQuilt(B, A, Ignored, Fields) ? 3 : 2;
+  if (CoversPair(Pair, false, Overlap)) return CoversPair(Pair, true, Ignored) ? 0 : 4;
+  if (Overlap) return CoversPair(Pair, true, Ignored) ? 3 : 2;
   return 1;
 }
 

@@ -99,6 +99,9 @@ class TQuilt : public TCustomQuilt {
   std::unique_ptr<TCommonQuilt> SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) override;
 
  private:
+  struct TCoverPair;
+  // CoversQuilt of the pair's quilts, A over B or (Reversed) B over A.
+  static bool CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap);
   // Whether some patch passes Test (false without patches), or every patch does (true without).
   template <class F>
   bool AnyPatch(F Test) const;

@@ -2,6 +2,7 @@
 // make and compare bounds, and the upper end of the interval of texts that begin with a prefix.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "translator/values/DataType.h"
@@ -32,6 +33,76 @@ bool BoundsEqual(const TQuiltBound& A, const TQuiltBound& B);
 // The bound that ends where B starts (or starts where B ends): B itself when infinite, else
 // the same value with Inclusive flipped.
 TQuiltBound OppositeBound(const TQuiltBound& B);
+
+// ---- The orderings of bounds on the value line, for the bound record and for the views of
+// bounds that comparisons of whole quilts read in place (any record whose ValueOf gives its value
+// and that has the Inclusive and Infinite flags). Two finite values compare by Type.
+
+inline const TValue& ValueOf(const TQuiltBound& B) { return B.Value; }
+
+// A against B as Type compares them; the values of a standard integer, double or currency type
+// are compared in place, as the type itself would compare them.
+inline int CompareQuiltValues(const TDataType& Type, const TValue& A, const TValue& B) {
+  if (A.DataType == &Type && B.DataType == &Type) {
+    switch (Type.NumberBytes()) {
+      case TDataType::nbInt32: {
+        const int32_t a = ReadData<int32_t>(A), b = ReadData<int32_t>(B);
+        return a < b ? -1 : (a > b ? 1 : 0);
+      }
+      case TDataType::nbDouble: {
+        const double a = ReadData<double>(A), b = ReadData<double>(B);
+        return a < b ? -1 : (a > b ? 1 : 0);
+      }
+      case TDataType::nbCount: {
+        const int64_t a = ReadData<int64_t>(A), b = ReadData<int64_t>(B);
+        return a < b ? -1 : (a > b ? 1 : 0);
+      }
+      case TDataType::nbNone:
+        break;
+    }
+  }
+  return Type.Compare(A, B);
+}
+
+// Positions only: an infinite bound lies at minus infinity when Inclusive, else plus.
+template <class B1, class B2>
+int CompareQuiltBounds(const TDataType& Type, const B1& A, const B2& B) {
+  if (A.Infinite) {
+    if (B.Infinite && A.Inclusive == B.Inclusive) return 0;
+    return A.Inclusive ? -1 : 1;
+  }
+  if (B.Infinite) return B.Inclusive ? 1 : -1;
+  return CompareQuiltValues(Type, ValueOf(A), ValueOf(B));
+}
+
+// Starts: an infinite start is minus infinity; at one value the inclusive start comes first.
+template <class B1, class B2>
+int CompareQuiltStarts(const TDataType& Type, const B1& A, const B2& B) {
+  if (A.Infinite) return B.Infinite ? 0 : -1;
+  if (B.Infinite) return 1;
+  const int c = CompareQuiltValues(Type, ValueOf(A), ValueOf(B));
+  if (c != 0 || A.Inclusive == B.Inclusive) return c;
+  return A.Inclusive ? -1 : 1;
+}
+
+// Ends: an infinite end is plus infinity; at one value the inclusive end comes last.
+template <class B1, class B2>
+int CompareQuiltEnds(const TDataType& Type, const B1& A, const B2& B) {
+  if (A.Infinite) return B.Infinite ? 0 : 1;
+  if (B.Infinite) return -1;
+  const int c = CompareQuiltValues(Type, ValueOf(A), ValueOf(B));
+  if (c != 0 || A.Inclusive == B.Inclusive) return c;
+  return A.Inclusive ? 1 : -1;
+}
+
+// Start against end: <= 0 when the interval holds something (0: a single value).
+template <class B1, class B2>
+int CompareQuiltStartEnd(const TDataType& Type, const B1& S, const B2& E) {
+  if (S.Infinite && E.Infinite) return -1;
+  const int c = CompareQuiltBounds(Type, S, E);
+  if (c != 0) return c;
+  return S.Inclusive && E.Inclusive ? 0 : 1;
+}
 
 // A text that sorts after every text beginning with S (under DataType's case rule), raised as
 // little as DataType's comparison allows: between S and it lie only texts that begin with S.

@@ -26,7 +26,7 @@ TQuiltValueList::~TQuiltValueList() = default;
 int TQuiltValueList::EndTouchesStart(const TQuiltBound& S, const TQuiltBound& E) const {
   // An infinite start lies at minus infinity and an infinite end at plus infinity.
   if (S.Infinite || E.Infinite) return 0;
-  const int c = Type().Compare(S.Value, E.Value);
+  const int c = CompareQuiltValues(Type(), S.Value, E.Value);
   if (c < 0) return 0;
   if (c == 0 && (S.Inclusive || E.Inclusive)) return 1;
   return 2;
@@ -34,7 +34,7 @@ int TQuiltValueList::EndTouchesStart(const TQuiltBound& S, const TQuiltBound& E)
 
 int TQuiltValueList::CompareToValue(const TQuiltBound& Start, const TValue& Value) const {
   if (Start.Infinite) return Start.Inclusive ? -1 : 1;
-  return Type().Compare(Start.Value, Value);
+  return CompareQuiltValues(Type(), Start.Value, Value);
 }
 
 // ---- Storage ---------------------------------------------------------------------------------
@@ -300,7 +300,7 @@ bool TQuiltValueList::Contains(const TValue& Value) const {
   // The entry before starts before the value; it holds the value unless it ends before it.
   const TQuiltBound& End = Entry(i - 1).End;
   if (End.Infinite) return true;
-  const int c = Type().Compare(End.Value, Value);
+  const int c = CompareQuiltValues(Type(), End.Value, Value);
   return c > 0 || (c == 0 && End.Inclusive);
 }
 

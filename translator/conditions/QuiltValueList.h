@@ -120,35 +120,19 @@ inline const TDataType& TQuiltValueList::Type() const {
 }
 
 inline int TQuiltValueList::CompareBounds(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) {
-    if (B.Infinite && A.Inclusive == B.Inclusive) return 0;
-    return A.Inclusive ? -1 : 1;
-  }
-  if (B.Infinite) return B.Inclusive ? 1 : -1;
-  return Type().Compare(A.Value, B.Value);
+  return CompareQuiltBounds(Type(), A, B);
 }
 
 inline int TQuiltValueList::CompareStarts(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) return B.Infinite ? 0 : -1;
-  if (B.Infinite) return 1;
-  const int c = Type().Compare(A.Value, B.Value);
-  if (c != 0 || A.Inclusive == B.Inclusive) return c;
-  return A.Inclusive ? -1 : 1;
+  return CompareQuiltStarts(Type(), A, B);
 }
 
 inline int TQuiltValueList::CompareEnds(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) return B.Infinite ? 0 : 1;
-  if (B.Infinite) return -1;
-  const int c = Type().Compare(A.Value, B.Value);
-  if (c != 0 || A.Inclusive == B.Inclusive) return c;
-  return A.Inclusive ? 1 : -1;
+  return CompareQuiltEnds(Type(), A, B);
 }
 
 inline int TQuiltValueList::CompareStartEnd(const TQuiltBound& S, const TQuiltBound& E) const {
-  if (S.Infinite && E.Infinite) return -1;
-  const int c = CompareBounds(S, E);
-  if (c != 0) return c;
-  return S.Inclusive && E.Inclusive ? 0 : 1;
+  return CompareQuiltStartEnd(Type(), S, E);
 }
 
 }  // namespace translator
