@@ -519,6 +519,8 @@ bool TQuilt::CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap) {
   // The views of the patches answer IsUniversal and IsEmptyOn on the pair's fields.
   if (!Pair.Test) Pair.Test = std::make_unique<TQuiltCoverTest>(*Pair.A, *Pair.B, Pair.Fields);
   TQuiltCoverTest& Test = *Pair.Test;
+  if (Test.HiddenEmpty())
+    return CoversByCopies(A, Reversed ? Pair.A : Pair.B, Overlap, Pair.Fields);
   if (Test.IsUniversal(Reversed) || Test.IsEmpty(!Reversed)) {
     Overlap = true;
     return true;
@@ -539,6 +541,33 @@ bool TQuilt::CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap) {
   const bool Result = Test.Covers(Reversed, Meet);
   Overlap = Result || Meet;
   return Result;
+}
+
+bool TQuilt::CoversByCopies(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSet* Fields) {
+  if (A->IsUniversal(Fields) || B->IsEmptyOn(Fields)) {
+    Overlap = true;
+    return true;
+  }
+  if (A->IsEmptyOn(Fields)) {
+    Overlap = true;
+    return false;
+  }
+  if (B->IsUniversal(Fields) && A->PatchCount() == 1) {
+    Overlap = true;
+    return false;
+  }
+  if (A->CoversAllPatches(B, Fields)) {
+    Overlap = true;
+    return true;
+  }
+  // What is left of B once A is taken away, both seen on Fields only. The copies leave out the
+  // patches that accept nothing, also those that accept nothing on another field only.
+  auto C = B->Copy();
+  C->RestrictToFields(Fields);
+  auto ASeen = A->Copy();
+  ASeen->RestrictToFields(Fields);
+  C->SubtractQuilt(ASeen.get(), Overlap);
+  return Overlap && C->IsEmptyOn(Fields);
 }
 
 int TQuilt::CompareQuilts(TQuilt* A, TQuilt* B, const TDataFieldSet* Fields) {

@@ -93,8 +93,11 @@ void TQuiltCoverTest::Describe(TQuilt& Q, TSide& Side) {
     bool Empty = false, Free = true;
     for (TQuiltField* QF : Q.Patches(i)->Fields().Items()) {
       const auto It = std::find(FFields.begin(), FFields.end(), QF->GetField());
-      if (It == FFields.end()) continue;  // a field the test does not see
       const TQuiltValueList& V = QF->Values();
+      if (It == FFields.end()) {  // a field the test does not see
+        FHiddenEmpty = FHiddenEmpty || (V.IsRestricted() && V.Count() == 0);
+        continue;
+      }
       if (!V.IsRestricted()) continue;
       const int Count = V.Count();
       if (Count == 0) {

@@ -33,6 +33,9 @@ class TQuiltCoverTest {
   // patch: as IsEmptyOn and IsUniversal of the quilt with Fields answer.
   bool IsEmpty(bool Second) const { return (Second ? FB : FA).Count == 0; }
   bool IsUniversal(bool Second) const { return (Second ? FB : FA).Universal; }
+  // Some patch accepts nothing on a field outside Fields: the views, which leave that field
+  // out, do not speak for it.
+  bool HiddenEmpty() const { return FHiddenEmpty; }
 
   // A bound read in place: the value stays in its interval list.
   struct TBound {
@@ -81,6 +84,7 @@ class TQuiltCoverTest {
   std::vector<const TDataType*> FTypes;
   size_t FAxis = 0;      // the sweep's field
   bool FSorted = false;  // the sweep may run in the order of the bounds (else every patch meets)
+  bool FHiddenEmpty = false;
   TSide FA, FB;
   // The pieces of the patch being cut: FieldCount ranges each, over FPieceSpans.
   std::vector<TSpan> FPieceSpans;

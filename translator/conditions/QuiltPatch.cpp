@@ -335,8 +335,7 @@ std::unique_ptr<TCommonQuilt> TQuiltPatch::SimplifyOwned(std::unique_ptr<TCommon
     }
   }
   if (First && !Second) {
-    TObject* Data = nullptr;
-    FFields.Extract(First->GetField(), Data);
+    FFields.Extract(First->GetField());
     First->SetOwner(nullptr);
     return std::unique_ptr<TCommonQuilt>(First);  // the patch goes with Self
   }

@@ -96,7 +96,7 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
     Upper.assign(std::make_move_iterator(Block.begin() + kBlockSize / 2),
                  std::make_move_iterator(Block.end()));
     Block.resize(kBlockSize / 2);
-    FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(Upper));
+    FBlocks.InsertAfter(b, std::move(Upper));
     Renumber(b + 1);
     return;
   }
@@ -127,7 +127,7 @@ void TQuiltValueList::Remove(int First, int Last) {
     FCount -= Take;
     Offset = 0;
     if (Block.empty())
-      FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(b));
+      FBlocks.Erase(b);
     else
       ++b;
   }
@@ -315,10 +315,17 @@ void TQuiltValueList::Delete(int Index) {
 
 void TQuiltValueList::Clear() {
   FBlocks.clear();
-  FBlocks.shrink_to_fit();
   FFirst.clear();
   FCount = 0;
   FLastBlock = 0;
+}
+
+void TQuiltValueList::ExchangeEntries(TQuiltValueList& Other) {
+  FBlocks.swap(Other.FBlocks);
+  FFirst.swap(Other.FFirst);
+  std::swap(FCount, Other.FCount);
+  std::swap(FLastBlock, Other.FLastBlock);
+  std::swap(FRestricted, Other.FRestricted);
 }
 
 void TQuiltValueList::SetUnrestricted() {

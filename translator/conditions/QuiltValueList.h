@@ -64,6 +64,8 @@ class TQuiltValueList : public platform::rtl::TObject {
   void SetRestricted() { FRestricted = true; }
   bool IsRestricted() const { return FRestricted; }
   void SetOnChange(platform::rtl::TNotifyEvent Handler) { FOnChange = std::move(Handler); }
+  // Exchanges the entries and the restriction with Other; fields and handlers stay.
+  void ExchangeEntries(TQuiltValueList& Other);
   void Changed();
 
   // One sweep over this list (A) and B: Overlap, and whether each has values outside the
@@ -83,7 +85,48 @@ class TQuiltValueList : public platform::rtl::TObject {
   // moves one block instead of the whole tail; a search halves over the blocks' last starts,
   // then within one block. FFirst[b] is the index of block b's first entry; a list of one
   // block keeps none.
-  std::vector<std::vector<TEntry>> FBlocks;
+  // The first block is held in place: most lists of a quilt's patches have only that one.
+  class TBlocks {
+   public:
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    std::vector<TEntry>& operator[](size_t b) { return b == 0 ? FHead : FTail[b - 1]; }
+    const std::vector<TEntry>& operator[](size_t b) const { return b == 0 ? FHead : FTail[b - 1]; }
+    std::vector<TEntry>& emplace_back() { return FSize++ == 0 ? FHead : FTail.emplace_back(); }
+    // Block becomes block b + 1.
+    void InsertAfter(size_t b, std::vector<TEntry> Block) {
+      FTail.insert(FTail.begin() + static_cast<std::ptrdiff_t>(b), std::move(Block));
+      ++FSize;
+    }
+    void Erase(size_t b) {
+      if (b > 0) {
+        FTail.erase(FTail.begin() + static_cast<std::ptrdiff_t>(b) - 1);
+      } else if (FTail.empty()) {
+        FHead.clear();
+      } else {
+        FHead = std::move(FTail.front());
+        FTail.erase(FTail.begin());
+      }
+      --FSize;
+    }
+    // Releases the storage.
+    void clear() {
+      std::vector<TEntry>().swap(FHead);
+      std::vector<std::vector<TEntry>>().swap(FTail);
+      FSize = 0;
+    }
+    void swap(TBlocks& Other) {
+      FHead.swap(Other.FHead);
+      FTail.swap(Other.FTail);
+      std::swap(FSize, Other.FSize);
+    }
+
+   private:
+    std::vector<TEntry> FHead;
+    std::vector<std::vector<TEntry>> FTail;
+    size_t FSize = 0;
+  };
+  TBlocks FBlocks;
   std::vector<int> FFirst;
   int FCount = 0;
   // The block of the last access, so that walks in index order find their block at once.

@@ -95,7 +95,8 @@ class QuiltCoverTest : public ::testing::Test {
   }
 
   // Count random patches, most added with covering and merging, some appended; one time in
-  // ten a patch is then emptied in place on its last field. Model: the patches it ends with.
+  // ten a patch is then emptied in place on the first field, which every test sees. Model: the
+  // patches it ends with.
   std::unique_ptr<TQuilt> Make(int Count, std::vector<PatchModel>& Model) {
     auto Q = std::make_unique<TQuilt>();
     for (int k = 0; k < Count; ++k) {
@@ -110,7 +111,7 @@ class QuiltCoverTest : public ::testing::Test {
         Q->AddPatch(MakePatch(P));
     }
     for (int i = 0; i < Q->PatchCount(); ++i)
-      if (Random() % 10 == 0) Q->Patches(i)->FindOrCreateQuiltField(Fields[kFields - 1])->SetNone();
+      if (Random() % 10 == 0) Q->Patches(i)->FindOrCreateQuiltField(Fields[0])->SetNone();
     Model = ModelOf(*Q);
     return Q;
   }
