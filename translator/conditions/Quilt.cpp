@@ -122,11 +122,16 @@ void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
     TKind Kind;
     uint8_t Code;  // CompareFields (P's F, N's F); 3 when P holds no F
   };
-  std::vector<TSeen> Seen(static_cast<size_t>(PatchCount()));
+  // Most quilts that single keys are added to hold a few patches: their records stay in place.
+  constexpr int kInPlace = 8;
+  TSeen Few[kInPlace];
+  std::vector<TSeen> Many;
+  if (PatchCount() > kInPlace) Many.resize(static_cast<size_t>(PatchCount()));
+  TSeen* Seen = PatchCount() > kInPlace ? Many.data() : Few;
   bool AllEmpty = true;
   for (int i = 0; i < PatchCount(); ++i) {
     TQuiltPatch* P = Patches(i);
-    TSeen& S = Seen[static_cast<size_t>(i)];
+    TSeen& S = Seen[i];
     TQuiltField* PF = nullptr;
     bool More = false, Empty = false;
     for (TQuiltField* QF : P->Fields().Items()) {
@@ -149,13 +154,18 @@ void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
     return;
   }
   for (int i = PatchCount() - 1; i >= 0; --i) {
-    const TSeen S = Seen[static_cast<size_t>(i)];
+    const TSeen S = Seen[i];
     if (S.Code == 0 || S.Code == 4) {
       DeletePatch(i);  // N covers P
       continue;
     }
     if (S.Kind == kOnF) {
-      // P differs from N on F only: P takes N's values of F.
+      // P differs from N on F only: P takes N's values of F. Taken out and added again, the
+      // only patch left would end alone as it is: it takes them in place.
+      if (PatchCount() == 1) {
+        Patches(i)->FindOrCreateQuiltField(F)->UnionWith(NF);
+        return;
+      }
       std::unique_ptr<TQuiltPatch> Taken = ExtractPatch(Patches(i));
       Taken->FindOrCreateQuiltField(F)->UnionWith(NF);
       AddPatch(std::move(Taken));
@@ -650,6 +660,24 @@ void TQuilt::ForEachField(const TConditionFieldProc& Proc) {
 
 std::unique_ptr<TCommonQuilt> TQuilt::UnionOwned(std::unique_ptr<TCommonQuilt> Self,
                                                  TQuiltOperand Other) {
+  // A patch or quilt field handed over joins as it is, where a copy of it would have joined
+  // and it would have been freed: no handler of its own hears of it any more.
+  if (Other.Held()) {
+    if (dynamic_cast<TQuiltPatch*>(Other.Get())) {
+      std::unique_ptr<TQuiltPatch> Patch(static_cast<TQuiltPatch*>(Other.Take().release()));
+      Patch->SetOnChange(nullptr);
+      AddPatch(std::move(Patch));
+      return Self;
+    }
+    if (dynamic_cast<TQuiltField*>(Other.Get())) {
+      std::unique_ptr<TQuiltField> Field(static_cast<TQuiltField*>(Other.Take().release()));
+      Field->SetOnChange(nullptr);
+      auto Patch = std::make_unique<TQuiltPatch>();
+      Patch->InternalAddQuiltField(std::move(Field));
+      AddPatch(std::move(Patch));
+      return Self;
+    }
+  }
   UnionWith(Other.Get());
   return Self;
 }
