@@ -1,6 +1,8 @@
 #include "translator/conditions/PatchHulls.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 
 #include "translator/conditions/QuiltPatch.h"
 
@@ -36,6 +38,7 @@ TPatchHulls::TPatchHulls(std::vector<TDataField*> Fields, const std::vector<TQui
     const TValue* Value;
     int32_t Key;  // the slot of a patch's outermost bound in Keys, -1 for the others
     bool Start, Inclusive;
+    int64_t Number = 0;  // the value's own number, where the sort reads numbers
   };
   std::vector<TEntry> Sorted;
   for (size_t f = 0; f < FieldCount; ++f) {
@@ -62,13 +65,38 @@ TPatchHulls::TPatchHulls(std::vector<TDataField*> Fields, const std::vector<TQui
     }
     if (Sorted.empty()) continue;
     const TDataType& Type = TDataType::Existing(FFields[f]->DataType());
-    std::sort(Sorted.begin(), Sorted.end(), [&](const TEntry& A, const TEntry& B) {
-      return CompareQuiltValues(Type, *A.Value, *B.Value) < 0;
-    });
+    // Values of a standard number type, all its own, are sorted as their numbers, read once
+    // into the entries: whole numbers as they are, doubles as integers that order as they do.
+    bool Numbers = Type.NumberBytes() != TDataType::nbNone;
+    for (TEntry& E : Sorted) {
+      if (!Numbers) break;
+      if (E.Value->DataType != &Type) {
+        Numbers = false;
+      } else if (Type.NumberBytes() == TDataType::nbDouble) {
+        const double D = ReadData<double>(*E.Value);
+        // NaN orders against nothing; -0 and +0 are one value.
+        if (D != D) Numbers = false;
+        const int64_t Bits = std::bit_cast<int64_t>(D == 0 ? 0.0 : D);
+        E.Number = Bits < 0 ? std::numeric_limits<int64_t>::min() - Bits - 1 : Bits;
+      } else {
+        E.Number = Type.NumberBytes() == TDataType::nbInt32 ? ReadData<int32_t>(*E.Value)
+                                                            : ReadData<int64_t>(*E.Value);
+      }
+    }
+    if (Numbers)
+      std::sort(Sorted.begin(), Sorted.end(),
+                [](const TEntry& A, const TEntry& B) { return A.Number < B.Number; });
+    else
+      std::sort(Sorted.begin(), Sorted.end(), [&](const TEntry& A, const TEntry& B) {
+        return CompareQuiltValues(Type, *A.Value, *B.Value) < 0;
+      });
     std::vector<TValue>& Values = FRanked[f];
+    const TEntry* Last = nullptr;
     for (const TEntry& E : Sorted) {
-      if (Values.empty() || CompareQuiltValues(Type, Values.back(), *E.Value) != 0)
+      if (!Last || (Numbers ? Last->Number != E.Number
+                            : CompareQuiltValues(Type, Values.back(), *E.Value) != 0))
         Values.push_back(*E.Value);
+      Last = &E;
       if (E.Key < 0) continue;
       const int32_t r = static_cast<int32_t>(Values.size()) - 1;
       Keys[static_cast<size_t>(E.Key)] =

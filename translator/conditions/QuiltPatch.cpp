@@ -421,8 +421,12 @@ TQuiltPatchList::~TQuiltPatchList() { FOnChange = nullptr; }
 
 TQuiltPatch* TQuiltPatchList::Add(std::unique_ptr<TQuiltPatch> Patch) {
   FItems.push_back(std::move(Patch));
-  Changed();
-  return FItems.back().get();
+  // The set made anew would take the new patch's fields last: they are added to it as it is.
+  TQuiltPatch* Added = FItems.back().get();
+  if (FFieldSetValid)
+    for (TQuiltField* QF : Added->Fields().Items()) FFieldSet->AddField(QF->GetField());
+  if (FOnChange) FOnChange();
+  return Added;
 }
 
 void TQuiltPatchList::Clear() {
@@ -465,7 +469,8 @@ const TDataFieldSet* TQuiltPatchList::GetFieldSet() {
   if (!FFieldSet) FFieldSet = std::make_unique<TDataFieldSet>();
   if (!FFieldSetValid) {
     FFieldSet->Clear();
-    for (const auto& P : FItems) FFieldSet->AddSet(P->GetFieldSet());
+    for (const auto& P : FItems)
+      for (TQuiltField* QF : P->Fields().Items()) FFieldSet->AddField(QF->GetField());
     FFieldSetValid = true;
   }
   return FFieldSet.get();
