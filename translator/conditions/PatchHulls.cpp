@@ -1,8 +1,6 @@
 #include "translator/conditions/PatchHulls.h"
 
 #include <algorithm>
-#include <bit>
-#include <limits>
 
 #include "translator/conditions/QuiltPatch.h"
 
@@ -67,22 +65,12 @@ TPatchHulls::TPatchHulls(std::vector<TDataField*> Fields, const std::vector<TQui
     const TDataType& Type = TDataType::Existing(FFields[f]->DataType());
     // Values of a standard number type, all its own, are sorted as their numbers, read once
     // into the entries: whole numbers as they are, doubles as integers that order as they do.
-    bool Numbers = Type.NumberBytes() != TDataType::nbNone;
-    for (TEntry& E : Sorted) {
-      if (!Numbers) break;
-      if (E.Value->DataType != &Type) {
+    bool Numbers = true;
+    for (TEntry& E : Sorted)
+      if (!QuiltNumberOf(Type, *E.Value, E.Number)) {
         Numbers = false;
-      } else if (Type.NumberBytes() == TDataType::nbDouble) {
-        const double D = ReadData<double>(*E.Value);
-        // NaN orders against nothing; -0 and +0 are one value.
-        if (D != D) Numbers = false;
-        const int64_t Bits = std::bit_cast<int64_t>(D == 0 ? 0.0 : D);
-        E.Number = Bits < 0 ? std::numeric_limits<int64_t>::min() - Bits - 1 : Bits;
-      } else {
-        E.Number = Type.NumberBytes() == TDataType::nbInt32 ? ReadData<int32_t>(*E.Value)
-                                                            : ReadData<int64_t>(*E.Value);
+        break;
       }
-    }
     if (Numbers)
       std::sort(Sorted.begin(), Sorted.end(),
                 [](const TEntry& A, const TEntry& B) { return A.Number < B.Number; });

@@ -42,6 +42,8 @@ TQuiltCoverTest::TQuiltCoverTest(TQuilt& A, TQuilt& B, const TDataFieldSet* Fiel
   if (FFields.empty()) return;
   ChooseAxis();
   FSorted = true;
+  Bound(FA);
+  Bound(FB);
   Sort(FA);
   Sort(FB);
 }
@@ -121,27 +123,33 @@ void TQuiltCoverTest::Describe(TQuilt& Q, TSide& Side) {
   }
 }
 
-void TQuiltCoverTest::Sort(TSide& Side) {
+void TQuiltCoverTest::Bound(TSide& Side) {
+  const TDataType& Type = *FTypes[FAxis];
+  auto Axis = [&](const TBound& B) {
+    TAxisBound A{B.Value, B.Inclusive, B.Infinite, 0};
+    if (!B.Infinite && !QuiltNumberOf(Type, *B.Value, A.Number)) {
+      FNumbers = false;
+      // Values that do not order each other leave the sweep without a usable order.
+      if (IsNaN(B)) FSorted = false;
+    }
+    return A;
+  };
   Side.Lo.resize(Side.Count);
   Side.Hi.resize(Side.Count);
   for (uint32_t p = 0; p < Side.Count; ++p) {
     const TRange R = RangesOf(Side, p)[FAxis];
-    if (R.Count == kFree) {
-      Side.Lo[p] = kLow;
-      Side.Hi[p] = kHigh;
-    } else {
-      Side.Lo[p] = Side.Spans[R.First].S;
-      Side.Hi[p] = Side.Spans[R.First + R.Count - 1].E;
-    }
-    // Values that do not order each other leave the sweep without a usable order.
-    if (IsNaN(Side.Lo[p]) || IsNaN(Side.Hi[p])) FSorted = false;
+    Side.Lo[p] = Axis(R.Count == kFree ? kLow : Side.Spans[R.First].S);
+    Side.Hi[p] = Axis(R.Count == kFree ? kHigh : Side.Spans[R.First + R.Count - 1].E);
   }
+}
+
+void TQuiltCoverTest::Sort(TSide& Side) {
   Side.Order.resize(Side.Count);
   for (uint32_t p = 0; p < Side.Count; ++p) Side.Order[p] = p;
   if (!FSorted) return;
-  const TDataType& Type = *FTypes[FAxis];
+  auto Values = [this](const TAxisBound& X, const TAxisBound& Y) { return AxisValues(X, Y); };
   std::sort(Side.Order.begin(), Side.Order.end(), [&](uint32_t a, uint32_t b) {
-    return CompareQuiltStarts(Type, Side.Lo[a], Side.Lo[b]) < 0;
+    return CompareQuiltStartsBy(Values, Side.Lo[a], Side.Lo[b]) < 0;
   });
 }
 
@@ -236,7 +244,6 @@ bool TQuiltCoverTest::Covers(bool BOverA, bool& Meet) {
   const size_t FieldCount = FFields.size();
   Meet = false;
   bool Covered = true;
-  const TDataType* Type = FFields.empty() ? nullptr : FTypes[FAxis];
   // The covering patches whose outermost bounds on the sweep's field may still reach the
   // covered patch at hand: those that end before it starts end before every later one starts.
   std::vector<uint32_t> Active;
@@ -248,12 +255,10 @@ bool TQuiltCoverTest::Covers(bool BOverA, bool& Meet) {
     if (FSorted) {
       size_t Kept = 0;
       for (uint32_t a : Active)
-        if (CompareQuiltStartEnd(*Type, C.Lo[b], K.Hi[a]) <= 0) Active[Kept++] = a;
+        if (AxisStartEnd(C.Lo[b], K.Hi[a]) <= 0) Active[Kept++] = a;
       Active.resize(Kept);
-      for (; Next < K.Count && CompareQuiltStartEnd(*Type, K.Lo[K.Order[Next]], C.Hi[b]) <= 0;
-           ++Next)
-        if (CompareQuiltStartEnd(*Type, C.Lo[b], K.Hi[K.Order[Next]]) <= 0)
-          Active.push_back(K.Order[Next]);
+      for (; Next < K.Count && AxisStartEnd(K.Lo[K.Order[Next]], C.Hi[b]) <= 0; ++Next)
+        if (AxisStartEnd(C.Lo[b], K.Hi[K.Order[Next]]) <= 0) Active.push_back(K.Order[Next]);
     }
     // B's patch as the one piece to cut.
     FPieceSpans.clear();
@@ -266,7 +271,7 @@ bool TQuiltCoverTest::Covers(bool BOverA, bool& Meet) {
       R.First = First;
     }
     for (uint32_t a : Active) {
-      if (FSorted && CompareQuiltStartEnd(*Type, K.Lo[a], C.Hi[b]) > 0) continue;
+      if (FSorted && AxisStartEnd(K.Lo[a], C.Hi[b]) > 0) continue;
       if (!Covered) {
         // Only whether the two meet is left to tell.
         if (Meets(FPieces.data(), K, a)) {

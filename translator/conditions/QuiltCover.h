@@ -46,6 +46,14 @@ class TQuiltCoverTest {
   struct TSpan {
     TBound S, E;
   };
+  // An outermost bound of a patch on the sweep's field, with its value's number where the
+  // field's values are all numbers (QuiltNumberOf).
+  struct TAxisBound {
+    const TValue* Value;
+    bool Inclusive;
+    bool Infinite;
+    int64_t Number;
+  };
 
  private:
   // The intervals of one patch on one field: Count spans from First, or kFree for a patch that
@@ -62,12 +70,22 @@ class TQuiltCoverTest {
     size_t Count = 0;
     bool Universal = false;  // some patch leaves every field free
     std::vector<uint32_t> Order;
-    std::vector<TBound> Lo, Hi;  // by patch
+    std::vector<TAxisBound> Lo, Hi;  // by patch
   };
 
   void Describe(TQuilt& Q, TSide& Side);
   void ChooseAxis();
+  void Bound(TSide& Side);
   void Sort(TSide& Side);
+  // The orderings of the outermost bounds on the sweep's field.
+  int AxisValues(const TAxisBound& A, const TAxisBound& B) const {
+    if (FNumbers) return A.Number < B.Number ? -1 : (A.Number > B.Number ? 1 : 0);
+    return CompareQuiltValues(*FTypes[FAxis], *A.Value, *B.Value);
+  }
+  int AxisStartEnd(const TAxisBound& S, const TAxisBound& E) const {
+    return CompareQuiltStartEndBy(
+        [this](const TAxisBound& X, const TAxisBound& Y) { return AxisValues(X, Y); }, S, E);
+  }
   const TRange* RangesOf(const TSide& Side, uint32_t Patch) const {
     return Side.Ranges.data() + static_cast<size_t>(Patch) * FFields.size();
   }
@@ -85,6 +103,7 @@ class TQuiltCoverTest {
   size_t FAxis = 0;      // the sweep's field
   bool FSorted = false;  // the sweep may run in the order of the bounds (else every patch meets)
   bool FHiddenEmpty = false;
+  bool FNumbers = true;  // the outermost bounds on the sweep's field are all numbers
   TSide FA, FB;
   // The pieces of the patch being cut: FieldCount ranges each, over FPieceSpans.
   std::vector<TSpan> FPieceSpans;
