@@ -14,11 +14,12 @@ using TSpan = TQuiltCoverTest::TSpan;
 inline const TValue& ValueOf(const TBound& B) { return *B.Value; }
 
 namespace {
-constexpr TBound kLow{nullptr, true, true};
-constexpr TBound kHigh{nullptr, false, true};
+constexpr TBound kLow{nullptr, 0, true, true};
+constexpr TBound kHigh{nullptr, 0, false, true};
 
-TBound Flat(const TQuiltBound& B) { return {&B.Value, B.Inclusive, B.Infinite}; }
-TBound Opposite(const TBound& B) { return B.Infinite ? B : TBound{B.Value, !B.Inclusive, false}; }
+TBound Opposite(const TBound& B) {
+  return B.Infinite ? B : TBound{B.Value, B.Number, !B.Inclusive, false};
+}
 
 bool IsNaN(const TBound& B) {
   return !B.Infinite && B.Value->DataType &&
@@ -37,11 +38,14 @@ TQuiltCoverTest::TQuiltCoverTest(TQuilt& A, TQuilt& B, const TDataFieldSet* Fiel
           FFields.push_back(F);
       }
   for (TDataField* F : FFields) FTypes.push_back(&TDataType::Existing(F->DataType()));
+  FNumbers.assign(FFields.size(), 1);
+  FNaN.assign(FFields.size(), 0);
   Describe(A, FA);
   Describe(B, FB);
   if (FFields.empty()) return;
   ChooseAxis();
-  FSorted = true;
+  // Values that do not order each other leave the sweep without a usable order.
+  FSorted = !FNaN[FAxis];
   Bound(FA);
   Bound(FB);
   Sort(FA);
@@ -51,7 +55,7 @@ TQuiltCoverTest::TQuiltCoverTest(TQuilt& A, TQuilt& B, const TDataFieldSet* Fiel
 void TQuiltCoverTest::ChooseAxis() {
   // The sweep runs on the field where the fewest patches of the two quilts reach each other:
   // that of a few patches of each, spread over the quilts, is counted.
-  constexpr size_t kSample = 32;
+  constexpr size_t kSample = 16;
   auto Sample = [&](const TSide& S) {
     std::vector<uint32_t> Result;
     const size_t Step = std::max<size_t>(1, S.Count / kSample);
@@ -62,17 +66,17 @@ void TQuiltCoverTest::ChooseAxis() {
   const std::vector<uint32_t> SA = Sample(FA), SB = Sample(FB);
   size_t Best = SIZE_MAX;
   for (size_t f = 0; f < FFields.size(); ++f) {
-    const TDataType& Type = *FTypes[f];
+    const auto Values = ValuesOf(f);
     size_t Reaching = 0;
     for (uint32_t a : SA) {
       const TRange RA = RangesOf(FA, a)[f];
       for (uint32_t b : SB) {
         const TRange RB = RangesOf(FB, b)[f];
         Reaching += RA.Count == kFree || RB.Count == kFree ||
-                    (CompareQuiltStartEnd(Type, FA.Spans[RA.First].S,
-                                          FB.Spans[RB.First + RB.Count - 1].E) <= 0 &&
-                     CompareQuiltStartEnd(Type, FB.Spans[RB.First].S,
-                                          FA.Spans[RA.First + RA.Count - 1].E) <= 0);
+                    (CompareQuiltStartEndBy(Values, FA.Spans[RA.First].S,
+                                            FB.Spans[RB.First + RB.Count - 1].E) <= 0 &&
+                     CompareQuiltStartEndBy(Values, FB.Spans[RB.First].S,
+                                            FA.Spans[RA.First + RA.Count - 1].E) <= 0);
       }
     }
     if (Reaching < Best) {
@@ -111,7 +115,8 @@ void TQuiltCoverTest::Describe(TQuilt& Q, TSide& Side) {
       TRange& R = Side.Ranges[First + static_cast<size_t>(It - FFields.begin())];
       R.First = static_cast<uint32_t>(Side.Spans.size());
       R.Count = static_cast<uint32_t>(Count);
-      for (int k = 0; k < Count; ++k) Side.Spans.push_back({Flat(V.Get(k)), Flat(V.Get2(k))});
+      const size_t f = static_cast<size_t>(It - FFields.begin());
+      for (int k = 0; k < Count; ++k) Side.Spans.push_back({Flat(f, V.Get(k)), Flat(f, V.Get2(k))});
     }
     if (Empty) {  // accepts nothing: it takes no part
       Side.Spans.resize(SpanCount);
@@ -123,23 +128,22 @@ void TQuiltCoverTest::Describe(TQuilt& Q, TSide& Side) {
   }
 }
 
+TBound TQuiltCoverTest::Flat(size_t Field, const TQuiltBound& B) {
+  TBound Result{&B.Value, 0, B.Inclusive, B.Infinite};
+  if (!B.Infinite && !QuiltNumberOf(*FTypes[Field], B.Value, Result.Number)) {
+    FNumbers[Field] = 0;
+    if (IsNaN(Result)) FNaN[Field] = 1;
+  }
+  return Result;
+}
+
 void TQuiltCoverTest::Bound(TSide& Side) {
-  const TDataType& Type = *FTypes[FAxis];
-  auto Axis = [&](const TBound& B) {
-    TAxisBound A{B.Value, B.Inclusive, B.Infinite, 0};
-    if (!B.Infinite && !QuiltNumberOf(Type, *B.Value, A.Number)) {
-      FNumbers = false;
-      // Values that do not order each other leave the sweep without a usable order.
-      if (IsNaN(B)) FSorted = false;
-    }
-    return A;
-  };
   Side.Lo.resize(Side.Count);
   Side.Hi.resize(Side.Count);
   for (uint32_t p = 0; p < Side.Count; ++p) {
     const TRange R = RangesOf(Side, p)[FAxis];
-    Side.Lo[p] = Axis(R.Count == kFree ? kLow : Side.Spans[R.First].S);
-    Side.Hi[p] = Axis(R.Count == kFree ? kHigh : Side.Spans[R.First + R.Count - 1].E);
+    Side.Lo[p] = R.Count == kFree ? kLow : Side.Spans[R.First].S;
+    Side.Hi[p] = R.Count == kFree ? kHigh : Side.Spans[R.First + R.Count - 1].E;
   }
 }
 
@@ -147,7 +151,7 @@ void TQuiltCoverTest::Sort(TSide& Side) {
   Side.Order.resize(Side.Count);
   for (uint32_t p = 0; p < Side.Count; ++p) Side.Order[p] = p;
   if (!FSorted) return;
-  auto Values = [this](const TAxisBound& X, const TAxisBound& Y) { return AxisValues(X, Y); };
+  const auto Values = ValuesOf(FAxis);
   std::sort(Side.Order.begin(), Side.Order.end(), [&](uint32_t a, uint32_t b) {
     return CompareQuiltStartsBy(Values, Side.Lo[a], Side.Lo[b]) < 0;
   });
@@ -155,12 +159,12 @@ void TQuiltCoverTest::Sort(TSide& Side) {
 
 bool TQuiltCoverTest::MeetsOn(size_t Field, const TSpan* P, uint32_t PCount, const TSpan* Q,
                               uint32_t QCount) const {
-  const TDataType& Type = *FTypes[Field];
+  const auto Values = ValuesOf(Field);
   uint32_t i = 0, j = 0;
   while (i < PCount && j < QCount) {
-    if (CompareQuiltStartEnd(Type, Q[j].S, P[i].E) > 0)
+    if (CompareQuiltStartEndBy(Values, Q[j].S, P[i].E) > 0)
       ++i;  // Q's interval starts after P's ends
-    else if (CompareQuiltStartEnd(Type, P[i].S, Q[j].E) > 0)
+    else if (CompareQuiltStartEndBy(Values, P[i].S, Q[j].E) > 0)
       ++j;
     else
       return true;
@@ -181,7 +185,7 @@ bool TQuiltCoverTest::Meets(const TRange* Piece, const TSide& Side, uint32_t Pat
 
 void TQuiltCoverTest::Split(size_t Field, TRange P, const TSpan* Q, uint32_t QCount, TRange& In,
                             TRange& Out) {
-  const TDataType& Type = *FTypes[Field];
+  const auto Values = ValuesOf(Field);
   // The results go to the end of the spans, which may move them: P's are read by place.
   std::vector<TSpan>& InSpans = FInSpans;
   InSpans.clear();
@@ -192,15 +196,15 @@ void TQuiltCoverTest::Split(size_t Field, TRange P, const TSpan* Q, uint32_t QCo
     const TSpan X = P.Count == kFree ? TSpan{kLow, kHigh} : FPieceSpans[P.First + i];
     TBound Start = X.S;
     bool Left = true;
-    while (j < QCount && CompareQuiltStartEnd(Type, Start, Q[j].E) > 0) ++j;
+    while (j < QCount && CompareQuiltStartEndBy(Values, Start, Q[j].E) > 0) ++j;
     uint32_t k = j;
     // Every interval of Q that starts before X ends takes its part of X.
-    while (Left && k < QCount && CompareQuiltStartEnd(Type, Q[k].S, X.E) <= 0) {
+    while (Left && k < QCount && CompareQuiltStartEndBy(Values, Q[k].S, X.E) <= 0) {
       const TSpan& Y = Q[k];
-      const bool Before = CompareQuiltStarts(Type, Start, Y.S) < 0;
+      const bool Before = CompareQuiltStartsBy(Values, Start, Y.S) < 0;
       if (Before) FPieceSpans.push_back({Start, Opposite(Y.S)});
       const TBound& Later = Before ? Y.S : Start;
-      if (CompareQuiltEnds(Type, Y.E, X.E) >= 0) {
+      if (CompareQuiltEndsBy(Values, Y.E, X.E) >= 0) {
         InSpans.push_back({Later, X.E});
         Left = false;
       } else {
@@ -248,6 +252,7 @@ bool TQuiltCoverTest::Covers(bool BOverA, bool& Meet) {
   // covered patch at hand: those that end before it starts end before every later one starts.
   std::vector<uint32_t> Active;
   size_t Next = 0;
+  const auto Axis = ValuesOf(FAxis);
   if (!FSorted)
     for (uint32_t a = 0; a < K.Count; ++a) Active.push_back(a);
   for (size_t q = 0; q < C.Count; ++q) {
@@ -255,10 +260,12 @@ bool TQuiltCoverTest::Covers(bool BOverA, bool& Meet) {
     if (FSorted) {
       size_t Kept = 0;
       for (uint32_t a : Active)
-        if (AxisStartEnd(C.Lo[b], K.Hi[a]) <= 0) Active[Kept++] = a;
+        if (CompareQuiltStartEndBy(Axis, C.Lo[b], K.Hi[a]) <= 0) Active[Kept++] = a;
       Active.resize(Kept);
-      for (; Next < K.Count && AxisStartEnd(K.Lo[K.Order[Next]], C.Hi[b]) <= 0; ++Next)
-        if (AxisStartEnd(C.Lo[b], K.Hi[K.Order[Next]]) <= 0) Active.push_back(K.Order[Next]);
+      for (; Next < K.Count && CompareQuiltStartEndBy(Axis, K.Lo[K.Order[Next]], C.Hi[b]) <= 0;
+           ++Next)
+        if (CompareQuiltStartEndBy(Axis, C.Lo[b], K.Hi[K.Order[Next]]) <= 0)
+          Active.push_back(K.Order[Next]);
     }
     // B's patch as the one piece to cut.
     FPieceSpans.clear();
@@ -271,7 +278,7 @@ bool TQuiltCoverTest::Covers(bool BOverA, bool& Meet) {
       R.First = First;
     }
     for (uint32_t a : Active) {
-      if (FSorted && AxisStartEnd(K.Lo[a], C.Hi[b]) > 0) continue;
+      if (FSorted && CompareQuiltStartEndBy(Axis, K.Lo[a], C.Hi[b]) > 0) continue;
       if (!Covered) {
         // Only whether the two meet is left to tell.
         if (Meets(FPieces.data(), K, a)) {

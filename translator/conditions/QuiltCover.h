@@ -37,22 +37,16 @@ class TQuiltCoverTest {
   // out, do not speak for it.
   bool HiddenEmpty() const { return FHiddenEmpty; }
 
-  // A bound read in place: the value stays in its interval list.
+  // A bound read in place: the value stays in its interval list; the value's number where the
+  // field's values are all numbers (QuiltNumberOf), read once.
   struct TBound {
     const TValue* Value;
+    int64_t Number;
     bool Inclusive;
     bool Infinite;
   };
   struct TSpan {
     TBound S, E;
-  };
-  // An outermost bound of a patch on the sweep's field, with its value's number where the
-  // field's values are all numbers (QuiltNumberOf).
-  struct TAxisBound {
-    const TValue* Value;
-    bool Inclusive;
-    bool Infinite;
-    int64_t Number;
   };
 
  private:
@@ -70,21 +64,22 @@ class TQuiltCoverTest {
     size_t Count = 0;
     bool Universal = false;  // some patch leaves every field free
     std::vector<uint32_t> Order;
-    std::vector<TAxisBound> Lo, Hi;  // by patch
+    std::vector<TBound> Lo, Hi;  // by patch
   };
 
   void Describe(TQuilt& Q, TSide& Side);
   void ChooseAxis();
+  TBound Flat(size_t Field, const TQuiltBound& B);
   void Bound(TSide& Side);
   void Sort(TSide& Side);
-  // The orderings of the outermost bounds on the sweep's field.
-  int AxisValues(const TAxisBound& A, const TAxisBound& B) const {
-    if (FNumbers) return A.Number < B.Number ? -1 : (A.Number > B.Number ? 1 : 0);
-    return CompareQuiltValues(*FTypes[FAxis], *A.Value, *B.Value);
+  // Two finite values of a field, as its numbers or by its type.
+  int Values(size_t Field, const TBound& A, const TBound& B) const {
+    if (FNumbers[Field]) return A.Number < B.Number ? -1 : (A.Number > B.Number ? 1 : 0);
+    return CompareQuiltValues(*FTypes[Field], *A.Value, *B.Value);
   }
-  int AxisStartEnd(const TAxisBound& S, const TAxisBound& E) const {
-    return CompareQuiltStartEndBy(
-        [this](const TAxisBound& X, const TAxisBound& Y) { return AxisValues(X, Y); }, S, E);
+  // The orderings of bounds of a field.
+  auto ValuesOf(size_t Field) const {
+    return [this, Field](const TBound& A, const TBound& B) { return Values(Field, A, B); };
   }
   const TRange* RangesOf(const TSide& Side, uint32_t Patch) const {
     return Side.Ranges.data() + static_cast<size_t>(Patch) * FFields.size();
@@ -103,7 +98,8 @@ class TQuiltCoverTest {
   size_t FAxis = 0;      // the sweep's field
   bool FSorted = false;  // the sweep may run in the order of the bounds (else every patch meets)
   bool FHiddenEmpty = false;
-  bool FNumbers = true;  // the outermost bounds on the sweep's field are all numbers
+  std::vector<uint8_t> FNumbers;  // by field: its values are all numbers
+  std::vector<uint8_t> FNaN;      // by field: some value orders against nothing
   TSide FA, FB;
   // The pieces of the patch being cut: FieldCount ranges each, over FPieceSpans.
   std::vector<TSpan> FPieceSpans;
