@@ -12,7 +12,7 @@ using platform::rtl::Exception;
 namespace {
 constexpr const char* kListIndexError = "SListIndexError";
 // A block splits in two when it grows past this many entries.
-constexpr size_t kBlockSize = 16;
+constexpr size_t kBlockSize = 64;
 }  // namespace
 
 TQuiltValueList::TQuiltValueList(TDataField* Field) : FField(Field) {
