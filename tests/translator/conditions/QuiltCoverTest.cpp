@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "translator/conditions/Quilt.h"
 #include "translator/tables/DataField.h"
 #include "translator/values/NumericType.h"
+#include "translator/values/StandardTypes.h"
 
 namespace translator {
 namespace {
@@ -78,6 +80,19 @@ class QuiltCoverTest : public ::testing::Test {
     return Result;
   }
 
+  // A whole number of the model as a value of the fields: the number itself, or on text fields
+  // a letter that sorts as the number does (b, d, f, ...; upper case one time in two, which a
+  // case-insensitive text type compares as the same).
+  TValue Value(int v) {
+    if (!Texts) return DoubleValue(v);
+    const char Letter = static_cast<char>('b' + 2 * v);
+    return StringValue(std::string(1, Random() % 2 ? Letter : static_cast<char>(Letter - 32)));
+  }
+  int NumberOf(const TValue& V) const {
+    if (!Texts) return static_cast<int>(ValueAsDouble(V));
+    return (std::tolower(static_cast<unsigned char>(ValueAsString(V)[0])) - 'b') / 2;
+  }
+
   std::unique_ptr<TQuiltPatch> MakePatch(const PatchModel& P) {
     auto Patch = std::make_unique<TQuiltPatch>();
     for (int f = 0; f < kFields; ++f) {
@@ -87,9 +102,9 @@ class QuiltCoverTest : public ::testing::Test {
       for (const Interval& I : P.Intervals[f])
         QF->AddBounds(
             I.Start.Infinite ? *MinusInfinity
-                             : MakeFiniteQuiltBound(DoubleValue(I.Start.Value), I.Start.Inclusive),
+                             : MakeFiniteQuiltBound(Value(I.Start.Value), I.Start.Inclusive),
             I.Stop.Infinite ? *PlusInfinity
-                            : MakeFiniteQuiltBound(DoubleValue(I.Stop.Value), I.Stop.Inclusive));
+                            : MakeFiniteQuiltBound(Value(I.Stop.Value), I.Stop.Inclusive));
     }
     return Patch;
   }
@@ -119,9 +134,8 @@ class QuiltCoverTest : public ::testing::Test {
   // The quilt's own patches, read back.
   std::vector<PatchModel> ModelOf(TQuilt& Q) {
     std::vector<PatchModel> Model;
-    auto EndOf = [](const TQuiltBound& B) {
-      return End{B.Infinite ? 0 : static_cast<int>(ValueAsDouble(B.Value)), B.Inclusive,
-                 B.Infinite};
+    auto EndOf = [&](const TQuiltBound& B) {
+      return End{B.Infinite ? 0 : NumberOf(B.Value), B.Inclusive, B.Infinite};
     };
     for (int i = 0; i < Q.PatchCount(); ++i) {
       PatchModel P;
@@ -175,15 +189,31 @@ class QuiltCoverTest : public ::testing::Test {
     return true;
   }
 
+  // Compares and covers random quilts against their models, seen on all fields and on the
+  // first two.
+  void Run();
+
   TDataField X{"", DoubleType}, Y{"", DoubleType}, Z{"", DoubleType};
+  TDataField TX{"", GetStringType(4, false)}, TY{"", GetStringType(4, false)},
+      TZ{"", GetStringType(4, false)};
   std::array<TDataField*, kFields> Fields{&X, &Y, &Z};
+  bool Texts = false;
   std::mt19937 Random{30};
 };
 
-TEST_F(QuiltCoverTest, LargeQuiltsCompareAndCoverAsThePointsTheyAccept) {
+TEST_F(QuiltCoverTest, LargeQuiltsCompareAndCoverAsThePointsTheyAccept) { Run(); }
+
+// Text values are compared by their type, not read as numbers.
+TEST_F(QuiltCoverTest, LargeQuiltsOfTextsCompareAndCoverAsThePointsTheyAccept) {
+  Fields = {&TX, &TY, &TZ};
+  Texts = true;
+  Run();
+}
+
+void QuiltCoverTest::Run() {
   TDataFieldSet OnXY;
-  OnXY.AddField(&X);
-  OnXY.AddField(&Y);
+  OnXY.AddField(Fields[0]);
+  OnXY.AddField(Fields[1]);
   int Related[5] = {};
   for (int Round = 0; Round < 30; ++Round) {
     std::vector<PatchModel> MA, MB;
