@@ -215,6 +215,30 @@ void TPatchHulls::Erase(int Index) {
   ++FDead;
 }
 
+void TPatchHulls::EraseAll(const std::vector<int>& Indices) {
+  std::vector<uint8_t> Gone(FRecords.size());
+  for (int Index : Indices) {
+    Gone[static_cast<size_t>(Index)] = 1;
+    FAlive[FSeqs[static_cast<size_t>(Index)]] = 0;
+    ++FDead;
+  }
+  const size_t FieldCount = FFields.size();
+  size_t Kept = 0;
+  for (size_t i = 0; i < FRecords.size(); ++i) {
+    if (Gone[i]) continue;
+    if (Kept != i) {
+      FRecords[Kept] = FRecords[i];
+      FSeqs[Kept] = FSeqs[i];
+      std::copy_n(FSides.begin() + static_cast<std::ptrdiff_t>(i * FieldCount), FieldCount,
+                  FSides.begin() + static_cast<std::ptrdiff_t>(Kept * FieldCount));
+    }
+    ++Kept;
+  }
+  FRecords.resize(Kept);
+  FSeqs.resize(Kept);
+  FSides.resize(Kept * FieldCount);
+}
+
 void TPatchHulls::Clear() {
   for (uint32_t Seq : FSeqs) FAlive[Seq] = 0;
   FRecords.clear();

@@ -72,6 +72,8 @@ class TPatchHulls {
   // The records follow the patch list: appended, erased and cleared with it.
   void Append(TQuiltPatch* P);
   void Erase(int Index);
+  // Erases the records at Indices (from the last to the first) in one pass.
+  void EraseAll(const std::vector<int>& Indices);
   void Clear();
   const TRecord& Record(int Index) const { return FRecords[static_cast<size_t>(Index)]; }
   // The record's sides (none when no field is kept).

@@ -190,6 +190,12 @@ void TQuilt::DeletePatch(int Index) {
   FPatches.Delete(Index);
 }
 
+void TQuilt::DeletePatches(const std::vector<int>& Indices) {
+  if (Indices.empty()) return;
+  if (FHulls) FHulls->EraseAll(Indices);
+  FPatches.DeleteAll(Indices);
+}
+
 void TQuilt::ClearPatches() {
   if (FHulls) FHulls->Clear();
   FPatches.Clear();
@@ -416,15 +422,24 @@ void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
       const bool Listed = ShortcutsOn && FHulls->MeetCandidates(Q2Bounds, Places);
       const int Total = PatchCount();
       const int Count = Listed ? static_cast<int>(Places.size()) : Total;
-      for (int k = 0; k < Count; ++k) {
-        const int i = Listed ? Places[static_cast<size_t>(k)] : Total - 1 - k;
-        if (!PatchMeets(i, Q2Fields, Q2Sides, Q2Bounds)) continue;
-        std::unique_ptr<TQuiltPatch> Intersection;
-        if (TQuiltPatch::SubtractPatch(Patches(i), Q2, Pieces, Intersection)) {
-          Overlap = true;
-          DeletePatch(i);
+      // The patches cut go once the walk is done, in one pass: the walk goes down the list, so
+      // the places it has still to visit do not move meanwhile.
+      std::vector<int> Cut;
+      try {
+        for (int k = 0; k < Count; ++k) {
+          const int i = Listed ? Places[static_cast<size_t>(k)] : Total - 1 - k;
+          if (!PatchMeets(i, Q2Fields, Q2Sides, Q2Bounds)) continue;
+          std::unique_ptr<TQuiltPatch> Intersection;
+          if (TQuiltPatch::SubtractPatch(Patches(i), Q2, Pieces, Intersection)) {
+            Overlap = true;
+            Cut.push_back(i);
+          }
         }
+      } catch (...) {
+        DeletePatches(Cut);
+        throw;
       }
+      DeletePatches(Cut);
     }
     for (auto& Piece : Pieces) AddPatch(std::move(Piece));
   } catch (...) {

@@ -119,6 +119,8 @@ class TQuilt : public TCustomQuilt {
   static void Release(TQuiltPatch* Patch);
   // Deletes the patch at Index (and its bounds record while a subtraction keeps them).
   void DeletePatch(int Index);
+  // Deletes the patches at Indices (from the last to the first) in one pass.
+  void DeletePatches(const std::vector<int>& Indices);
   void ClearPatches();
   // The records of every patch's outermost bounds on the given fields and on those of the
   // quilt, kept while a subtraction runs (see TPatchHulls); the values of Others' patches are

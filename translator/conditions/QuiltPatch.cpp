@@ -1,5 +1,7 @@
 #include "translator/conditions/QuiltPatch.h"
 
+#include <algorithm>
+
 #include "translator/conditions/Quilt.h"
 #include "translator/rows/DataRow.h"
 #include "translator/rows/GetRows.h"
@@ -442,6 +444,19 @@ void TQuiltPatchList::Delete(int Index) {
   std::unique_ptr<TQuiltPatch> Gone = std::move(FItems[static_cast<size_t>(Index)]);
   FItems.erase(FItems.begin() + Index);
   Gone.reset();
+  Changed();
+}
+
+void TQuiltPatchList::DeleteAll(const std::vector<int>& Indices) {
+  // Out of the list before they go, in the order given.
+  std::vector<std::unique_ptr<TQuiltPatch>> Gone;
+  Gone.reserve(Indices.size());
+  for (int Index : Indices) {
+    (void)Items(Index);  // checks the index
+    Gone.push_back(std::move(FItems[static_cast<size_t>(Index)]));
+  }
+  FItems.erase(std::remove(FItems.begin(), FItems.end(), nullptr), FItems.end());
+  for (auto& Patch : Gone) Patch.reset();
   Changed();
 }
 
