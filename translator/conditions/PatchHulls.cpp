@@ -195,6 +195,7 @@ TPatchHulls::TOutline TPatchHulls::Outline(TQuiltPatch* P) const {
 void TPatchHulls::Append(TQuiltPatch* P) { AppendRecord(P, nullptr); }
 
 void TPatchHulls::AppendRecord(TQuiltPatch* P, const int32_t* Keys) {
+  // Records stay where they are made, by number: erasing one moves only the numbers.
   FRecords.emplace_back();
   FSides.resize(FSides.size() + FFields.size());
   TSide* Sides = FSides.data() + (FSides.size() - FFields.size());
@@ -208,41 +209,24 @@ void TPatchHulls::AppendRecord(TQuiltPatch* P, const int32_t* Keys) {
 
 void TPatchHulls::Erase(int Index) {
   FAlive[FSeqs[static_cast<size_t>(Index)]] = 0;
-  FRecords.erase(FRecords.begin() + Index);
-  const auto First = FSides.begin() + static_cast<std::ptrdiff_t>(Index * FFields.size());
-  FSides.erase(First, First + static_cast<std::ptrdiff_t>(FFields.size()));
   FSeqs.erase(FSeqs.begin() + Index);
   ++FDead;
 }
 
 void TPatchHulls::EraseAll(const std::vector<int>& Indices) {
-  std::vector<uint8_t> Gone(FRecords.size());
+  size_t First = FSeqs.size();
   for (int Index : Indices) {
-    Gone[static_cast<size_t>(Index)] = 1;
     FAlive[FSeqs[static_cast<size_t>(Index)]] = 0;
+    First = std::min(First, static_cast<size_t>(Index));
     ++FDead;
   }
-  const size_t FieldCount = FFields.size();
-  size_t Kept = 0;
-  for (size_t i = 0; i < FRecords.size(); ++i) {
-    if (Gone[i]) continue;
-    if (Kept != i) {
-      FRecords[Kept] = FRecords[i];
-      FSeqs[Kept] = FSeqs[i];
-      std::copy_n(FSides.begin() + static_cast<std::ptrdiff_t>(i * FieldCount), FieldCount,
-                  FSides.begin() + static_cast<std::ptrdiff_t>(Kept * FieldCount));
-    }
-    ++Kept;
-  }
-  FRecords.resize(Kept);
-  FSeqs.resize(Kept);
-  FSides.resize(Kept * FieldCount);
+  FSeqs.erase(std::remove_if(FSeqs.begin() + static_cast<std::ptrdiff_t>(First), FSeqs.end(),
+                             [&](uint32_t Seq) { return !FAlive[Seq]; }),
+              FSeqs.end());
 }
 
 void TPatchHulls::Clear() {
   for (uint32_t Seq : FSeqs) FAlive[Seq] = 0;
-  FRecords.clear();
-  FSides.clear();
   FSeqs.clear();
   FIndexed = false;
 }
@@ -329,7 +313,7 @@ void TPatchHulls::Reindex() {
     I.Buckets.resize(static_cast<size_t>((Line + I.Width - 1) / I.Width));
   }
   for (size_t i = 0; i < FSeqs.size(); ++i)
-    Index(FSeqs[i], FRecords[i], Sides(static_cast<int>(i)));
+    Index(FSeqs[i], Record(static_cast<int>(i)), Sides(static_cast<int>(i)));
   FDead = 0;
   FIndexedFor = Live();
   FIndexed = true;

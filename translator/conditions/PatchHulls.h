@@ -75,11 +75,13 @@ class TPatchHulls {
   // Erases the records at Indices (from the last to the first) in one pass.
   void EraseAll(const std::vector<int>& Indices);
   void Clear();
-  const TRecord& Record(int Index) const { return FRecords[static_cast<size_t>(Index)]; }
+  const TRecord& Record(int Index) const { return FRecords[FSeqs[static_cast<size_t>(Index)]]; }
   // The record's sides (none when no field is kept).
-  TSide* Sides(int Index) { return FSides.data() + static_cast<size_t>(Index) * FFields.size(); }
+  TSide* Sides(int Index) {
+    return FSides.data() + static_cast<size_t>(FSeqs[static_cast<size_t>(Index)]) * FFields.size();
+  }
   const TSide* Sides(int Index) const {
-    return FSides.data() + static_cast<size_t>(Index) * FFields.size();
+    return FSides.data() + static_cast<size_t>(FSeqs[static_cast<size_t>(Index)]) * FFields.size();
   }
 
   // The patch at Index and N (both usable) surely cannot merge: two fields lie apart, or one
@@ -145,10 +147,10 @@ class TPatchHulls {
   size_t OverlapCount(size_t Field, const TSide& O) const;
   size_t ExactCount(size_t Field, const TSide& O) const;
   void CollectExact(size_t Field, const TSide& O);
-  size_t Live() const { return FRecords.size(); }
+  size_t Live() const { return FSeqs.size(); }
 
   std::vector<TDataField*> FFields;
-  std::vector<TRecord> FRecords;
+  std::vector<TRecord> FRecords;             // by number, erased ones included
   std::vector<TSide> FSides;                 // the records' sides, FFields.size() per record
   std::vector<uint32_t> FSeqs;               // each record's number, ascending with its place
   std::vector<std::vector<TValue>> FRanked;  // per field, its values in order

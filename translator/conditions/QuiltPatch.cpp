@@ -451,11 +451,13 @@ void TQuiltPatchList::DeleteAll(const std::vector<int>& Indices) {
   // Out of the list before they go, in the order given.
   std::vector<std::unique_ptr<TQuiltPatch>> Gone;
   Gone.reserve(Indices.size());
+  int First = Count();
   for (int Index : Indices) {
     (void)Items(Index);  // checks the index
     Gone.push_back(std::move(FItems[static_cast<size_t>(Index)]));
+    First = std::min(First, Index);
   }
-  FItems.erase(std::remove(FItems.begin(), FItems.end(), nullptr), FItems.end());
+  FItems.erase(std::remove(FItems.begin() + First, FItems.end(), nullptr), FItems.end());
   for (auto& Patch : Gone) Patch.reset();
   Changed();
 }
