@@ -18,7 +18,10 @@ constexpr size_t kMinDead = 64;
 
 TPatchHulls::TPatchHulls(std::vector<TDataField*> Fields, const std::vector<TQuiltPatch*>& Own,
                          const std::vector<TQuiltPatch*>& Others, bool Rank)
-    : FFields(std::move(Fields)), FRanked(FFields.size()), FIndex(FFields.size()) {
+    : FFields(std::move(Fields)),
+      FRanked(FFields.size()),
+      FRankedNumbers(FFields.size()),
+      FIndex(FFields.size()) {
   if (!Rank) {
     for (TQuiltPatch* P : Own) Append(P);
     return;
@@ -82,8 +85,10 @@ TPatchHulls::TPatchHulls(std::vector<TDataField*> Fields, const std::vector<TQui
     const TEntry* Last = nullptr;
     for (const TEntry& E : Sorted) {
       if (!Last || (Numbers ? Last->Number != E.Number
-                            : CompareQuiltValues(Type, Values.back(), *E.Value) != 0))
+                            : CompareQuiltValues(Type, Values.back(), *E.Value) != 0)) {
         Values.push_back(*E.Value);
+        if (Numbers) FRankedNumbers[f].push_back(E.Number);
+      }
       Last = &E;
       if (E.Key < 0) continue;
       const int32_t r = static_cast<int32_t>(Values.size()) - 1;
@@ -122,6 +127,15 @@ int32_t TPatchHulls::RankOf(size_t Field, const TValue& Value) const {
   const std::vector<TValue>& Values = FRanked[Field];
   if (Values.empty()) return -1;
   const TDataType& Type = TDataType::Existing(FFields[Field]->DataType());
+  // Values ranked as numbers are searched as numbers; a value that is no number of the type
+  // is searched by the type's comparison.
+  const std::vector<int64_t>& Numbers = FRankedNumbers[Field];
+  int64_t Number;
+  if (!Numbers.empty() && QuiltNumberOf(Type, Value, Number)) {
+    const auto At = std::lower_bound(Numbers.begin(), Numbers.end(), Number);
+    if (At == Numbers.end() || *At != Number) return -1;
+    return static_cast<int32_t>(At - Numbers.begin());
+  }
   const auto It = std::partition_point(Values.begin(), Values.end(), [&](const TValue& V) {
     return CompareQuiltValues(Type, V, Value) < 0;
   });

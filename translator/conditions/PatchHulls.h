@@ -154,7 +154,9 @@ class TPatchHulls {
   std::vector<TSide> FSides;                 // the records' sides, FFields.size() per record
   std::vector<uint32_t> FSeqs;               // each record's number, ascending with its place
   std::vector<std::vector<TValue>> FRanked;  // per field, its values in order
-  bool FRanking = false;                     // the values were ranked
+  // Per field whose values were ranked as numbers (QuiltNumberOf), their numbers; else empty.
+  std::vector<std::vector<int64_t>> FRankedNumbers;
+  bool FRanking = false;  // the values were ranked
   std::vector<TFieldIndex> FIndex;
   // The noted places of the other operand's patches' bounds, two per field: each patch (in
   // address order) with the offset of its places in FOtherKeys.
