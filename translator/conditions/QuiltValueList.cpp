@@ -53,19 +53,12 @@ size_t TQuiltValueList::BlockOf(int Index) const {
   return FLastBlock = static_cast<size_t>(it - FFirst.begin()) - 1;
 }
 
-const TQuiltValueList::TEntry& TQuiltValueList::Entry(int Index) const {
+const TQuiltValueList::TEntry& TQuiltValueList::EntryInBlocks(int Index) const {
   const size_t b = BlockOf(Index);
   return FBlocks[b][static_cast<size_t>(Index - FirstOf(b))];
 }
 
-TQuiltValueList::TEntry& TQuiltValueList::Entry(int Index) {
-  const size_t b = BlockOf(Index);
-  return FBlocks[b][static_cast<size_t>(Index - FirstOf(b))];
-}
-
-void TQuiltValueList::CheckIndex(int Index) const {
-  if (Index < 0 || Index >= FCount) throw Exception(kListIndexError);
-}
+void TQuiltValueList::RaiseIndexError() { throw Exception(kListIndexError); }
 
 void TQuiltValueList::Renumber(size_t FromBlock) {
   FFirst.resize(FBlocks.size());
@@ -171,17 +164,11 @@ bool TQuiltValueList::Find(const TQuiltBound& Bound, int& Index) const {
   return Index < FCount && CompareBounds(Entry(Index).Start, Bound) == 0;
 }
 
-const TQuiltBound& TQuiltValueList::Get(int Index) const {
-  CheckIndex(Index);
-  return Entry(Index).Start;
-}
-
-const TQuiltBound& TQuiltValueList::Get2(int Index) const {
+void TQuiltValueList::Get2Failed(int Index) const {
   RTL_ASSERT(
       Index >= 0 && Index < FCount,
       "TQuiltValueList.Get2: (Index >= 0) and (Index < FCount), Index: " + std::to_string(Index));
   CheckIndex(Index);
-  return Entry(Index).End;
 }
 
 void TQuiltValueList::PutStart(int Index, const TQuiltBound& Bound) {

@@ -41,8 +41,16 @@ class TQuiltValueList : public platform::rtl::TObject {
   // Halving over the starts by position: true with the index of a start at Bound's position,
   // else false with the index where such a start would go.
   bool Find(const TQuiltBound& Bound, int& Index) const;
-  const TQuiltBound& Get(int Index) const;   // an entry's start
-  const TQuiltBound& Get2(int Index) const;  // an entry's end
+  // An entry's start.
+  const TQuiltBound& Get(int Index) const {
+    CheckIndex(Index);
+    return Entry(Index).Start;
+  }
+  // An entry's end.
+  const TQuiltBound& Get2(int Index) const {
+    if (Index < 0 || Index >= FCount) Get2Failed(Index);
+    return Entry(Index).End;
+  }
   void PutStart(int Index, const TQuiltBound& Bound);
   void PutEnd(int Index, const TQuiltBound& Bound);
   // Inserts (Bound, Bound) at its place; a start already there with the same inclusiveness
@@ -139,10 +147,21 @@ class TQuiltValueList : public platform::rtl::TObject {
   bool Multi() const { return FBlocks.size() > 1; }
   int FirstOf(size_t Block) const { return Multi() ? FFirst[Block] : 0; }
   // The entry at a valid index.
-  const TEntry& Entry(int Index) const;
-  TEntry& Entry(int Index);
+  // Most lists are one block: the entry is read in place, the blocks are searched otherwise.
+  const TEntry& Entry(int Index) const {
+    return Multi() ? EntryInBlocks(Index) : FBlocks[0][static_cast<size_t>(Index)];
+  }
+  TEntry& Entry(int Index) {
+    return const_cast<TEntry&>(static_cast<const TQuiltValueList*>(this)->Entry(Index));
+  }
+  const TEntry& EntryInBlocks(int Index) const;
+  void CheckIndex(int Index) const {
+    if (Index < 0 || Index >= FCount) RaiseIndexError();
+  }
+  [[noreturn]] static void RaiseIndexError();
+  // The assertion and the index error of Get2.
+  void Get2Failed(int Index) const;
   size_t BlockOf(int Index) const;
-  void CheckIndex(int Index) const;
   void Insert(int Index, TEntry Item);
   void SetStart(int Index, const TQuiltBound& Bound);
   void Remove(int First, int Last);  // entries First to Last, without notification
