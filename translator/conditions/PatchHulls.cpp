@@ -303,12 +303,12 @@ void TPatchHulls::Index(uint32_t Seq, const TRecord& R, const TSide* Sides) {
     } else if (!S.Ranked) {
       I.Unranked.push_back(Seq);
     } else {
-      I.Exact[static_cast<uint64_t>(S.LoKey) << 32 | static_cast<uint32_t>(S.HiKey)].push_back(Seq);
+      I.Push(I.Exact[static_cast<uint64_t>(S.LoKey) << 32 | static_cast<uint32_t>(S.HiKey)], Seq);
       const int32_t First = S.LoKey / I.Width, Last = S.HiKey / I.Width;
       if (Last - First >= kMaxSpan) {
         I.Wide.push_back(Seq);
       } else {
-        for (int32_t b = First; b <= Last; ++b) I.Buckets[static_cast<size_t>(b)].push_back(Seq);
+        for (int32_t b = First; b <= Last; ++b) I.Push(I.Buckets[static_cast<size_t>(b)], Seq);
       }
     }
   }
@@ -325,6 +325,7 @@ void TPatchHulls::Reindex() {
     const int32_t Count = std::min(Line, Wanted);
     I.Width = (Line + Count - 1) / Count;
     I.Buckets.resize(static_cast<size_t>((Line + I.Width - 1) / I.Width));
+    I.Exact.reserve(Live());
   }
   for (size_t i = 0; i < FSeqs.size(); ++i)
     Index(FSeqs[i], Record(static_cast<int>(i)), Sides(static_cast<int>(i)));
@@ -342,12 +343,18 @@ void TPatchHulls::Begin() {
   FFound.clear();
 }
 
+void TPatchHulls::CollectOne(uint32_t Seq) {
+  if (!FAlive[Seq] || FMark[Seq] == FQuery) return;
+  FMark[Seq] = FQuery;
+  FFound.push_back(Seq);
+}
+
 void TPatchHulls::Collect(const std::vector<uint32_t>& List) {
-  for (uint32_t Seq : List) {
-    if (!FAlive[Seq] || FMark[Seq] == FQuery) continue;
-    FMark[Seq] = FQuery;
-    FFound.push_back(Seq);
-  }
+  for (uint32_t Seq : List) CollectOne(Seq);
+}
+
+void TPatchHulls::Collect(const TFieldIndex& I, const TChain& Chain) {
+  for (uint32_t l = Chain.Head; l != kEnd; l = I.Links[l].Next) CollectOne(I.Links[l].Seq);
 }
 
 size_t TPatchHulls::OverlapCount(size_t Field, const TSide& O) const {
@@ -357,7 +364,7 @@ size_t TPatchHulls::OverlapCount(size_t Field, const TSide& O) const {
   const int32_t First = O.LoKey / I.Width, Last = O.HiKey / I.Width;
   if (Last - First >= kMaxBuckets) return kUnknown;
   size_t Count = I.Free.size() + I.Unranked.size() + I.Wide.size();
-  for (int32_t b = First; b <= Last; ++b) Count += I.Buckets[static_cast<size_t>(b)].size();
+  for (int32_t b = First; b <= Last; ++b) Count += I.Buckets[static_cast<size_t>(b)].Count;
   return Count;
 }
 
@@ -386,7 +393,7 @@ bool TPatchHulls::Overlapping(const TOutline& O) {
   Collect(I.Unranked);
   Collect(I.Wide);
   for (int32_t b = S.LoKey / I.Width; b <= S.HiKey / I.Width; ++b)
-    Collect(I.Buckets[static_cast<size_t>(b)]);
+    Collect(I, I.Buckets[static_cast<size_t>(b)]);
   return true;
 }
 
@@ -396,7 +403,7 @@ size_t TPatchHulls::ExactCount(size_t Field, const TSide& O) const {
   if (!O.Ranked) return static_cast<size_t>(-1);
   const auto It =
       I.Exact.find(static_cast<uint64_t>(O.LoKey) << 32 | static_cast<uint32_t>(O.HiKey));
-  return I.Unranked.size() + (It == I.Exact.end() ? 0 : It->second.size());
+  return I.Unranked.size() + (It == I.Exact.end() ? 0 : It->second.Count);
 }
 
 void TPatchHulls::CollectExact(size_t Field, const TSide& O) {
@@ -408,7 +415,7 @@ void TPatchHulls::CollectExact(size_t Field, const TSide& O) {
   Collect(I.Unranked);
   const auto It =
       I.Exact.find(static_cast<uint64_t>(O.LoKey) << 32 | static_cast<uint32_t>(O.HiKey));
-  if (It != I.Exact.end()) Collect(It->second);
+  if (It != I.Exact.end()) Collect(I, It->second);
 }
 
 void TPatchHulls::Places(std::vector<int>& Result) {

@@ -123,11 +123,27 @@ class TPatchHulls {
   // ranked line with the records whose range reaches into each, and the records by their exact
   // range. Records whose bounds cannot speak for them are listed apart. Erased records stay
   // listed until the lists are made anew; the lists are made on the first query.
+  // The buckets and the exact ranges list their records through one array of links per field,
+  // each list its first link and its length: no list has storage of its own.
+  static constexpr uint32_t kEnd = UINT32_MAX;
+  struct TChain {
+    uint32_t Head = kEnd;
+    uint32_t Count = 0;
+  };
+  struct TLink {
+    uint32_t Seq, Next;
+  };
   struct TFieldIndex {
     std::vector<uint32_t> Free, Absent, Unranked, Wide;
-    std::vector<std::vector<uint32_t>> Buckets;
+    std::vector<TChain> Buckets;
     int32_t Width = 1;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> Exact;
+    std::unordered_map<uint64_t, TChain> Exact;
+    std::vector<TLink> Links;
+    void Push(TChain& Chain, uint32_t Seq) {
+      Links.push_back({Seq, Chain.Head});
+      Chain.Head = static_cast<uint32_t>(Links.size() - 1);
+      ++Chain.Count;
+    }
   };
   void Index(uint32_t Seq, const TRecord& R, const TSide* Sides);
   void Reindex();
@@ -139,8 +155,10 @@ class TPatchHulls {
   // Lists the records that may overlap O on the field of the fewest such records; false when no
   // field narrows them to half of the records or less.
   bool Overlapping(const TOutline& O);
-  // Lists the live records of List not listed yet.
+  // Lists the live records of List (or of a chain of I's links) not listed yet.
   void Collect(const std::vector<uint32_t>& List);
+  void Collect(const TFieldIndex& I, const TChain& Chain);
+  void CollectOne(uint32_t Seq);
   // The listed records' places, from the last to the first.
   void Places(std::vector<int>& Result);
   // How many records a field's lists name for O's side (at most), -1 when they cannot tell.
