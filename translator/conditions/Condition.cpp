@@ -162,10 +162,10 @@ void TQuiltOperand::Disown() { (void)FHeld.release(); }
 void TCommonQuilt::CheckFree(std::unique_ptr<TCommonQuilt>& Self, TQuiltOperand* Other,
                              const char* Operation) {
   RTL_ASSERT(Self != nullptr, std::string("TCommonQuilt.") + Operation + ": Self <> nil");
-  const std::string Name = Self->ClassName() + "." + Operation;
   const bool SelfHeld = Self->Owner() != nullptr;
   const bool OtherHeld = Other && Other->Held() && Other->Get()->Owner() != nullptr;
   if (!SelfHeld && !OtherHeld) return;
+  const std::string Name = Self->ClassName() + "." + Operation;
   if (SelfHeld) (void)Self.release();
   if (OtherHeld) Other->Disown();
   throw Exception(Name + (SelfHeld ? ": the receiver" : ": Other") +

@@ -18,7 +18,10 @@ constexpr size_t kMinDead = 64;
 
 TPatchHulls::TPatchHulls(std::vector<TDataField*> Fields, const std::vector<TQuiltPatch*>& Own,
                          const std::vector<TQuiltPatch*>& Others, bool Rank)
-    : FFields(std::move(Fields)), FRanked(FFields.size()), FIndex(FFields.size()) {
+    : FFields(std::move(Fields)),
+      FRanked(FFields.size()),
+      FRankedNumbers(FFields.size()),
+      FIndex(FFields.size()) {
   if (!Rank) {
     for (TQuiltPatch* P : Own) Append(P);
     return;
@@ -36,6 +39,7 @@ TPatchHulls::TPatchHulls(std::vector<TDataField*> Fields, const std::vector<TQui
     const TValue* Value;
     int32_t Key;  // the slot of a patch's outermost bound in Keys, -1 for the others
     bool Start, Inclusive;
+    int64_t Number = 0;  // the value's own number, where the sort reads numbers
   };
   std::vector<TEntry> Sorted;
   for (size_t f = 0; f < FieldCount; ++f) {
@@ -62,12 +66,30 @@ TPatchHulls::TPatchHulls(std::vector<TDataField*> Fields, const std::vector<TQui
     }
     if (Sorted.empty()) continue;
     const TDataType& Type = TDataType::Existing(FFields[f]->DataType());
-    std::sort(Sorted.begin(), Sorted.end(), [&](const TEntry& A, const TEntry& B) {
-      return Type.Compare(*A.Value, *B.Value) < 0;
-    });
+    // Values of a standard number type, all its own, are sorted as their numbers, read once
+    // into the entries: whole numbers as they are, doubles as integers that order as they do.
+    bool Numbers = true;
+    for (TEntry& E : Sorted)
+      if (!QuiltNumberOf(Type, *E.Value, E.Number)) {
+        Numbers = false;
+        break;
+      }
+    if (Numbers)
+      std::sort(Sorted.begin(), Sorted.end(),
+                [](const TEntry& A, const TEntry& B) { return A.Number < B.Number; });
+    else
+      std::sort(Sorted.begin(), Sorted.end(), [&](const TEntry& A, const TEntry& B) {
+        return CompareQuiltValues(Type, *A.Value, *B.Value) < 0;
+      });
     std::vector<TValue>& Values = FRanked[f];
+    const TEntry* Last = nullptr;
     for (const TEntry& E : Sorted) {
-      if (Values.empty() || Type.Compare(Values.back(), *E.Value) != 0) Values.push_back(*E.Value);
+      if (!Last || (Numbers ? Last->Number != E.Number
+                            : CompareQuiltValues(Type, Values.back(), *E.Value) != 0)) {
+        Values.push_back(*E.Value);
+        if (Numbers) FRankedNumbers[f].push_back(E.Number);
+      }
+      Last = &E;
       if (E.Key < 0) continue;
       const int32_t r = static_cast<int32_t>(Values.size()) - 1;
       Keys[static_cast<size_t>(E.Key)] =
@@ -105,9 +127,19 @@ int32_t TPatchHulls::RankOf(size_t Field, const TValue& Value) const {
   const std::vector<TValue>& Values = FRanked[Field];
   if (Values.empty()) return -1;
   const TDataType& Type = TDataType::Existing(FFields[Field]->DataType());
-  const auto It = std::partition_point(Values.begin(), Values.end(),
-                                       [&](const TValue& V) { return Type.Compare(V, Value) < 0; });
-  if (It == Values.end() || Type.Compare(*It, Value) != 0) return -1;
+  // Values ranked as numbers are searched as numbers; a value that is no number of the type
+  // is searched by the type's comparison.
+  const std::vector<int64_t>& Numbers = FRankedNumbers[Field];
+  int64_t Number;
+  if (!Numbers.empty() && QuiltNumberOf(Type, Value, Number)) {
+    const auto At = std::lower_bound(Numbers.begin(), Numbers.end(), Number);
+    if (At == Numbers.end() || *At != Number) return -1;
+    return static_cast<int32_t>(At - Numbers.begin());
+  }
+  const auto It = std::partition_point(Values.begin(), Values.end(), [&](const TValue& V) {
+    return CompareQuiltValues(Type, V, Value) < 0;
+  });
+  if (It == Values.end() || CompareQuiltValues(Type, *It, Value) != 0) return -1;
   return static_cast<int32_t>(It - Values.begin());
 }
 
@@ -177,6 +209,7 @@ TPatchHulls::TOutline TPatchHulls::Outline(TQuiltPatch* P) const {
 void TPatchHulls::Append(TQuiltPatch* P) { AppendRecord(P, nullptr); }
 
 void TPatchHulls::AppendRecord(TQuiltPatch* P, const int32_t* Keys) {
+  // Records stay where they are made, by number: erasing one moves only the numbers.
   FRecords.emplace_back();
   FSides.resize(FSides.size() + FFields.size());
   TSide* Sides = FSides.data() + (FSides.size() - FFields.size());
@@ -190,17 +223,24 @@ void TPatchHulls::AppendRecord(TQuiltPatch* P, const int32_t* Keys) {
 
 void TPatchHulls::Erase(int Index) {
   FAlive[FSeqs[static_cast<size_t>(Index)]] = 0;
-  FRecords.erase(FRecords.begin() + Index);
-  const auto First = FSides.begin() + static_cast<std::ptrdiff_t>(Index * FFields.size());
-  FSides.erase(First, First + static_cast<std::ptrdiff_t>(FFields.size()));
   FSeqs.erase(FSeqs.begin() + Index);
   ++FDead;
 }
 
+void TPatchHulls::EraseAll(const std::vector<int>& Indices) {
+  size_t First = FSeqs.size();
+  for (int Index : Indices) {
+    FAlive[FSeqs[static_cast<size_t>(Index)]] = 0;
+    First = std::min(First, static_cast<size_t>(Index));
+    ++FDead;
+  }
+  FSeqs.erase(std::remove_if(FSeqs.begin() + static_cast<std::ptrdiff_t>(First), FSeqs.end(),
+                             [&](uint32_t Seq) { return !FAlive[Seq]; }),
+              FSeqs.end());
+}
+
 void TPatchHulls::Clear() {
   for (uint32_t Seq : FSeqs) FAlive[Seq] = 0;
-  FRecords.clear();
-  FSides.clear();
   FSeqs.clear();
   FIndexed = false;
 }
@@ -263,12 +303,12 @@ void TPatchHulls::Index(uint32_t Seq, const TRecord& R, const TSide* Sides) {
     } else if (!S.Ranked) {
       I.Unranked.push_back(Seq);
     } else {
-      I.Exact[static_cast<uint64_t>(S.LoKey) << 32 | static_cast<uint32_t>(S.HiKey)].push_back(Seq);
+      I.Push(I.Exact[static_cast<uint64_t>(S.LoKey) << 32 | static_cast<uint32_t>(S.HiKey)], Seq);
       const int32_t First = S.LoKey / I.Width, Last = S.HiKey / I.Width;
       if (Last - First >= kMaxSpan) {
         I.Wide.push_back(Seq);
       } else {
-        for (int32_t b = First; b <= Last; ++b) I.Buckets[static_cast<size_t>(b)].push_back(Seq);
+        for (int32_t b = First; b <= Last; ++b) I.Push(I.Buckets[static_cast<size_t>(b)], Seq);
       }
     }
   }
@@ -285,9 +325,10 @@ void TPatchHulls::Reindex() {
     const int32_t Count = std::min(Line, Wanted);
     I.Width = (Line + Count - 1) / Count;
     I.Buckets.resize(static_cast<size_t>((Line + I.Width - 1) / I.Width));
+    I.Exact.reserve(Live());
   }
   for (size_t i = 0; i < FSeqs.size(); ++i)
-    Index(FSeqs[i], FRecords[i], Sides(static_cast<int>(i)));
+    Index(FSeqs[i], Record(static_cast<int>(i)), Sides(static_cast<int>(i)));
   FDead = 0;
   FIndexedFor = Live();
   FIndexed = true;
@@ -302,12 +343,18 @@ void TPatchHulls::Begin() {
   FFound.clear();
 }
 
+void TPatchHulls::CollectOne(uint32_t Seq) {
+  if (!FAlive[Seq] || FMark[Seq] == FQuery) return;
+  FMark[Seq] = FQuery;
+  FFound.push_back(Seq);
+}
+
 void TPatchHulls::Collect(const std::vector<uint32_t>& List) {
-  for (uint32_t Seq : List) {
-    if (!FAlive[Seq] || FMark[Seq] == FQuery) continue;
-    FMark[Seq] = FQuery;
-    FFound.push_back(Seq);
-  }
+  for (uint32_t Seq : List) CollectOne(Seq);
+}
+
+void TPatchHulls::Collect(const TFieldIndex& I, const TChain& Chain) {
+  for (uint32_t l = Chain.Head; l != kEnd; l = I.Links[l].Next) CollectOne(I.Links[l].Seq);
 }
 
 size_t TPatchHulls::OverlapCount(size_t Field, const TSide& O) const {
@@ -317,7 +364,7 @@ size_t TPatchHulls::OverlapCount(size_t Field, const TSide& O) const {
   const int32_t First = O.LoKey / I.Width, Last = O.HiKey / I.Width;
   if (Last - First >= kMaxBuckets) return kUnknown;
   size_t Count = I.Free.size() + I.Unranked.size() + I.Wide.size();
-  for (int32_t b = First; b <= Last; ++b) Count += I.Buckets[static_cast<size_t>(b)].size();
+  for (int32_t b = First; b <= Last; ++b) Count += I.Buckets[static_cast<size_t>(b)].Count;
   return Count;
 }
 
@@ -346,7 +393,7 @@ bool TPatchHulls::Overlapping(const TOutline& O) {
   Collect(I.Unranked);
   Collect(I.Wide);
   for (int32_t b = S.LoKey / I.Width; b <= S.HiKey / I.Width; ++b)
-    Collect(I.Buckets[static_cast<size_t>(b)]);
+    Collect(I, I.Buckets[static_cast<size_t>(b)]);
   return true;
 }
 
@@ -356,7 +403,7 @@ size_t TPatchHulls::ExactCount(size_t Field, const TSide& O) const {
   if (!O.Ranked) return static_cast<size_t>(-1);
   const auto It =
       I.Exact.find(static_cast<uint64_t>(O.LoKey) << 32 | static_cast<uint32_t>(O.HiKey));
-  return I.Unranked.size() + (It == I.Exact.end() ? 0 : It->second.size());
+  return I.Unranked.size() + (It == I.Exact.end() ? 0 : It->second.Count);
 }
 
 void TPatchHulls::CollectExact(size_t Field, const TSide& O) {
@@ -368,7 +415,7 @@ void TPatchHulls::CollectExact(size_t Field, const TSide& O) {
   Collect(I.Unranked);
   const auto It =
       I.Exact.find(static_cast<uint64_t>(O.LoKey) << 32 | static_cast<uint32_t>(O.HiKey));
-  if (It != I.Exact.end()) Collect(It->second);
+  if (It != I.Exact.end()) Collect(I, It->second);
 }
 
 void TPatchHulls::Places(std::vector<int>& Result) {

@@ -72,12 +72,16 @@ class TPatchHulls {
   // The records follow the patch list: appended, erased and cleared with it.
   void Append(TQuiltPatch* P);
   void Erase(int Index);
+  // Erases the records at Indices (from the last to the first) in one pass.
+  void EraseAll(const std::vector<int>& Indices);
   void Clear();
-  const TRecord& Record(int Index) const { return FRecords[static_cast<size_t>(Index)]; }
+  const TRecord& Record(int Index) const { return FRecords[FSeqs[static_cast<size_t>(Index)]]; }
   // The record's sides (none when no field is kept).
-  TSide* Sides(int Index) { return FSides.data() + static_cast<size_t>(Index) * FFields.size(); }
+  TSide* Sides(int Index) {
+    return FSides.data() + static_cast<size_t>(FSeqs[static_cast<size_t>(Index)]) * FFields.size();
+  }
   const TSide* Sides(int Index) const {
-    return FSides.data() + static_cast<size_t>(Index) * FFields.size();
+    return FSides.data() + static_cast<size_t>(FSeqs[static_cast<size_t>(Index)]) * FFields.size();
   }
 
   // The patch at Index and N (both usable) surely cannot merge: two fields lie apart, or one
@@ -119,11 +123,27 @@ class TPatchHulls {
   // ranked line with the records whose range reaches into each, and the records by their exact
   // range. Records whose bounds cannot speak for them are listed apart. Erased records stay
   // listed until the lists are made anew; the lists are made on the first query.
+  // The buckets and the exact ranges list their records through one array of links per field,
+  // each list its first link and its length: no list has storage of its own.
+  static constexpr uint32_t kEnd = UINT32_MAX;
+  struct TChain {
+    uint32_t Head = kEnd;
+    uint32_t Count = 0;
+  };
+  struct TLink {
+    uint32_t Seq, Next;
+  };
   struct TFieldIndex {
     std::vector<uint32_t> Free, Absent, Unranked, Wide;
-    std::vector<std::vector<uint32_t>> Buckets;
+    std::vector<TChain> Buckets;
     int32_t Width = 1;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> Exact;
+    std::unordered_map<uint64_t, TChain> Exact;
+    std::vector<TLink> Links;
+    void Push(TChain& Chain, uint32_t Seq) {
+      Links.push_back({Seq, Chain.Head});
+      Chain.Head = static_cast<uint32_t>(Links.size() - 1);
+      ++Chain.Count;
+    }
   };
   void Index(uint32_t Seq, const TRecord& R, const TSide* Sides);
   void Reindex();
@@ -135,22 +155,26 @@ class TPatchHulls {
   // Lists the records that may overlap O on the field of the fewest such records; false when no
   // field narrows them to half of the records or less.
   bool Overlapping(const TOutline& O);
-  // Lists the live records of List not listed yet.
+  // Lists the live records of List (or of a chain of I's links) not listed yet.
   void Collect(const std::vector<uint32_t>& List);
+  void Collect(const TFieldIndex& I, const TChain& Chain);
+  void CollectOne(uint32_t Seq);
   // The listed records' places, from the last to the first.
   void Places(std::vector<int>& Result);
   // How many records a field's lists name for O's side (at most), -1 when they cannot tell.
   size_t OverlapCount(size_t Field, const TSide& O) const;
   size_t ExactCount(size_t Field, const TSide& O) const;
   void CollectExact(size_t Field, const TSide& O);
-  size_t Live() const { return FRecords.size(); }
+  size_t Live() const { return FSeqs.size(); }
 
   std::vector<TDataField*> FFields;
-  std::vector<TRecord> FRecords;
+  std::vector<TRecord> FRecords;             // by number, erased ones included
   std::vector<TSide> FSides;                 // the records' sides, FFields.size() per record
   std::vector<uint32_t> FSeqs;               // each record's number, ascending with its place
   std::vector<std::vector<TValue>> FRanked;  // per field, its values in order
-  bool FRanking = false;                     // the values were ranked
+  // Per field whose values were ranked as numbers (QuiltNumberOf), their numbers; else empty.
+  std::vector<std::vector<int64_t>> FRankedNumbers;
+  bool FRanking = false;  // the values were ranked
   std::vector<TFieldIndex> FIndex;
   // The noted places of the other operand's patches' bounds, two per field: each patch (in
   // address order) with the offset of its places in FOtherKeys.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "translator/conditions/PatchHulls.h"
+#include "translator/conditions/QuiltCover.h"
 #include "translator/tables/DataField.h"
 
 namespace translator {
@@ -121,11 +122,16 @@ void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
     TKind Kind;
     uint8_t Code;  // CompareFields (P's F, N's F); 3 when P holds no F
   };
-  std::vector<TSeen> Seen(static_cast<size_t>(PatchCount()));
+  // Most quilts that single keys are added to hold a few patches: their records stay in place.
+  constexpr int kInPlace = 8;
+  TSeen Few[kInPlace];
+  std::vector<TSeen> Many;
+  if (PatchCount() > kInPlace) Many.resize(static_cast<size_t>(PatchCount()));
+  TSeen* Seen = PatchCount() > kInPlace ? Many.data() : Few;
   bool AllEmpty = true;
   for (int i = 0; i < PatchCount(); ++i) {
     TQuiltPatch* P = Patches(i);
-    TSeen& S = Seen[static_cast<size_t>(i)];
+    TSeen& S = Seen[i];
     TQuiltField* PF = nullptr;
     bool More = false, Empty = false;
     for (TQuiltField* QF : P->Fields().Items()) {
@@ -148,13 +154,18 @@ void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
     return;
   }
   for (int i = PatchCount() - 1; i >= 0; --i) {
-    const TSeen S = Seen[static_cast<size_t>(i)];
+    const TSeen S = Seen[i];
     if (S.Code == 0 || S.Code == 4) {
       DeletePatch(i);  // N covers P
       continue;
     }
     if (S.Kind == kOnF) {
-      // P differs from N on F only: P takes N's values of F.
+      // P differs from N on F only: P takes N's values of F. Taken out and added again, the
+      // only patch left would end alone as it is: it takes them in place.
+      if (PatchCount() == 1) {
+        Patches(i)->FindOrCreateQuiltField(F)->UnionWith(NF);
+        return;
+      }
       std::unique_ptr<TQuiltPatch> Taken = ExtractPatch(Patches(i));
       Taken->FindOrCreateQuiltField(F)->UnionWith(NF);
       AddPatch(std::move(Taken));
@@ -177,6 +188,12 @@ void TQuilt::InternalAddPatch(std::unique_ptr<TQuiltPatch> Patch) {
 void TQuilt::DeletePatch(int Index) {
   if (FHulls) FHulls->Erase(Index);
   FPatches.Delete(Index);
+}
+
+void TQuilt::DeletePatches(const std::vector<int>& Indices) {
+  if (Indices.empty()) return;
+  if (FHulls) FHulls->EraseAll(Indices);
+  FPatches.DeleteAll(Indices);
 }
 
 void TQuilt::ClearPatches() {
@@ -405,15 +422,24 @@ void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
       const bool Listed = ShortcutsOn && FHulls->MeetCandidates(Q2Bounds, Places);
       const int Total = PatchCount();
       const int Count = Listed ? static_cast<int>(Places.size()) : Total;
-      for (int k = 0; k < Count; ++k) {
-        const int i = Listed ? Places[static_cast<size_t>(k)] : Total - 1 - k;
-        if (!PatchMeets(i, Q2Fields, Q2Sides, Q2Bounds)) continue;
-        std::unique_ptr<TQuiltPatch> Intersection;
-        if (TQuiltPatch::SubtractPatch(Patches(i), Q2, Pieces, Intersection)) {
-          Overlap = true;
-          DeletePatch(i);
+      // The patches cut go once the walk is done, in one pass: the walk goes down the list, so
+      // the places it has still to visit do not move meanwhile.
+      std::vector<int> Cut;
+      try {
+        for (int k = 0; k < Count; ++k) {
+          const int i = Listed ? Places[static_cast<size_t>(k)] : Total - 1 - k;
+          if (!PatchMeets(i, Q2Fields, Q2Sides, Q2Bounds)) continue;
+          std::unique_ptr<TQuiltPatch> Intersection;
+          if (TQuiltPatch::SubtractPatch(Patches(i), Q2, Pieces, Intersection)) {
+            Overlap = true;
+            Cut.push_back(i);
+          }
         }
+      } catch (...) {
+        DeletePatches(Cut);
+        throw;
       }
+      DeletePatches(Cut);
     }
     for (auto& Piece : Pieces) AddPatch(std::move(Piece));
   } catch (...) {
@@ -498,7 +524,51 @@ bool TQuilt::CoversAllPatches(TQuilt* Q, const TDataFieldSet* Fields) {
   return true;
 }
 
+// The two quilts of a covering test or a comparison, with the views of their patches made on
+// first need and shared by both directions.
+struct TQuilt::TCoverPair {
+  TQuilt* A;
+  TQuilt* B;
+  const TDataFieldSet* Fields;
+  std::unique_ptr<TQuiltCoverTest> Test;
+};
+
 bool TQuilt::CoversQuilt(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSet* Fields) {
+  TCoverPair Pair{A, B, Fields, nullptr};
+  return CoversPair(Pair, false, Overlap);
+}
+
+bool TQuilt::CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap) {
+  // Whether A covers B, with the pair's two quilts in that order or the other.
+  TQuilt* A = Reversed ? Pair.B : Pair.A;
+  // The views of the patches answer IsUniversal and IsEmptyOn on the pair's fields.
+  if (!Pair.Test) Pair.Test = std::make_unique<TQuiltCoverTest>(*Pair.A, *Pair.B, Pair.Fields);
+  TQuiltCoverTest& Test = *Pair.Test;
+  if (Test.HiddenEmpty())
+    return CoversByCopies(A, Reversed ? Pair.A : Pair.B, Overlap, Pair.Fields);
+  if (Test.IsUniversal(Reversed) || Test.IsEmpty(!Reversed)) {
+    Overlap = true;
+    return true;
+  }
+  if (Test.IsEmpty(Reversed)) {
+    Overlap = true;
+    return false;
+  }
+  // A universal B is covered only when A's patches together accept everything; one patch that
+  // does not alone cannot, several may (the test below tells).
+  if (Test.IsUniversal(!Reversed) && A->PatchCount() == 1) {
+    Overlap = true;
+    return false;
+  }
+  // B's patches, seen on Fields, are cut by the patches of A that meet them; a restriction of A
+  // on another field must not leave rows of B over.
+  bool Meet = false;
+  const bool Result = Test.Covers(Reversed, Meet);
+  Overlap = Result || Meet;
+  return Result;
+}
+
+bool TQuilt::CoversByCopies(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSet* Fields) {
   if (A->IsUniversal(Fields) || B->IsEmptyOn(Fields)) {
     Overlap = true;
     return true;
@@ -507,8 +577,6 @@ bool TQuilt::CoversQuilt(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSe
     Overlap = true;
     return false;
   }
-  // A universal B is covered only when A's patches together accept everything; one patch that
-  // does not alone cannot, several may (the subtraction below tells).
   if (B->IsUniversal(Fields) && A->PatchCount() == 1) {
     Overlap = true;
     return false;
@@ -517,23 +585,21 @@ bool TQuilt::CoversQuilt(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSe
     Overlap = true;
     return true;
   }
-  // What is left of B once A is taken away, both seen on Fields only: a restriction of A on
-  // another field must not leave rows of B over.
+  // What is left of B once A is taken away, both seen on Fields only. The copies leave out the
+  // patches that accept nothing, also those that accept nothing on another field only.
   auto C = B->Copy();
   C->RestrictToFields(Fields);
-  std::unique_ptr<TQuilt> ASeen;
-  if (Fields) {
-    ASeen = A->Copy();
-    ASeen->RestrictToFields(Fields);
-  }
-  C->SubtractQuilt(ASeen ? ASeen.get() : A, Overlap);
+  auto ASeen = A->Copy();
+  ASeen->RestrictToFields(Fields);
+  C->SubtractQuilt(ASeen.get(), Overlap);
   return Overlap && C->IsEmptyOn(Fields);
 }
 
 int TQuilt::CompareQuilts(TQuilt* A, TQuilt* B, const TDataFieldSet* Fields) {
+  TCoverPair Pair{A, B, Fields, nullptr};
   bool Overlap = false, Ignored = false;
-  if (CoversQuilt(A, B, Overlap, Fields)) return CoversQuilt(B, A, Ignored, Fields) ? 0 : 4;
-  if (Overlap) return CoversQuilt(B, A, Ignored, Fields) ? 3 : 2;
+  if (CoversPair(Pair, false, Overlap)) return CoversPair(Pair, true, Ignored) ? 0 : 4;
+  if (Overlap) return CoversPair(Pair, true, Ignored) ? 3 : 2;
   return 1;
 }
 
@@ -609,6 +675,24 @@ void TQuilt::ForEachField(const TConditionFieldProc& Proc) {
 
 std::unique_ptr<TCommonQuilt> TQuilt::UnionOwned(std::unique_ptr<TCommonQuilt> Self,
                                                  TQuiltOperand Other) {
+  // A patch or quilt field handed over joins as it is, where a copy of it would have joined
+  // and it would have been freed: no handler of its own hears of it any more.
+  if (Other.Held()) {
+    if (dynamic_cast<TQuiltPatch*>(Other.Get())) {
+      std::unique_ptr<TQuiltPatch> Patch(static_cast<TQuiltPatch*>(Other.Take().release()));
+      Patch->SetOnChange(nullptr);
+      AddPatch(std::move(Patch));
+      return Self;
+    }
+    if (dynamic_cast<TQuiltField*>(Other.Get())) {
+      std::unique_ptr<TQuiltField> Field(static_cast<TQuiltField*>(Other.Take().release()));
+      Field->SetOnChange(nullptr);
+      auto Patch = std::make_unique<TQuiltPatch>();
+      Patch->InternalAddQuiltField(std::move(Field));
+      AddPatch(std::move(Patch));
+      return Self;
+    }
+  }
   UnionWith(Other.Get());
   return Self;
 }

@@ -99,6 +99,13 @@ class TQuilt : public TCustomQuilt {
   std::unique_ptr<TCommonQuilt> SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) override;
 
  private:
+  struct TCoverPair;
+  // CoversQuilt of the pair's quilts, A over B or (Reversed) B over A.
+  static bool CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap);
+  // CoversQuilt where some patch accepts nothing on a field outside Fields: a patch that covers
+  // another seen on Fields speaks for it, and otherwise B less A is made from copies of both,
+  // which leave such patches out.
+  static bool CoversByCopies(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSet* Fields);
   // Whether some patch passes Test (false without patches), or every patch does (true without).
   template <class F>
   bool AnyPatch(F Test) const;
@@ -112,6 +119,8 @@ class TQuilt : public TCustomQuilt {
   static void Release(TQuiltPatch* Patch);
   // Deletes the patch at Index (and its bounds record while a subtraction keeps them).
   void DeletePatch(int Index);
+  // Deletes the patches at Indices (from the last to the first) in one pass.
+  void DeletePatches(const std::vector<int>& Indices);
   void ClearPatches();
   // The records of every patch's outermost bounds on the given fields and on those of the
   // quilt, kept while a subtraction runs (see TPatchHulls); the values of Others' patches are

@@ -12,35 +12,25 @@ namespace translator {
 
 using platform::rtl::Exception;
 
-TQuiltField::TQuiltField(TDataField* Field) : FValues(std::make_unique<TQuiltValueList>(Field)) {
-  AttachValues();
+TQuiltField::TQuiltField(TDataField* Field) : FValues(Field) {
+  FValues.SetOnChange([this](platform::rtl::TObject*) { Changed(); });
 }
 
 TQuiltField::~TQuiltField() = default;
-
-void TQuiltField::AttachValues() {
-  FValues->SetOnChange([this](platform::rtl::TObject*) { Changed(); });
-}
-
-void TQuiltField::ExchangeValues(TQuiltField& Other) {
-  std::swap(FValues, Other.FValues);
-  AttachValues();
-  Other.AttachValues();
-}
 
 // ---- Restricting ------------------------------------------------------------------------------
 
 void TQuiltField::SetNone() {
   BeginUpdate();
-  FValues->Clear();
-  FValues->SetRestricted();
+  FValues.Clear();
+  FValues.SetRestricted();
   EndUpdate();
 }
 
 void TQuiltField::SetAll() {
   BeginUpdate();
-  FValues->Clear();  // the whole line swallows whatever was there
-  FValues->AddInterval(*MinusInfinity, *PlusInfinity);
+  FValues.Clear();  // the whole line swallows whatever was there
+  FValues.AddInterval(*MinusInfinity, *PlusInfinity);
   EndUpdate();
 }
 
@@ -59,7 +49,7 @@ void TQuiltField::AddInterval(const TQuiltBound& Start, const TQuiltBound& End) 
 void TQuiltField::AddBounds(const TQuiltBound& Start, const TQuiltBound& End) {
   BeginUpdate();
   try {
-    FValues->AddInterval(Start, End);
+    FValues.AddInterval(Start, End);
   } catch (...) {
     EndUpdate();
     throw;
@@ -94,18 +84,18 @@ void TQuiltField::InternalAddFrom(TQuiltField* Src, bool Union) {
   }
   // United with every value, a field accepts every value; a field that accepts every value
   // already holds whatever Src adds to it.
-  if (!Src->FValues->IsRestricted()) {
+  if (!Src->FValues.IsRestricted()) {
     if (Union) Clear();
     return;
   }
-  if (Union && !FValues->IsRestricted()) return;
+  if (Union && !FValues.IsRestricted()) return;
   BeginUpdate();
-  FValues->SetRestricted();
+  FValues.SetRestricted();
   for (int i = 0; i < Src->GetCount(); ++i) {
     if (Union)
-      FValues->AddInterval(Src->GetStartBound(i), Src->GetEndBound(i));
+      FValues.AddInterval(Src->GetStartBound(i), Src->GetEndBound(i));
     else
-      FValues->AppendInterval(Src->GetStartBound(i), Src->GetEndBound(i));
+      FValues.AppendInterval(Src->GetStartBound(i), Src->GetEndBound(i));
   }
   EndUpdate();
 }
@@ -114,8 +104,8 @@ void TQuiltField::CopyFrom(TQuiltField* Src) {
   if (Src == this) return;
   CheckSameType(Src, "TQuiltField.CopyFrom: Different DataField types!");
   BeginUpdate();
-  FValues->Clear();
-  FValues->SetUnrestricted();
+  FValues.Clear();
+  FValues.SetUnrestricted();
   InternalAddFrom(Src, false);
   EndUpdate();
 }
@@ -163,10 +153,9 @@ void TQuiltField::Sweep(TQuiltField* A, TQuiltField* B, TQuiltField* Intersectio
     Overlap = true;
     if (Intersection) Intersection->SetAll();
   } else {
-    A->FValues->SplitLists(*B->FValues, Overlap, AHasMore, BHasMore,
-                           Intersection ? Intersection->FValues.get() : nullptr,
-                           AOnly ? AOnly->FValues.get() : nullptr,
-                           BOnly ? BOnly->FValues.get() : nullptr);
+    A->FValues.SplitLists(B->FValues, Overlap, AHasMore, BHasMore,
+                          Intersection ? &Intersection->FValues : nullptr,
+                          AOnly ? &AOnly->FValues : nullptr, BOnly ? &BOnly->FValues : nullptr);
   }
 }
 
@@ -206,8 +195,8 @@ bool TQuiltField::FieldCovers(TQuiltField* X, TQuiltField* Y, bool& Overlap,
 }
 
 bool TQuiltField::HullsApart(TQuiltField* X, TQuiltField* Y) {
-  const TQuiltValueList& XV = *X->FValues;
-  const TQuiltValueList& YV = *Y->FValues;
+  const TQuiltValueList& XV = X->FValues;
+  const TQuiltValueList& YV = Y->FValues;
   if (!XV.IsRestricted() || !YV.IsRestricted() || XV.Count() == 0 || YV.Count() == 0) return false;
   // The entries are sorted and apart: the first start is the lowest, the last end the highest.
   return XV.CompareStartEnd(XV.Get(0), YV.Get2(YV.Count() - 1)) > 0 ||
@@ -225,10 +214,10 @@ bool TQuiltField::FieldsMeet(TQuiltField* X, TQuiltField* Y) {
 // ----------------------------------------------------------------------------
 
 bool TQuiltField::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* Fields) {
-  if (!FValues->IsRestricted()) return true;
+  if (!FValues.IsRestricted()) return true;
   if (dynamic_cast<TSubTotalRow*>(Row) && !Row->FieldHasValue(GetField())) return true;
   if (Fields && !Fields->Contains(GetField())) return true;
-  return FValues->Contains(Row->GetFieldValue(GetField()));
+  return FValues.Contains(Row->GetFieldValue(GetField()));
 }
 
 bool TQuiltField::AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) {
@@ -240,8 +229,8 @@ bool TQuiltField::AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) {
 }
 
 bool TQuiltField::AcceptsValue(TDataField* Field, const TValue& Value) {
-  if (Field != GetField() || !FValues->IsRestricted()) return true;
-  return FValues->Contains(Value);
+  if (Field != GetField() || !FValues.IsRestricted()) return true;
+  return FValues.Contains(Value);
 }
 
 std::unique_ptr<TQuiltField> TQuiltField::Copy() {
@@ -282,7 +271,7 @@ bool TQuiltField::AcceptsNoValue(TDataField* Field) {
 }
 
 bool TQuiltField::GetOnlyValue(TDataField* Field, TValue& Value) {
-  if (Field != GetField() || !FValues->IsRestricted() || GetCount() != 1) return false;
+  if (Field != GetField() || !FValues.IsRestricted() || GetCount() != 1) return false;
   const TQuiltBound& Start = GetStartBound(0);
   if (!BoundsEqual(Start, GetEndBound(0))) return false;
   Value = Start.Value;
@@ -361,7 +350,7 @@ bool TQuiltField::Covers(TCondition* Other) {
 
 void TQuiltField::Clear() {
   BeginUpdate();
-  FValues->SetUnrestricted();
+  FValues.SetUnrestricted();
   EndUpdate();
 }
 
@@ -370,12 +359,12 @@ void TQuiltField::RestrictToFields(const TDataFieldSet* Fields) {
 }
 
 bool TQuiltField::IsUniversal(const TDataFieldSet* Fields) {
-  if (!FValues->IsRestricted() || !TDataFieldSet::Contains(Fields, GetField())) return true;
+  if (!FValues.IsRestricted() || !TDataFieldSet::Contains(Fields, GetField())) return true;
   return GetCount() == 1 && GetStartBound(0).Infinite && GetEndBound(0).Infinite;
 }
 
 bool TQuiltField::IsEmptyOn(const TDataFieldSet* Fields) {
-  if (!FValues->IsRestricted() || !TDataFieldSet::Contains(Fields, GetField())) return false;
+  if (!FValues.IsRestricted() || !TDataFieldSet::Contains(Fields, GetField())) return false;
   return GetCount() == 0;
 }
 
@@ -391,79 +380,86 @@ TQuilt* TQuiltField::AsQuilt(bool& MustFree) {
 // ---- TQuiltFieldList
 // --------------------------------------------------------------------------------
 
-TQuiltFieldList::TQuiltFieldList() : TIndexContainer(101, true) {}
-
 TQuiltFieldList::~TQuiltFieldList() {
   OnChange = nullptr;
-  // The container's own storage goes with it: only the quilt fields are freed here, out of
-  // the list first.
-  Items();
+  // Out of the list first: a quilt field's destruction must not find itself listed.
   std::vector<TQuiltField*> Fields;
   Fields.swap(FItems);
-  FItemsValid = false;
+  FOwners = 0;
   for (TQuiltField* QF : Fields) delete QF;
 }
 
-TQuiltField* TQuiltFieldList::Find(const TDataField* Field) const {
-  TObject* Data = nullptr;
-  if (!TIndexContainer::Find(Field, Data)) return nullptr;
-  return static_cast<TQuiltField*>(Data);
-}
-
-void TQuiltFieldList::AddQuiltField(TQuiltField* QF) { AddIndexData(QF->GetField(), QF); }
-
-void TQuiltFieldList::AddIndexData(TObject* Key, TObject* Data) {
-  const bool WasEmpty = FItemsValid && FItems.empty();
-  TIndexContainer::AddIndexData(Key, Data);
-  Changed();
-  // The first field of a list is its only one: no walk is needed to list it.
-  if (WasEmpty && Data != nullptr) {
-    FItems.assign(1, static_cast<TQuiltField*>(Data));
-    FItemsValid = true;
+void TQuiltFieldList::AddQuiltField(TQuiltField* QF) {
+  const TDataField* Field = QF->GetField();
+  const uint64_t Bucket = BucketOf(QF);
+  size_t Place = FOwners;  // an owner's place among the owners, by bucket
+  bool Taken = false;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    if (FItems[i]->GetField() == Field) {
+      FItems[i] = QF;
+      Changed();
+      return;
+    }
+    if (i < FOwners) {
+      const uint64_t b = BucketOf(FItems[i]);
+      if (b == Bucket) Taken = true;
+      if (b > Bucket && Place == FOwners) Place = i;
+    }
   }
-}
-
-void TQuiltFieldList::Remove(const TObject* Key) {
-  TObject* Data = nullptr;
-  if (Extract(Key, Data)) delete Data;
-}
-
-bool TQuiltFieldList::Extract(const TObject* Key, TObject*& Data) {
-  const bool Found = TIndexContainer::Extract(Key, Data);
+  if (Taken) {
+    FItems.push_back(QF);  // after every field before it
+  } else {
+    FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(Place), QF);
+    ++FOwners;
+  }
   Changed();
-  return Found;
 }
+
+TQuiltField* TQuiltFieldList::Extract(const TDataField* Field) {
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    TQuiltField* QF = FItems[i];
+    if (QF->GetField() != Field) continue;
+    FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < FOwners) {
+      // The first field that waits for this bucket takes it over, in the same place.
+      const uint64_t Bucket = BucketOf(QF);
+      --FOwners;
+      for (size_t k = FOwners; k < FItems.size(); ++k) {
+        if (BucketOf(FItems[k]) != Bucket) continue;
+        TQuiltField* Waiting = FItems[k];
+        FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(k));
+        FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(i), Waiting);
+        ++FOwners;
+        break;
+      }
+    }
+    Changed();
+    return QF;
+  }
+  Changed();
+  return nullptr;
+}
+
+void TQuiltFieldList::Remove(const TDataField* Field) { delete Extract(Field); }
 
 void TQuiltFieldList::FreeDataAndClear() {
-  TIndexContainer::FreeDataAndClear();  // ends in Clear, which reports the change
-}
-
-void TQuiltFieldList::Clear() {
-  TIndexContainer::Clear();
+  std::vector<TQuiltField*> Fields;
+  Fields.swap(FItems);
+  FOwners = 0;
+  for (TQuiltField* QF : Fields) delete QF;
   Changed();
 }
 
 void TQuiltFieldList::Changed() {
   FFieldSetValid = false;
-  FItemsValid = false;
   if (OnChange) OnChange();
-}
-
-const std::vector<TQuiltField*>& TQuiltFieldList::Items() {
-  if (!FItemsValid) {
-    FItems.clear();
-    for (TQuiltFieldIterator It(this); !It.Eof(); It.Next()) FItems.push_back(It.QuiltField());
-    FItemsValid = true;
-  }
-  return FItems;
 }
 
 const TDataFieldSet* TQuiltFieldList::GetFieldSet() {
   if (!FFieldSet) FFieldSet = std::make_unique<TDataFieldSet>();
   if (!FFieldSetValid) {
     FFieldSet->Clear();
-    for (TQuiltFieldIterator It(this); !It.Eof(); It.Next())
-      FFieldSet->AddField(It.QuiltField()->GetField());
+    for (TQuiltField* QF : FItems) FFieldSet->AddField(QF->GetField());
     FFieldSetValid = true;
   }
   return FFieldSet.get();

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "translator/conditions/CustomQuilt.h"
 #include "translator/conditions/QuiltValueList.h"
-#include "translator/core/IndexContainer.h"
+#include "translator/tables/DataField.h"
 
 namespace translator {
 
@@ -27,8 +28,8 @@ class TQuiltField : public TCustomQuilt {
   TQuiltField(const TQuiltField&) = delete;
   TQuiltField& operator=(const TQuiltField&) = delete;
 
-  TDataField* GetField() const { return FValues->Field(); }
-  const TQuiltValueList& Values() const { return *FValues; }
+  TDataField* GetField() const { return FValues.Field(); }
+  const TQuiltValueList& Values() const { return FValues; }
 
   // ---- Restricting.
   void SetNone();                      // restricted to nothing
@@ -67,9 +68,9 @@ class TQuiltField : public TCustomQuilt {
   // nothing. A field that accepts every value is never apart.
   static bool HullsApart(TQuiltField* X, TQuiltField* Y);
 
-  int GetCount() const { return FValues->Count(); }
-  const TQuiltBound& GetStartBound(int Index) const { return FValues->Get(Index); }
-  const TQuiltBound& GetEndBound(int Index) const { return FValues->Get2(Index); }
+  int GetCount() const { return FValues.Count(); }
+  const TQuiltBound& GetStartBound(int Index) const { return FValues.Get(Index); }
+  const TQuiltBound& GetEndBound(int Index) const { return FValues.Get2(Index); }
 
   // ---- Condition interface.
   bool CanTestValues() const override { return true; }
@@ -118,54 +119,85 @@ class TQuiltField : public TCustomQuilt {
   static void Sweep(TQuiltField* A, TQuiltField* B, TQuiltField* Intersection, TQuiltField* AOnly,
                     TQuiltField* BOnly, bool& Overlap, bool& AHasMore, bool& BHasMore);
   void CheckSameType(TQuiltField* Src, const char* Message) const;
-  // Takes Other's value list (and gives it this one), each reporting to its new owner.
-  void ExchangeValues(TQuiltField& Other);
-  void AttachValues();
+  // Takes Other's intervals (and gives it this one's).
+  void ExchangeValues(TQuiltField& Other) { FValues.ExchangeEntries(Other.FValues); }
 
   std::unique_ptr<TDataFieldSet> FFieldSet;
-  std::unique_ptr<TQuiltValueList> FValues;
+  TQuiltValueList FValues;
 };
 
-// The quilt fields of a patch keyed by their data fields; it owns them.
-class TQuiltFieldList : public TIndexContainer {
+// The quilt fields of a patch keyed by their data fields; it owns them. They are kept in one
+// small array in the order of a hashed set of the fields: each field's bucket is its serial
+// number modulo 101, the fields that own their buckets come first by bucket, and a field whose
+// bucket another field took follows them in the order of its adding (it takes the bucket over
+// when that field leaves). Patches hold a few fields: a look-up walks the array.
+class TQuiltFieldList : public platform::rtl::TObject {
  public:
-  TQuiltFieldList();
+  TQuiltFieldList() = default;
   ~TQuiltFieldList() override;
+  TQuiltFieldList(const TQuiltFieldList&) = delete;
+  TQuiltFieldList& operator=(const TQuiltFieldList&) = delete;
 
   // The quilt field of Field, or nil.
-  TQuiltField* Find(const TDataField* Field) const;
-  // Adds QF under its field (replacing nothing: the caller checks first).
+  TQuiltField* Find(const TDataField* Field) const {
+    for (TQuiltField* QF : FItems)
+      if (QF->GetField() == Field) return QF;
+    return nullptr;
+  }
+  // Adds QF under its field; a quilt field the list holds for that field already is replaced
+  // in its place (not freed: the caller removes it first).
   void AddQuiltField(TQuiltField* QF);
-
-  void AddIndexData(TObject* Key, TObject* Data) override;
-  void Remove(const TObject* Key) override;  // frees the quilt field
-  bool Extract(const TObject* Key, TObject*& Data) override;
-  void FreeDataAndClear() override;
-  void Clear() override;
+  void Remove(const TDataField* Field);  // frees the quilt field
+  // Takes Field's quilt field out without freeing it (nil when there is none).
+  TQuiltField* Extract(const TDataField* Field);
+  void FreeDataAndClear();
+  bool IsEmpty() const { return FItems.empty(); }
 
   // The data fields of the list; rebuilt after a change.
   const TDataFieldSet* GetFieldSet();
-  // The quilt fields in the order an iterator walks them; rebuilt after a change. A walk that
-  // may change the list (or call code that may) takes a copy or an iterator.
-  const std::vector<TQuiltField*>& Items();
-  int Count() { return static_cast<int>(Items().size()); }
+  // The quilt fields in the set's order. A walk that may change the list takes an iterator.
+  const std::vector<TQuiltField*>& Items() const { return FItems; }
+  int Count() const { return static_cast<int>(FItems.size()); }
   // Told after every change; the owning patch passes it on to its quilt.
   std::function<void()> OnChange;
 
  private:
+  static constexpr uint64_t kBuckets = 101;
+  static uint64_t BucketOf(const TQuiltField* QF) {
+    return QF->GetField()->SerialNumber() % kBuckets;
+  }
   void Changed();
 
+  std::vector<TQuiltField*> FItems;
+  size_t FOwners = 0;  // the first FOwners items own their buckets
   std::unique_ptr<TDataFieldSet> FFieldSet;
   bool FFieldSetValid = false;
-  std::vector<TQuiltField*> FItems;
-  bool FItemsValid = true;  // a new list is empty
 };
 
-// Walks a quilt field list; the current item is the current key's quilt field.
-class TQuiltFieldIterator : public TIndexContainerIterator {
+// Walks a quilt field list; the current item may be removed during the walk (the walk goes on
+// with the one that took its place), none may be added.
+class TQuiltFieldIterator {
  public:
-  explicit TQuiltFieldIterator(const TQuiltFieldList* List) : TIndexContainerIterator(List) {}
-  TQuiltField* QuiltField() const { return static_cast<TQuiltField*>(Data()); }
+  explicit TQuiltFieldIterator(const TQuiltFieldList* List) : FList(List) { Load(); }
+  bool Eof() const { return FCurrent == nullptr; }
+  TQuiltField* QuiltField() const { return FCurrent; }
+  void Next() {
+    const std::vector<TQuiltField*>& Items = FList->Items();
+    if (FPosition < Items.size() && Items[FPosition]->GetField() == FKey) ++FPosition;
+    Load();
+  }
+
+ private:
+  void Load() {
+    const std::vector<TQuiltField*>& Items = FList->Items();
+    FCurrent = FPosition < Items.size() ? Items[FPosition] : nullptr;
+    FKey = FCurrent ? FCurrent->GetField() : nullptr;
+  }
+
+  const TQuiltFieldList* FList;
+  size_t FPosition = 0;
+  TQuiltField* FCurrent = nullptr;
+  const TDataField* FKey = nullptr;
 };
 
 }  // namespace translator

@@ -1,5 +1,7 @@
 #include "translator/conditions/QuiltPatch.h"
 
+#include <algorithm>
+
 #include "translator/conditions/Quilt.h"
 #include "translator/rows/DataRow.h"
 #include "translator/rows/GetRows.h"
@@ -335,8 +337,7 @@ std::unique_ptr<TCommonQuilt> TQuiltPatch::SimplifyOwned(std::unique_ptr<TCommon
     }
   }
   if (First && !Second) {
-    TObject* Data = nullptr;
-    FFields.Extract(First->GetField(), Data);
+    FFields.Extract(First->GetField());
     First->SetOwner(nullptr);
     return std::unique_ptr<TCommonQuilt>(First);  // the patch goes with Self
   }
@@ -422,8 +423,12 @@ TQuiltPatchList::~TQuiltPatchList() { FOnChange = nullptr; }
 
 TQuiltPatch* TQuiltPatchList::Add(std::unique_ptr<TQuiltPatch> Patch) {
   FItems.push_back(std::move(Patch));
-  Changed();
-  return FItems.back().get();
+  // The set made anew would take the new patch's fields last: they are added to it as it is.
+  TQuiltPatch* Added = FItems.back().get();
+  if (FFieldSetValid)
+    for (TQuiltField* QF : Added->Fields().Items()) FFieldSet->AddField(QF->GetField());
+  if (FOnChange) FOnChange();
+  return Added;
 }
 
 void TQuiltPatchList::Clear() {
@@ -439,6 +444,21 @@ void TQuiltPatchList::Delete(int Index) {
   std::unique_ptr<TQuiltPatch> Gone = std::move(FItems[static_cast<size_t>(Index)]);
   FItems.erase(FItems.begin() + Index);
   Gone.reset();
+  Changed();
+}
+
+void TQuiltPatchList::DeleteAll(const std::vector<int>& Indices) {
+  // Out of the list before they go, in the order given.
+  std::vector<std::unique_ptr<TQuiltPatch>> Gone;
+  Gone.reserve(Indices.size());
+  int First = Count();
+  for (int Index : Indices) {
+    (void)Items(Index);  // checks the index
+    Gone.push_back(std::move(FItems[static_cast<size_t>(Index)]));
+    First = std::min(First, Index);
+  }
+  FItems.erase(std::remove(FItems.begin() + First, FItems.end(), nullptr), FItems.end());
+  for (auto& Patch : Gone) Patch.reset();
   Changed();
 }
 
@@ -466,7 +486,8 @@ const TDataFieldSet* TQuiltPatchList::GetFieldSet() {
   if (!FFieldSet) FFieldSet = std::make_unique<TDataFieldSet>();
   if (!FFieldSetValid) {
     FFieldSet->Clear();
-    for (const auto& P : FItems) FFieldSet->AddSet(P->GetFieldSet());
+    for (const auto& P : FItems)
+      for (TQuiltField* QF : P->Fields().Items()) FFieldSet->AddField(QF->GetField());
     FFieldSetValid = true;
   }
   return FFieldSet.get();

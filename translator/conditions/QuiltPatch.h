@@ -106,6 +106,8 @@ class TQuiltPatchList : public platform::rtl::TObject {
   TQuiltPatch* Add(std::unique_ptr<TQuiltPatch> Patch);
   void Clear();
   void Delete(int Index);  // frees the patch
+  // Frees the patches at Indices (from the last to the first) and closes the list up once.
+  void DeleteAll(const std::vector<int>& Indices);
   // Takes the patch out without freeing it (nil when it is not in the list).
   std::unique_ptr<TQuiltPatch> Extract(TQuiltPatch* Patch);
   int IndexOf(const TQuiltPatch* Patch) const;  // -1 when it is not in the list

@@ -26,7 +26,7 @@ TQuiltValueList::~TQuiltValueList() = default;
 int TQuiltValueList::EndTouchesStart(const TQuiltBound& S, const TQuiltBound& E) const {
   // An infinite start lies at minus infinity and an infinite end at plus infinity.
   if (S.Infinite || E.Infinite) return 0;
-  const int c = Type().Compare(S.Value, E.Value);
+  const int c = CompareQuiltValues(Type(), S.Value, E.Value);
   if (c < 0) return 0;
   if (c == 0 && (S.Inclusive || E.Inclusive)) return 1;
   return 2;
@@ -34,7 +34,7 @@ int TQuiltValueList::EndTouchesStart(const TQuiltBound& S, const TQuiltBound& E)
 
 int TQuiltValueList::CompareToValue(const TQuiltBound& Start, const TValue& Value) const {
   if (Start.Infinite) return Start.Inclusive ? -1 : 1;
-  return Type().Compare(Start.Value, Value);
+  return CompareQuiltValues(Type(), Start.Value, Value);
 }
 
 // ---- Storage ---------------------------------------------------------------------------------
@@ -53,19 +53,12 @@ size_t TQuiltValueList::BlockOf(int Index) const {
   return FLastBlock = static_cast<size_t>(it - FFirst.begin()) - 1;
 }
 
-const TQuiltValueList::TEntry& TQuiltValueList::Entry(int Index) const {
+const TQuiltValueList::TEntry& TQuiltValueList::EntryInBlocks(int Index) const {
   const size_t b = BlockOf(Index);
   return FBlocks[b][static_cast<size_t>(Index - FirstOf(b))];
 }
 
-TQuiltValueList::TEntry& TQuiltValueList::Entry(int Index) {
-  const size_t b = BlockOf(Index);
-  return FBlocks[b][static_cast<size_t>(Index - FirstOf(b))];
-}
-
-void TQuiltValueList::CheckIndex(int Index) const {
-  if (Index < 0 || Index >= FCount) throw Exception(kListIndexError);
-}
+void TQuiltValueList::RaiseIndexError() { throw Exception(kListIndexError); }
 
 void TQuiltValueList::Renumber(size_t FromBlock) {
   FFirst.resize(FBlocks.size());
@@ -96,7 +89,7 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
     Upper.assign(std::make_move_iterator(Block.begin() + kBlockSize / 2),
                  std::make_move_iterator(Block.end()));
     Block.resize(kBlockSize / 2);
-    FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(Upper));
+    FBlocks.InsertAfter(b, std::move(Upper));
     Renumber(b + 1);
     return;
   }
@@ -127,7 +120,7 @@ void TQuiltValueList::Remove(int First, int Last) {
     FCount -= Take;
     Offset = 0;
     if (Block.empty())
-      FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(b));
+      FBlocks.Erase(b);
     else
       ++b;
   }
@@ -171,17 +164,11 @@ bool TQuiltValueList::Find(const TQuiltBound& Bound, int& Index) const {
   return Index < FCount && CompareBounds(Entry(Index).Start, Bound) == 0;
 }
 
-const TQuiltBound& TQuiltValueList::Get(int Index) const {
-  CheckIndex(Index);
-  return Entry(Index).Start;
-}
-
-const TQuiltBound& TQuiltValueList::Get2(int Index) const {
+void TQuiltValueList::Get2Failed(int Index) const {
   RTL_ASSERT(
       Index >= 0 && Index < FCount,
       "TQuiltValueList.Get2: (Index >= 0) and (Index < FCount), Index: " + std::to_string(Index));
   CheckIndex(Index);
-  return Entry(Index).End;
 }
 
 void TQuiltValueList::PutStart(int Index, const TQuiltBound& Bound) {
@@ -300,7 +287,7 @@ bool TQuiltValueList::Contains(const TValue& Value) const {
   // The entry before starts before the value; it holds the value unless it ends before it.
   const TQuiltBound& End = Entry(i - 1).End;
   if (End.Infinite) return true;
-  const int c = Type().Compare(End.Value, Value);
+  const int c = CompareQuiltValues(Type(), End.Value, Value);
   return c > 0 || (c == 0 && End.Inclusive);
 }
 
@@ -315,10 +302,17 @@ void TQuiltValueList::Delete(int Index) {
 
 void TQuiltValueList::Clear() {
   FBlocks.clear();
-  FBlocks.shrink_to_fit();
   FFirst.clear();
   FCount = 0;
   FLastBlock = 0;
+}
+
+void TQuiltValueList::ExchangeEntries(TQuiltValueList& Other) {
+  FBlocks.swap(Other.FBlocks);
+  FFirst.swap(Other.FFirst);
+  std::swap(FCount, Other.FCount);
+  std::swap(FLastBlock, Other.FLastBlock);
+  std::swap(FRestricted, Other.FRestricted);
 }
 
 void TQuiltValueList::SetUnrestricted() {

@@ -41,8 +41,16 @@ class TQuiltValueList : public platform::rtl::TObject {
   // Halving over the starts by position: true with the index of a start at Bound's position,
   // else false with the index where such a start would go.
   bool Find(const TQuiltBound& Bound, int& Index) const;
-  const TQuiltBound& Get(int Index) const;   // an entry's start
-  const TQuiltBound& Get2(int Index) const;  // an entry's end
+  // An entry's start.
+  const TQuiltBound& Get(int Index) const {
+    CheckIndex(Index);
+    return Entry(Index).Start;
+  }
+  // An entry's end.
+  const TQuiltBound& Get2(int Index) const {
+    if (Index < 0 || Index >= FCount) Get2Failed(Index);
+    return Entry(Index).End;
+  }
   void PutStart(int Index, const TQuiltBound& Bound);
   void PutEnd(int Index, const TQuiltBound& Bound);
   // Inserts (Bound, Bound) at its place; a start already there with the same inclusiveness
@@ -64,6 +72,8 @@ class TQuiltValueList : public platform::rtl::TObject {
   void SetRestricted() { FRestricted = true; }
   bool IsRestricted() const { return FRestricted; }
   void SetOnChange(platform::rtl::TNotifyEvent Handler) { FOnChange = std::move(Handler); }
+  // Exchanges the entries and the restriction with Other; fields and handlers stay.
+  void ExchangeEntries(TQuiltValueList& Other);
   void Changed();
 
   // One sweep over this list (A) and B: Overlap, and whether each has values outside the
@@ -83,7 +93,48 @@ class TQuiltValueList : public platform::rtl::TObject {
   // moves one block instead of the whole tail; a search halves over the blocks' last starts,
   // then within one block. FFirst[b] is the index of block b's first entry; a list of one
   // block keeps none.
-  std::vector<std::vector<TEntry>> FBlocks;
+  // The first block is held in place: most lists of a quilt's patches have only that one.
+  class TBlocks {
+   public:
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    std::vector<TEntry>& operator[](size_t b) { return b == 0 ? FHead : FTail[b - 1]; }
+    const std::vector<TEntry>& operator[](size_t b) const { return b == 0 ? FHead : FTail[b - 1]; }
+    std::vector<TEntry>& emplace_back() { return FSize++ == 0 ? FHead : FTail.emplace_back(); }
+    // Block becomes block b + 1.
+    void InsertAfter(size_t b, std::vector<TEntry> Block) {
+      FTail.insert(FTail.begin() + static_cast<std::ptrdiff_t>(b), std::move(Block));
+      ++FSize;
+    }
+    void Erase(size_t b) {
+      if (b > 0) {
+        FTail.erase(FTail.begin() + static_cast<std::ptrdiff_t>(b) - 1);
+      } else if (FTail.empty()) {
+        FHead.clear();
+      } else {
+        FHead = std::move(FTail.front());
+        FTail.erase(FTail.begin());
+      }
+      --FSize;
+    }
+    // Releases the storage.
+    void clear() {
+      std::vector<TEntry>().swap(FHead);
+      std::vector<std::vector<TEntry>>().swap(FTail);
+      FSize = 0;
+    }
+    void swap(TBlocks& Other) {
+      FHead.swap(Other.FHead);
+      FTail.swap(Other.FTail);
+      std::swap(FSize, Other.FSize);
+    }
+
+   private:
+    std::vector<TEntry> FHead;
+    std::vector<std::vector<TEntry>> FTail;
+    size_t FSize = 0;
+  };
+  TBlocks FBlocks;
   std::vector<int> FFirst;
   int FCount = 0;
   // The block of the last access, so that walks in index order find their block at once.
@@ -96,10 +147,21 @@ class TQuiltValueList : public platform::rtl::TObject {
   bool Multi() const { return FBlocks.size() > 1; }
   int FirstOf(size_t Block) const { return Multi() ? FFirst[Block] : 0; }
   // The entry at a valid index.
-  const TEntry& Entry(int Index) const;
-  TEntry& Entry(int Index);
+  // Most lists are one block: the entry is read in place, the blocks are searched otherwise.
+  const TEntry& Entry(int Index) const {
+    return Multi() ? EntryInBlocks(Index) : FBlocks[0][static_cast<size_t>(Index)];
+  }
+  TEntry& Entry(int Index) {
+    return const_cast<TEntry&>(static_cast<const TQuiltValueList*>(this)->Entry(Index));
+  }
+  const TEntry& EntryInBlocks(int Index) const;
+  void CheckIndex(int Index) const {
+    if (Index < 0 || Index >= FCount) RaiseIndexError();
+  }
+  [[noreturn]] static void RaiseIndexError();
+  // The assertion and the index error of Get2.
+  void Get2Failed(int Index) const;
   size_t BlockOf(int Index) const;
-  void CheckIndex(int Index) const;
   void Insert(int Index, TEntry Item);
   void SetStart(int Index, const TQuiltBound& Bound);
   void Remove(int First, int Last);  // entries First to Last, without notification
@@ -120,35 +182,19 @@ inline const TDataType& TQuiltValueList::Type() const {
 }
 
 inline int TQuiltValueList::CompareBounds(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) {
-    if (B.Infinite && A.Inclusive == B.Inclusive) return 0;
-    return A.Inclusive ? -1 : 1;
-  }
-  if (B.Infinite) return B.Inclusive ? 1 : -1;
-  return Type().Compare(A.Value, B.Value);
+  return CompareQuiltBounds(Type(), A, B);
 }
 
 inline int TQuiltValueList::CompareStarts(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) return B.Infinite ? 0 : -1;
-  if (B.Infinite) return 1;
-  const int c = Type().Compare(A.Value, B.Value);
-  if (c != 0 || A.Inclusive == B.Inclusive) return c;
-  return A.Inclusive ? -1 : 1;
+  return CompareQuiltStarts(Type(), A, B);
 }
 
 inline int TQuiltValueList::CompareEnds(const TQuiltBound& A, const TQuiltBound& B) const {
-  if (A.Infinite) return B.Infinite ? 0 : 1;
-  if (B.Infinite) return -1;
-  const int c = Type().Compare(A.Value, B.Value);
-  if (c != 0 || A.Inclusive == B.Inclusive) return c;
-  return A.Inclusive ? 1 : -1;
+  return CompareQuiltEnds(Type(), A, B);
 }
 
 inline int TQuiltValueList::CompareStartEnd(const TQuiltBound& S, const TQuiltBound& E) const {
-  if (S.Infinite && E.Infinite) return -1;
-  const int c = CompareBounds(S, E);
-  if (c != 0) return c;
-  return S.Inclusive && E.Inclusive ? 0 : 1;
+  return CompareQuiltStartEnd(Type(), S, E);
 }
 
 }  // namespace translator

@@ -8,9 +8,11 @@
 // closed, open and half-open bounds (ICL's continuous intervals, which have the same meaning):
 // the checksum is the list of intervals both sides end with. ICL has no peer for quilts of
 // several fields, so subtraction and comparison of three-field quilts run beside a small
-// hand-written peer, a list of boxes (one interval per field): the checksum is the membership
-// of a fixed set of points on whole and half units, so that bounds are hit and their
-// closedness is tested.
+// hand-written peer, a list of boxes (one interval per field) that cuts a box only by the boxes
+// that can meet it: the boxes are sorted by their low end on X and a sweep keeps the ones whose
+// X range reaches the box at hand. Its checksum is the membership of a fixed set of points on
+// whole and half units (so that bounds are hit and their closedness is tested), for every copy
+// a pass subtracts; comparisons check the relation each side answers.
 //
 // Each side is given its operands in its own form, made outside the timed part (a set
 // operation consumes its left operand, so each timed repetition gets a copy made beforehand),
@@ -251,54 +253,48 @@ BENCHMARK(Splits)->Iterations(1)->Unit(benchmark::kSecond);
 
 constexpr int kPatches = 10000;
 
-// Ours adds each patch to a quilt (the patches merge into one whose field holds every key), ICL
-// adds each point to its set. Making the patches and the intervals ("make") is timed apart
-// from the union itself ("union").
+// Ours makes each patch and adds it to a quilt (the patches merge into one whose field holds
+// every key), once through AddPatch and once through TCommonQuilt::Union; ICL makes each point's
+// interval and adds it to its set. Each side's time is the making and the adding.
 void UnionOfSingleKeys(benchmark::State& State) {
   std::vector<double> Keys(kPatches);
   for (int i = 0; i < kPatches; ++i) Keys[static_cast<size_t>(i)] = 2.0 * i;
   std::shuffle(Keys.begin(), Keys.end(), std::mt19937(5));
+  auto PatchOf = [](double k) {
+    auto P = std::make_unique<TQuiltPatch>();
+    P->FindOrCreateQuiltField(&Field())->AddValue(DoubleValue(k));
+    return P;
+  };
+  auto SumOfQuilt = [](TCommonQuilt& C) {
+    auto* Q = dynamic_cast<TQuilt*>(&C);
+    if (!Q || Q->PatchCount() != 1) std::abort();
+    return SumOf(Q->Patches(0)->FindQuiltField(&Field(), false)->Values());
+  };
   for (auto _ : State) {
     PairedRun Run("union of single keys");
-    Run.Side("ours", [&](Lap& Clock) {
-      std::vector<std::unique_ptr<TQuiltPatch>> Patches;
-      Patches.reserve(Keys.size());
+    Run.Side("addpatch", [&](Lap& Clock) {
       auto Q = std::make_unique<TQuilt>();
-      Clock.Time(
-          [&] {
-            for (double k : Keys) {
-              auto P = std::make_unique<TQuiltPatch>();
-              P->FindOrCreateQuiltField(&Field())->AddValue(DoubleValue(k));
-              Patches.push_back(std::move(P));
-            }
-          },
-          "make");
-      Clock.Time(
-          [&] {
-            for (auto& P : Patches) Q->AddPatch(std::move(P));
-          },
-          "union");
-      if (Q->PatchCount() != 1) std::abort();
-      return SumOf(Q->Patches(0)->FindQuiltField(&Field(), false)->Values());
+      Clock.Time([&] {
+        for (double k : Keys) Q->AddPatch(PatchOf(k));
+      });
+      return SumOfQuilt(*Q);
+    });
+    Run.Side("union", [&](Lap& Clock) {
+      std::unique_ptr<TCommonQuilt> Q = std::make_unique<TQuilt>();
+      Clock.Time([&] {
+        for (double k : Keys) Q = TCommonQuilt::Union(std::move(Q), PatchOf(k));
+      });
+      return SumOfQuilt(*Q);
     });
     Run.Side("icl", [&](Lap& Clock) {
-      std::vector<IclInterval> Points;
-      Points.reserve(Keys.size());
       IclSet Set;
-      Clock.Time(
-          [&] {
-            for (double k : Keys) Points.push_back(IclInterval::closed(k, k));
-          },
-          "make");
-      Clock.Time(
-          [&] {
-            for (const IclInterval& I : Points) Set.add(I);
-          },
-          "union");
+      Clock.Time([&] {
+        for (double k : Keys) Set.add(IclInterval::closed(k, k));
+      });
       return SumOf(Set);
     });
-    Run.Ratio("union/icl", {"ours", "union"}, {"icl", "union"});
-    Run.Ratio("make+union/icl", {"ours", "make+union"}, {"icl", "make+union"});
+    Run.Ratio("addpatch/icl", {"addpatch", ""}, {"icl", ""});
+    Run.Ratio("union/icl", {"union", ""}, {"icl", ""});
     Run.Run(State, Repetitions());
   }
 }
@@ -361,27 +357,94 @@ void SubtractBox(const Box& A, const Box& B, Boxes& Out) {
   }
 }
 
-Boxes SubtractBoxes(Boxes A, const Boxes& B) {
-  Boxes Next;
-  for (const Box& b : B) {
-    Next.clear();
-    for (const Box& a : A) SubtractBox(a, b, Next);
-    A.swap(Next);
-    if (A.empty()) break;
+// ---- The box peer: boxes sorted by their low end on X, swept for the ones that can meet.
+
+double XLo(const Box* b) { return (*b)[0].Lo; }
+double XHi(const Box* b) { return (*b)[0].Hi; }
+
+// The X range of a box as a closed range: a box can meet another only where these ranges do.
+bool XReaches(const Box& A, const Box& B) { return A[0].Lo <= B[0].Hi && B[0].Lo <= A[0].Hi; }
+
+// Boxes in the order of their low end on X.
+std::vector<const Box*> SortedByX(const Boxes& Q) {
+  std::vector<const Box*> Result;
+  Result.reserve(Q.size());
+  for (const Box& b : Q) Result.push_back(&b);
+  std::sort(Result.begin(), Result.end(),
+            [](const Box* a, const Box* b) { return XLo(a) < XLo(b); });
+  return Result;
+}
+
+// A sweep over Queries in the order of their low end on X, keeping the boxes of Against whose X
+// range can still reach a query: each query in turn is handed to Visit with the boxes that meet
+// it, in Against's order of low ends; Visit answers false to stop the sweep. Answers whether the
+// sweep ran to its end.
+template <class F>
+bool Sweep(const std::vector<const Box*>& Queries, const std::vector<const Box*>& Against,
+           F Visit) {
+  std::vector<const Box*> Active, Meeting;
+  size_t Next = 0;
+  for (const Box* q : Queries) {
+    // Boxes that end before this query starts end before every later one starts too.
+    size_t Kept = 0;
+    for (const Box* a : Active)
+      if (XHi(a) >= XLo(q)) Active[Kept++] = a;
+    Active.resize(Kept);
+    for (; Next < Against.size() && XLo(Against[Next]) <= XHi(q); ++Next)
+      if (XHi(Against[Next]) >= XLo(q)) Active.push_back(Against[Next]);
+    Meeting.clear();
+    for (const Box* a : Active)
+      if (XReaches(*a, *q) && Meets(*a, *q)) Meeting.push_back(a);
+    if (!Visit(*q, Meeting)) return false;
   }
-  return A;
+  return true;
+}
+
+// b minus the boxes Cuts, appended to Out.
+void CutBox(const Box& b, const std::vector<const Box*>& Cuts, Boxes& Out) {
+  Boxes Pieces{b}, Next;
+  for (const Box* c : Cuts) {
+    Next.clear();
+    for (const Box& p : Pieces) SubtractBox(p, *c, Next);
+    Pieces.swap(Next);
+    if (Pieces.empty()) break;
+  }
+  Out.insert(Out.end(), Pieces.begin(), Pieces.end());
+}
+
+Boxes SubtractBoxes(const Boxes& A, const Boxes& B) {
+  Boxes Result;
+  Sweep(SortedByX(A), SortedByX(B), [&](const Box& a, const std::vector<const Box*>& Cuts) {
+    CutBox(a, Cuts, Result);
+    return true;
+  });
+  return Result;
+}
+
+// Whether the boxes of A together hold every box of B: stops at the first box of B that is
+// not covered.
+bool BoxesCover(const std::vector<const Box*>& A, const std::vector<const Box*>& B) {
+  Boxes Left;
+  return Sweep(B, A, [&](const Box& b, const std::vector<const Box*>& Cuts) {
+    Left.clear();
+    CutBox(b, Cuts, Left);
+    return Left.empty();
+  });
+}
+
+bool BoxesMeet(const std::vector<const Box*>& A, const std::vector<const Box*>& B) {
+  return !Sweep(A, B,
+                [](const Box&, const std::vector<const Box*>& Meeting) { return Meeting.empty(); });
 }
 
 // As CompareQuilts: 0 equal, 1 disjoint, 2 overlapping, 3 B strictly wider, 4 A strictly wider.
 int CompareBoxes(const Boxes& A, const Boxes& B) {
-  const bool ACoversB = SubtractBoxes(B, A).empty();
-  const bool BCoversA = SubtractBoxes(A, B).empty();
+  const std::vector<const Box*> SA = SortedByX(A), SB = SortedByX(B);
+  const bool ACoversB = BoxesCover(SA, SB);
+  const bool BCoversA = BoxesCover(SB, SA);
   if (ACoversB) return BCoversA ? 0 : 4;
   if (BCoversA) return 3;
-  for (const Box& a : A)
-    for (const Box& b : B)
-      if (Meets(a, b)) return 2;
-  return 1;
+  return BoxesMeet(SA, SB) ? 2 : 1;
 }
 
 using Point = std::array<double, 3>;
@@ -501,23 +564,32 @@ void Subtract(benchmark::State& State) {
           Q->SubtractQuilt(P.QB.get(), Overlap);
         }
       });
-      return MembershipSum(Count, [&](const Point& X) { return QuiltContains(*Copies[0], X); });
+      Checksum Sum;
+      for (auto& Q : Copies)
+        Sum.Integer(static_cast<int64_t>(
+            MembershipSum(Count, [&](const Point& X) { return QuiltContains(*Q, X); })));
+      return Sum.Value();
     });
     Run.Side("boxes", [&](Lap& Clock) {
       std::vector<Boxes> Copies(static_cast<size_t>(Times), P.BA);
       Clock.Time([&] {
-        for (Boxes& B : Copies) B = SubtractBoxes(std::move(B), P.BB);
+        for (Boxes& B : Copies) B = SubtractBoxes(B, P.BB);
       });
-      return MembershipSum(Count, [&](const Point& X) { return BoxesContain(Copies[0], X); });
+      Checksum Sum;
+      for (const Boxes& B : Copies)
+        Sum.Integer(static_cast<int64_t>(
+            MembershipSum(Count, [&](const Point& X) { return BoxesContain(B, X); })));
+      return Sum.Value();
     });
     Run.Ratio("subtract/boxes", {"ours", ""}, {"boxes", ""});
     Run.Run(State, Repetitions());
   }
 }
-BENCHMARK(Subtract)->Arg(100)->Arg(300)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(Subtract)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(
+    benchmark::kSecond);
 
 // The pairs compared (second argument): 0 two overlapping quilts; 1 a quilt and its equal made
-// anew; 2 A \ B and A, the first strictly inside the second.
+// anew from its boxes in another order; 2 A \ B and A, the first strictly inside the second.
 struct Compared {
   std::unique_ptr<TQuilt> QX, QY;
   Boxes BX, BY;
@@ -532,6 +604,7 @@ Compared ComparedPair(const QuiltPair& P, int Kind) {
       break;
     case 1:
       C.BX = C.BY = P.BA;
+      std::shuffle(C.BY.begin(), C.BY.end(), std::mt19937(9));
       break;
     default:
       C.BX = SubtractBoxes(P.BA, P.BB);
@@ -556,12 +629,18 @@ void Compare(benchmark::State& State) {
   const int Times = Batch(Count);
   for (auto _ : State) {
     PairedRun Run("compare/" + std::to_string(Count) + "/" + std::to_string(Kind));
+    // The check pass also folds in the points each operand accepts: both sides compare the
+    // same sets.
     Run.Side("ours", [&](Lap& Clock) {
       Checksum Sum;
       Clock.Time([&] {
         for (int k = 0; k < Times; ++k)
           Sum.Integer(TQuilt::CompareQuilts(C.QX.get(), C.QY.get(), nullptr));
       });
+      if (Clock.Pass() == 0)
+        for (TQuilt* Q : {C.QX.get(), C.QY.get()})
+          Sum.Integer(static_cast<int64_t>(
+              MembershipSum(Count, [&](const Point& X) { return QuiltContains(*Q, X); })));
       return Sum.Value();
     });
     Run.Side("boxes", [&](Lap& Clock) {
@@ -569,6 +648,10 @@ void Compare(benchmark::State& State) {
       Clock.Time([&] {
         for (int k = 0; k < Times; ++k) Sum.Integer(CompareBoxes(C.BX, C.BY));
       });
+      if (Clock.Pass() == 0)
+        for (const Boxes* B : {&C.BX, &C.BY})
+          Sum.Integer(static_cast<int64_t>(
+              MembershipSum(Count, [&](const Point& X) { return BoxesContain(*B, X); })));
       return Sum.Value();
     });
     Run.Ratio("compare/boxes", {"ours", ""}, {"boxes", ""});
@@ -576,7 +659,7 @@ void Compare(benchmark::State& State) {
   }
 }
 BENCHMARK(Compare)
-    ->ArgsProduct({{100, 300, 1000}, {0, 1, 2}})
+    ->ArgsProduct({{100, 300, 1000, 3000}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
