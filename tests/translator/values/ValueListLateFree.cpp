@@ -37,6 +37,7 @@ void LeaveSpares() {
 // Made before main and freed after the main thread's thread-local objects.
 TValueList GlobalList;
 
+// Made on a worker's first use of it, before the worker's spares, so freed after them.
 thread_local TValueList WorkerList;
 
 void GlobalListCase() {
