@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -13,6 +14,11 @@
 
 namespace platform::rtl {
 
+// Threads: as with the standard containers, the const members and the index operator may run
+// on several threads at once, while Insert, Erase, Clear, TakeAll and Assign need the list to
+// themselves. The reads share one thing they write, the hint of the block last used, and that
+// is a relaxed atomic whose every value is checked before use: a read never depends on which
+// thread wrote it last.
 template <class T>
 class TBlockList {
   static_assert(std::is_trivially_copyable_v<T>, "elements are moved as bytes");
@@ -49,7 +55,7 @@ class TBlockList {
     block.insert(block.begin() + (Index - FStarts[b]), Value);
     for (size_t k = b + 1; k < FStarts.size(); ++k) ++FStarts[k];
     ++FCount;
-    FHint = b;
+    FHint.store(static_cast<size_t>(b), std::memory_order_relaxed);
   }
 
   // Removes the element at Index and answers it.
@@ -68,7 +74,7 @@ class TBlockList {
     FBlocks.clear();
     FStarts.clear();
     FCount = 0;
-    FHint = 0;
+    FHint.store(0, std::memory_order_relaxed);
   }
 
   // Calls Visit on every element in order.
@@ -120,7 +126,10 @@ class TBlockList {
         static_cast<int>(block.size()), [&](int k) { return Compare(block[k]); }, offset,
         [&](int k) { Fetch(block[k]); });
     Index = FStarts[b] + offset;
-    FHint = b;  // the insert that usually follows lands in this block
+    // The insert that usually follows lands in this block. Searches that keep to one block
+    // leave the hint's line of memory unwritten, so threads searching at once do not contend.
+    if (FHint.load(std::memory_order_relaxed) != static_cast<size_t>(b))
+      FHint.store(static_cast<size_t>(b), std::memory_order_relaxed);
     return atBlock || inBlock;
   }
   template <class CompareElement>
@@ -132,12 +141,15 @@ class TBlockList {
   // The block holding Index (0 to Count - 1): the block of the last access when it holds it,
   // as in-order walks do, else found among the starts.
   int BlockOf(int Index) const {
-    if (FHint < FBlocks.size() && Index >= FStarts[FHint] &&
-        Index - FStarts[FHint] < static_cast<int>(FBlocks[FHint].size()))
-      return static_cast<int>(FHint);
+    // Read once: another reader may store its own block meanwhile.
+    const size_t hint = FHint.load(std::memory_order_relaxed);
+    if (hint < FBlocks.size() && Index >= FStarts[hint] &&
+        Index - FStarts[hint] < static_cast<int>(FBlocks[hint].size()))
+      return static_cast<int>(hint);
     const auto after = std::upper_bound(FStarts.begin(), FStarts.end(), Index);
-    FHint = static_cast<size_t>(after - FStarts.begin()) - 1;
-    return static_cast<int>(FHint);
+    const size_t block = static_cast<size_t>(after - FStarts.begin()) - 1;
+    FHint.store(block, std::memory_order_relaxed);
+    return static_cast<int>(block);
   }
 
   // Moves the second half of block B into a new block after it.
@@ -171,13 +183,13 @@ class TBlockList {
   void RemoveBlock(int B) {
     FBlocks.erase(FBlocks.begin() + B);
     FStarts.erase(FStarts.begin() + B);
-    FHint = 0;
+    FHint.store(0, std::memory_order_relaxed);
   }
 
   std::vector<std::vector<T>> FBlocks;  // none empty
   std::vector<int> FStarts;             // FStarts[b]: the index of block b's first element
   int FCount = 0;
-  mutable size_t FHint = 0;  // the block of the last access
+  mutable std::atomic<size_t> FHint{0};  // the block of the last access (see the top)
 };
 
 }  // namespace platform::rtl

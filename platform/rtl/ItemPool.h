@@ -68,10 +68,11 @@ class TItemPool {
         }
       }
     }
-    std::vector<TChunk>& spare = Spare();
-    for (TChunk& chunk : FChunks) {
-      if (spare.size() >= kSpareChunks) break;
-      spare.push_back(std::move(chunk));
+    if (std::vector<TChunk>* spare = Spare(false)) {
+      for (TChunk& chunk : FChunks) {
+        if (spare->size() >= kSpareChunks) break;
+        spare->push_back(std::move(chunk));
+      }
     }
     FChunks.clear();
     FFree.clear();
@@ -88,9 +89,23 @@ class TItemPool {
   using TChunk = std::unique_ptr<Place[]>;
   static constexpr size_t kSpareChunks = kSpareBytes / (sizeof(Place) * ChunkSize);
 
-  static std::vector<TChunk>& Spare() {
-    static thread_local std::vector<TChunk> spare;
-    return spare;
+  // The calling thread's spare chunks, made on demand when Make is set; nil before they are
+  // made and after the thread has let go of them. A thread destroys its thread-local objects in
+  // the reverse order of their making, and before the program's static objects and exit
+  // handlers run: a pool that is thread-local but older than the spares, a global one, or one
+  // freed by an exit handler is cleared after the spares are gone, and frees its chunks itself.
+  static std::vector<TChunk>* Spare(bool Make) {
+    enum class TState : unsigned char { None, Alive, Gone };
+    // Trivially destructible, so it can be read to the thread's very end.
+    static thread_local TState state = TState::None;
+    struct TSpare {
+      std::vector<TChunk> Chunks;
+      TSpare() { state = TState::Alive; }
+      ~TSpare() { state = TState::Gone; }
+    };
+    if (state == TState::Gone || (state == TState::None && !Make)) return nullptr;
+    static thread_local TSpare spare;
+    return &spare.Chunks;
   }
 
   // Makes room for one more element ahead of the push, growing by doubling: reserving
@@ -102,12 +117,12 @@ class TItemPool {
 
   void AddChunk() {
     RoomForOneMore(FChunks);  // so that a taken spare chunk cannot be lost
-    std::vector<TChunk>& spare = Spare();
-    if (spare.empty()) {
+    std::vector<TChunk>* spare = Spare(true);
+    if (spare == nullptr || spare->empty()) {
       FChunks.push_back(std::make_unique_for_overwrite<Place[]>(ChunkSize));
     } else {
-      FChunks.push_back(std::move(spare.back()));
-      spare.pop_back();
+      FChunks.push_back(std::move(spare->back()));
+      spare->pop_back();
     }
   }
 

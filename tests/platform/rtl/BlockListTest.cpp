@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/BlockList.h"
@@ -133,6 +136,49 @@ TEST(TBlockList, FindSortedFindsTheFirstPlaceNotBelow) {
   int index = -1;
   EXPECT_FALSE(TInts().FindSorted([](int) { return 0; }, index));
   EXPECT_EQ(index, 0);
+}
+
+// Threads may read one list at once, as they may read one vector: every element read by index
+// and every search answers as on a list no other thread reads. The threads' reads jump from
+// block to block in different orders, so that one thread's last block is rarely where the
+// other's next read lies. A read goes wrong only when the other thread's read falls between two
+// steps of it, so many reads are checked, in rounds that both threads start together.
+TEST(TBlockList, ThreadsReadOneListAtOnce) {
+  constexpr int kCount = 16 * kBlock;
+  constexpr int kRounds = 50;
+  constexpr int kReadsPerRound = 10000;
+  TInts filled;
+  for (int i = 0; i < kCount; ++i) filled.Insert(i, 2 * i);
+  const TInts& list = filled;
+  std::barrier together(2);
+  std::atomic<int> wrongItems{0};
+  std::atomic<int> wrongSearches{0};
+  const auto read = [&](int Step) {
+    int items = 0;
+    int searches = 0;
+    int at = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      together.arrive_and_wait();
+      for (int n = 0; n < kReadsPerRound; ++n) {
+        at = (at + Step) % kCount;
+        if (list[at] != 2 * at) ++items;
+        if (n % 16 == 0) {
+          int index = -1;
+          const bool found =
+              list.FindSorted([&](int x) { return x < 2 * at ? -1 : (x > 2 * at ? 1 : 0); }, index);
+          if (!found || index != at) ++searches;
+        }
+      }
+    }
+    wrongItems += items;
+    wrongSearches += searches;
+  };
+  std::thread forward(read, kBlock + 1);
+  std::thread backward(read, kCount - 3 * kBlock - 7);
+  forward.join();
+  backward.join();
+  EXPECT_EQ(wrongItems, 0) << "of " << 2 * kRounds * kReadsPerRound << " reads";
+  EXPECT_EQ(wrongSearches, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/rtl/ItemPool.h"
 
@@ -99,6 +100,23 @@ TEST(TItemPool, AFailedConstructionTakesNoPlace) {
     EXPECT_EQ(kept->Text, LongText(1));
   }
   EXPECT_EQ(Counted::Alive, 0);
+}
+
+// A thread lets go of its spare chunks with its other thread-local objects, in the reverse order
+// of their making; a thread-local pool that took its first chunk after it was made goes after
+// them. It then frees its chunks itself, and destroys its items alive once. The cases differ
+// in how many chunks the thread's other pools had left as spares by then.
+TEST(TItemPool, AThreadLocalPoolOutlivesItsThreadsSpareChunks) {
+  for (const int spares : {0, 1, 3, 4}) {
+    std::thread worker([spares] {
+      thread_local TItemPool<Counted, 8> late;
+      for (int i = 0; i < 20; ++i) late.New(LongText(i));  // the thread's spares are made here
+      TItemPool<Counted, 8> early;  // its chunks become spares when the function returns
+      for (int i = 0; i < 8 * spares; ++i) early.New(LongText(i));
+    });
+    worker.join();
+    EXPECT_EQ(Counted::Alive, 0) << spares << " spare chunks";
+  }
 }
 
 }  // namespace
