@@ -5,7 +5,7 @@
 //
 //   testsupport::TLdapGateRegistration Gate;
 //   ASSERT_TRUE(Gate.Start(LibraryPath));
-//   std::ofstream(Gate.ConfigPath()) << "[VELMORA]\nuri = ...\n";
+//   std::ofstream(Gate.ConfigPath()) << "[VELMORA]\nuri = ...\nbase = ...\n";
 #pragma once
 
 #include <dlfcn.h>
