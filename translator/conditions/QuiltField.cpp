@@ -1,6 +1,7 @@
 #include "translator/conditions/QuiltField.h"
 
 #include "translator/conditions/Quilt.h"
+#include "translator/conditions/QuiltMirror.h"
 #include "translator/conditions/QuiltPatch.h"
 #include "translator/rows/AbstractRow.h"
 #include "translator/rows/SubTotalRow.h"
@@ -111,6 +112,16 @@ void TQuiltField::CopyFrom(TQuiltField* Src) {
 }
 
 void TQuiltField::UnionWith(TQuiltField* Src) { InternalAddFrom(Src, true); }
+
+void TQuiltField::AssignSpans(const TQuiltSpan* Spans, uint32_t Count) {
+  const TDataType& Type = TDataType::Existing(GetField()->DataType());
+  FValues.Clear();
+  FValues.SetRestricted();
+  FValues.Reserve(static_cast<int>(Count));
+  for (uint32_t i = 0; i < Count; ++i)
+    FValues.AppendSorted(TQuiltMirror::StartBound(Type, Spans[i].Lo),
+                         TQuiltMirror::EndBound(Type, Spans[i].Hi));
+}
 
 void TQuiltField::IntersectField(TQuiltField* Other) {
   RTL_ASSERT(Other->GetField()->DataType() == GetField()->DataType(), "Assertion failure");
@@ -419,6 +430,7 @@ TQuiltField* TQuiltFieldList::Extract(const TDataField* Field) {
   for (size_t i = 0; i < FItems.size(); ++i) {
     TQuiltField* QF = FItems[i];
     if (QF->GetField() != Field) continue;
+    QF->Watch(nullptr);  // no longer a part of the patch's quilt
     FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
     if (i < FOwners) {
       // The first field that waits for this bucket takes it over, in the same place.

@@ -84,7 +84,7 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
   ++FCount;
   if (Block.size() > kBlockSize) {
     if (!Multi()) FFirst.assign(1, 0);
-    std::vector<TEntry> Upper;
+    TEntries Upper;
     Upper.reserve(kBlockSize + 1);
     Upper.assign(std::make_move_iterator(Block.begin() + kBlockSize / 2),
                  std::make_move_iterator(Block.end()));
@@ -172,16 +172,19 @@ void TQuiltValueList::Get2Failed(int Index) const {
 }
 
 void TQuiltValueList::PutStart(int Index, const TQuiltBound& Bound) {
+  Touch();
   CheckIndex(Index);
   SetStart(Index, Bound);
 }
 
 void TQuiltValueList::PutEnd(int Index, const TQuiltBound& Bound) {
+  Touch();
   CheckIndex(Index);
   Entry(Index).End = Bound;
 }
 
 int TQuiltValueList::AddStartPoint(const TQuiltBound& Bound) {
+  Touch();
   int i;
   // Lists mostly grow at their end (a sweep's results, ordered input): one comparison then.
   bool Found;
@@ -207,11 +210,22 @@ int TQuiltValueList::AddStartPoint(const TQuiltBound& Bound) {
 }
 
 int TQuiltValueList::AppendInterval(const TQuiltBound& S, const TQuiltBound& E) {
+  Touch();
   FRestricted = true;
   const int i = AddStartPoint(S);
   Entry(i).End = E;
   Changed();
   return i;
+}
+
+void TQuiltValueList::AppendSorted(TQuiltBound S, TQuiltBound E) {
+  Touch();
+  Insert(FCount, TEntry{std::move(S), std::move(E)});
+}
+
+void TQuiltValueList::Reserve(int Count) {
+  if (FBlocks.empty() && Count > 0)
+    FBlocks.emplace_back().reserve(std::min(static_cast<size_t>(Count), kBlockSize + 1));
 }
 
 void TQuiltValueList::IllegalInterval(const TQuiltBound& S, const TQuiltBound& E) const {
@@ -237,6 +251,7 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
     IllegalInterval(S, E);
 
   FRestricted = true;
+  Touch();
   if (FCount == 0) return AppendInterval(S, E);
   int i;
   bool Found = Find(S, i);
@@ -292,6 +307,7 @@ bool TQuiltValueList::Contains(const TValue& Value) const {
 }
 
 void TQuiltValueList::Delete(int Index) {
+  Touch();
   RTL_ASSERT(
       Index >= 0 && Index < FCount,
       "TQuiltValueList.Delete: (Index >= 0) and (Index < FCount), Index: " + std::to_string(Index));
@@ -301,6 +317,7 @@ void TQuiltValueList::Delete(int Index) {
 }
 
 void TQuiltValueList::Clear() {
+  Touch();
   FBlocks.clear();
   FFirst.clear();
   FCount = 0;
@@ -308,6 +325,8 @@ void TQuiltValueList::Clear() {
 }
 
 void TQuiltValueList::ExchangeEntries(TQuiltValueList& Other) {
+  Touch();
+  Other.Touch();
   FBlocks.swap(Other.FBlocks);
   FFirst.swap(Other.FFirst);
   std::swap(FCount, Other.FCount);
@@ -316,6 +335,7 @@ void TQuiltValueList::ExchangeEntries(TQuiltValueList& Other) {
 }
 
 void TQuiltValueList::SetUnrestricted() {
+  Touch();
   if (!FRestricted) return;
   FRestricted = false;
   Clear();
