@@ -502,6 +502,10 @@ std::unique_ptr<TQuiltPatch> PatchOf(const std::vector<TDataField*>& Fields,
 }
 }  // namespace
 
+const TQuiltMirror* TQuilt::NumberMirror() {
+  return ShortcutsOn && FMirror.Ready(*this) ? &FMirror : nullptr;
+}
+
 bool TQuilt::SubtractByMirror(TQuilt* Q, bool& Overlap) {
   // A change handler may look at the quilt after each patch of Q: the walk over the objects
   // shows it every step.

@@ -100,6 +100,9 @@ class TQuilt : public TCustomQuilt {
   std::unique_ptr<TCommonQuilt> SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) override;
 
  private:
+  friend class TQuiltCoverTest;  // reads the mirrors
+  // The mirror of the patches when it is usable (made anew when stale), else nil.
+  const TQuiltMirror* NumberMirror();
   struct TCoverPair;
   // CoversQuilt of the pair's quilts, A over B or (Reversed) B over A.
   static bool CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap);

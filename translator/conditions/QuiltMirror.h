@@ -137,6 +137,8 @@ class TQuiltMirror {
   const TPatch& Patch(size_t Index) const { return FPatches[Index]; }
   const TRange* RangesOf(size_t Index) const { return FRanges.data() + FPatches[Index].Ranges; }
   const TQuiltSpan* Spans() const { return FSpans.data(); }
+  // At least as many as the patches' spans (erased patches' may still be counted).
+  size_t SpanCount() const { return FSpans.size(); }
   // The place of Field in Fields, -1 when the mirror has none.
   int FieldIndex(const TDataField* Field) const;
 
