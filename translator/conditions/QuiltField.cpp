@@ -163,11 +163,22 @@ void TQuiltField::Sweep(TQuiltField* A, TQuiltField* B, TQuiltField* Intersectio
   } else if (A->IsUniversal(nullptr) && B->IsUniversal(nullptr)) {
     Overlap = true;
     if (Intersection) Intersection->SetAll();
+  } else if (!Intersection && !AOnly && !BOnly && One(A, B)) {
+    // A list against one interval: a search tells the three flags.
+    B->FValues.RelateInterval(A->GetStartBound(0), A->GetEndBound(0), Overlap, BHasMore, AHasMore);
+  } else if (!Intersection && !AOnly && !BOnly && One(B, A)) {
+    A->FValues.RelateInterval(B->GetStartBound(0), B->GetEndBound(0), Overlap, AHasMore, BHasMore);
   } else {
     A->FValues.SplitLists(B->FValues, Overlap, AHasMore, BHasMore,
                           Intersection ? &Intersection->FValues : nullptr,
                           AOnly ? &AOnly->FValues : nullptr, BOnly ? &BOnly->FValues : nullptr);
   }
+}
+
+bool TQuiltField::One(TQuiltField* X, TQuiltField* Other) {
+  // Both restricted with entries (neither accepts nothing: told before); X of one interval.
+  return X->FValues.IsRestricted() && Other->FValues.IsRestricted() && X->GetCount() == 1 &&
+         Other->GetCount() > 0;
 }
 
 void TQuiltField::Split(TQuiltField* A, TQuiltField* B, TQuiltField* Intersection,

@@ -129,6 +129,8 @@ class TQuiltField : public TCustomQuilt {
   static void Sweep(TQuiltField* A, TQuiltField* B, TQuiltField* Intersection, TQuiltField* AOnly,
                     TQuiltField* BOnly, bool& Overlap, bool& AHasMore, bool& BHasMore);
   void CheckSameType(TQuiltField* Src, const char* Message) const;
+  // X restricted to one interval against Other restricted to some (a search relates them).
+  static bool One(TQuiltField* X, TQuiltField* Other);
   // Takes Other's intervals (and gives it this one's).
   void ExchangeValues(TQuiltField& Other) { FValues.ExchangeEntries(Other.FValues); }
 

@@ -87,6 +87,11 @@ class TQuiltValueList : public platform::rtl::TObject {
   // whose patch holds the list watches it so (see TQuiltMirror).
   void Watch(bool* Flag) { FWatch = Flag; }
 
+  // As SplitLists with no lists to fill, for B of the one interval (S, E) that holds something
+  // (and this list restricted, with entries): one search instead of a sweep.
+  void RelateInterval(const TQuiltBound& S, const TQuiltBound& E, bool& Overlap, bool& AHasMore,
+                      bool& BHasMore) const;
+
   // One sweep over this list (A) and B: Overlap, and whether each has values outside the
   // other; the intersection and each side's rest are appended to the lists given (any may be
   // nil). An unrestricted list takes part as the whole line.
@@ -148,6 +153,10 @@ class TQuiltValueList : public platform::rtl::TObject {
   };
   TBlocks FBlocks;
   std::vector<int> FFirst;
+  // Beside FFirst, the start of each block's last entry: a search halves over these in one
+  // array instead of reading each block. The last block's is not read (its entry may be stale),
+  // so that appends at the list's end leave this array alone.
+  std::vector<TQuiltBound> FLast;
   int FCount = 0;
   // The block of the last access, so that walks in index order find their block at once.
   mutable size_t FLastBlock = 0;
@@ -180,6 +189,10 @@ class TQuiltValueList : public platform::rtl::TObject {
   void Get2Failed(int Index) const;
   size_t BlockOf(int Index) const;
   void Insert(int Index, TEntry Item);
+  // Where a new start goes (see AddStartPoint), raising when one is there already.
+  int StartPlace(const TQuiltBound& Bound) const;
+  // AppendInterval of bounds the list may keep.
+  int AppendOwn(TQuiltBound S, TQuiltBound E);
   void SetStart(int Index, const TQuiltBound& Bound);
   void Remove(int First, int Last);  // entries First to Last, without notification
   void Renumber(size_t FromBlock);
