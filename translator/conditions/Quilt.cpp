@@ -5,6 +5,7 @@
 
 #include "translator/conditions/PatchHulls.h"
 #include "translator/conditions/QuiltCover.h"
+#include "translator/conditions/QuiltSubtraction.h"
 #include "translator/tables/DataField.h"
 
 namespace translator {
@@ -45,18 +46,27 @@ TQuilt::~TQuilt() { FPatches.SetOnChange(nullptr); }
 
 void TQuilt::Adopt(TQuiltPatch* Patch) {
   Patch->SetOwner(this);
-  // A patch that gains or loses a field changes the quilt's field set.
-  Patch->OnFieldsChange = [this] { FPatches.InvalidateFieldSet(); };
+  // A patch that gains or loses a field changes the quilt's field set and its mirror; a change
+  // of its values changes the mirror.
+  Patch->OnFieldsChange = [this] {
+    FPatches.InvalidateFieldSet();
+    *FMirror.Watch() = true;
+  };
+  Patch->Watch(FMirror.Watch());
 }
 
 void TQuilt::Release(TQuiltPatch* Patch) {
   Patch->SetOwner(nullptr);
   Patch->OnFieldsChange = nullptr;
+  Patch->Watch(nullptr);
 }
 
 std::unique_ptr<TQuilt> TQuilt::Copy() {
   auto Result = std::make_unique<TQuilt>();
+  // The copies' mirror is a copy of this one's (when this quilt has one).
+  Result->FMirror.Invalidate();
   Result->AddQuilt(this, false);
+  Result->FMirror.CopyFrom(FMirror);
   return Result;
 }
 
@@ -182,22 +192,26 @@ void TQuilt::InternalAddPatch(std::unique_ptr<TQuiltPatch> Patch) {
   Adopt(Patch.get());
   TQuiltPatch* Added = FPatches.Add(std::move(Patch));
   if (FHulls) FHulls->Append(Added);
+  FMirror.Append(Added);
   EndUpdate();
 }
 
 void TQuilt::DeletePatch(int Index) {
   if (FHulls) FHulls->Erase(Index);
+  FMirror.Erase(Index);
   FPatches.Delete(Index);
 }
 
 void TQuilt::DeletePatches(const std::vector<int>& Indices) {
   if (Indices.empty()) return;
   if (FHulls) FHulls->EraseAll(Indices);
+  FMirror.EraseAll(Indices);
   FPatches.DeleteAll(Indices);
 }
 
 void TQuilt::ClearPatches() {
   if (FHulls) FHulls->Clear();
+  FMirror.Clear();
   FPatches.Clear();
 }
 
@@ -294,6 +308,7 @@ std::unique_ptr<TQuiltPatch> TQuilt::ExtractPatch(TQuiltPatch* Patch) {
   const int Index = FPatches.IndexOf(Patch);
   if (Index < 0) return nullptr;
   if (FHulls) FHulls->Erase(Index);
+  FMirror.Erase(Index);
   std::unique_ptr<TQuiltPatch> Result = FPatches.Extract(Patch);
   Release(Result.get());
   return Result;
@@ -456,6 +471,7 @@ void TQuilt::SubtractQuilt(TQuilt* Q, bool& Overlap) {
     Own = Copy();
     Q = Own.get();
   }
+  if (SubtractByMirror(Q, Overlap)) return;
   // One set of bounds records for the whole walk. A change handler may change patches in place
   // when a subtraction reports: then each subtraction makes its own.
   THullsScope Scope{FHulls, !FHulls};
@@ -465,6 +481,72 @@ void TQuilt::SubtractQuilt(TQuilt* Q, bool& Overlap) {
                  int64_t{PatchCount()} * Q->PatchCount() >= kRankedSubtraction);
     SubtractPatch(Q->Patches(i), Overlap);
   }
+}
+
+namespace {
+// A new patch of the fields the ranges hold.
+std::unique_ptr<TQuiltPatch> PatchOf(const std::vector<TDataField*>& Fields,
+                                     const TQuiltMirror::TRange* Ranges, const TQuiltSpan* Spans) {
+  auto P = std::make_unique<TQuiltPatch>();
+  size_t Count = 0;
+  for (size_t f = 0; f < Fields.size(); ++f) Count += Ranges[f].Kind != TQuiltMirror::mkAbsent;
+  P->Fields().Reserve(Count);
+  for (size_t f = 0; f < Fields.size(); ++f) {
+    const TQuiltMirror::TRange& R = Ranges[f];
+    if (R.Kind == TQuiltMirror::mkAbsent) continue;
+    auto QF = std::make_unique<TQuiltField>(Fields[f]);
+    if (R.Kind == TQuiltMirror::mkList) QF->AssignSpans(Spans + R.First, R.Count);
+    P->InternalAddQuiltField(std::move(QF));
+  }
+  return P;
+}
+}  // namespace
+
+const TQuiltMirror* TQuilt::NumberMirror() {
+  return ShortcutsOn && FMirror.Ready(*this) ? &FMirror : nullptr;
+}
+
+bool TQuilt::SubtractByMirror(TQuilt* Q, bool& Overlap) {
+  // A change handler may look at the quilt after each patch of Q: the walk over the objects
+  // shows it every step.
+  if (!ShortcutsOn || FHulls || OnChange() || PatchCount() == 0 || Q->PatchCount() == 0)
+    return false;
+  if (!FMirror.Ready(*this) || !Q->FMirror.Ready(*Q)) return false;
+  const std::vector<TQuiltPatch*> Objects = PatchPointers();
+  TQuiltSubtraction Work(FMirror.Take(), Objects, Q->FMirror);
+  bool Cut = false;
+  if (!Work.Run(Cut)) return false;  // the mirror is made anew when next needed
+  // The result as the patch list: the patches that stay keep their objects (with the fields
+  // made and the values changed on the way), the others are made.
+  BeginUpdate();
+  std::vector<std::unique_ptr<TQuiltPatch>> Old = FPatches.Exchange({});
+  const std::vector<TDataField*>& Fields = Work.Fields();
+  std::vector<std::unique_ptr<TQuiltPatch>> Items;
+  const std::vector<TQuiltSubtraction::TResult> Results = Work.Results();
+  Items.reserve(Results.size());
+  for (const TQuiltSubtraction::TResult& R : Results) {
+    const TQuiltMirror::TRange* Ranges = Work.RangesAt(R.Ranges);
+    if (R.Object < 0) {
+      Items.push_back(PatchOf(Fields, Ranges, Work.Spans()));
+      continue;
+    }
+    std::unique_ptr<TQuiltPatch> P = std::move(Old[static_cast<size_t>(R.Object)]);
+    for (size_t f = 0; f < Fields.size(); ++f) {
+      if (R.Made & (1u << f)) P->FindOrCreateQuiltField(Fields[f]);
+      if (R.Changed & (1u << f))
+        P->FindQuiltField(Fields[f], false)
+            ->AssignSpans(Work.Spans() + Ranges[f].First, Ranges[f].Count);
+    }
+    Items.push_back(std::move(P));
+  }
+  (void)FPatches.Exchange(std::move(Items));
+  for (int i = 0; i < PatchCount(); ++i)
+    if (Patches(i)->Owner() != this) Adopt(Patches(i));
+  Old.clear();  // the patches cut away
+  FMirror.Assign(Work.TakeArrays());
+  Overlap = Cut;
+  EndUpdate();
+  return true;
 }
 
 void TQuilt::IntersectPatch(TQuiltPatch* Patch) {
@@ -483,6 +565,8 @@ void TQuilt::IntersectQuilt(TQuilt* Q) {
   }
   BeginUpdate();
   FHulls.reset();
+  FMirror.Invalidate();
+  R->FMirror.Invalidate();
   FPatches.Swap(R->FPatches);
   for (int i = 0; i < PatchCount(); ++i) Adopt(Patches(i));
   for (int i = 0; i < R->PatchCount(); ++i) R->Adopt(R->Patches(i));
@@ -737,7 +821,10 @@ void TQuilt::RestrictToFields(const TDataFieldSet* Fields) {
     TQuiltPatch* P = Patches(i);
     if (P->Fields().IsEmpty()) continue;
     P->RestrictToFields(Fields);
-    if (P->IsEmptyOn(nullptr)) FPatches.Delete(i);
+    if (P->IsEmptyOn(nullptr)) {
+      FMirror.Erase(i);
+      FPatches.Delete(i);
+    }
   }
   EndUpdate();
 }

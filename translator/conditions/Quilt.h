@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "translator/conditions/PatchHulls.h"
+#include "translator/conditions/QuiltMirror.h"
 #include "translator/conditions/QuiltPatch.h"
 
 namespace translator {
@@ -99,6 +100,9 @@ class TQuilt : public TCustomQuilt {
   std::unique_ptr<TCommonQuilt> SimplifyOwned(std::unique_ptr<TCommonQuilt> Self) override;
 
  private:
+  friend class TQuiltCoverTest;  // reads the mirrors
+  // The mirror of the patches when it is usable (made anew when stale), else nil.
+  const TQuiltMirror* NumberMirror();
   struct TCoverPair;
   // CoversQuilt of the pair's quilts, A over B or (Reversed) B over A.
   static bool CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap);
@@ -128,6 +132,9 @@ class TQuilt : public TCustomQuilt {
   // Rank: whether the values are ranked for the index (it pays for larger quilts only).
   void TrackHulls(const TDataFieldSet* Fields, const std::vector<TQuiltPatch*>& Others, bool Rank);
   std::vector<TQuiltPatch*> PatchPointers() const;
+  // SubtractQuilt worked out on the mirrors of both quilts (see TQuiltSubtraction); false when
+  // it does not apply, and then nothing has changed.
+  bool SubtractByMirror(TQuilt* Q, bool& Overlap);
   // Whether the patch at Index meets Q2 (Q2Bounds: Q2's outline; Q2Sides: the places of
   // Q2Fields in the records), making in it the fields the cut would make.
   bool PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
@@ -155,6 +162,8 @@ class TQuilt : public TCustomQuilt {
   static TPatchRelation RelatePatches(TQuiltPatch& P, const std::vector<TDataField*>& Fields,
                                       const std::vector<TQuiltField*>& NFields);
 
+  // Before the patches: they may raise its watch flag while they go.
+  TQuiltMirror FMirror;
   TQuiltPatchList FPatches;
   std::unique_ptr<TPatchHulls> FHulls;
 };

@@ -1,6 +1,7 @@
 #include "translator/conditions/QuiltField.h"
 
 #include "translator/conditions/Quilt.h"
+#include "translator/conditions/QuiltMirror.h"
 #include "translator/conditions/QuiltPatch.h"
 #include "translator/rows/AbstractRow.h"
 #include "translator/rows/SubTotalRow.h"
@@ -112,6 +113,16 @@ void TQuiltField::CopyFrom(TQuiltField* Src) {
 
 void TQuiltField::UnionWith(TQuiltField* Src) { InternalAddFrom(Src, true); }
 
+void TQuiltField::AssignSpans(const TQuiltSpan* Spans, uint32_t Count) {
+  const TDataType& Type = TDataType::Existing(GetField()->DataType());
+  FValues.Clear();
+  FValues.SetRestricted();
+  FValues.Reserve(static_cast<int>(Count));
+  for (uint32_t i = 0; i < Count; ++i)
+    FValues.AppendSorted(TQuiltMirror::StartBound(Type, Spans[i].Lo),
+                         TQuiltMirror::EndBound(Type, Spans[i].Hi));
+}
+
 void TQuiltField::IntersectField(TQuiltField* Other) {
   RTL_ASSERT(Other->GetField()->DataType() == GetField()->DataType(), "Assertion failure");
   BeginUpdate();
@@ -152,11 +163,22 @@ void TQuiltField::Sweep(TQuiltField* A, TQuiltField* B, TQuiltField* Intersectio
   } else if (A->IsUniversal(nullptr) && B->IsUniversal(nullptr)) {
     Overlap = true;
     if (Intersection) Intersection->SetAll();
+  } else if (!Intersection && !AOnly && !BOnly && One(A, B)) {
+    // A list against one interval: a search tells the three flags.
+    B->FValues.RelateInterval(A->GetStartBound(0), A->GetEndBound(0), Overlap, BHasMore, AHasMore);
+  } else if (!Intersection && !AOnly && !BOnly && One(B, A)) {
+    A->FValues.RelateInterval(B->GetStartBound(0), B->GetEndBound(0), Overlap, AHasMore, BHasMore);
   } else {
     A->FValues.SplitLists(B->FValues, Overlap, AHasMore, BHasMore,
                           Intersection ? &Intersection->FValues : nullptr,
                           AOnly ? &AOnly->FValues : nullptr, BOnly ? &BOnly->FValues : nullptr);
   }
+}
+
+bool TQuiltField::One(TQuiltField* X, TQuiltField* Other) {
+  // Both restricted with entries (neither accepts nothing: told before); X of one interval.
+  return X->FValues.IsRestricted() && Other->FValues.IsRestricted() && X->GetCount() == 1 &&
+         Other->GetCount() > 0;
 }
 
 void TQuiltField::Split(TQuiltField* A, TQuiltField* B, TQuiltField* Intersection,
@@ -419,6 +441,7 @@ TQuiltField* TQuiltFieldList::Extract(const TDataField* Field) {
   for (size_t i = 0; i < FItems.size(); ++i) {
     TQuiltField* QF = FItems[i];
     if (QF->GetField() != Field) continue;
+    QF->Watch(nullptr);  // no longer a part of the patch's quilt
     FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
     if (i < FOwners) {
       // The first field that waits for this bucket takes it over, in the same place.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "translator/conditions/CustomQuilt.h"
+#include "translator/conditions/QuiltPool.h"
 #include "translator/conditions/QuiltValueList.h"
 #include "translator/tables/DataField.h"
 
@@ -27,6 +28,10 @@ class TQuiltField : public TCustomQuilt {
   ~TQuiltField() override;
   TQuiltField(const TQuiltField&) = delete;
   TQuiltField& operator=(const TQuiltField&) = delete;
+  static void* operator new(size_t Size) { return TQuiltPooled<TQuiltField>::New(Size); }
+  static void operator delete(void* Block, size_t Size) {
+    TQuiltPooled<TQuiltField>::Delete(Block, Size);
+  }
 
   TDataField* GetField() const { return FValues.Field(); }
   const TQuiltValueList& Values() const { return FValues; }
@@ -99,6 +104,11 @@ class TQuiltField : public TCustomQuilt {
 
   // A new quilt field of the same field with a copy of the values.
   std::unique_ptr<TQuiltField> Copy();
+  // The flag the values raise on every change (see TQuiltValueList::Watch).
+  void Watch(bool* Flag) { FValues.Watch(Flag); }
+  // Replaces the values by the intervals of Spans (sorted and apart), restricted, without
+  // notification.
+  void AssignSpans(const struct TQuiltSpan* Spans, uint32_t Count);
 
  protected:
   std::unique_ptr<TCommonQuilt> UnionOwned(std::unique_ptr<TCommonQuilt> Self,
@@ -119,6 +129,8 @@ class TQuiltField : public TCustomQuilt {
   static void Sweep(TQuiltField* A, TQuiltField* B, TQuiltField* Intersection, TQuiltField* AOnly,
                     TQuiltField* BOnly, bool& Overlap, bool& AHasMore, bool& BHasMore);
   void CheckSameType(TQuiltField* Src, const char* Message) const;
+  // X restricted to one interval against Other restricted to some (a search relates them).
+  static bool One(TQuiltField* X, TQuiltField* Other);
   // Takes Other's intervals (and gives it this one's).
   void ExchangeValues(TQuiltField& Other) { FValues.ExchangeEntries(Other.FValues); }
 
@@ -152,6 +164,8 @@ class TQuiltFieldList : public platform::rtl::TObject {
   TQuiltField* Extract(const TDataField* Field);
   void FreeDataAndClear();
   bool IsEmpty() const { return FItems.empty(); }
+  // Room for Count quilt fields.
+  void Reserve(size_t Count) { FItems.reserve(Count); }
 
   // The data fields of the list; rebuilt after a change.
   const TDataFieldSet* GetFieldSet();

@@ -64,9 +64,15 @@ void TQuiltPatch::InternalAddQuiltField(std::unique_ptr<TQuiltField> QF) {
     throw Exception(ClassName() + ".InternalAddQuiltField: AQuiltField already has an owner!");
   }
   QF->SetOwner(this);
+  QF->Watch(FWatch);
   // A field held already gives way to the new quilt field of the same data field.
   if (Old) FFields.Remove(Old->GetField());
   FFields.AddQuiltField(QF.release());
+}
+
+void TQuiltPatch::Watch(bool* Flag) {
+  FWatch = Flag;
+  for (TQuiltField* QF : FFields.Items()) QF->Watch(Flag);
 }
 
 void TQuiltPatch::IntersectField(TQuiltField* QF) {
@@ -497,6 +503,13 @@ void TQuiltPatchList::Swap(TQuiltPatchList& Other) {
   FItems.swap(Other.FItems);
   Changed();
   Other.Changed();
+}
+
+std::vector<std::unique_ptr<TQuiltPatch>> TQuiltPatchList::Exchange(
+    std::vector<std::unique_ptr<TQuiltPatch>> Items) {
+  FItems.swap(Items);
+  Changed();
+  return Items;
 }
 
 void TQuiltPatchList::Changed() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "translator/conditions/QuiltField.h"
+#include "translator/conditions/QuiltPool.h"
 
 namespace translator {
 
@@ -17,6 +18,10 @@ class TQuiltPatch : public TCustomQuilt {
   ~TQuiltPatch() override;
   TQuiltPatch(const TQuiltPatch&) = delete;
   TQuiltPatch& operator=(const TQuiltPatch&) = delete;
+  static void* operator new(size_t Size) { return TQuiltPooled<TQuiltPatch>::New(Size); }
+  static void operator delete(void* Block, size_t Size) {
+    TQuiltPooled<TQuiltPatch>::Delete(Block, Size);
+  }
 
   // A new patch holding copies of all quilt fields.
   std::unique_ptr<TQuiltPatch> Copy();
@@ -75,6 +80,9 @@ class TQuiltPatch : public TCustomQuilt {
 
   // Told when the set of fields changes (the owning quilt's cached field set depends on it).
   std::function<void()> OnFieldsChange;
+  // The flag every quilt field's values raise on a change (see TQuiltValueList::Watch), also
+  // for fields added later; the quilt that holds the patch sets it.
+  void Watch(bool* Flag);
 
  protected:
   std::unique_ptr<TCommonQuilt> UnionOwned(std::unique_ptr<TCommonQuilt> Self,
@@ -93,6 +101,7 @@ class TQuiltPatch : public TCustomQuilt {
                                                     const std::function<void(TQuilt&)>& Operation);
 
   TQuiltFieldList FFields;
+  bool* FWatch = nullptr;
 };
 
 // The owning list of a quilt's patches with the cached union of their field sets.
@@ -119,6 +128,9 @@ class TQuiltPatchList : public platform::rtl::TObject {
   void SetOnChange(std::function<void()> Handler) { FOnChange = std::move(Handler); }
   // Exchanges the patches (the handlers stay with their lists).
   void Swap(TQuiltPatchList& Other);
+  // Takes Items as its patches and hands the ones it held back.
+  std::vector<std::unique_ptr<TQuiltPatch>> Exchange(
+      std::vector<std::unique_ptr<TQuiltPatch>> Items);
 
  private:
   void Changed();

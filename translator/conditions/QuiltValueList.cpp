@@ -80,20 +80,26 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
   // At the end of the list the entry joins the last block.
   const size_t b = Index == FCount ? FBlocks.size() - 1 : BlockOf(Index);
   auto& Block = FBlocks[b];
-  Block.insert(Block.begin() + (Index - FirstOf(b)), std::move(Item));
+  const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
+  Block.insert(Block.begin() + static_cast<std::ptrdiff_t>(Offset), std::move(Item));
   ++FCount;
   if (Block.size() > kBlockSize) {
-    if (!Multi()) FFirst.assign(1, 0);
-    std::vector<TEntry> Upper;
+    const bool WasMulti = Multi();
+    if (!WasMulti) FFirst.assign(1, 0);
+    TEntries Upper;
     Upper.reserve(kBlockSize + 1);
     Upper.assign(std::make_move_iterator(Block.begin() + kBlockSize / 2),
                  std::make_move_iterator(Block.end()));
     Block.resize(kBlockSize / 2);
     FBlocks.InsertAfter(b, std::move(Upper));
     Renumber(b + 1);
+    if (!WasMulti) FLast.assign(1, FBlocks[0].back().Start);
+    FLast[b] = FBlocks[b].back().Start;
+    FLast.insert(FLast.begin() + static_cast<std::ptrdiff_t>(b) + 1, FBlocks[b + 1].back().Start);
     return;
   }
   if (!Multi()) return;
+  if (Offset + 1 == Block.size() && b + 1 < FBlocks.size()) FLast[b] = Block.back().Start;
   // The blocks after this one start one entry later (a plain loop the compiler vectorizes).
   int* First = FFirst.data();
   for (size_t k = b + 1, n = FFirst.size(); k < n; ++k) ++First[k];
@@ -104,6 +110,7 @@ void TQuiltValueList::SetStart(int Index, const TQuiltBound& Bound) {
   auto& Block = FBlocks[b];
   const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
   Block[Offset].Start = Bound;
+  if (Multi() && Offset + 1 == Block.size()) FLast[b] = Bound;
 }
 
 void TQuiltValueList::Remove(int First, int Last) {
@@ -112,6 +119,7 @@ void TQuiltValueList::Remove(int First, int Last) {
   const size_t FromBlock = b;
   int Left = Last - First + 1;
   int Offset = First - FirstOf(b);
+  const bool WasMulti = Multi();
   while (Left > 0) {
     auto& Block = FBlocks[b];
     const int Take = std::min(Left, static_cast<int>(Block.size()) - Offset);
@@ -119,15 +127,22 @@ void TQuiltValueList::Remove(int First, int Last) {
     Left -= Take;
     FCount -= Take;
     Offset = 0;
-    if (Block.empty())
+    if (Block.empty()) {
       FBlocks.Erase(b);
-    else
+      if (WasMulti) FLast.erase(FLast.begin() + static_cast<std::ptrdiff_t>(b));
+    } else {
       ++b;
+    }
   }
-  if (Multi())
+  if (Multi()) {
     Renumber(FromBlock);
-  else
+    // Only the first block the removal reached can have lost its last entry: the others lost
+    // their first entries or went whole.
+    if (FromBlock < FBlocks.size()) FLast[FromBlock] = FBlocks[FromBlock].back().Start;
+  } else {
     FFirst.clear();
+    FLast.clear();
+  }
   FLastBlock = 0;
 }
 
@@ -140,18 +155,18 @@ int TQuiltValueList::LowerBound(const Less& StartBefore) const {
     return FirstOf(b) + static_cast<int>(It - Block.begin());
   };
   if (!Multi()) return FBlocks.empty() ? 0 : InBlock(0);
-  // The first block whose last start is not before the bound, then the first such start in it.
-  size_t Low = 0, Count = FBlocks.size();
+  // The first block whose last start is not before the bound, then the first such start in it
+  // (the last block when every other one ends before the bound).
+  size_t Low = 0, Count = FBlocks.size() - 1;
   while (Count > 0) {
     const size_t Half = Count / 2;
-    if (StartBefore(FBlocks[Low + Half].back().Start)) {
+    if (StartBefore(FLast[Low + Half])) {
       Low += Half + 1;
       Count -= Half + 1;
     } else {
       Count = Half;
     }
   }
-  if (Low == FBlocks.size()) return FCount;
   const size_t b = Low;
   FLastBlock = b;
   return InBlock(b);
@@ -172,16 +187,18 @@ void TQuiltValueList::Get2Failed(int Index) const {
 }
 
 void TQuiltValueList::PutStart(int Index, const TQuiltBound& Bound) {
+  Touch();
   CheckIndex(Index);
   SetStart(Index, Bound);
 }
 
 void TQuiltValueList::PutEnd(int Index, const TQuiltBound& Bound) {
+  Touch();
   CheckIndex(Index);
   Entry(Index).End = Bound;
 }
 
-int TQuiltValueList::AddStartPoint(const TQuiltBound& Bound) {
+int TQuiltValueList::StartPlace(const TQuiltBound& Bound) const {
   int i;
   // Lists mostly grow at their end (a sweep's results, ordered input): one comparison then.
   bool Found;
@@ -202,16 +219,37 @@ int TQuiltValueList::AddStartPoint(const TQuiltBound& Bound) {
         throw Exception(ClassName() + ".AddStartPoint: Start point already exists!");
     }
   }
+  return i;
+}
+
+int TQuiltValueList::AddStartPoint(const TQuiltBound& Bound) {
+  Touch();
+  const int i = StartPlace(Bound);
   Insert(i, TEntry{Bound, Bound});
   return i;
 }
 
 int TQuiltValueList::AppendInterval(const TQuiltBound& S, const TQuiltBound& E) {
+  return AppendOwn(S, E);
+}
+
+int TQuiltValueList::AppendOwn(TQuiltBound S, TQuiltBound E) {
+  Touch();
   FRestricted = true;
-  const int i = AddStartPoint(S);
-  Entry(i).End = E;
+  const int i = StartPlace(S);
+  Insert(i, TEntry{std::move(S), std::move(E)});
   Changed();
   return i;
+}
+
+void TQuiltValueList::AppendSorted(TQuiltBound S, TQuiltBound E) {
+  Touch();
+  Insert(FCount, TEntry{std::move(S), std::move(E)});
+}
+
+void TQuiltValueList::Reserve(int Count) {
+  if (FBlocks.empty() && Count > 0)
+    FBlocks.emplace_back().reserve(std::min(static_cast<size_t>(Count), kBlockSize + 1));
 }
 
 void TQuiltValueList::IllegalInterval(const TQuiltBound& S, const TQuiltBound& E) const {
@@ -225,8 +263,9 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
   // Everything that can refuse the interval runs before the list changes at all.
   TQuiltBound S = AStart, E = AEnd;
   const TDataType& DataType = Type();
-  if (!S.Infinite) S.Value = DataType.ConvertValue(S.Value);
-  if (!E.Infinite) E.Value = DataType.ConvertValue(E.Value);
+  // A value of the type stays as it is (the conversion would copy it).
+  if (!S.Infinite && S.Value.DataType != &DataType) S.Value = DataType.ConvertValue(S.Value);
+  if (!E.Infinite && E.Value.DataType != &DataType) E.Value = DataType.ConvertValue(E.Value);
   if (S.Infinite && E.Infinite && S.Inclusive == E.Inclusive) {
     HandleDataError(1, "Intervals",
                     "Interval can not have both end points in positive or negative infinity!");
@@ -237,7 +276,8 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
     IllegalInterval(S, E);
 
   FRestricted = true;
-  if (FCount == 0) return AppendInterval(S, E);
+  Touch();
+  if (FCount == 0) return AppendOwn(std::move(S), std::move(E));
   int i;
   bool Found = Find(S, i);
   if (i > 0 && EndTouchesStart(S, Entry(i - 1).End) < 2) {
@@ -292,6 +332,7 @@ bool TQuiltValueList::Contains(const TValue& Value) const {
 }
 
 void TQuiltValueList::Delete(int Index) {
+  Touch();
   RTL_ASSERT(
       Index >= 0 && Index < FCount,
       "TQuiltValueList.Delete: (Index >= 0) and (Index < FCount), Index: " + std::to_string(Index));
@@ -301,21 +342,27 @@ void TQuiltValueList::Delete(int Index) {
 }
 
 void TQuiltValueList::Clear() {
+  Touch();
   FBlocks.clear();
   FFirst.clear();
+  FLast.clear();
   FCount = 0;
   FLastBlock = 0;
 }
 
 void TQuiltValueList::ExchangeEntries(TQuiltValueList& Other) {
+  Touch();
+  Other.Touch();
   FBlocks.swap(Other.FBlocks);
   FFirst.swap(Other.FFirst);
+  FLast.swap(Other.FLast);
   std::swap(FCount, Other.FCount);
   std::swap(FLastBlock, Other.FLastBlock);
   std::swap(FRestricted, Other.FRestricted);
 }
 
 void TQuiltValueList::SetUnrestricted() {
+  Touch();
   if (!FRestricted) return;
   FRestricted = false;
   Clear();
@@ -324,6 +371,20 @@ void TQuiltValueList::SetUnrestricted() {
 
 void TQuiltValueList::Changed() {
   if (FOnChange) FOnChange(this);
+}
+
+void TQuiltValueList::RelateInterval(const TQuiltBound& S, const TQuiltBound& E, bool& Overlap,
+                                     bool& AHasMore, bool& BHasMore) const {
+  // The entries are sorted and apart: the interval meets the last entry that starts before it
+  // or the first that does not, and it lies in one entry (the one that starts with it or the
+  // last before it) or it has values outside the list.
+  const int k = LowerBound([&](const TQuiltBound& Start) { return CompareStarts(Start, S) < 0; });
+  Overlap = (k > 0 && CompareStartEnd(S, Entry(k - 1).End) <= 0) ||
+            (k < FCount && CompareStartEnd(Entry(k).Start, E) <= 0);
+  const int c = k < FCount && CompareStarts(Entry(k).Start, S) == 0 ? k : k - 1;
+  BHasMore = c < 0 || CompareEnds(Entry(c).End, E) < 0;
+  // The list lies in the interval when no entry starts before it and the last ends in it.
+  AHasMore = k > 0 || CompareEnds(Entry(FCount - 1).End, E) > 0;
 }
 
 // ---- The split --------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "translator/conditions/QuiltBound.h"
+#include "translator/conditions/QuiltPool.h"
 #include "translator/tables/DataField.h"
 
 namespace translator {
@@ -58,6 +59,10 @@ class TQuiltValueList : public platform::rtl::TObject {
   int AddStartPoint(const TQuiltBound& Bound);
   // Restricts the list and adds (S, E) as it is: no validation, no merging.
   int AppendInterval(const TQuiltBound& S, const TQuiltBound& E);
+  // Adds (S, E) after the last entry, with no test and no notification: the caller keeps the
+  // entries sorted and apart. Reserve makes room for Count entries of a list of one block.
+  void AppendSorted(TQuiltBound S, TQuiltBound E);
+  void Reserve(int Count);
   // Adds (S, E) converted to the field's type, validated, then merged with the entries it
   // overlaps or touches; answers the index of the entry that holds it. A refused interval
   // changes nothing.
@@ -69,12 +74,23 @@ class TQuiltValueList : public platform::rtl::TObject {
   // Back to accepting every value (with notification) when restricted.
   void SetUnrestricted();
   // Restricted to the entries it holds (none: no value at all), without notification.
-  void SetRestricted() { FRestricted = true; }
+  void SetRestricted() {
+    FRestricted = true;
+    Touch();
+  }
   bool IsRestricted() const { return FRestricted; }
   void SetOnChange(platform::rtl::TNotifyEvent Handler) { FOnChange = std::move(Handler); }
-  // Exchanges the entries and the restriction with Other; fields and handlers stay.
+  // Exchanges the entries and the restriction with Other; fields, handlers and watches stay.
   void ExchangeEntries(TQuiltValueList& Other);
   void Changed();
+  // The flag raised on every change of the entries or the restriction (nil: none); the quilt
+  // whose patch holds the list watches it so (see TQuiltMirror).
+  void Watch(bool* Flag) { FWatch = Flag; }
+
+  // As SplitLists with no lists to fill, for B of the one interval (S, E) that holds something
+  // (and this list restricted, with entries): one search instead of a sweep.
+  void RelateInterval(const TQuiltBound& S, const TQuiltBound& E, bool& Overlap, bool& AHasMore,
+                      bool& BHasMore) const;
 
   // One sweep over this list (A) and B: Overlap, and whether each has values outside the
   // other; the intersection and each side's rest are appended to the lists given (any may be
@@ -88,6 +104,7 @@ class TQuiltValueList : public platform::rtl::TObject {
     TQuiltBound Start;
     TQuiltBound End;
   };
+  using TEntries = std::vector<TEntry, TQuiltAllocator<TEntry>>;
   struct TSplit;  // the sweep of SplitLists
   // Entries live in blocks of bounded size, so that inserting and deleting in a long list
   // moves one block instead of the whole tail; a search halves over the blocks' last starts,
@@ -98,11 +115,11 @@ class TQuiltValueList : public platform::rtl::TObject {
    public:
     size_t size() const { return FSize; }
     bool empty() const { return FSize == 0; }
-    std::vector<TEntry>& operator[](size_t b) { return b == 0 ? FHead : FTail[b - 1]; }
-    const std::vector<TEntry>& operator[](size_t b) const { return b == 0 ? FHead : FTail[b - 1]; }
-    std::vector<TEntry>& emplace_back() { return FSize++ == 0 ? FHead : FTail.emplace_back(); }
+    TEntries& operator[](size_t b) { return b == 0 ? FHead : FTail[b - 1]; }
+    const TEntries& operator[](size_t b) const { return b == 0 ? FHead : FTail[b - 1]; }
+    TEntries& emplace_back() { return FSize++ == 0 ? FHead : FTail.emplace_back(); }
     // Block becomes block b + 1.
-    void InsertAfter(size_t b, std::vector<TEntry> Block) {
+    void InsertAfter(size_t b, TEntries Block) {
       FTail.insert(FTail.begin() + static_cast<std::ptrdiff_t>(b), std::move(Block));
       ++FSize;
     }
@@ -119,8 +136,8 @@ class TQuiltValueList : public platform::rtl::TObject {
     }
     // Releases the storage.
     void clear() {
-      std::vector<TEntry>().swap(FHead);
-      std::vector<std::vector<TEntry>>().swap(FTail);
+      TEntries().swap(FHead);
+      std::vector<TEntries>().swap(FTail);
       FSize = 0;
     }
     void swap(TBlocks& Other) {
@@ -130,18 +147,27 @@ class TQuiltValueList : public platform::rtl::TObject {
     }
 
    private:
-    std::vector<TEntry> FHead;
-    std::vector<std::vector<TEntry>> FTail;
+    TEntries FHead;
+    std::vector<TEntries> FTail;
     size_t FSize = 0;
   };
   TBlocks FBlocks;
   std::vector<int> FFirst;
+  // Beside FFirst, the start of each block's last entry: a search halves over these in one
+  // array instead of reading each block. The last block's is not read (its entry may be stale),
+  // so that appends at the list's end leave this array alone.
+  std::vector<TQuiltBound> FLast;
   int FCount = 0;
   // The block of the last access, so that walks in index order find their block at once.
   mutable size_t FLastBlock = 0;
   TDataField* FField;
   bool FRestricted = false;
+  bool* FWatch = nullptr;
   platform::rtl::TNotifyEvent FOnChange;
+
+  void Touch() {
+    if (FWatch) *FWatch = true;
+  }
 
   const TDataType& Type() const;
   bool Multi() const { return FBlocks.size() > 1; }
@@ -163,6 +189,10 @@ class TQuiltValueList : public platform::rtl::TObject {
   void Get2Failed(int Index) const;
   size_t BlockOf(int Index) const;
   void Insert(int Index, TEntry Item);
+  // Where a new start goes (see AddStartPoint), raising when one is there already.
+  int StartPlace(const TQuiltBound& Bound) const;
+  // AppendInterval of bounds the list may keep.
+  int AppendOwn(TQuiltBound S, TQuiltBound E);
   void SetStart(int Index, const TQuiltBound& Bound);
   void Remove(int First, int Last);  // entries First to Last, without notification
   void Renumber(size_t FromBlock);

@@ -1,0 +1,140 @@
+// Freed blocks of the quilts' small objects kept for the next ones: patches, quilt fields and
+// the first entries of their interval lists are made and freed by the thousand in a set
+// operation, and a heap left in pieces by earlier work makes each trip to the general allocator
+// slow. Each thread keeps its own lists (conditions run on one thread); a list keeps a bounded
+// number of blocks and frees the rest.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace translator {
+
+template <size_t Size>
+class TQuiltBlocks {
+ public:
+  static void* Take() {
+    TList& L = List();
+    if (!L.Head) return ::operator new(Size);
+    TNode* Node = L.Head;
+    L.Head = Node->Next;
+    --L.Count;
+    return Node;
+  }
+  static void Give(void* Block) {
+    TList& L = List();
+    if (!L.Guarded && !L.Closed) Guard(L);
+    if (L.Closed || L.Count >= kKept) {
+      ::operator delete(Block);
+      return;
+    }
+    auto* Node = static_cast<TNode*>(Block);
+    Node->Next = L.Head;
+    L.Head = Node;
+    ++L.Count;
+  }
+
+ private:
+  static_assert(Size >= sizeof(void*));
+  static constexpr size_t kKept = 32768;
+  struct TNode {
+    TNode* Next;
+  };
+  // Plain data, readable to the thread's very end: blocks freed after the thread's objects
+  // are gone (by objects of static duration) go straight back to the general allocator.
+  struct TList {
+    TNode* Head;
+    size_t Count;
+    bool Guarded, Closed;
+  };
+  // Frees the kept blocks when the thread ends, and closes the list.
+  struct TCloser {
+    TList* L;
+    ~TCloser() {
+      L->Closed = true;
+      while (L->Head) {
+        TNode* Node = L->Head;
+        L->Head = Node->Next;
+        ::operator delete(Node);
+      }
+      L->Count = 0;
+    }
+  };
+  static TList& List() {
+    thread_local TList L{};
+    return L;
+  }
+  static void Guard(TList& L) {
+    thread_local TCloser Closer{&L};
+    L.Guarded = true;
+  }
+};
+
+// The class allocation of T (a class that declares these operators): blocks of its size from
+// the lists, any other size (a class derived from it) from the general allocator.
+// Under the address sanitizer every block comes from the general allocator, which tells a
+// block used after it was freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kQuiltPools = false;
+#else
+constexpr bool kQuiltPools = true;
+#endif
+
+template <class T>
+struct TQuiltPooled {
+  static void* New(size_t Size) {
+    return kQuiltPools && Size == sizeof(T) ? TQuiltBlocks<sizeof(T)>::Take()
+                                            : ::operator new(Size);
+  }
+  static void Delete(void* Block, size_t Size) {
+    if (kQuiltPools && Size == sizeof(T))
+      TQuiltBlocks<sizeof(T)>::Give(Block);
+    else
+      ::operator delete(Block);
+  }
+};
+
+// An allocator for the small arrays of a quilt's objects: arrays of one to four items from the
+// lists, longer ones from the general allocator.
+template <class T>
+struct TQuiltAllocator {
+  using value_type = T;
+  TQuiltAllocator() = default;
+  template <class U>
+  TQuiltAllocator(const TQuiltAllocator<U>&) {}
+  T* allocate(size_t Count) {
+    switch (kQuiltPools ? Count : 0) {
+      case 1:
+        return static_cast<T*>(TQuiltBlocks<sizeof(T)>::Take());
+      case 2:
+        return static_cast<T*>(TQuiltBlocks<2 * sizeof(T)>::Take());
+      case 3:
+      case 4:
+        return static_cast<T*>(TQuiltBlocks<4 * sizeof(T)>::Take());
+      default:
+        return static_cast<T*>(::operator new(Count * sizeof(T)));
+    }
+  }
+  void deallocate(T* Items, size_t Count) {
+    switch (kQuiltPools ? Count : 0) {
+      case 1:
+        TQuiltBlocks<sizeof(T)>::Give(Items);
+        break;
+      case 2:
+        TQuiltBlocks<2 * sizeof(T)>::Give(Items);
+        break;
+      case 3:
+      case 4:
+        TQuiltBlocks<4 * sizeof(T)>::Give(Items);
+        break;
+      default:
+        ::operator delete(Items);
+    }
+  }
+  template <class U>
+  bool operator==(const TQuiltAllocator<U>&) const {
+    return true;
+  }
+};
+
+}  // namespace translator

@@ -1,0 +1,643 @@
+#include "translator/conditions/QuiltSubtraction.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "translator/conditions/QuiltPatch.h"
+#include "translator/tables/DataField.h"
+
+namespace translator {
+
+namespace {
+// Most fields the records carry (the masks of made and changed fields are 32 bits).
+constexpr size_t kMostFields = 32;
+// A record whose bounds reach over more buckets than this is listed as wide; a query over more
+// buckets than that walks every record.
+constexpr size_t kMostSpan = 8;
+constexpr size_t kMostQuery = 64;
+// Records sampled from each quilt to choose the axis.
+constexpr size_t kSample = 16;
+
+void Mix(uint64_t& Hash, uint64_t Value) {
+  Hash ^= Value + 0x9e3779b97f4a7c15ull + (Hash << 6) + (Hash >> 2);
+}
+
+// The slot of a key in a table of Mask + 1 slots: its bits well stirred.
+size_t SlotOf(uint64_t Key, size_t Mask) {
+  Key ^= Key >> 33;
+  Key *= 0xff51afd7ed558ccdull;
+  Key ^= Key >> 33;
+  Key *= 0xc4ceb9fe1a85ec53ull;
+  Key ^= Key >> 33;
+  return static_cast<size_t>(Key) & Mask;
+}
+}  // namespace
+
+TQuiltSubtraction::TQuiltSubtraction(TQuiltMirror::TArrays A,
+                                     const std::vector<TQuiltPatch*>& Objects,
+                                     const TQuiltMirror& B)
+    : FB(B), FObjects(Objects) {
+  // The fields of both quilts by bucket, as their field sets walk them.
+  FFields = A.Fields;
+  for (TDataField* F : B.Fields()) {
+    if (std::find(A.Fields.begin(), A.Fields.end(), F) != A.Fields.end()) continue;
+    const uint64_t Bucket = TQuiltMirror::BucketOf(F);
+    auto Place = FFields.begin();
+    while (Place != FFields.end() && TQuiltMirror::BucketOf(*Place) < Bucket) ++Place;
+    if (Place != FFields.end() && TQuiltMirror::BucketOf(*Place) == Bucket) FFailed = true;
+    FFields.insert(Place, F);
+  }
+  FFieldCount = FFields.size();
+  if (FFieldCount > kMostFields) FFailed = true;
+  if (FFailed) return;
+  FOtherField.resize(FFieldCount);
+  for (size_t f = 0; f < FFieldCount; ++f) FOtherField[f] = B.FieldIndex(FFields[f]);
+  FAbsent.resize(FFieldCount);
+  // The quilt's patches are the first records, over its mirror's arrays (made wider when the
+  // other quilt brings fields).
+  FSpans = std::move(A.Spans);
+  FRecords.reserve(A.Patches.size() * 2);
+  FOrder.reserve(A.Patches.size() * 2);
+  FMarks.reserve(A.Patches.size() * 2);
+  const bool Same = FFields.size() == A.Fields.size();
+  if (Same) {
+    FRanges = std::move(A.Ranges);
+  } else {
+    FRanges.reserve(A.Patches.size() * FFieldCount * 2);
+    std::vector<int> OwnField(FFieldCount);
+    for (size_t f = 0; f < FFieldCount; ++f) {
+      const auto It = std::find(A.Fields.begin(), A.Fields.end(), FFields[f]);
+      OwnField[f] = It == A.Fields.end() ? -1 : static_cast<int>(It - A.Fields.begin());
+    }
+    for (TQuiltMirror::TPatch& P : A.Patches) {
+      const uint32_t Offset = static_cast<uint32_t>(FRanges.size());
+      for (size_t f = 0; f < FFieldCount; ++f)
+        FRanges.push_back(OwnField[f] >= 0 ? A.Ranges[P.Ranges + static_cast<size_t>(OwnField[f])]
+                                           : TRange());
+      P.Ranges = Offset;
+    }
+  }
+  for (size_t i = 0; i < A.Patches.size(); ++i) {
+    const uint32_t Record = NewRecord(A.Patches[i].Ranges, static_cast<int32_t>(i));
+    FRecords[Record].Alive = true;
+    FRecords[Record].Seq = static_cast<uint32_t>(FOrder.size());
+    FOrder.push_back(Record);
+    ++FLive;
+    if (!FRecords[Record].Empty) ++FLiveFull;
+  }
+}
+
+// ---- Records ---------------------------------------------------------------------------------
+
+TQuiltSubtraction::TView TQuiltSubtraction::ViewOf(uint32_t Record, size_t Field) const {
+  if (Field >= FFieldCount) return {TQuiltMirror::mkAbsent, false, nullptr, 0};  // no axis
+  const TRange& R = FRanges[FRecords[Record].Ranges + Field];
+  return {R.Kind, R.Whole, FSpans.data() + R.First, R.Count};
+}
+
+TQuiltSubtraction::TView TQuiltSubtraction::OtherView(size_t Patch, size_t Field) const {
+  if (Field >= FFieldCount) return {TQuiltMirror::mkAbsent, false, nullptr, 0};  // no axis
+  const int Own = FOtherField[Field];
+  if (Own < 0) return {TQuiltMirror::mkAbsent, false, nullptr, 0};
+  const TRange& R = FB.RangesOf(Patch)[Own];
+  return {R.Kind, R.Whole, FB.Spans() + R.First, R.Count};
+}
+
+void TQuiltSubtraction::Describe(TRecord& R) {
+  R.Empty = false;
+  R.Universal = true;
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    const TRange& G = FRanges[R.Ranges + f];
+    if (G.Kind != TQuiltMirror::mkList) continue;
+    R.Empty = R.Empty || G.Count == 0;
+    R.Universal = R.Universal && G.Whole;
+  }
+}
+
+uint32_t TQuiltSubtraction::NewRecord(uint32_t Ranges, int32_t Object) {
+  TRecord R;
+  R.Ranges = Ranges;
+  R.Object = Object;
+  Describe(R);
+  FRecords.push_back(R);
+  FMarks.push_back(0);
+  return static_cast<uint32_t>(FRecords.size() - 1);
+}
+
+uint32_t TQuiltSubtraction::CopyRanges(uint32_t From) {
+  const uint32_t Offset = static_cast<uint32_t>(FRanges.size());
+  for (size_t f = 0; f < FFieldCount; ++f) FRanges.push_back(FRanges[From + f]);
+  return Offset;
+}
+
+void TQuiltSubtraction::SetList(uint32_t Offset, size_t Field,
+                                const std::vector<TQuiltSpan>& Spans) {
+  TRange& R = FRanges[Offset + Field];
+  R.Kind = TQuiltMirror::mkList;
+  R.First = static_cast<uint32_t>(FSpans.size());
+  R.Count = static_cast<uint32_t>(Spans.size());
+  R.Whole = Spans.size() == 1 && Spans[0].Lo.Side == TQuiltPlace::psMinus &&
+            Spans[0].Hi.Side == TQuiltPlace::psPlus;
+  FSpans.insert(FSpans.end(), Spans.begin(), Spans.end());
+}
+
+// ---- The steps ---------------------------------------------------------------------------------
+
+bool TQuiltSubtraction::Run(bool& Overlap) {
+  if (FFailed) return false;
+  ChooseAxis();
+  MakeBuckets();
+  for (uint32_t r = 0; r < FRecords.size(); ++r) Index(r);
+  for (size_t j = 0; j < FB.PatchCount() && FLive > 0; ++j) {
+    if (FB.Patch(j).Empty) continue;  // a patch that accepts nothing cuts nothing
+    CutBy(j);
+    if (FFailed) return false;
+  }
+  Overlap = FOverlap;
+  return true;
+}
+
+void TQuiltSubtraction::CutBy(size_t Patch) {
+  // The records from the last to the first: those that may meet the patch, and those that lack
+  // one of its fields (the walk makes it in them).
+  std::vector<uint32_t> Candidates;
+  const TView Axis = OtherView(Patch, FAxis);
+  const bool Proper = Axis.Kind == TQuiltMirror::mkList && !Axis.Whole && Axis.Count > 0;
+  if (Proper && Reaching(BucketOf(Axis.Spans[0].Lo), BucketOf(Axis.Spans[Axis.Count - 1].Hi),
+                         Axis.Spans[0].Lo, Axis.Spans[Axis.Count - 1].Hi, Candidates)) {
+    for (size_t f = 0; f < FFieldCount; ++f) {
+      if (OtherView(Patch, f).Kind == TQuiltMirror::mkAbsent) continue;
+      std::vector<uint32_t>& Absent = FAbsent[f];
+      size_t Kept = 0;
+      for (uint32_t r : Absent) {
+        if (!FRecords[r].Alive || FRanges[FRecords[r].Ranges + f].Kind != TQuiltMirror::mkAbsent)
+          continue;
+        Absent[Kept++] = r;
+        Mark(r, Candidates);
+      }
+      Absent.resize(Kept);
+    }
+    LastFirst(Candidates);
+  } else {
+    AllLive(Candidates);
+  }
+  FPieces.clear();
+  std::vector<uint32_t> Cut;
+  for (uint32_t r : Candidates) {
+    if (!FRecords[r].Alive || !Meets(r, Patch)) continue;
+    if (this->Cut(r, Patch)) {
+      FOverlap = true;
+      Cut.push_back(r);
+    }
+  }
+  for (uint32_t r : Cut) Delete(r);
+  const std::vector<uint32_t> Pieces = FPieces;
+  for (uint32_t p : Pieces) {
+    Add(p);
+    if (FFailed) return;
+  }
+}
+
+bool TQuiltSubtraction::Meets(uint32_t Record, size_t Patch) {
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    const TView Q = OtherView(Patch, f);
+    if (Q.Kind == TQuiltMirror::mkAbsent) continue;
+    TRecord& R = FRecords[Record];
+    TRange& Own = FRanges[R.Ranges + f];
+    if (Own.Kind == TQuiltMirror::mkAbsent) {
+      Own.Kind = TQuiltMirror::mkFree;
+      if (R.Object >= 0) R.Made |= 1u << f;
+    }
+    const TView P = ViewOf(Record, f);
+    const bool PEmpty = P.Kind == TQuiltMirror::mkList && P.Count == 0;
+    if (Q.Universal()) {
+      if (PEmpty) return false;
+      continue;
+    }
+    if (P.Universal()) continue;
+    if (PEmpty || !QuiltSpans::Meet(P.Spans, P.Count, Q.Spans, Q.Count)) return false;
+  }
+  return true;
+}
+
+bool TQuiltSubtraction::Cut(uint32_t Record, size_t Patch) {
+  // The intersection so far, and per field of the patch a piece: the intersection with the
+  // field outside the patch.
+  const uint32_t Inter = CopyRanges(FRecords[Record].Ranges);
+  std::vector<uint32_t> Kept;
+  const TQuiltSpan Whole = QuiltSpans::Whole();
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    const TView Q = OtherView(Patch, f);
+    if (Q.Kind == TQuiltMirror::mkAbsent) continue;
+    const uint32_t Piece = CopyRanges(Inter);
+    const TView P = ViewOf(Record, f);
+    FIn.clear();
+    FOut.clear();
+    if (P.Universal() && Q.Universal()) {
+      FIn.push_back(Whole);
+    } else {
+      const TQuiltSpan* PS = P.Universal() ? &Whole : P.Spans;
+      const uint32_t PC = P.Universal() ? 1 : P.Count;
+      const TQuiltSpan* QS = Q.Universal() ? &Whole : Q.Spans;
+      const uint32_t QC = Q.Universal() ? 1 : Q.Count;
+      QuiltSpans::Intersect(PS, PC, QS, QC, FIn);
+      QuiltSpans::Subtract(PS, PC, QS, QC, FOut);
+    }
+    SetList(Inter, f, FIn);
+    SetList(Piece, f, FOut);
+    bool Empty = false;
+    for (size_t g = 0; g < FFieldCount && !Empty; ++g) {
+      const TRange& R = FRanges[Piece + g];
+      Empty = R.Kind == TQuiltMirror::mkList && R.Count == 0;
+    }
+    if (!Empty) Kept.push_back(Piece);
+    if (FIn.empty()) return false;  // apart on this field after all: nothing is cut
+  }
+  for (uint32_t Piece : Kept) FPieces.push_back(NewRecord(Piece, -1));
+  return true;
+}
+
+void TQuiltSubtraction::Add(uint32_t Record) {
+  if (FRecords[Record].Empty || Covered(Record) || Merged(Record) || FFailed) return;
+  Append(Record);
+}
+
+bool TQuiltSubtraction::Covered(uint32_t Record) {
+  std::vector<uint32_t> Candidates;
+  const TView Axis = ViewOf(Record, FAxis);
+  if (Axis.Kind == TQuiltMirror::mkList && !Axis.Whole && Axis.Count > 0) {
+    if (!ReachingRecord(Record, Candidates)) AllLive(Candidates);
+  } else {
+    // Free on the axis: only a patch free there can hold it.
+    for (uint32_t r : FFree)
+      if (FRecords[r].Alive) Candidates.push_back(r);
+  }
+  for (uint32_t r : Candidates)
+    if (FRecords[r].Alive && Covers(r, Record)) return true;
+  return false;
+}
+
+bool TQuiltSubtraction::Covers(uint32_t P, uint32_t N) const {
+  const TQuiltSpan Whole = QuiltSpans::Whole();
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    const TView X = ViewOf(P, f);
+    if (X.Kind == TQuiltMirror::mkAbsent || X.Universal()) continue;
+    const TView Y = ViewOf(N, f);
+    if (Y.Kind == TQuiltMirror::mkAbsent) return false;
+    if (Y.Kind == TQuiltMirror::mkList && Y.Count == 0) continue;  // nothing to hold
+    if (X.Count == 0) return false;
+    const bool YFree = Y.Kind == TQuiltMirror::mkFree;
+    if (!QuiltSpans::Holds(X.Spans, X.Count, YFree ? &Whole : Y.Spans, YFree ? 1 : Y.Count))
+      return false;
+  }
+  return true;
+}
+
+int TQuiltSubtraction::CompareFields(const TView& X, const TView& Y) {
+  const bool XList = X.Kind == TQuiltMirror::mkList, YList = Y.Kind == TQuiltMirror::mkList;
+  if (XList && YList && X.Count > 0 && Y.Count > 0 &&
+      (Y.Spans[Y.Count - 1].Hi < X.Spans[0].Lo || X.Spans[X.Count - 1].Hi < Y.Spans[0].Lo))
+    return 1;
+  if ((XList && X.Count == 0) || (YList && Y.Count == 0)) return 1;
+  if (X.Universal() && Y.Universal()) return 0;
+  const TQuiltSpan Whole = QuiltSpans::Whole();
+  bool Overlap, YHasMore, XHasMore;
+  QuiltSpans::Relate(Y.Kind == TQuiltMirror::mkFree ? &Whole : Y.Spans,
+                     Y.Kind == TQuiltMirror::mkFree ? 1 : Y.Count,
+                     X.Kind == TQuiltMirror::mkFree ? &Whole : X.Spans,
+                     X.Kind == TQuiltMirror::mkFree ? 1 : X.Count, Overlap, YHasMore, XHasMore);
+  if (!Overlap) return 1;
+  if (!YHasMore) return XHasMore ? 3 : 0;
+  return XHasMore ? 2 : 4;
+}
+
+TQuiltSubtraction::TRelation TQuiltSubtraction::Relate(uint32_t P, uint32_t N) const {
+  TRelation Result;
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    const TView X = ViewOf(P, f), Y = ViewOf(N, f);
+    int c = 0;
+    if (X.Kind != TQuiltMirror::mkAbsent && Y.Kind != TQuiltMirror::mkAbsent)
+      c = CompareFields(X, Y);
+    else if (X.Kind != TQuiltMirror::mkAbsent)
+      c = X.Universal() ? 0 : 4;
+    else if (Y.Kind != TQuiltMirror::mkAbsent)
+      c = Y.Universal() ? 0 : 3;
+    if (c == 0) continue;
+    Result.Single = Result.Differing < 0;
+    if (Result.Differing < 0) Result.Differing = static_cast<int>(f);
+    if (Result.Code == 0 || c == 1)
+      Result.Code = c;
+    else if (c != Result.Code)
+      Result.Code = 2;
+    if (!Result.Single && (Result.Code == 1 || Result.Code == 2)) break;
+  }
+  return Result;
+}
+
+bool TQuiltSubtraction::Merged(uint32_t Record) {
+  if (FLiveFull == 0) {
+    // The quilt accepts nothing: its patches go, and the new one is added.
+    for (uint32_t r : FOrder)
+      if (FRecords[r].Alive) Delete(r);
+    return false;
+  }
+  std::vector<uint32_t> Candidates;
+  const TView Axis = ViewOf(Record, FAxis);
+  if (Axis.Kind == TQuiltMirror::mkList && !Axis.Whole && Axis.Count > 0 &&
+      ReachingRecord(Record, Candidates)) {
+    // Apart on the axis, a patch merges only when it equals the new one on every other field.
+    ExactMatches(RestKey(Record), Candidates);
+    LastFirst(Candidates);
+  } else {
+    AllLive(Candidates);
+  }
+  for (uint32_t r : Candidates) {
+    if (!FRecords[r].Alive) continue;
+    if (FRecords[r].Universal) return true;
+    const TRelation Relation = Relate(r, Record);
+    if (Relation.Code == 4) {
+      Delete(r);  // the new patch covers it
+      continue;
+    }
+    if (Relation.Code == 0 || Relation.Code == 3) return true;
+    if (!Relation.Single) continue;
+    // The two differ in one field only: the patch, taken out, takes the new one's values of
+    // it and is added again. A handler on that quilt field of a patch of the quilt would hear
+    // of it: the walk over the objects tells it.
+    const size_t d = static_cast<size_t>(Relation.Differing);
+    const int32_t Object = FRecords[r].Object;
+    if (Object >= 0) {
+      TQuiltField* QF = FObjects[static_cast<size_t>(Object)]->FindQuiltField(FFields[d], false);
+      if (!QF || QF->OnChange()) {
+        FFailed = true;
+        return true;
+      }
+    }
+    const uint32_t Ranges = CopyRanges(FRecords[r].Ranges);
+    const TView X = ViewOf(r, d), Y = ViewOf(Record, d);
+    FIn.clear();
+    QuiltSpans::Unite(X.Spans, X.Count, Y.Spans, Y.Count, FIn);
+    SetList(Ranges, d, FIn);
+    const uint32_t Taken = NewRecord(Ranges, Object);
+    FRecords[Taken].Made = FRecords[r].Made;
+    FRecords[Taken].Changed = FRecords[r].Changed | (Object >= 0 ? 1u << d : 0u);
+    Delete(r);
+    Add(Taken);
+    return true;
+  }
+  return false;
+}
+
+void TQuiltSubtraction::Delete(uint32_t Record) {
+  TRecord& R = FRecords[Record];
+  R.Alive = false;
+  --FLive;
+  if (!R.Empty) --FLiveFull;
+}
+
+void TQuiltSubtraction::Append(uint32_t Record) {
+  TRecord& R = FRecords[Record];
+  R.Alive = true;
+  R.Seq = static_cast<uint32_t>(FOrder.size());
+  FOrder.push_back(Record);
+  ++FLive;
+  if (!R.Empty) ++FLiveFull;
+  Index(Record);
+}
+
+// ---- The index ---------------------------------------------------------------------------------
+
+void TQuiltSubtraction::ChooseAxis() {
+  // The field on which the fewest of a sample of each quilt's patches reach each other.
+  FAxis = 0;
+  if (FFieldCount < 2) return;
+  std::vector<uint32_t> Own;
+  const size_t Step = std::max<size_t>(1, FRecords.size() / kSample);
+  for (size_t r = 0; r < FRecords.size() && Own.size() < kSample; r += Step)
+    Own.push_back(static_cast<uint32_t>(r));
+  std::vector<size_t> Other;
+  const size_t OtherStep = std::max<size_t>(1, FB.PatchCount() / kSample);
+  for (size_t j = 0; j < FB.PatchCount() && Other.size() < kSample; j += OtherStep)
+    Other.push_back(j);
+  size_t Best = SIZE_MAX;
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    size_t Reaching = 0;
+    for (uint32_t r : Own) {
+      const TView P = ViewOf(r, f);
+      const bool PProper = P.Kind == TQuiltMirror::mkList && !P.Whole && P.Count > 0;
+      for (size_t j : Other) {
+        const TView Q = OtherView(j, f);
+        const bool QProper = Q.Kind == TQuiltMirror::mkList && !Q.Whole && Q.Count > 0;
+        if (!PProper || !QProper)
+          ++Reaching;
+        else
+          Reaching += !(Q.Spans[Q.Count - 1].Hi < P.Spans[0].Lo) &&
+                      !(P.Spans[P.Count - 1].Hi < Q.Spans[0].Lo);
+      }
+    }
+    if (Reaching < Best) {
+      Best = Reaching;
+      FAxis = f;
+    }
+  }
+}
+
+void TQuiltSubtraction::MakeBuckets() {
+  // About one bucket for every two records, cut at their first places on the axis.
+  std::vector<TQuiltPlace> Starts;
+  Starts.reserve(FRecords.size());
+  for (uint32_t r = 0; r < FRecords.size(); ++r) {
+    const TView P = ViewOf(r, FAxis);
+    if (P.Kind == TQuiltMirror::mkList && !P.Whole && P.Count > 0) Starts.push_back(P.Spans[0].Lo);
+  }
+  std::sort(Starts.begin(), Starts.end());
+  FBounds.clear();
+  for (size_t k = 2; k < Starts.size(); k += 2)
+    if (FBounds.empty() ? Starts[0] < Starts[k] : FBounds.back() < Starts[k])
+      FBounds.push_back(Starts[k]);
+  FHeads.assign(FBounds.size() + 1, kEnd);
+}
+
+size_t TQuiltSubtraction::BucketOf(TQuiltPlace P) const {
+  // The number of bucket starts at or before P, by halving without branches.
+  const TQuiltPlace* Base = FBounds.data();
+  size_t Count = FBounds.size();
+  if (Count == 0) return 0;
+  while (Count > 1) {
+    const size_t Half = Count / 2;
+    Base = Base[Half] <= P ? Base + Half : Base;
+    Count -= Half;
+  }
+  return static_cast<size_t>(Base - FBounds.data()) + (*Base <= P ? 1 : 0);
+}
+
+void TQuiltSubtraction::BucketsOf(uint32_t Record, size_t& First, size_t& Last) {
+  TRecord& R = FRecords[Record];
+  if (R.First == kNoBucket) {
+    const TView P = ViewOf(Record, FAxis);
+    R.First = static_cast<uint32_t>(BucketOf(P.Spans[0].Lo));
+    R.Last = static_cast<uint32_t>(BucketOf(P.Spans[P.Count - 1].Hi));
+  }
+  First = R.First;
+  Last = R.Last;
+}
+
+bool TQuiltSubtraction::ReachingRecord(uint32_t Record, std::vector<uint32_t>& Out) {
+  size_t First, Last;
+  BucketsOf(Record, First, Last);
+  const TView P = ViewOf(Record, FAxis);
+  return Reaching(First, Last, P.Spans[0].Lo, P.Spans[P.Count - 1].Hi, Out);
+}
+
+uint64_t TQuiltSubtraction::RestKey(uint32_t Record) const {
+  uint64_t Hash = 1469598103934665603ull;
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    if (f == FAxis) continue;
+    const TView V = ViewOf(Record, f);
+    if (V.Kind == TQuiltMirror::mkAbsent || V.Universal()) {
+      Mix(Hash, 1);
+      continue;
+    }
+    Mix(Hash, 2 + V.Count);
+    for (uint32_t k = 0; k < V.Count; ++k) {
+      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Lo.Number));
+      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Lo.Side));
+      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Hi.Number));
+      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Hi.Side));
+    }
+  }
+  return Hash;
+}
+
+void TQuiltSubtraction::Index(uint32_t Record) {
+  if (!FRecords[Record].Alive) return;
+  const TView P = ViewOf(Record, FAxis);
+  if (P.Kind == TQuiltMirror::mkList && !P.Whole && P.Count > 0) {
+    size_t First, Last;
+    BucketsOf(Record, First, Last);
+    if (Last - First >= kMostSpan) {
+      FWide.push_back(Record);
+    } else {
+      for (size_t b = First; b <= Last; ++b) {
+        FLinks.push_back({Record, FHeads[b]});
+        FHeads[b] = static_cast<uint32_t>(FLinks.size() - 1);
+      }
+    }
+  } else if (P.Kind != TQuiltMirror::mkList || P.Whole) {
+    FFree.push_back(Record);
+  }
+  bool EmptyRest = false;
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    const TRange& R = FRanges[FRecords[Record].Ranges + f];
+    if (R.Kind == TQuiltMirror::mkAbsent) FAbsent[f].push_back(Record);
+    if (f != FAxis && R.Kind == TQuiltMirror::mkList && R.Count == 0) EmptyRest = true;
+  }
+  // A field that accepts nothing never compares as equal: such a record never merges across the
+  // axis.
+  if (!EmptyRest) AddExact(RestKey(Record), Record);
+}
+
+void TQuiltSubtraction::Mark(uint32_t Record, std::vector<uint32_t>& Out) {
+  if (FMarks[Record] == FQuery) return;
+  FMarks[Record] = FQuery;
+  Out.push_back(Record);
+}
+
+bool TQuiltSubtraction::Reaching(size_t First, size_t Last, TQuiltPlace Lo, TQuiltPlace Hi,
+                                 std::vector<uint32_t>& Out) {
+  if (Last - First >= kMostQuery) return false;
+  ++FQuery;
+  Out.clear();
+  auto Reaches = [&](uint32_t r) {
+    const TView P = ViewOf(r, FAxis);
+    return !(P.Spans[P.Count - 1].Hi < Lo) && !(Hi < P.Spans[0].Lo);
+  };
+  for (size_t b = First; b <= Last; ++b)
+    for (uint32_t l = FHeads[b]; l != kEnd; l = FLinks[l].Next) {
+      const uint32_t r = FLinks[l].Record;
+      if (FRecords[r].Alive && FMarks[r] != FQuery && Reaches(r)) Mark(r, Out);
+    }
+  for (uint32_t r : FWide)
+    if (FRecords[r].Alive && Reaches(r)) Mark(r, Out);
+  for (uint32_t r : FFree)
+    if (FRecords[r].Alive) Mark(r, Out);
+  return true;
+}
+
+void TQuiltSubtraction::AllLive(std::vector<uint32_t>& Out) const {
+  Out.clear();
+  for (size_t k = FOrder.size(); k-- > 0;)
+    if (FRecords[FOrder[k]].Alive) Out.push_back(FOrder[k]);
+}
+
+void TQuiltSubtraction::LastFirst(std::vector<uint32_t>& Records) const {
+  std::sort(Records.begin(), Records.end(),
+            [&](uint32_t a, uint32_t b) { return FRecords[a].Seq > FRecords[b].Seq; });
+}
+
+void TQuiltSubtraction::AddExact(uint64_t Key, uint32_t Record) {
+  if ((FExactUsed + 1) * 2 > FExactHeads.size()) {
+    // Twice the slots, each chain moved whole.
+    std::vector<uint64_t> Keys;
+    std::vector<uint32_t> Heads;
+    Keys.swap(FExactKeys);
+    Heads.swap(FExactHeads);
+    const size_t Size = std::max<size_t>(64, Heads.size() * 2);
+    FExactKeys.assign(Size, 0);
+    FExactHeads.assign(Size, kEnd);
+    for (size_t s = 0; s < Heads.size(); ++s) {
+      if (Heads[s] == kEnd) continue;
+      size_t Slot = SlotOf(Keys[s], Size - 1);
+      while (FExactHeads[Slot] != kEnd) Slot = (Slot + 1) & (Size - 1);
+      FExactKeys[Slot] = Keys[s];
+      FExactHeads[Slot] = Heads[s];
+    }
+  }
+  const size_t Mask = FExactHeads.size() - 1;
+  size_t Slot = SlotOf(Key, Mask);
+  while (FExactHeads[Slot] != kEnd && FExactKeys[Slot] != Key) Slot = (Slot + 1) & Mask;
+  if (FExactHeads[Slot] == kEnd) {
+    FExactKeys[Slot] = Key;
+    ++FExactUsed;
+  }
+  FExactLinks.push_back({Record, FExactHeads[Slot]});
+  FExactHeads[Slot] = static_cast<uint32_t>(FExactLinks.size() - 1);
+}
+
+void TQuiltSubtraction::ExactMatches(uint64_t Key, std::vector<uint32_t>& Out) {
+  if (FExactHeads.empty()) return;
+  const size_t Mask = FExactHeads.size() - 1;
+  size_t Slot = SlotOf(Key, Mask);
+  while (FExactHeads[Slot] != kEnd && FExactKeys[Slot] != Key) Slot = (Slot + 1) & Mask;
+  for (uint32_t l = FExactHeads[Slot]; l != kEnd; l = FExactLinks[l].Next) {
+    const uint32_t r = FExactLinks[l].Record;
+    if (FRecords[r].Alive) Mark(r, Out);
+  }
+}
+
+// ---- The result --------------------------------------------------------------------------------
+
+std::vector<TQuiltSubtraction::TResult> TQuiltSubtraction::Results() const {
+  std::vector<TResult> Result;
+  Result.reserve(FLive);
+  for (uint32_t r : FOrder) {
+    const TRecord& R = FRecords[r];
+    if (R.Alive) Result.push_back({R.Object, R.Made, R.Changed, R.Ranges});
+  }
+  return Result;
+}
+
+TQuiltMirror::TArrays TQuiltSubtraction::TakeArrays() {
+  TQuiltMirror::TArrays Result;
+  Result.Fields = FFields;
+  Result.Patches.reserve(FLive);
+  for (uint32_t r : FOrder) {
+    const TRecord& R = FRecords[r];
+    if (R.Alive) Result.Patches.push_back({R.Ranges, R.Empty, R.Universal});
+  }
+  Result.Ranges = std::move(FRanges);
+  Result.Spans = std::move(FSpans);
+  return Result;
+}
+
+}  // namespace translator

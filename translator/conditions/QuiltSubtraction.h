@@ -1,0 +1,165 @@
+// A quilt less another quilt, worked out on the mirrors of the two (see TQuiltMirror) in the
+// steps of the walk over the patch objects, with the same result: each patch of the other quilt
+// in turn cuts the quilt's patches that meet it (making in them, on the way, the fields of the cut
+// they lack), those patches give way to their pieces outside it, and each piece is added with
+// covering and merging. The patches are records over the mirror's spans meanwhile; the quilt
+// takes the result at the end (TQuilt::SubtractByMirror): the patches that stay keep their
+// objects, the pieces and the patches merged are made from the records, the others are freed.
+//
+// The walks of the steps visit only the records that can take part: those whose bounds on one
+// field (the axis, where the two quilts' patches lie most apart) reach the patch at hand, found in
+// buckets of the axis's line, those free on the axis, and for merging those equal to the patch on
+// every other field.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "translator/conditions/QuiltMirror.h"
+
+namespace translator {
+
+class TQuiltPatch;
+
+class TQuiltSubtraction {
+ public:
+  // A record of the result: the quilt's patch Object (-1: a new one) with its fields as the
+  // ranges say; Made and Changed (for a patch of the quilt) are the fields made unrestricted and
+  // the fields whose values changed.
+  struct TResult {
+    int32_t Object;
+    uint32_t Made, Changed;
+    uint32_t Ranges;
+  };
+
+  // The arrays of A's mirror (taken from it) with A's patch objects, B's mirror (usable).
+  TQuiltSubtraction(TQuiltMirror::TArrays A, const std::vector<TQuiltPatch*>& Objects,
+                    const TQuiltMirror& B);
+
+  // Runs the subtraction; false when it gives up (a case the records do not carry: the quilt is
+  // then to be walked as it is). Overlap is set when some patch was cut.
+  bool Run(bool& Overlap);
+
+  // ---- The result, in the quilt's order.
+  const std::vector<TDataField*>& Fields() const { return FFields; }
+  std::vector<TResult> Results() const;
+  const TQuiltMirror::TRange* RangesAt(uint32_t Offset) const { return FRanges.data() + Offset; }
+  const TQuiltSpan* Spans() const { return FSpans.data(); }
+  // The result as a mirror's arrays (the records' arrays leave the subtraction).
+  TQuiltMirror::TArrays TakeArrays();
+
+ private:
+  using TRange = TQuiltMirror::TRange;
+  struct TRecord {
+    uint32_t Ranges;   // FieldCount ranges from here
+    uint32_t Seq = 0;  // its place in the quilt's order (records are made before they are added)
+    int32_t Object;
+    uint32_t Made = 0, Changed = 0;
+    uint32_t First = kNoBucket, Last = 0;  // the buckets its bounds on the axis reach
+    bool Alive = false;
+    bool Empty = false;
+    bool Universal = false;
+  };
+  static constexpr uint32_t kNoBucket = UINT32_MAX;
+  // A range with the spans it reads (the records' spans or the other quilt's).
+  struct TView {
+    TQuiltMirror::TKind Kind;
+    bool Whole;
+    const TQuiltSpan* Spans;
+    uint32_t Count;
+    bool Universal() const { return Kind == TQuiltMirror::mkFree || Whole; }
+  };
+  // How an existing patch stands to a new one (see TQuilt::RelatePatches).
+  struct TRelation {
+    int Code = 0;
+    bool Single = false;
+    int Differing = -1;
+  };
+
+  TView ViewOf(uint32_t Record, size_t Field) const;
+  TView OtherView(size_t Patch, size_t Field) const;
+  // Appends a record of the ranges (FieldCount of them at Ranges) and describes it.
+  uint32_t NewRecord(uint32_t Ranges, int32_t Object);
+  uint32_t CopyRanges(uint32_t From);
+  // Sets the field of the ranges at Offset to a list of the spans given (added to the spans).
+  void SetList(uint32_t Offset, size_t Field, const std::vector<TQuiltSpan>& Spans);
+  void Describe(TRecord& R);
+
+  // ---- The steps.
+  void CutBy(size_t Patch);
+  // Whether the record meets the patch of the other quilt on every field it has, making in
+  // the record the fields it lacks up to the first field where they lie apart.
+  bool Meets(uint32_t Record, size_t Patch);
+  // Cuts the record by the patch; the pieces are appended to FPieces.
+  bool Cut(uint32_t Record, size_t Patch);
+  // AddPatch of a record not in the quilt: covered, merged, or appended.
+  void Add(uint32_t Record);
+  bool Covered(uint32_t Record);
+  bool Merged(uint32_t Record);
+  bool Covers(uint32_t P, uint32_t N) const;
+  TRelation Relate(uint32_t P, uint32_t N) const;
+  static int CompareFields(const TView& X, const TView& Y);
+  void Delete(uint32_t Record);
+  void Append(uint32_t Record);
+
+  // ---- The index.
+  void ChooseAxis();
+  void MakeBuckets();
+  size_t BucketOf(TQuiltPlace P) const;
+  void Index(uint32_t Record);
+  uint64_t RestKey(uint32_t Record) const;
+  // The live records that may reach Lo..Hi on the axis, or those free on it, from the last to
+  // the first (Exact: also those of the same rest key). False when every record is to be
+  // walked.
+  bool Reaching(size_t First, size_t Last, TQuiltPlace Lo, TQuiltPlace Hi,
+                std::vector<uint32_t>& Out);
+  // Reaching for a record whose bounds on the axis are a proper list.
+  bool ReachingRecord(uint32_t Record, std::vector<uint32_t>& Out);
+  // The buckets the record's bounds on the axis reach (a proper list), made once.
+  void BucketsOf(uint32_t Record, size_t& First, size_t& Last);
+  void Mark(uint32_t Record, std::vector<uint32_t>& Out);
+  // Sorts records from the last in the quilt's order to the first.
+  void LastFirst(std::vector<uint32_t>& Records) const;
+  void AllLive(std::vector<uint32_t>& Out) const;
+  void ExactMatches(uint64_t Key, std::vector<uint32_t>& Out);
+  void AddExact(uint64_t Key, uint32_t Record);
+
+  // ---- Data.
+  const TQuiltMirror& FB;
+  const std::vector<TQuiltPatch*>& FObjects;
+  std::vector<TDataField*> FFields;
+  size_t FFieldCount = 0;
+  std::vector<int> FOtherField;  // per field, its place in B's mirror (-1: B has none)
+  std::vector<TRecord> FRecords;
+  std::vector<uint32_t> FOrder;  // the records in the order they were added (dead ones too)
+  std::vector<TRange> FRanges;
+  std::vector<TQuiltSpan> FSpans;
+  size_t FLive = 0, FLiveFull = 0;  // live records, and of those the ones that accept something
+  bool FFailed = false;
+  bool FOverlap = false;
+  std::vector<uint32_t> FPieces;
+  // Scratch.
+  std::vector<TQuiltSpan> FIn, FOut;
+
+  // The axis and its buckets: a record whose bounds on the axis are a proper list is linked into
+  // each bucket its outermost bounds reach (or listed as wide); one free there is listed apart.
+  size_t FAxis = 0;
+  std::vector<TQuiltPlace> FBounds;  // the first place of each bucket after the first
+  static constexpr uint32_t kEnd = UINT32_MAX;
+  struct TLink {
+    uint32_t Record, Next;
+  };
+  std::vector<uint32_t> FHeads;
+  std::vector<TLink> FLinks;
+  std::vector<uint32_t> FWide, FFree;
+  std::vector<std::vector<uint32_t>> FAbsent;  // per field, records lacking it
+  // Records by the key of their fields other than the axis.
+  std::vector<uint64_t> FExactKeys;
+  std::vector<uint32_t> FExactHeads;
+  size_t FExactUsed = 0;
+  std::vector<TLink> FExactLinks;
+  std::vector<uint32_t> FMarks;
+  uint32_t FQuery = 0;
+};
+
+}  // namespace translator
