@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/ThreadSpare.h"
+
 namespace platform::rtl {
 
 template <class T, size_t ChunkSize = 256>
@@ -89,23 +91,14 @@ class TItemPool {
   using TChunk = std::unique_ptr<Place[]>;
   static constexpr size_t kSpareChunks = kSpareBytes / (sizeof(Place) * ChunkSize);
 
-  // The calling thread's spare chunks, made on demand when Make is set; nil before they are
-  // made and after the thread has let go of them. A thread destroys its thread-local objects in
-  // the reverse order of their making, and before the program's static objects and exit
-  // handlers run: a pool that is thread-local but older than the spares, a global one, or one
-  // freed by an exit handler is cleared after the spares are gone, and frees its chunks itself.
+  // The calling thread's spare chunks, made on demand when Make is set (see TThreadSpare: a
+  // pool cleared after they are gone frees its chunks itself).
+  struct TSpareChunks {
+    std::vector<TChunk> Chunks;
+  };
   static std::vector<TChunk>* Spare(bool Make) {
-    enum class TState : unsigned char { None, Alive, Gone };
-    // Trivially destructible, so it can be read to the thread's very end.
-    static thread_local TState state = TState::None;
-    struct TSpare {
-      std::vector<TChunk> Chunks;
-      TSpare() { state = TState::Alive; }
-      ~TSpare() { state = TState::Gone; }
-    };
-    if (state == TState::Gone || (state == TState::None && !Make)) return nullptr;
-    static thread_local TSpare spare;
-    return &spare.Chunks;
+    TSpareChunks* Spares = TThreadSpare<TSpareChunks>::Get(Make);
+    return Spares ? &Spares->Chunks : nullptr;
   }
 
   // Makes room for one more element ahead of the push, growing by doubling: reserving
