@@ -221,8 +221,8 @@ bool TQuiltField::HullsApart(TQuiltField* X, TQuiltField* Y) {
   const TQuiltValueList& YV = Y->FValues;
   if (!XV.IsRestricted() || !YV.IsRestricted() || XV.Count() == 0 || YV.Count() == 0) return false;
   // The entries are sorted and apart: the first start is the lowest, the last end the highest.
-  return XV.CompareStartEnd(XV.Get(0), YV.Get2(YV.Count() - 1)) > 0 ||
-         XV.CompareStartEnd(YV.Get(0), XV.Get2(XV.Count() - 1)) > 0;
+  return XV.CompareStartEnd(XV.FirstStart(), YV.LastEnd()) > 0 ||
+         XV.CompareStartEnd(YV.FirstStart(), XV.LastEnd()) > 0;
 }
 
 bool TQuiltField::FieldsMeet(TQuiltField* X, TQuiltField* Y) {

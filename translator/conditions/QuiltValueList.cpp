@@ -384,7 +384,7 @@ void TQuiltValueList::RelateInterval(const TQuiltBound& S, const TQuiltBound& E,
   const int c = k < FCount && CompareStarts(Entry(k).Start, S) == 0 ? k : k - 1;
   BHasMore = c < 0 || CompareEnds(Entry(c).End, E) < 0;
   // The list lies in the interval when no entry starts before it and the last ends in it.
-  AHasMore = k > 0 || CompareEnds(Entry(FCount - 1).End, E) > 0;
+  AHasMore = k > 0 || CompareEnds(LastEnd(), E) > 0;
 }
 
 // ---- The split --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // orderings of starts and ends, the containment test and the one-sweep split of two lists.
 #pragma once
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,9 @@ class TQuiltValueList : public platform::rtl::TObject {
     if (Index < 0 || Index >= FCount) Get2Failed(Index);
     return Entry(Index).End;
   }
+  // The first entry's start and the last one's end, the list's hull (a list with entries).
+  const TQuiltBound& FirstStart() const { return FBlocks[0].front().Start; }
+  const TQuiltBound& LastEnd() const { return FBlocks[FBlocks.size() - 1].back().End; }
   void PutStart(int Index, const TQuiltBound& Bound);
   void PutEnd(int Index, const TQuiltBound& Bound);
   // Inserts (Bound, Bound) at its place; a start already there with the same inclusiveness
@@ -103,6 +107,27 @@ class TQuiltValueList : public platform::rtl::TObject {
   struct TEntry {
     TQuiltBound Start;
     TQuiltBound End;
+
+    TEntry() = default;
+    TEntry(TQuiltBound S, TQuiltBound E) : Start(std::move(S)), End(std::move(E)) {}
+    TEntry(const TEntry&) = default;
+    TEntry(TEntry&&) noexcept = default;
+    TEntry& operator=(const TEntry&) = default;
+    // Inserting into a block shifts its later entries by moves: bounds of numbers carry no
+    // text, so their empty strings are not moved.
+    TEntry& operator=(TEntry&& Other) noexcept {
+      Take(Start, Other.Start);
+      Take(End, Other.End);
+      return *this;
+    }
+    static void Take(TQuiltBound& To, TQuiltBound& From) noexcept {
+      To.Value.DataType = From.Value.DataType;
+      std::memcpy(To.Value.Data, From.Value.Data, sizeof To.Value.Data);
+      if (!To.Value.Str.empty() || !From.Value.Str.empty())
+        To.Value.Str = std::move(From.Value.Str);
+      To.Inclusive = From.Inclusive;
+      To.Infinite = From.Infinite;
+    }
   };
   using TEntries = std::vector<TEntry, TQuiltAllocator<TEntry>>;
   struct TSplit;  // the sweep of SplitLists
