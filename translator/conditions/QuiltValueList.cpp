@@ -175,7 +175,16 @@ int TQuiltValueList::LowerBound(const Less& StartBefore) const {
 // ---- Entries -----------------------------------------------------------------------------------
 
 bool TQuiltValueList::Find(const TQuiltBound& Bound, int& Index) const {
-  Index = LowerBound([&](const TQuiltBound& Start) { return CompareBounds(Start, Bound) < 0; });
+  const auto Before = [&](const TQuiltBound& Start) { return CompareBounds(Start, Bound) < 0; };
+  // The hinted place is the search's answer when the start before it is before the bound and
+  // its own is not (the starts are sorted).
+  const int h = FHint;
+  FHint = -1;
+  if (h >= 0 && h <= FCount && (h == 0 || Before(Entry(h - 1).Start)) &&
+      (h == FCount || !Before(Entry(h).Start)))
+    Index = h;
+  else
+    Index = LowerBound(Before);
   return Index < FCount && CompareBounds(Entry(Index).Start, Bound) == 0;
 }
 
@@ -298,7 +307,9 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
 }
 
 void TQuiltValueList::MergeFollowers(int Index) {
-  if (Index < 0 || Index >= FCount) return;
+  if (Index < 0 || Index + 1 >= FCount) return;
+  // Mostly the next entry stands apart: nothing to merge.
+  if (EndTouchesStart(Entry(Index + 1).Start, Entry(Index).End) >= 2) return;
   TQuiltBound E = Entry(Index).End;
   int j = Index + 1;
   while (j < FCount && EndTouchesStart(Entry(j).Start, E) < 2) {
@@ -379,6 +390,7 @@ void TQuiltValueList::RelateInterval(const TQuiltBound& S, const TQuiltBound& E,
   // or the first that does not, and it lies in one entry (the one that starts with it or the
   // last before it) or it has values outside the list.
   const int k = LowerBound([&](const TQuiltBound& Start) { return CompareStarts(Start, S) < 0; });
+  if (Multi()) FHint = k;
   Overlap = (k > 0 && CompareStartEnd(S, Entry(k - 1).End) <= 0) ||
             (k < FCount && CompareStartEnd(Entry(k).Start, E) <= 0);
   const int c = k < FCount && CompareStarts(Entry(k).Start, S) == 0 ? k : k - 1;

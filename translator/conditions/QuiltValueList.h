@@ -185,6 +185,9 @@ class TQuiltValueList : public platform::rtl::TObject {
   int FCount = 0;
   // The block of the last access, so that walks in index order find their block at once.
   mutable size_t FLastBlock = 0;
+  // Where RelateInterval found its interval's start, for the Find of an AddInterval of the same
+  // interval that mostly follows it (-1: none; any other value is checked before it is used).
+  mutable int FHint = -1;
   TDataField* FField;
   bool FRestricted = false;
   bool* FWatch = nullptr;
