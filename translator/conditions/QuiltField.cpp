@@ -405,7 +405,7 @@ TQuilt* TQuiltField::AsQuilt(bool& MustFree) {
 TQuiltFieldList::~TQuiltFieldList() {
   OnChange = nullptr;
   // Out of the list first: a quilt field's destruction must not find itself listed.
-  std::vector<TQuiltField*> Fields;
+  TQuiltFieldItems Fields;
   Fields.swap(FItems);
   FOwners = 0;
   for (TQuiltField* QF : Fields) delete QF;
@@ -466,7 +466,7 @@ TQuiltField* TQuiltFieldList::Extract(const TDataField* Field) {
 void TQuiltFieldList::Remove(const TDataField* Field) { delete Extract(Field); }
 
 void TQuiltFieldList::FreeDataAndClear() {
-  std::vector<TQuiltField*> Fields;
+  TQuiltFieldItems Fields;
   Fields.swap(FItems);
   FOwners = 0;
   for (TQuiltField* QF : Fields) delete QF;

@@ -86,11 +86,15 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
   if (Block.size() > kBlockSize) {
     const bool WasMulti = Multi();
     if (!WasMulti) FFirst.assign(1, 0);
+    // An entry appended to the list starts a block of its own, so that lists built in order
+    // (a sweep's results) fill their blocks; elsewhere the block splits in halves.
+    const size_t Keep =
+        b + 1 == FBlocks.size() && Offset + 1 == Block.size() ? kBlockSize : kBlockSize / 2;
     TEntries Upper;
     Upper.reserve(kBlockSize + 1);
-    Upper.assign(std::make_move_iterator(Block.begin() + kBlockSize / 2),
+    Upper.assign(std::make_move_iterator(Block.begin() + static_cast<std::ptrdiff_t>(Keep)),
                  std::make_move_iterator(Block.end()));
-    Block.resize(kBlockSize / 2);
+    Block.resize(Keep);
     FBlocks.InsertAfter(b, std::move(Upper));
     Renumber(b + 1);
     if (!WasMulti) FLast.assign(1, FBlocks[0].back().Start);

@@ -181,7 +181,24 @@ class TQuiltValueList : public platform::rtl::TObject {
   // Beside FFirst, the start of each block's last entry: a search halves over these in one
   // array instead of reading each block. The last block's is not read (its entry may be stale),
   // so that appends at the list's end leave this array alone.
-  std::vector<TQuiltBound> FLast;
+  struct TLastStart {
+    TQuiltBound Start;
+    TLastStart(const TQuiltBound& S) : Start(S) {}  // NOLINT: stands for the bound
+    TLastStart(const TLastStart&) = default;
+    TLastStart(TLastStart&&) noexcept = default;
+    TLastStart& operator=(const TLastStart&) = default;
+    // A block made or dropped shifts the later ones (as TEntry shifts entries).
+    TLastStart& operator=(TLastStart&& Other) noexcept {
+      TEntry::Take(Start, Other.Start);
+      return *this;
+    }
+    TLastStart& operator=(const TQuiltBound& S) {
+      Start = S;
+      return *this;
+    }
+    operator const TQuiltBound&() const { return Start; }  // NOLINT
+  };
+  std::vector<TLastStart> FLast;
   int FCount = 0;
   // The block of the last access, so that walks in index order find their block at once.
   mutable size_t FLastBlock = 0;

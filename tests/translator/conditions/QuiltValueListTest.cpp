@@ -476,6 +476,38 @@ TEST_F(QuiltValueListTest, LongListsKeepTheirOrderAcrossManyInsertsAndMerges) {
   }
 }
 
+TEST_F(QuiltValueListTest, AListBuiltInOrderTakesEntriesAnywhereAfterwards) {
+  // Appended in order, as a sweep fills its results, then points put between the entries and
+  // entries deleted, in random order, across the storage blocks the appends filled.
+  TQuiltValueList List(&DoubleField);
+  constexpr int kEntries = 700;
+  std::vector<char> Held(4 * kEntries, 0);
+  for (int k = 0; k < kEntries; ++k) {
+    List.AppendInterval(MakeFiniteQuiltBound(DoubleValue(4 * k), true),
+                        MakeFiniteQuiltBound(DoubleValue(4 * k + 1), true));
+    Held[static_cast<size_t>(4 * k)] = Held[static_cast<size_t>(4 * k + 1)] = 1;
+  }
+  std::vector<int> Points(kEntries);
+  for (int k = 0; k < kEntries; ++k) Points[static_cast<size_t>(k)] = 4 * k + 3;
+  std::shuffle(Points.begin(), Points.end(), std::mt19937(11));
+  for (int p : Points) {
+    List.AddInterval(MakeFiniteQuiltBound(DoubleValue(p), true),
+                     MakeFiniteQuiltBound(DoubleValue(p), true));
+    Held[static_cast<size_t>(p)] = 1;
+  }
+  ASSERT_EQ(List.Count(), 2 * kEntries);
+  for (int k = 0; k < 200; ++k) {
+    const int i = static_cast<int>((k * 7919) % List.Count());
+    const int v = static_cast<int>(ValueAsDouble(List.Get(i).Value));
+    Held[static_cast<size_t>(v)] = 0;
+    if (v % 4 == 0) Held[static_cast<size_t>(v + 1)] = 0;
+    List.Delete(i);
+  }
+  ExpectWellFormed(List, "built in order");
+  for (int v = 0; v < 4 * kEntries; ++v)
+    ASSERT_EQ(List.Contains(DoubleValue(v)), Held[static_cast<size_t>(v)] != 0) << v;
+}
+
 TEST_F(QuiltValueListTest, ALongListThatMergesDownToAFewEntriesGrowsAgain) {
   // Hundreds of points spread over several storage blocks, swallowed by one interval down to
   // a handful of entries, then points and deletions again on both sides of it.
