@@ -11,8 +11,12 @@ using platform::rtl::Exception;
 
 namespace {
 constexpr const char* kListIndexError = "SListIndexError";
-// A block splits in two when it grows past this many entries.
+// A block of a long list splits in two when it grows past this many entries.
 constexpr size_t kBlockSize = 64;
+// An insert moves the later entries of its block and counts one more entry into the start of
+// every later block: the first grows with the blocks' size, the second with their number. Lists
+// up to this long keep blocks of half the size.
+constexpr int kShortList = 16384;
 }  // namespace
 
 TQuiltValueList::TQuiltValueList(TDataField* Field) : FField(Field) {
@@ -83,15 +87,15 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
   const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
   Block.insert(Block.begin() + static_cast<std::ptrdiff_t>(Offset), std::move(Item));
   ++FCount;
-  if (Block.size() > kBlockSize) {
+  const size_t Limit = FCount <= kShortList ? kBlockSize / 2 : kBlockSize;
+  if (Block.size() > Limit) {
     const bool WasMulti = Multi();
     if (!WasMulti) FFirst.assign(1, 0);
     // An entry appended to the list starts a block of its own, so that lists built in order
     // (a sweep's results) fill their blocks; elsewhere the block splits in halves.
-    const size_t Keep =
-        b + 1 == FBlocks.size() && Offset + 1 == Block.size() ? kBlockSize : kBlockSize / 2;
+    const size_t Keep = b + 1 == FBlocks.size() && Offset + 1 == Block.size() ? Limit : Limit / 2;
     TEntries Upper;
-    Upper.reserve(kBlockSize + 1);
+    Upper.reserve(Limit + 1);
     Upper.assign(std::make_move_iterator(Block.begin() + static_cast<std::ptrdiff_t>(Keep)),
                  std::make_move_iterator(Block.end()));
     Block.resize(Keep);

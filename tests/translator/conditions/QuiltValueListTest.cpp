@@ -508,6 +508,38 @@ TEST_F(QuiltValueListTest, AListBuiltInOrderTakesEntriesAnywhereAfterwards) {
     ASSERT_EQ(List.Contains(DoubleValue(v)), Held[static_cast<size_t>(v)] != 0) << v;
 }
 
+TEST_F(QuiltValueListTest, AVeryLongListShrinksAndGrowsAgain) {
+  // Past some ten thousand entries a list keeps bigger blocks; deleted down below that, its
+  // big blocks take inserts again.
+  TQuiltValueList List(&DoubleField);
+  constexpr int kPoints = 24000;
+  std::vector<char> Held(2 * kPoints, 0);
+  std::vector<int> Points(kPoints);
+  for (int k = 0; k < kPoints; ++k) Points[static_cast<size_t>(k)] = 2 * k;
+  std::mt19937 Random(13);
+  std::shuffle(Points.begin(), Points.end(), Random);
+  auto Point = [&](int v) {
+    List.AddInterval(MakeFiniteQuiltBound(DoubleValue(v), true),
+                     MakeFiniteQuiltBound(DoubleValue(v), true));
+    Held[static_cast<size_t>(v)] = 1;
+  };
+  auto Expect = [&](const std::string& What) {
+    ExpectWellFormed(List, What);
+    for (int v = 0; v < 2 * kPoints; ++v)
+      ASSERT_EQ(List.Contains(DoubleValue(v)), Held[static_cast<size_t>(v)] != 0) << What << v;
+  };
+  for (int p : Points) Point(p);
+  Expect("grown");
+  while (List.Count() > 4000) {
+    const int i = static_cast<int>(Random() % static_cast<unsigned>(List.Count()));
+    Held[static_cast<size_t>(ValueAsDouble(List.Get(i).Value))] = 0;
+    List.Delete(i);
+  }
+  Expect("shrunk");
+  for (int k = 0; k < 3000; ++k) Point(static_cast<int>(Random() % kPoints) * 2 + 1);
+  Expect("grown again");
+}
+
 TEST_F(QuiltValueListTest, ALongListThatMergesDownToAFewEntriesGrowsAgain) {
   // Hundreds of points spread over several storage blocks, swallowed by one interval down to
   // a handful of entries, then points and deletions again on both sides of it.
