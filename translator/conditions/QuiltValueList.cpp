@@ -277,12 +277,22 @@ void TQuiltValueList::IllegalInterval(const TQuiltBound& S, const TQuiltBound& E
 }
 
 int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& AEnd) {
-  // Everything that can refuse the interval runs before the list changes at all.
-  TQuiltBound S = AStart, E = AEnd;
+  // A value of the type stays as it is; others are converted to it first.
   const TDataType& DataType = Type();
-  // A value of the type stays as it is (the conversion would copy it).
-  if (!S.Infinite && S.Value.DataType != &DataType) S.Value = DataType.ConvertValue(S.Value);
-  if (!E.Infinite && E.Value.DataType != &DataType) E.Value = DataType.ConvertValue(E.Value);
+  const bool ConvertS = !AStart.Infinite && AStart.Value.DataType != &DataType;
+  const bool ConvertE = !AEnd.Infinite && AEnd.Value.DataType != &DataType;
+  if (ConvertS || ConvertE) {
+    TQuiltBound S = AStart, E = AEnd;
+    if (ConvertS) S.Value = DataType.ConvertValue(S.Value);
+    if (ConvertE) E.Value = DataType.ConvertValue(E.Value);
+    return AddOfType(S, E);
+  }
+  return AddOfType(AStart, AEnd);
+}
+
+int TQuiltValueList::AddOfType(const TQuiltBound& S, const TQuiltBound& E) {
+  // Everything that can refuse the interval runs before the list changes at all. S and E may
+  // be entries of this list: they are copied into the new entry before it goes in.
   if (S.Infinite && E.Infinite && S.Inclusive == E.Inclusive) {
     HandleDataError(1, "Intervals",
                     "Interval can not have both end points in positive or negative infinity!");
@@ -294,7 +304,7 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
 
   FRestricted = true;
   Touch();
-  if (FCount == 0) return AppendOwn(std::move(S), std::move(E));
+  if (FCount == 0) return AppendOwn(S, E);
   int i;
   bool Found = Find(S, i);
   if (i > 0 && EndTouchesStart(S, Entry(i - 1).End) < 2) {
@@ -307,7 +317,7 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
     if (CompareEnds(E, Item.End) > 0) Item.End = E;
   } else {
     // No start lies at S's position: it goes where the search ended.
-    Insert(i, TEntry{std::move(S), std::move(E)});
+    Insert(i, TEntry{S, E});
   }
   MergeFollowers(i);
   Changed();

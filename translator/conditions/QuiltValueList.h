@@ -238,6 +238,8 @@ class TQuiltValueList : public platform::rtl::TObject {
   int StartPlace(const TQuiltBound& Bound) const;
   // AppendInterval of bounds the list may keep.
   int AppendOwn(TQuiltBound S, TQuiltBound E);
+  // AddInterval of bounds whose values are of the field's type.
+  int AddOfType(const TQuiltBound& S, const TQuiltBound& E);
   void SetStart(int Index, const TQuiltBound& Bound);
   void Remove(int First, int Last);  // entries First to Last, without notification
   void Renumber(size_t FromBlock);

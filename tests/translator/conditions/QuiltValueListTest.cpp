@@ -87,6 +87,21 @@ const RefusedCase kRefused[] = {
     {"(-inf,-inf)", "Interval can not have both end points in positive or negative infinity!"},
 };
 
+TEST_F(QuiltValueListTest, AnIntervalOfTheListsOwnBoundsIsAddedAsTheyWere) {
+  // The bounds passed are the list's entries themselves, which the addition moves or rewrites.
+  struct Case {
+    int Start, End;  // entry indices: Start's end bound taken as a start, End's start as an end
+    std::string Expected;
+  };
+  const Case kCases[] = {{0, 1, "[1,2) (2,6] [8,9]"}, {0, 2, "[1,2) (2,9]"}, {1, 2, "[1,2) [5,9]"}};
+  for (const Case& c : kCases) {
+    TQuiltValueList List(&DoubleField);
+    AddIntervals(List, "[1,2) [5,6] [8,9]");
+    List.AddInterval(List.Get2(c.Start), List.Get(c.End));
+    EXPECT_EQ(ListText(List), c.Expected) << c.Start << "," << c.End;
+  }
+}
+
 TEST_F(QuiltValueListTest, ARefusedIntervalChangesNothing) {
   for (const RefusedCase& c : kRefused) {
     for (const std::string Before : {"*", "", "[7,9]"}) {
