@@ -113,7 +113,7 @@ void TQuilt::AddPatch(std::unique_ptr<TQuiltPatch> Patch) {
 }
 
 TQuiltField* TQuilt::SoleField(TQuiltPatch& Patch) {
-  const std::vector<TQuiltField*>& Fields = Patch.Fields().Items();
+  const TQuiltFieldItems& Fields = Patch.Fields().Items();
   if (Fields.size() != 1) return nullptr;
   TQuiltField* QF = Fields[0];
   return QF->IsUniversal(nullptr) || QF->IsEmptyOn(nullptr) ? nullptr : QF;

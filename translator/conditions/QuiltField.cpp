@@ -221,8 +221,8 @@ bool TQuiltField::HullsApart(TQuiltField* X, TQuiltField* Y) {
   const TQuiltValueList& YV = Y->FValues;
   if (!XV.IsRestricted() || !YV.IsRestricted() || XV.Count() == 0 || YV.Count() == 0) return false;
   // The entries are sorted and apart: the first start is the lowest, the last end the highest.
-  return XV.CompareStartEnd(XV.Get(0), YV.Get2(YV.Count() - 1)) > 0 ||
-         XV.CompareStartEnd(YV.Get(0), XV.Get2(XV.Count() - 1)) > 0;
+  return XV.CompareStartEnd(XV.FirstStart(), YV.LastEnd()) > 0 ||
+         XV.CompareStartEnd(YV.FirstStart(), XV.LastEnd()) > 0;
 }
 
 bool TQuiltField::FieldsMeet(TQuiltField* X, TQuiltField* Y) {
@@ -405,7 +405,7 @@ TQuilt* TQuiltField::AsQuilt(bool& MustFree) {
 TQuiltFieldList::~TQuiltFieldList() {
   OnChange = nullptr;
   // Out of the list first: a quilt field's destruction must not find itself listed.
-  std::vector<TQuiltField*> Fields;
+  TQuiltFieldItems Fields;
   Fields.swap(FItems);
   FOwners = 0;
   for (TQuiltField* QF : Fields) delete QF;
@@ -466,7 +466,7 @@ TQuiltField* TQuiltFieldList::Extract(const TDataField* Field) {
 void TQuiltFieldList::Remove(const TDataField* Field) { delete Extract(Field); }
 
 void TQuiltFieldList::FreeDataAndClear() {
-  std::vector<TQuiltField*> Fields;
+  TQuiltFieldItems Fields;
   Fields.swap(FItems);
   FOwners = 0;
   for (TQuiltField* QF : Fields) delete QF;

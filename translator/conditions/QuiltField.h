@@ -143,6 +143,10 @@ class TQuiltField : public TCustomQuilt {
 // number modulo 101, the fields that own their buckets come first by bucket, and a field whose
 // bucket another field took follows them in the order of its adding (it takes the bucket over
 // when that field leaves). Patches hold a few fields: a look-up walks the array.
+// The quilt fields of a patch: mostly one to four, their array from the quilts' lists of freed
+// blocks (a patch is made and freed for every key a quilt takes in).
+using TQuiltFieldItems = std::vector<TQuiltField*, TQuiltAllocator<TQuiltField*>>;
+
 class TQuiltFieldList : public platform::rtl::TObject {
  public:
   TQuiltFieldList() = default;
@@ -170,7 +174,7 @@ class TQuiltFieldList : public platform::rtl::TObject {
   // The data fields of the list; rebuilt after a change.
   const TDataFieldSet* GetFieldSet();
   // The quilt fields in the set's order. A walk that may change the list takes an iterator.
-  const std::vector<TQuiltField*>& Items() const { return FItems; }
+  const TQuiltFieldItems& Items() const { return FItems; }
   int Count() const { return static_cast<int>(FItems.size()); }
   // Told after every change; the owning patch passes it on to its quilt.
   std::function<void()> OnChange;
@@ -182,7 +186,7 @@ class TQuiltFieldList : public platform::rtl::TObject {
   }
   void Changed();
 
-  std::vector<TQuiltField*> FItems;
+  TQuiltFieldItems FItems;
   size_t FOwners = 0;  // the first FOwners items own their buckets
   std::unique_ptr<TDataFieldSet> FFieldSet;
   bool FFieldSetValid = false;
@@ -196,14 +200,14 @@ class TQuiltFieldIterator {
   bool Eof() const { return FCurrent == nullptr; }
   TQuiltField* QuiltField() const { return FCurrent; }
   void Next() {
-    const std::vector<TQuiltField*>& Items = FList->Items();
+    const TQuiltFieldItems& Items = FList->Items();
     if (FPosition < Items.size() && Items[FPosition]->GetField() == FKey) ++FPosition;
     Load();
   }
 
  private:
   void Load() {
-    const std::vector<TQuiltField*>& Items = FList->Items();
+    const TQuiltFieldItems& Items = FList->Items();
     FCurrent = FPosition < Items.size() ? Items[FPosition] : nullptr;
     FKey = FCurrent ? FCurrent->GetField() : nullptr;
   }

@@ -254,7 +254,7 @@ bool TQuiltMirror::AddField(TDataField* Field) {
 }
 
 bool TQuiltMirror::Describe(TQuiltPatch* P) {
-  const std::vector<TQuiltField*>& Items = P->Fields().Items();
+  const TQuiltFieldItems& Items = P->Fields().Items();
   for (TQuiltField* QF : Items)
     if (FieldIndex(QF->GetField()) < 0 && !AddField(QF->GetField())) {
       Unusable();

@@ -11,8 +11,12 @@ using platform::rtl::Exception;
 
 namespace {
 constexpr const char* kListIndexError = "SListIndexError";
-// A block splits in two when it grows past this many entries.
+// A block of a long list splits in two when it grows past this many entries.
 constexpr size_t kBlockSize = 64;
+// An insert moves the later entries of its block and counts one more entry into the start of
+// every later block: the first grows with the blocks' size, the second with their number. Lists
+// up to this long keep blocks of half the size.
+constexpr int kShortList = 16384;
 }  // namespace
 
 TQuiltValueList::TQuiltValueList(TDataField* Field) : FField(Field) {
@@ -83,14 +87,18 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
   const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
   Block.insert(Block.begin() + static_cast<std::ptrdiff_t>(Offset), std::move(Item));
   ++FCount;
-  if (Block.size() > kBlockSize) {
+  const size_t Limit = FCount <= kShortList ? kBlockSize / 2 : kBlockSize;
+  if (Block.size() > Limit) {
     const bool WasMulti = Multi();
     if (!WasMulti) FFirst.assign(1, 0);
+    // An entry appended to the list starts a block of its own, so that lists built in order
+    // (a sweep's results) fill their blocks; elsewhere the block splits in halves.
+    const size_t Keep = b + 1 == FBlocks.size() && Offset + 1 == Block.size() ? Limit : Limit / 2;
     TEntries Upper;
-    Upper.reserve(kBlockSize + 1);
-    Upper.assign(std::make_move_iterator(Block.begin() + kBlockSize / 2),
+    Upper.reserve(Limit + 1);
+    Upper.assign(std::make_move_iterator(Block.begin() + static_cast<std::ptrdiff_t>(Keep)),
                  std::make_move_iterator(Block.end()));
-    Block.resize(kBlockSize / 2);
+    Block.resize(Keep);
     FBlocks.InsertAfter(b, std::move(Upper));
     Renumber(b + 1);
     if (!WasMulti) FLast.assign(1, FBlocks[0].back().Start);
@@ -175,7 +183,16 @@ int TQuiltValueList::LowerBound(const Less& StartBefore) const {
 // ---- Entries -----------------------------------------------------------------------------------
 
 bool TQuiltValueList::Find(const TQuiltBound& Bound, int& Index) const {
-  Index = LowerBound([&](const TQuiltBound& Start) { return CompareBounds(Start, Bound) < 0; });
+  const auto Before = [&](const TQuiltBound& Start) { return CompareBounds(Start, Bound) < 0; };
+  // The hinted place is the search's answer when the start before it is before the bound and
+  // its own is not (the starts are sorted).
+  const int h = FHint;
+  FHint = -1;
+  if (h >= 0 && h <= FCount && (h == 0 || Before(Entry(h - 1).Start)) &&
+      (h == FCount || !Before(Entry(h).Start)))
+    Index = h;
+  else
+    Index = LowerBound(Before);
   return Index < FCount && CompareBounds(Entry(Index).Start, Bound) == 0;
 }
 
@@ -260,12 +277,22 @@ void TQuiltValueList::IllegalInterval(const TQuiltBound& S, const TQuiltBound& E
 }
 
 int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& AEnd) {
-  // Everything that can refuse the interval runs before the list changes at all.
-  TQuiltBound S = AStart, E = AEnd;
+  // A value of the type stays as it is; others are converted to it first.
   const TDataType& DataType = Type();
-  // A value of the type stays as it is (the conversion would copy it).
-  if (!S.Infinite && S.Value.DataType != &DataType) S.Value = DataType.ConvertValue(S.Value);
-  if (!E.Infinite && E.Value.DataType != &DataType) E.Value = DataType.ConvertValue(E.Value);
+  const bool ConvertS = !AStart.Infinite && AStart.Value.DataType != &DataType;
+  const bool ConvertE = !AEnd.Infinite && AEnd.Value.DataType != &DataType;
+  if (ConvertS || ConvertE) {
+    TQuiltBound S = AStart, E = AEnd;
+    if (ConvertS) S.Value = DataType.ConvertValue(S.Value);
+    if (ConvertE) E.Value = DataType.ConvertValue(E.Value);
+    return AddOfType(S, E);
+  }
+  return AddOfType(AStart, AEnd);
+}
+
+int TQuiltValueList::AddOfType(const TQuiltBound& S, const TQuiltBound& E) {
+  // Everything that can refuse the interval runs before the list changes at all. S and E may
+  // be entries of this list: they are copied into the new entry before it goes in.
   if (S.Infinite && E.Infinite && S.Inclusive == E.Inclusive) {
     HandleDataError(1, "Intervals",
                     "Interval can not have both end points in positive or negative infinity!");
@@ -277,7 +304,7 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
 
   FRestricted = true;
   Touch();
-  if (FCount == 0) return AppendOwn(std::move(S), std::move(E));
+  if (FCount == 0) return AppendOwn(S, E);
   int i;
   bool Found = Find(S, i);
   if (i > 0 && EndTouchesStart(S, Entry(i - 1).End) < 2) {
@@ -290,7 +317,7 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
     if (CompareEnds(E, Item.End) > 0) Item.End = E;
   } else {
     // No start lies at S's position: it goes where the search ended.
-    Insert(i, TEntry{std::move(S), std::move(E)});
+    Insert(i, TEntry{S, E});
   }
   MergeFollowers(i);
   Changed();
@@ -298,7 +325,9 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
 }
 
 void TQuiltValueList::MergeFollowers(int Index) {
-  if (Index < 0 || Index >= FCount) return;
+  if (Index < 0 || Index + 1 >= FCount) return;
+  // Mostly the next entry stands apart: nothing to merge.
+  if (EndTouchesStart(Entry(Index + 1).Start, Entry(Index).End) >= 2) return;
   TQuiltBound E = Entry(Index).End;
   int j = Index + 1;
   while (j < FCount && EndTouchesStart(Entry(j).Start, E) < 2) {
@@ -379,12 +408,13 @@ void TQuiltValueList::RelateInterval(const TQuiltBound& S, const TQuiltBound& E,
   // or the first that does not, and it lies in one entry (the one that starts with it or the
   // last before it) or it has values outside the list.
   const int k = LowerBound([&](const TQuiltBound& Start) { return CompareStarts(Start, S) < 0; });
+  if (Multi()) FHint = k;
   Overlap = (k > 0 && CompareStartEnd(S, Entry(k - 1).End) <= 0) ||
             (k < FCount && CompareStartEnd(Entry(k).Start, E) <= 0);
   const int c = k < FCount && CompareStarts(Entry(k).Start, S) == 0 ? k : k - 1;
   BHasMore = c < 0 || CompareEnds(Entry(c).End, E) < 0;
   // The list lies in the interval when no entry starts before it and the last ends in it.
-  AHasMore = k > 0 || CompareEnds(Entry(FCount - 1).End, E) > 0;
+  AHasMore = k > 0 || CompareEnds(LastEnd(), E) > 0;
 }
 
 // ---- The split --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // orderings of starts and ends, the containment test and the one-sweep split of two lists.
 #pragma once
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,9 @@ class TQuiltValueList : public platform::rtl::TObject {
     if (Index < 0 || Index >= FCount) Get2Failed(Index);
     return Entry(Index).End;
   }
+  // The first entry's start and the last one's end, the list's hull (a list with entries).
+  const TQuiltBound& FirstStart() const { return FBlocks[0].front().Start; }
+  const TQuiltBound& LastEnd() const { return FBlocks[FBlocks.size() - 1].back().End; }
   void PutStart(int Index, const TQuiltBound& Bound);
   void PutEnd(int Index, const TQuiltBound& Bound);
   // Inserts (Bound, Bound) at its place; a start already there with the same inclusiveness
@@ -103,6 +107,27 @@ class TQuiltValueList : public platform::rtl::TObject {
   struct TEntry {
     TQuiltBound Start;
     TQuiltBound End;
+
+    TEntry() = default;
+    TEntry(TQuiltBound S, TQuiltBound E) : Start(std::move(S)), End(std::move(E)) {}
+    TEntry(const TEntry&) = default;
+    TEntry(TEntry&&) noexcept = default;
+    TEntry& operator=(const TEntry&) = default;
+    // Inserting into a block shifts its later entries by moves: bounds of numbers carry no
+    // text, so their empty strings are not moved.
+    TEntry& operator=(TEntry&& Other) noexcept {
+      Take(Start, Other.Start);
+      Take(End, Other.End);
+      return *this;
+    }
+    static void Take(TQuiltBound& To, TQuiltBound& From) noexcept {
+      To.Value.DataType = From.Value.DataType;
+      std::memcpy(To.Value.Data, From.Value.Data, sizeof To.Value.Data);
+      if (!To.Value.Str.empty() || !From.Value.Str.empty())
+        To.Value.Str = std::move(From.Value.Str);
+      To.Inclusive = From.Inclusive;
+      To.Infinite = From.Infinite;
+    }
   };
   using TEntries = std::vector<TEntry, TQuiltAllocator<TEntry>>;
   struct TSplit;  // the sweep of SplitLists
@@ -156,10 +181,30 @@ class TQuiltValueList : public platform::rtl::TObject {
   // Beside FFirst, the start of each block's last entry: a search halves over these in one
   // array instead of reading each block. The last block's is not read (its entry may be stale),
   // so that appends at the list's end leave this array alone.
-  std::vector<TQuiltBound> FLast;
+  struct TLastStart {
+    TQuiltBound Start;
+    TLastStart(const TQuiltBound& S) : Start(S) {}  // NOLINT: stands for the bound
+    TLastStart(const TLastStart&) = default;
+    TLastStart(TLastStart&&) noexcept = default;
+    TLastStart& operator=(const TLastStart&) = default;
+    // A block made or dropped shifts the later ones (as TEntry shifts entries).
+    TLastStart& operator=(TLastStart&& Other) noexcept {
+      TEntry::Take(Start, Other.Start);
+      return *this;
+    }
+    TLastStart& operator=(const TQuiltBound& S) {
+      Start = S;
+      return *this;
+    }
+    operator const TQuiltBound&() const { return Start; }  // NOLINT
+  };
+  std::vector<TLastStart> FLast;
   int FCount = 0;
   // The block of the last access, so that walks in index order find their block at once.
   mutable size_t FLastBlock = 0;
+  // Where RelateInterval found its interval's start, for the Find of an AddInterval of the same
+  // interval that mostly follows it (-1: none; any other value is checked before it is used).
+  mutable int FHint = -1;
   TDataField* FField;
   bool FRestricted = false;
   bool* FWatch = nullptr;
@@ -193,6 +238,8 @@ class TQuiltValueList : public platform::rtl::TObject {
   int StartPlace(const TQuiltBound& Bound) const;
   // AppendInterval of bounds the list may keep.
   int AppendOwn(TQuiltBound S, TQuiltBound E);
+  // AddInterval of bounds whose values are of the field's type.
+  int AddOfType(const TQuiltBound& S, const TQuiltBound& E);
   void SetStart(int Index, const TQuiltBound& Bound);
   void Remove(int First, int Last);  // entries First to Last, without notification
   void Renumber(size_t FromBlock);

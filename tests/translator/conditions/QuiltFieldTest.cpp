@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "QuiltTestSupport.h"
 #include "translator/conditions/Quilt.h"
 #include "translator/conditions/QuiltField.h"
 #include "translator/tables/DataField.h"
 #include "translator/values/NumericType.h"
+#include "translator/values/StandardTypes.h"
 #include "translator/values/StringType.h"
 
 namespace translator {
@@ -97,6 +101,47 @@ TEST_F(QuiltFieldTest, CoversAndFieldCovers) {
   TDataFieldSet OnlyB;
   OnlyB.AddField(&B);
   EXPECT_TRUE(TQuiltField::FieldCovers(Narrow.get(), Wide.get(), Overlap, &OnlyB));
+}
+
+TEST_F(QuiltFieldTest, OneIntervalAgainstALongListComparesAndUnitesAsItsValuesSay) {
+  // A list long enough to spread over many storage blocks, [4k, 4k + 1] for k < 300, against
+  // single intervals; each answer checked on every whole and half value around them.
+  TDataField D{"QuiltFieldTestD", DoubleType};
+  std::string Long;
+  for (int k = 0; k < 300; ++k)
+    Long += (k ? " [" : "[") + std::to_string(4 * k) + "," + std::to_string(4 * k + 1) + "]";
+  const auto InLong = [](double v) {
+    const double k = std::floor(v / 4);
+    return k >= 0 && k < 300 && v - 4 * k <= 1;
+  };
+  const char* const kIntervals[] = {"[8,9]",       "[9,12]",      "[2,3]",    "(1,4)",
+                                    "[0,1199]",    "[100,101)",   "[-10,-5]", "[1300,1400]",
+                                    "[1196,1197]", "[1196,1198]", "(-inf,0]", "(401,404]",
+                                    "[401,404)",   "(5,+inf)"};
+  for (const char* Text : kIntervals) {
+    auto X = MakeField(D, Long), Y = MakeField(D, Text);
+    bool Both = false, XMore = false, YMore = false;
+    std::vector<double> Probes;
+    for (double v = -12; v <= 1402; v += 0.5) Probes.push_back(v);
+    for (double v : Probes) {
+      const bool x = InLong(v), y = Y->AcceptsValue(&D, DoubleValue(v));
+      Both = Both || (x && y);
+      XMore = XMore || (x && !y);
+      YMore = YMore || (y && !x);
+    }
+    const int Code = !Both ? 1 : XMore && YMore ? 2 : XMore ? 3 : YMore ? 4 : 0;
+    EXPECT_EQ(TQuiltField::CompareFields(Y.get(), X.get()), Code == 3   ? 4
+                                                            : Code == 4 ? 3
+                                                                        : Code)
+        << Text;
+    // A comparison, then the union of the same field, as a quilt adds a key.
+    EXPECT_EQ(TQuiltField::CompareFields(X.get(), Y.get()), Code) << Text;
+    X->UnionWith(Y.get());
+    for (double v : Probes)
+      ASSERT_EQ(X->AcceptsValue(&D, DoubleValue(v)),
+                InLong(v) || Y->AcceptsValue(&D, DoubleValue(v)))
+          << Text << " at " << v;
+  }
 }
 
 struct UnionCase {

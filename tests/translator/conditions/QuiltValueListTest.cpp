@@ -87,6 +87,21 @@ const RefusedCase kRefused[] = {
     {"(-inf,-inf)", "Interval can not have both end points in positive or negative infinity!"},
 };
 
+TEST_F(QuiltValueListTest, AnIntervalOfTheListsOwnBoundsIsAddedAsTheyWere) {
+  // The bounds passed are the list's entries themselves, which the addition moves or rewrites.
+  struct Case {
+    int Start, End;  // entry indices: Start's end bound taken as a start, End's start as an end
+    std::string Expected;
+  };
+  const Case kCases[] = {{0, 1, "[1,2) (2,6] [8,9]"}, {0, 2, "[1,2) (2,9]"}, {1, 2, "[1,2) [5,9]"}};
+  for (const Case& c : kCases) {
+    TQuiltValueList List(&DoubleField);
+    AddIntervals(List, "[1,2) [5,6] [8,9]");
+    List.AddInterval(List.Get2(c.Start), List.Get(c.End));
+    EXPECT_EQ(ListText(List), c.Expected) << c.Start << "," << c.End;
+  }
+}
+
 TEST_F(QuiltValueListTest, ARefusedIntervalChangesNothing) {
   for (const RefusedCase& c : kRefused) {
     for (const std::string Before : {"*", "", "[7,9]"}) {
@@ -474,6 +489,70 @@ TEST_F(QuiltValueListTest, LongListsKeepTheirOrderAcrossManyInsertsAndMerges) {
     ASSERT_EQ(List.Contains(DoubleValue(v)), Closed[v] != 0) << v;
     ASSERT_EQ(List.Contains(DoubleValue(v + 0.5)), Gap[v] != 0) << v + 0.5;
   }
+}
+
+TEST_F(QuiltValueListTest, AListBuiltInOrderTakesEntriesAnywhereAfterwards) {
+  // Appended in order, as a sweep fills its results, then points put between the entries and
+  // entries deleted, in random order, across the storage blocks the appends filled.
+  TQuiltValueList List(&DoubleField);
+  constexpr int kEntries = 700;
+  std::vector<char> Held(4 * kEntries, 0);
+  for (int k = 0; k < kEntries; ++k) {
+    List.AppendInterval(MakeFiniteQuiltBound(DoubleValue(4 * k), true),
+                        MakeFiniteQuiltBound(DoubleValue(4 * k + 1), true));
+    Held[static_cast<size_t>(4 * k)] = Held[static_cast<size_t>(4 * k + 1)] = 1;
+  }
+  std::vector<int> Points(kEntries);
+  for (int k = 0; k < kEntries; ++k) Points[static_cast<size_t>(k)] = 4 * k + 3;
+  std::shuffle(Points.begin(), Points.end(), std::mt19937(11));
+  for (int p : Points) {
+    List.AddInterval(MakeFiniteQuiltBound(DoubleValue(p), true),
+                     MakeFiniteQuiltBound(DoubleValue(p), true));
+    Held[static_cast<size_t>(p)] = 1;
+  }
+  ASSERT_EQ(List.Count(), 2 * kEntries);
+  for (int k = 0; k < 200; ++k) {
+    const int i = static_cast<int>((k * 7919) % List.Count());
+    const int v = static_cast<int>(ValueAsDouble(List.Get(i).Value));
+    Held[static_cast<size_t>(v)] = 0;
+    if (v % 4 == 0) Held[static_cast<size_t>(v + 1)] = 0;
+    List.Delete(i);
+  }
+  ExpectWellFormed(List, "built in order");
+  for (int v = 0; v < 4 * kEntries; ++v)
+    ASSERT_EQ(List.Contains(DoubleValue(v)), Held[static_cast<size_t>(v)] != 0) << v;
+}
+
+TEST_F(QuiltValueListTest, AVeryLongListShrinksAndGrowsAgain) {
+  // Past some ten thousand entries a list keeps bigger blocks; deleted down below that, its
+  // big blocks take inserts again.
+  TQuiltValueList List(&DoubleField);
+  constexpr int kPoints = 24000;
+  std::vector<char> Held(2 * kPoints, 0);
+  std::vector<int> Points(kPoints);
+  for (int k = 0; k < kPoints; ++k) Points[static_cast<size_t>(k)] = 2 * k;
+  std::mt19937 Random(13);
+  std::shuffle(Points.begin(), Points.end(), Random);
+  auto Point = [&](int v) {
+    List.AddInterval(MakeFiniteQuiltBound(DoubleValue(v), true),
+                     MakeFiniteQuiltBound(DoubleValue(v), true));
+    Held[static_cast<size_t>(v)] = 1;
+  };
+  auto Expect = [&](const std::string& What) {
+    ExpectWellFormed(List, What);
+    for (int v = 0; v < 2 * kPoints; ++v)
+      ASSERT_EQ(List.Contains(DoubleValue(v)), Held[static_cast<size_t>(v)] != 0) << What << v;
+  };
+  for (int p : Points) Point(p);
+  Expect("grown");
+  while (List.Count() > 4000) {
+    const int i = static_cast<int>(Random() % static_cast<unsigned>(List.Count()));
+    Held[static_cast<size_t>(ValueAsDouble(List.Get(i).Value))] = 0;
+    List.Delete(i);
+  }
+  Expect("shrunk");
+  for (int k = 0; k < 3000; ++k) Point(static_cast<int>(Random() % kPoints) * 2 + 1);
+  Expect("grown again");
 }
 
 TEST_F(QuiltValueListTest, ALongListThatMergesDownToAFewEntriesGrowsAgain) {
