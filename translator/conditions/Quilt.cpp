@@ -235,27 +235,20 @@ void TQuilt::ListMergeFields(TQuiltPatch& N, std::vector<TDataField*>& Fields,
     }
 }
 
-TQuilt::TPatchRelation TQuilt::RelatePatches(TQuiltPatch& P, const std::vector<TDataField*>& Fields,
-                                             const std::vector<TQuiltField*>& NFields) {
+TPatchRelation TQuilt::RelatePatches(TQuiltPatch& P, const std::vector<TDataField*>& Fields,
+                                     const std::vector<TQuiltField*>& NFields) {
   TPatchRelation Result;
   for (size_t f = 0; f < Fields.size(); ++f) {
     TQuiltField* PF = P.FindQuiltField(Fields[f], false);
     TQuiltField* NF = NFields[f];
-    int c = 0;  // the field's code; a field neither holds compares as equal
+    uint8_t c = 0;  // the field's code; a field neither holds compares as equal
     if (PF && NF)
       c = TQuiltField::CompareFields(PF, NF);
     else if (PF)
       c = PF->IsUniversal(nullptr) ? 0 : 4;  // N, unrestricted there, is wider
     else if (NF)
       c = NF->IsUniversal(nullptr) ? 0 : 3;  // P is wider
-    if (c == 0) continue;
-    Result.Single = Result.Differing == nullptr;
-    if (!Result.Differing) Result.Differing = Fields[f];
-    if (Result.Code == 0 || c == 1)
-      Result.Code = c;
-    else if (c != Result.Code)
-      Result.Code = 2;
-    if (!Result.Single && (Result.Code == 1 || Result.Code == 2)) break;
+    if (!Result.Take(c, static_cast<int>(f))) break;
   }
   return Result;
 }
@@ -295,8 +288,8 @@ bool TQuilt::MergePatch(TQuiltPatch& N) {
     if (Relation.Single) {
       // The patches differ in one field only: P takes N's values of it.
       std::unique_ptr<TQuiltPatch> Taken = ExtractPatch(P);
-      Taken->FindOrCreateQuiltField(Relation.Differing)
-          ->UnionWith(N.FindOrCreateQuiltField(Relation.Differing));
+      TDataField* Differing = Fields[static_cast<size_t>(Relation.Differing)];
+      Taken->FindOrCreateQuiltField(Differing)->UnionWith(N.FindOrCreateQuiltField(Differing));
       AddPatch(std::move(Taken));
       return true;
     }

@@ -146,19 +146,12 @@ class TQuilt : public TCustomQuilt {
   void AddOneFieldPatch(std::unique_ptr<TQuiltPatch> Patch, TQuiltField* NF);
 
   // ---- The steps of MergePatch.
-  // How an existing patch P stands to a new one N, field by field: Code is the running relation
-  // code of CompareFields (0 equal, 1 disjoint, 2 overlapping, 3 P wider, 4 N wider), Differing
-  // the first field whose code is not 0, Single whether it is the only one.
-  struct TPatchRelation {
-    int Code = 0;
-    bool Single = false;
-    TDataField* Differing = nullptr;
-  };
   // The fields a comparison with N walks (the quilt's, then N's other ones), with N's quilt
   // field of each (nil where N holds none).
   void ListMergeFields(TQuiltPatch& N, std::vector<TDataField*>& Fields,
                        std::vector<TQuiltField*>& NFields);
-  // The comparison stops once two fields differ and the code is 1 or 2: no merge can follow.
+  // How an existing patch P stands to a new one N over those fields (Differing: a place in
+  // Fields).
   static TPatchRelation RelatePatches(TQuiltPatch& P, const std::vector<TDataField*>& Fields,
                                       const std::vector<TQuiltField*>& NFields);
 

@@ -147,6 +147,28 @@ class TQuiltField : public TCustomQuilt {
 // blocks (a patch is made and freed for every key a quilt takes in).
 using TQuiltFieldItems = std::vector<TQuiltField*, TQuiltAllocator<TQuiltField*>>;
 
+// How one patch stands to another, folded field by field from the codes of
+// TQuiltField::CompareFields (0 equal, 1 disjoint, 2 overlapping, 3 the first wider, 4 the
+// second wider): Differing is the place of the first field whose code is not 0, Single whether
+// it is the only one.
+struct TPatchRelation {
+  int Code = 0;
+  bool Single = false;
+  int Differing = -1;
+  // Takes the code of the field at Place; false once two fields differ and the code is 1 or 2,
+  // when no merge can follow and the rest need not be compared.
+  bool Take(uint8_t FieldCode, int Place) {
+    if (FieldCode == 0) return true;
+    Single = Differing < 0;
+    if (Differing < 0) Differing = Place;
+    if (Code == 0 || FieldCode == 1)
+      Code = FieldCode;
+    else if (FieldCode != Code)
+      Code = 2;
+    return Single || (Code != 1 && Code != 2);
+  }
+};
+
 class TQuiltFieldList : public platform::rtl::TObject {
  public:
   TQuiltFieldList() = default;

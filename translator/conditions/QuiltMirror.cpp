@@ -198,7 +198,11 @@ int TQuiltMirror::FieldIndex(const TDataField* Field) const {
 }
 
 void TQuiltMirror::Unusable() {
+  DropArrays();
   FUsable = false;
+}
+
+void TQuiltMirror::DropArrays() {
   FPatches.clear();
   FRanges.clear();
   FSpans.clear();
@@ -209,15 +213,7 @@ void TQuiltMirror::Unusable() {
 
 bool TQuiltMirror::Ready(const TQuilt& Q) {
   if (FBuilt && !FStale) return FUsable;
-  FBuilt = true;
-  FStale = false;
-  FUsable = true;
-  FPatches.clear();
-  FRanges.clear();
-  FSpans.clear();
-  FFields.clear();
-  FTypes.clear();
-  FDeadRanges = FDeadSpans = 0;
+  Clear();
   FPatches.reserve(static_cast<size_t>(Q.PatchCount()));
   for (int i = 0; i < Q.PatchCount() && FUsable; ++i) Describe(Q.Patches(i));
   return FUsable;
@@ -329,15 +325,10 @@ void TQuiltMirror::EraseAll(const std::vector<int>& Indices) {
 }
 
 void TQuiltMirror::Clear() {
+  DropArrays();
   FBuilt = true;
   FStale = false;
   FUsable = true;
-  FPatches.clear();
-  FRanges.clear();
-  FSpans.clear();
-  FFields.clear();
-  FTypes.clear();
-  FDeadRanges = FDeadSpans = 0;
 }
 
 void TQuiltMirror::Compact() {

@@ -177,6 +177,7 @@ class TQuiltMirror {
   // Makes room for Field in every patch; false when it cannot be mirrored.
   bool AddField(TDataField* Field);
   void Unusable();
+  void DropArrays();
   void Compact();
 
   bool FBuilt = true;  // a new quilt has no patches, which its empty arrays describe

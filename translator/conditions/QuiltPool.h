@@ -8,30 +8,32 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/rtl/ThreadSpare.h"
+
 namespace translator {
 
 template <size_t Size>
 class TQuiltBlocks {
  public:
   static void* Take() {
-    TList& L = List();
-    if (!L.Head) return ::operator new(Size);
-    TNode* Node = L.Head;
-    L.Head = Node->Next;
-    --L.Count;
+    TList* L = platform::rtl::TThreadSpare<TList>::Get(false);
+    if (!L || !L->Head) return ::operator new(Size);
+    TNode* Node = L->Head;
+    L->Head = Node->Next;
+    --L->Count;
     return Node;
   }
   static void Give(void* Block) {
-    TList& L = List();
-    if (!L.Guarded && !L.Closed) Guard(L);
-    if (L.Closed || L.Count >= kKept) {
+    // Blocks freed after the thread let go of its list go back to the general allocator.
+    TList* L = platform::rtl::TThreadSpare<TList>::Get(true);
+    if (!L || L->Count >= kKept) {
       ::operator delete(Block);
       return;
     }
     auto* Node = static_cast<TNode*>(Block);
-    Node->Next = L.Head;
-    L.Head = Node;
-    ++L.Count;
+    Node->Next = L->Head;
+    L->Head = Node;
+    ++L->Count;
   }
 
  private:
@@ -40,34 +42,21 @@ class TQuiltBlocks {
   struct TNode {
     TNode* Next;
   };
-  // Plain data, readable to the thread's very end: blocks freed after the thread's objects
-  // are gone (by objects of static duration) go straight back to the general allocator.
+  // The thread's kept blocks, freed when the thread ends.
   struct TList {
-    TNode* Head;
-    size_t Count;
-    bool Guarded, Closed;
-  };
-  // Frees the kept blocks when the thread ends, and closes the list.
-  struct TCloser {
-    TList* L;
-    ~TCloser() {
-      L->Closed = true;
-      while (L->Head) {
-        TNode* Node = L->Head;
-        L->Head = Node->Next;
+    TNode* Head = nullptr;
+    size_t Count = 0;
+    TList() = default;
+    TList(const TList&) = delete;
+    TList& operator=(const TList&) = delete;
+    ~TList() {
+      while (Head) {
+        TNode* Node = Head;
+        Head = Node->Next;
         ::operator delete(Node);
       }
-      L->Count = 0;
     }
   };
-  static TList& List() {
-    thread_local TList L{};
-    return L;
-  }
-  static void Guard(TList& L) {
-    thread_local TCloser Closer{&L};
-    L.Guarded = true;
-  }
 };
 
 // The class allocation of T (a class that declares these operators): blocks of its size from

@@ -311,25 +311,18 @@ int TQuiltSubtraction::CompareFields(const TView& X, const TView& Y) {
   return XHasMore ? 2 : 4;
 }
 
-TQuiltSubtraction::TRelation TQuiltSubtraction::Relate(uint32_t P, uint32_t N) const {
-  TRelation Result;
+TPatchRelation TQuiltSubtraction::Relate(uint32_t P, uint32_t N) const {
+  TPatchRelation Result;
   for (size_t f = 0; f < FFieldCount; ++f) {
     const TView X = ViewOf(P, f), Y = ViewOf(N, f);
-    int c = 0;
+    uint8_t c = 0;
     if (X.Kind != TQuiltMirror::mkAbsent && Y.Kind != TQuiltMirror::mkAbsent)
-      c = CompareFields(X, Y);
+      c = static_cast<uint8_t>(CompareFields(X, Y));
     else if (X.Kind != TQuiltMirror::mkAbsent)
       c = X.Universal() ? 0 : 4;
     else if (Y.Kind != TQuiltMirror::mkAbsent)
       c = Y.Universal() ? 0 : 3;
-    if (c == 0) continue;
-    Result.Single = Result.Differing < 0;
-    if (Result.Differing < 0) Result.Differing = static_cast<int>(f);
-    if (Result.Code == 0 || c == 1)
-      Result.Code = c;
-    else if (c != Result.Code)
-      Result.Code = 2;
-    if (!Result.Single && (Result.Code == 1 || Result.Code == 2)) break;
+    if (!Result.Take(c, static_cast<int>(f))) break;
   }
   return Result;
 }
@@ -354,7 +347,7 @@ bool TQuiltSubtraction::Merged(uint32_t Record) {
   for (uint32_t r : Candidates) {
     if (!FRecords[r].Alive) continue;
     if (FRecords[r].Universal) return true;
-    const TRelation Relation = Relate(r, Record);
+    const TPatchRelation Relation = Relate(r, Record);
     if (Relation.Code == 4) {
       Delete(r);  // the new patch covers it
       continue;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "translator/conditions/QuiltField.h"
 #include "translator/conditions/QuiltMirror.h"
 
 namespace translator {
@@ -69,12 +70,6 @@ class TQuiltSubtraction {
     uint32_t Count;
     bool Universal() const { return Kind == TQuiltMirror::mkFree || Whole; }
   };
-  // How an existing patch stands to a new one (see TQuilt::RelatePatches).
-  struct TRelation {
-    int Code = 0;
-    bool Single = false;
-    int Differing = -1;
-  };
 
   TView ViewOf(uint32_t Record, size_t Field) const;
   TView OtherView(size_t Patch, size_t Field) const;
@@ -97,7 +92,8 @@ class TQuiltSubtraction {
   bool Covered(uint32_t Record);
   bool Merged(uint32_t Record);
   bool Covers(uint32_t P, uint32_t N) const;
-  TRelation Relate(uint32_t P, uint32_t N) const;
+  // How an existing patch stands to a new one (as TQuilt::RelatePatches).
+  TPatchRelation Relate(uint32_t P, uint32_t N) const;
   static int CompareFields(const TView& X, const TView& Y);
   void Delete(uint32_t Record);
   void Append(uint32_t Record);

@@ -381,6 +381,23 @@ void ExpectWellFormed(const TQuiltValueList& List, const std::string& What) {
   }
 }
 
+// A list of whole-number points beside the points it should hold, checked one by one.
+struct TPointModel {
+  TQuiltValueList& List;
+  std::vector<char> Held;
+  TPointModel(TQuiltValueList& L, int Size) : List(L), Held(static_cast<size_t>(Size), 0) {}
+  void Point(int v) {
+    List.AddInterval(MakeFiniteQuiltBound(DoubleValue(v), true),
+                     MakeFiniteQuiltBound(DoubleValue(v), true));
+    Held[static_cast<size_t>(v)] = 1;
+  }
+  void Expect(const std::string& What) const {
+    ExpectWellFormed(List, What);
+    for (size_t v = 0; v < Held.size(); ++v)
+      ASSERT_EQ(List.Contains(DoubleValue(static_cast<int>(v))), Held[v] != 0) << What << v;
+  }
+};
+
 TEST_F(QuiltValueListTest, RandomListsAgreeWithBruteForce) {
   RandomLists Random(DoubleField);
   for (int round = 0; round < 400; ++round) {
@@ -528,60 +545,40 @@ TEST_F(QuiltValueListTest, AVeryLongListShrinksAndGrowsAgain) {
   // big blocks take inserts again.
   TQuiltValueList List(&DoubleField);
   constexpr int kPoints = 24000;
-  std::vector<char> Held(2 * kPoints, 0);
+  TPointModel Model(List, 2 * kPoints);
   std::vector<int> Points(kPoints);
   for (int k = 0; k < kPoints; ++k) Points[static_cast<size_t>(k)] = 2 * k;
   std::mt19937 Random(13);
   std::shuffle(Points.begin(), Points.end(), Random);
-  auto Point = [&](int v) {
-    List.AddInterval(MakeFiniteQuiltBound(DoubleValue(v), true),
-                     MakeFiniteQuiltBound(DoubleValue(v), true));
-    Held[static_cast<size_t>(v)] = 1;
-  };
-  auto Expect = [&](const std::string& What) {
-    ExpectWellFormed(List, What);
-    for (int v = 0; v < 2 * kPoints; ++v)
-      ASSERT_EQ(List.Contains(DoubleValue(v)), Held[static_cast<size_t>(v)] != 0) << What << v;
-  };
-  for (int p : Points) Point(p);
-  Expect("grown");
+  for (int p : Points) Model.Point(p);
+  Model.Expect("grown");
   while (List.Count() > 4000) {
     const int i = static_cast<int>(Random() % static_cast<unsigned>(List.Count()));
-    Held[static_cast<size_t>(ValueAsDouble(List.Get(i).Value))] = 0;
+    Model.Held[static_cast<size_t>(ValueAsDouble(List.Get(i).Value))] = 0;
     List.Delete(i);
   }
-  Expect("shrunk");
-  for (int k = 0; k < 3000; ++k) Point(static_cast<int>(Random() % kPoints) * 2 + 1);
-  Expect("grown again");
+  Model.Expect("shrunk");
+  for (int k = 0; k < 3000; ++k) Model.Point(static_cast<int>(Random() % kPoints) * 2 + 1);
+  Model.Expect("grown again");
 }
 
 TEST_F(QuiltValueListTest, ALongListThatMergesDownToAFewEntriesGrowsAgain) {
   // Hundreds of points spread over several storage blocks, swallowed by one interval down to
   // a handful of entries, then points and deletions again on both sides of it.
   TQuiltValueList List(&DoubleField);
-  std::vector<char> Held(1000, 0);
-  auto Point = [&](int v) {
-    List.AddInterval(MakeFiniteQuiltBound(DoubleValue(v), true),
-                     MakeFiniteQuiltBound(DoubleValue(v), true));
-    Held[static_cast<size_t>(v)] = 1;
-  };
-  auto Expect = [&](const std::string& What) {
-    ExpectWellFormed(List, What);
-    for (int v = 0; v < 1000; ++v)
-      ASSERT_EQ(List.Contains(DoubleValue(v)), Held[static_cast<size_t>(v)] != 0) << What << v;
-  };
-  for (int v = 0; v < 1000; v += 3) Point(v);
-  Expect("spread");
+  TPointModel Model(List, 1000);
+  for (int v = 0; v < 1000; v += 3) Model.Point(v);
+  Model.Expect("spread");
   List.AddInterval(MakeFiniteQuiltBound(DoubleValue(10), true),
                    MakeFiniteQuiltBound(DoubleValue(990), true));
-  for (int v = 10; v <= 990; ++v) Held[static_cast<size_t>(v)] = 1;
+  for (int v = 10; v <= 990; ++v) Model.Held[static_cast<size_t>(v)] = 1;
   EXPECT_EQ(List.Count(), 8);
-  Expect("swallowed");
-  for (int v = 991; v < 1000; v += 2) Point(v);
-  for (int v = 1; v < 10; v += 2) Point(v);
+  Model.Expect("swallowed");
+  for (int v = 991; v < 1000; v += 2) Model.Point(v);
+  for (int v = 1; v < 10; v += 2) Model.Point(v);
   List.Delete(0);
-  Held[0] = 0;
-  Expect("grown again");
+  Model.Held[0] = 0;
+  Model.Expect("grown again");
 }
 
 }  // namespace
