@@ -160,7 +160,7 @@ struct TQuiltBlockAllocator {
   }
 
  private:
-  static constexpr size_t kKeptBytes = size_t{4} << 20;
+  static constexpr size_t kKeptBytes = size_t{2} << 20;
   using TSmall = TQuiltBlocks<Small * sizeof(T), kKeptBytes / (Small * sizeof(T)) + 1>;
   using TLarge = TQuiltBlocks<Large * sizeof(T), kKeptBytes / (Large * sizeof(T)) + 1>;
 };
