@@ -12,7 +12,8 @@
 
 namespace translator {
 
-template <size_t Size>
+// Kept: how many freed blocks a thread's list holds at most.
+template <size_t Size, size_t Kept = 32768>
 class TQuiltBlocks {
  public:
   static void* Take() {
@@ -26,7 +27,7 @@ class TQuiltBlocks {
   static void Give(void* Block) {
     // Blocks freed after the thread let go of its list go back to the general allocator.
     TList* L = platform::rtl::TThreadSpare<TList>::Get(true);
-    if (!L || L->Count >= kKept) {
+    if (!L || L->Count >= Kept) {
       ::operator delete(Block);
       return;
     }
@@ -37,8 +38,7 @@ class TQuiltBlocks {
   }
 
  private:
-  static_assert(Size >= sizeof(void*));
-  static constexpr size_t kKept = 32768;
+  static_assert(Size >= sizeof(void*) && Kept > 0);
   struct TNode {
     TNode* Next;
   };
@@ -124,6 +124,45 @@ struct TQuiltAllocator {
   bool operator==(const TQuiltAllocator<U>&) const {
     return true;
   }
+};
+
+// An allocator for the blocks of long arrays of T that split when full: arrays of Small or
+// Large items (a block's room) from lists of their own, kept up to a few megabytes a thread, and
+// any other from TQuiltAllocator. A long list that is freed leaves its blocks to the next one:
+// given back to the general allocator, they would go back to the system, and the next list
+// would pay a page fault for every few blocks it fills.
+template <class T, size_t Small, size_t Large>
+struct TQuiltBlockAllocator {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = TQuiltBlockAllocator<U, Small, Large>;
+  };
+  TQuiltBlockAllocator() = default;
+  template <class U>
+  TQuiltBlockAllocator(const TQuiltBlockAllocator<U, Small, Large>&) {}
+  T* allocate(size_t Count) {
+    if (kQuiltPools && Count == Small) return static_cast<T*>(TSmall::Take());
+    if (kQuiltPools && Count == Large) return static_cast<T*>(TLarge::Take());
+    return TQuiltAllocator<T>().allocate(Count);
+  }
+  void deallocate(T* Items, size_t Count) {
+    if (kQuiltPools && Count == Small)
+      TSmall::Give(Items);
+    else if (kQuiltPools && Count == Large)
+      TLarge::Give(Items);
+    else
+      TQuiltAllocator<T>().deallocate(Items, Count);
+  }
+  template <class U>
+  bool operator==(const TQuiltBlockAllocator<U, Small, Large>&) const {
+    return true;
+  }
+
+ private:
+  static constexpr size_t kKeptBytes = size_t{2} << 20;
+  using TSmall = TQuiltBlocks<Small * sizeof(T), kKeptBytes / (Small * sizeof(T)) + 1>;
+  using TLarge = TQuiltBlocks<Large * sizeof(T), kKeptBytes / (Large * sizeof(T)) + 1>;
 };
 
 }  // namespace translator

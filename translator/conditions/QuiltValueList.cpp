@@ -11,12 +11,6 @@ using platform::rtl::Exception;
 
 namespace {
 constexpr const char* kListIndexError = "SListIndexError";
-// A block of a long list splits in two when it grows past this many entries.
-constexpr size_t kBlockSize = 64;
-// An insert moves the later entries of its block and counts one more entry into the start of
-// every later block: the first grows with the blocks' size, the second with their number. Lists
-// up to this long keep blocks of half the size.
-constexpr int kShortList = 16384;
 }  // namespace
 
 TQuiltValueList::TQuiltValueList(TDataField* Field) : FField(Field) {
@@ -43,12 +37,10 @@ int TQuiltValueList::CompareToValue(const TQuiltBound& Start, const TValue& Valu
 
 // ---- Storage ---------------------------------------------------------------------------------
 
-size_t TQuiltValueList::BlockOf(int Index) const {
-  // Most lists of a quilt's patches hold a few entries: one block.
-  if (!Multi()) return 0;
-  // Walks in index order and look-ups right after a search stay in or next to the last block.
+size_t TQuiltValueList::BlockAround(int Index) const {
+  // Walks in index order and look-ups right after a search stay next to the last block.
   const size_t Last = FLastBlock;
-  for (size_t b : {Last, Last + 1, Last - 1}) {
+  for (size_t b : {Last + 1, Last - 1}) {
     if (b < FBlocks.size() && Index >= FFirst[b] &&
         Index < FFirst[b] + static_cast<int>(FBlocks[b].size()))
       return FLastBlock = b;
@@ -58,7 +50,7 @@ size_t TQuiltValueList::BlockOf(int Index) const {
 }
 
 const TQuiltValueList::TEntry& TQuiltValueList::EntryInBlocks(int Index) const {
-  const size_t b = BlockOf(Index);
+  const size_t b = BlockAround(Index);
   return FBlocks[b][static_cast<size_t>(Index - FirstOf(b))];
 }
 

@@ -129,7 +129,15 @@ class TQuiltValueList : public platform::rtl::TObject {
       To.Infinite = From.Infinite;
     }
   };
-  using TEntries = std::vector<TEntry, TQuiltAllocator<TEntry>>;
+  // A block of a long list splits in two when it grows past this many entries.
+  static constexpr size_t kBlockSize = 64;
+  // An insert moves the later entries of its block and counts one more entry into the start of
+  // every later block: the first grows with the blocks' size, the second with their number.
+  // Lists up to this long keep blocks of half the size.
+  static constexpr int kShortList = 16384;
+  // A block split off has room for one entry past the limit (see Insert).
+  using TEntries =
+      std::vector<TEntry, TQuiltBlockAllocator<TEntry, kBlockSize / 2 + 1, kBlockSize + 1>>;
   struct TSplit;  // the sweep of SplitLists
   // Entries live in blocks of bounded size, so that inserting and deleting in a long list
   // moves one block instead of the whole tail; a search halves over the blocks' last starts,
@@ -219,8 +227,16 @@ class TQuiltValueList : public platform::rtl::TObject {
   int FirstOf(size_t Block) const { return Multi() ? FFirst[Block] : 0; }
   // The entry at a valid index.
   // Most lists are one block: the entry is read in place, the blocks are searched otherwise.
+  // A long list reads the block of the last access in place when it holds the index.
   const TEntry& Entry(int Index) const {
-    return Multi() ? EntryInBlocks(Index) : FBlocks[0][static_cast<size_t>(Index)];
+    if (!Multi()) return FBlocks[0][static_cast<size_t>(Index)];
+    const size_t b = FLastBlock;
+    if (b < FBlocks.size()) {
+      const auto& Block = FBlocks[b];
+      const size_t Offset = static_cast<size_t>(Index - FFirst[b]);
+      if (Offset < Block.size()) return Block[Offset];
+    }
+    return EntryInBlocks(Index);
   }
   TEntry& Entry(int Index) {
     return const_cast<TEntry&>(static_cast<const TQuiltValueList*>(this)->Entry(Index));
@@ -232,7 +248,14 @@ class TQuiltValueList : public platform::rtl::TObject {
   [[noreturn]] static void RaiseIndexError();
   // The assertion and the index error of Get2.
   void Get2Failed(int Index) const;
-  size_t BlockOf(int Index) const;
+  size_t BlockOf(int Index) const {
+    if (!Multi()) return 0;
+    const size_t b = FLastBlock;
+    if (b < FBlocks.size() && static_cast<size_t>(Index - FFirst[b]) < FBlocks[b].size()) return b;
+    return BlockAround(Index);
+  }
+  // BlockOf of a long list whose last block does not hold Index.
+  size_t BlockAround(int Index) const;
   void Insert(int Index, TEntry Item);
   // Where a new start goes (see AddStartPoint), raising when one is there already.
   int StartPlace(const TQuiltBound& Bound) const;
