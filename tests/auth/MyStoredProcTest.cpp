@@ -354,19 +354,12 @@ TEST(StoredProcWithoutConnection, SlotsTheWrappersLeaveAbstractRaiseThroughTheBa
 // while a wrapper describes its procedure: both engines tell the server's failure, naming
 // the server, instead of a parameter the procedure would lack.
 TEST(StoredProcOnAFailingServer, BothEnginesTellTheServersFailureWhileDescribing) {
-  const struct {
-    pgtest::TFakePostgres::TBehaviour Behaviour;
-    const char* Said;
-  } Servers[] = {
-      {pgtest::TFakePostgres::CloseOnCommand, "closed the connection"},
-      {pgtest::TFakePostgres::StallOnCommand, "gave no answer within 10 seconds"},
-  };
   struct TRun {
     std::string Case, Message, Expected;
   };
   std::vector<std::unique_ptr<pgtest::TFakePostgres>> Fakes;
   std::vector<std::future<TRun>> Runs;
-  for (const auto& S : Servers)
+  for (const auto& S : pgtest::kServerFailures)
     for (const bool Oracle : {false, true}) {
       Fakes.push_back(std::make_unique<pgtest::TFakePostgres>(S.Behaviour));
       const std::string Port = std::to_string(Fakes.back()->Port());

@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -131,6 +133,29 @@ class TLoopbackServer {
     FThread.join();
   }
   virtual void Run() = 0;
+  // Accepts clients and hands each read to OnData until the server stops; a client whose
+  // connection ends, or for whom OnData answers false, is told to OnClosed and closed.
+  void ServeClients(const std::function<bool(int Fd, std::string_view Data)>& OnData,
+                    const std::function<void(int Fd)>& OnClosed) {
+    std::vector<pollfd> Fds = {{FListen, POLLIN, 0}, {FStop[0], POLLIN, 0}};
+    while (poll(Fds.data(), Fds.size(), -1) >= 0 && !(Fds[1].revents & POLLIN)) {
+      if (Fds[0].revents & POLLIN) {
+        const int C = accept(FListen, nullptr, nullptr);
+        if (C >= 0) Fds.push_back({C, POLLIN, 0});
+      }
+      for (size_t I = 2; I < Fds.size(); ++I) {
+        if (Fds[I].fd < 0 || !Fds[I].revents) continue;
+        char Data[4096];
+        const ssize_t N = read(Fds[I].fd, Data, sizeof Data);
+        if (N > 0 && OnData(Fds[I].fd, std::string_view(Data, static_cast<size_t>(N)))) continue;
+        OnClosed(Fds[I].fd);
+        close(Fds[I].fd);
+        Fds[I].fd = -1;
+      }
+    }
+    for (size_t I = 2; I < Fds.size(); ++I)
+      if (Fds[I].fd >= 0) close(Fds[I].fd);
+  }
 
   int FListen = -1;
   int FStop[2] = {-1, -1};
@@ -236,39 +261,25 @@ class TStallingServer : public TLoopbackServer {
 
  private:
   void Run() override {
-    std::vector<pollfd> Fds = {{FListen, POLLIN, 0}, {FStop[0], POLLIN, 0}};
     std::map<int, std::string> Buffers;
     int Answered = 0;
-    while (poll(Fds.data(), Fds.size(), -1) >= 0 && !(Fds[1].revents & POLLIN)) {
-      if (Fds[0].revents & POLLIN) {
-        const int C = accept(FListen, nullptr, nullptr);
-        if (C >= 0) Fds.push_back({C, POLLIN, 0});
-      }
-      for (size_t I = 2; I < Fds.size(); ++I) {
-        if (Fds[I].fd < 0 || !Fds[I].revents) continue;
-        char Data[4096];
-        const ssize_t N = read(Fds[I].fd, Data, sizeof Data);
-        if (N <= 0) {
-          close(Fds[I].fd);
-          Fds[I].fd = -1;
-          continue;
-        }
-        std::string& Buffer = Buffers[Fds[I].fd];
-        Buffer.append(Data, static_cast<size_t>(N));
-        // Past its answers the server only swallows what comes (TLS records included).
-        while (Answered < FAnswers) {
-          std::optional<std::string> Request = TakeMessage(Buffer);
-          if (!Request) break;
-          const std::string Reply = SuccessAnswer(*Request);
-          if (Reply.empty()) continue;
-          if (send(Fds[I].fd, Reply.data(), Reply.size(), MSG_NOSIGNAL) < 0) break;
-          ++Answered;
-        }
-        if (Answered >= FAnswers) Buffer.clear();
-      }
-    }
-    for (size_t I = 2; I < Fds.size(); ++I)
-      if (Fds[I].fd >= 0) close(Fds[I].fd);
+    ServeClients(
+        [&](int Fd, std::string_view Data) {
+          std::string& Buffer = Buffers[Fd];
+          Buffer.append(Data);
+          // Past its answers the server only swallows what comes (TLS records included).
+          while (Answered < FAnswers) {
+            std::optional<std::string> Request = TakeMessage(Buffer);
+            if (!Request) break;
+            const std::string Reply = SuccessAnswer(*Request);
+            if (Reply.empty()) continue;
+            if (send(Fd, Reply.data(), Reply.size(), MSG_NOSIGNAL) < 0) break;
+            ++Answered;
+          }
+          if (Answered >= FAnswers) Buffer.clear();
+          return true;
+        },
+        [&](int Fd) { Buffers.erase(Fd); });
   }
 
   int FAnswers;

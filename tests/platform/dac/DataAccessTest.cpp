@@ -388,20 +388,13 @@ TEST_F(PostgresTest, ASessionTheServerEndsUnderACommandIsToldWithTheServerAndNot
 // command, behind either connection class: the command is told as the server's failure,
 // naming it, whether it describes a procedure or runs a statement.
 TEST(PostgresFake, ACommandTheServerClosesOrNeverAnswersNamesTheServer) {
-  const struct {
-    pgtest::TFakePostgres::TBehaviour Behaviour;
-    const char* Said;
-  } Servers[] = {
-      {pgtest::TFakePostgres::CloseOnCommand, "closed the connection"},
-      {pgtest::TFakePostgres::StallOnCommand, "gave no answer within 10 seconds"},
-  };
   struct TRun {
     std::string Case, Message, Expected;
     std::chrono::steady_clock::duration Took;
   };
   std::vector<std::future<TRun>> Runs;
   std::vector<std::unique_ptr<pgtest::TFakePostgres>> Fakes;
-  for (const auto& S : Servers)
+  for (const auto& S : pgtest::kServerFailures)
     for (const bool Oracle : {false, true})
       for (const bool Describe : {false, true}) {
         Fakes.push_back(std::make_unique<pgtest::TFakePostgres>(S.Behaviour));

@@ -8,13 +8,11 @@
 #pragma once
 
 #include <arpa/inet.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "platform/adsi/LdapTestServer.h"
 
@@ -67,38 +65,28 @@ class TFakePostgres : public ldaptest::TLoopbackServer {
   }
 
   void Run() override {
-    std::vector<pollfd> Fds = {{FListen, POLLIN, 0}, {FStop[0], POLLIN, 0}};
     std::map<int, TClient> Clients;
-    while (poll(Fds.data(), Fds.size(), -1) >= 0 && !(Fds[1].revents & POLLIN)) {
-      if (Fds[0].revents & POLLIN) {
-        const int C = accept(FListen, nullptr, nullptr);
-        if (C >= 0) Fds.push_back({C, POLLIN, 0});
-      }
-      for (size_t I = 2; I < Fds.size(); ++I) {
-        if (Fds[I].fd < 0 || !Fds[I].revents) continue;
-        char Data[4096];
-        const ssize_t N = read(Fds[I].fd, Data, sizeof Data);
-        TClient& Client = Clients[Fds[I].fd];
-        bool Keep = N > 0;
-        if (Keep && !Client.Ready) {
-          Client.Buffer.append(Data, static_cast<size_t>(N));
-          Keep = StartUp(Fds[I].fd, Client);
-        } else if (Keep) {
-          // A command: swallowed whole, or the end of the connection.
-          Keep = FBehaviour == StallOnCommand;
-        }
-        if (!Keep) {
-          Clients.erase(Fds[I].fd);
-          close(Fds[I].fd);
-          Fds[I].fd = -1;
-        }
-      }
-    }
-    for (size_t I = 2; I < Fds.size(); ++I)
-      if (Fds[I].fd >= 0) close(Fds[I].fd);
+    ServeClients(
+        [&](int Fd, std::string_view Data) {
+          TClient& Client = Clients[Fd];
+          if (Client.Ready) return FBehaviour == StallOnCommand;  // a command: swallowed whole
+          Client.Buffer.append(Data);
+          return StartUp(Fd, Client);
+        },
+        [&](int Fd) { Clients.erase(Fd); });
   }
 
   TBehaviour FBehaviour;
+};
+
+// Each misbehaviour with the words the client's message says of it.
+struct TServerFailure {
+  TFakePostgres::TBehaviour Behaviour;
+  const char* Said;
+};
+inline constexpr TServerFailure kServerFailures[] = {
+    {TFakePostgres::CloseOnCommand, "closed the connection"},
+    {TFakePostgres::StallOnCommand, "gave no answer within 10 seconds"},
 };
 
 }  // namespace pgtest
