@@ -94,16 +94,7 @@ class TBareSQLite {
 class TBarePostgreSQL {
  public:
   explicit TBarePostgreSQL(TAppDatabase& Db) {
-    // "User ID=u;Data Source=host,port;Initial Catalog=db"
-    auto settings = auth::SplitSqlConnectionString(Db.SqlConnectionString());
-    const size_t comma = settings.DataSource.find(',');
-    const std::string host = settings.DataSource.substr(0, comma);
-    const std::string port = settings.DataSource.substr(comma + 1);
-    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* values[] = {host.c_str(), port.c_str(), settings.InitialCatalog.c_str(),
-                            settings.UserID.c_str(), nullptr};
-    FConn = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(FConn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(FConn));
+    FConn = userbench::ConnectBare(Db.SqlConnectionString());
     constexpr Oid kText = 25, kInteger = 23;
     const Oid types[] = {kText, kText, kInteger, kInteger};
     PGresult* r = PQprepare(FConn, "bare", "SELECT * FROM \"PRC_USERS\"($1, $2, $3, $4)", 4, types);

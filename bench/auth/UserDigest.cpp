@@ -1,5 +1,9 @@
 #include "bench/auth/UserDigest.h"
 
+#include <stdexcept>
+
+#include "auth/DBManagerClass.h"
+
 namespace userbench {
 
 const std::string& TRecord::operator[](const std::string& Column) const {
@@ -22,6 +26,23 @@ std::string Digest(const TRecord& Row) {
   return Int("CodUsuario") + "|" + Row["UserName"] + "|" + Row["UName"] + "|" + Row["DES_PERFIL"] +
          "|" + Row["EMail"] + "|" + Int("USER_ACTIVE") + "|" + Row["DES_JEFEINMEDATO"] + "|" +
          Row["DES_DEPARTAMENTO"];
+}
+
+PGconn* ConnectBare(const std::string& SqlConnectionString) {
+  const auto Settings = auth::SplitSqlConnectionString(SqlConnectionString);
+  const size_t Comma = Settings.DataSource.find(',');
+  const std::string Host = Settings.DataSource.substr(0, Comma);
+  const std::string Port = Settings.DataSource.substr(Comma + 1);
+  const char* Keys[] = {"host", "port", "dbname", "user", nullptr};
+  const char* Values[] = {Host.c_str(), Port.c_str(), Settings.InitialCatalog.c_str(),
+                          Settings.UserID.c_str(), nullptr};
+  PGconn* Conn = PQconnectdbParams(Keys, Values, 0);
+  if (PQstatus(Conn) != CONNECTION_OK) {
+    const std::string Error = PQerrorMessage(Conn);
+    PQfinish(Conn);
+    throw std::runtime_error(Error);
+  }
+  return Conn;
 }
 
 }  // namespace userbench

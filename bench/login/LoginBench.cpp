@@ -207,15 +207,7 @@ class TBareSQLite {
 class TBarePostgreSQL {
  public:
   explicit TBarePostgreSQL(TAppDatabase& Db) {
-    auto Settings = auth::SplitSqlConnectionString(Db.SqlConnectionString());
-    const size_t Comma = Settings.DataSource.find(',');
-    const std::string Host = Settings.DataSource.substr(0, Comma);
-    const std::string Port = Settings.DataSource.substr(Comma + 1);
-    const char* Keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char* Values[] = {Host.c_str(), Port.c_str(), Settings.InitialCatalog.c_str(),
-                            Settings.UserID.c_str(), nullptr};
-    FConn = PQconnectdbParams(Keys, Values, 0);
-    if (PQstatus(FConn) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(FConn));
+    FConn = userbench::ConnectBare(Db.SqlConnectionString());
     constexpr Oid kText = 25, kInteger = 23;
     const Oid AuthTypes[] = {kText, kText, kInteger, kText, kText};
     Prepare("auth", "SELECT * FROM \"PRC_QDR_AUTHENTICATION\"($1, $2, $3, $4, $5)", AuthTypes, 5);
