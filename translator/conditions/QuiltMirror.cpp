@@ -212,6 +212,7 @@ void TQuiltMirror::DropArrays() {
 }
 
 bool TQuiltMirror::Ready(const TQuilt& Q) {
+  const std::lock_guard<std::mutex> Guard(FLock);
   if (FBuilt && !FStale) return FUsable;
   Clear();
   FPatches.reserve(static_cast<size_t>(Q.PatchCount()));
@@ -357,6 +358,7 @@ void TQuiltMirror::Compact() {
 }
 
 void TQuiltMirror::CopyFrom(const TQuiltMirror& Source) {
+  const std::lock_guard<std::mutex> Guard(Source.FLock);
   if (!Source.Built() || !Source.FUsable) {
     Invalidate();
     return;

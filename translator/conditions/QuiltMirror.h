@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "translator/conditions/QuiltBound.h"
@@ -111,7 +112,8 @@ class TQuiltMirror {
   bool Built() const { return FBuilt && !FStale; }
   // Whether the quilt can be mirrored at all (known once built).
   bool Usable() const { return FUsable; }
-  // Built and usable, describing the quilt's patches anew when stale.
+  // Built and usable, describing the quilt's patches anew when stale. A read of the quilt: the
+  // first of several readers at once describes them, the others wait for it (see FLock).
   bool Ready(const TQuilt& Q);
   // The flag a patch's lists raise on every change while the patch belongs to the quilt.
   bool* Watch() { return &FStale; }
@@ -126,7 +128,8 @@ class TQuiltMirror {
   void Erase(int Index);
   void EraseAll(const std::vector<int>& Indices);  // from the last to the first
   void Clear();
-  // A copy of Source's arrays (built and usable), for a quilt holding copies of its patches.
+  // A copy of Source's arrays (built and usable), for a quilt holding copies of its patches;
+  // reads Source as Ready does.
   void CopyFrom(const TQuiltMirror& Source);
 
   // ---- Reading.
@@ -180,6 +183,10 @@ class TQuiltMirror {
   void DropArrays();
   void Compact();
 
+  // Reads of the quilt may run on several threads at once, and a stale mirror is described anew
+  // by the first of them: readers check and describe it under this lock, and read the arrays
+  // only once it is built (nothing but a writer, which has the quilt alone, changes it then).
+  mutable std::mutex FLock;
   bool FBuilt = true;  // a new quilt has no patches, which its empty arrays describe
   bool FStale = false;
   bool FUsable = true;
