@@ -618,11 +618,10 @@ bool TQuilt::CoversQuilt(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSe
 bool TQuilt::CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap) {
   // Whether A covers B, with the pair's two quilts in that order or the other.
   TQuilt* A = Reversed ? Pair.B : Pair.A;
-  // The views of the patches answer IsUniversal and IsEmptyOn on the pair's fields.
+  // The views of the patches answer IsUniversal and IsEmptyOn on the pair's fields; a patch
+  // that accepts nothing, on any field, counts as nothing.
   if (!Pair.Test) Pair.Test = std::make_unique<TQuiltCoverTest>(*Pair.A, *Pair.B, Pair.Fields);
   TQuiltCoverTest& Test = *Pair.Test;
-  if (Test.HiddenEmpty())
-    return CoversByCopies(A, Reversed ? Pair.A : Pair.B, Overlap, Pair.Fields);
   if (Test.IsUniversal(Reversed) || Test.IsEmpty(!Reversed)) {
     Overlap = true;
     return true;
@@ -643,33 +642,6 @@ bool TQuilt::CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap) {
   const bool Result = Test.Covers(Reversed, Meet);
   Overlap = Result || Meet;
   return Result;
-}
-
-bool TQuilt::CoversByCopies(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSet* Fields) {
-  if (A->IsUniversal(Fields) || B->IsEmptyOn(Fields)) {
-    Overlap = true;
-    return true;
-  }
-  if (A->IsEmptyOn(Fields)) {
-    Overlap = true;
-    return false;
-  }
-  if (B->IsUniversal(Fields) && A->PatchCount() == 1) {
-    Overlap = true;
-    return false;
-  }
-  if (A->CoversAllPatches(B, Fields)) {
-    Overlap = true;
-    return true;
-  }
-  // What is left of B once A is taken away, both seen on Fields only. The copies leave out the
-  // patches that accept nothing, also those that accept nothing on another field only.
-  auto C = B->Copy();
-  C->RestrictToFields(Fields);
-  auto ASeen = A->Copy();
-  ASeen->RestrictToFields(Fields);
-  C->SubtractQuilt(ASeen.get(), Overlap);
-  return Overlap && C->IsEmptyOn(Fields);
 }
 
 int TQuilt::CompareQuilts(TQuilt* A, TQuilt* B, const TDataFieldSet* Fields) {
@@ -792,7 +764,11 @@ std::unique_ptr<TCommonQuilt> TQuilt::SimplifyOwned(std::unique_ptr<TCommonQuilt
 }
 
 bool TQuilt::Covers(TCondition* Other) {
-  if (auto* Q = dynamic_cast<TQuilt*>(Other)) return CoversAllPatches(Q, nullptr);
+  if (auto* Q = dynamic_cast<TQuilt*>(Other)) {
+    // Every row Q accepts, also where it takes several patches together to accept it.
+    bool Overlap = false;
+    return CoversQuilt(this, Q, Overlap, nullptr);
+  }
   if (auto* P = dynamic_cast<TQuiltPatch*>(Other)) return CoversPatch(P, nullptr);
   if (auto* F = dynamic_cast<TQuiltField*>(Other)) {
     const int Code = Compare(F, nullptr);

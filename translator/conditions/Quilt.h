@@ -106,10 +106,6 @@ class TQuilt : public TCustomQuilt {
   struct TCoverPair;
   // CoversQuilt of the pair's quilts, A over B or (Reversed) B over A.
   static bool CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap);
-  // CoversQuilt where some patch accepts nothing on a field outside Fields: a patch that covers
-  // another seen on Fields speaks for it, and otherwise B less A is made from copies of both,
-  // which leave such patches out.
-  static bool CoversByCopies(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSet* Fields);
   // Whether some patch passes Test (false without patches), or every patch does (true without).
   template <class F>
   bool AnyPatch(F Test) const;
