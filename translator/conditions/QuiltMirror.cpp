@@ -103,7 +103,6 @@ void Unite(const TQuiltSpan* A, uint32_t ACount, const TQuiltSpan* B, uint32_t B
 // ---- Bounds and places -------------------------------------------------------------------------
 
 namespace {
-constexpr size_t kMostFields = 16;
 
 // The value of Type that holds Number (as QuiltNumberOf reads it).
 TValue NumberValue(const TDataType& Type, int64_t Number) {

@@ -103,6 +103,9 @@ class TQuiltMirror {
     bool Universal;  // every field accepts every value
   };
 
+  // The most fields a mirror holds; a quilt of more takes the walks over its patch objects.
+  static constexpr size_t kMostFields = 16;
+
   TQuiltMirror() = default;
   TQuiltMirror(const TQuiltMirror&) = delete;
   TQuiltMirror& operator=(const TQuiltMirror&) = delete;

@@ -9,17 +9,19 @@
 namespace translator {
 
 namespace {
-// Most fields the records carry (the masks of made and changed fields are 32 bits).
-constexpr size_t kMostFields = 32;
-// A record whose bounds reach over more buckets than this is listed as wide; a query over more
-// buckets than that walks every record.
-constexpr size_t kMostSpan = 8;
-constexpr size_t kMostQuery = 64;
+// The fields of two mirrors fit the masks of made and changed fields.
+static_assert(2 * TQuiltMirror::kMostFields <= 32);
 // Records sampled from each quilt to choose the axis.
 constexpr size_t kSample = 16;
 
 void Mix(uint64_t& Hash, uint64_t Value) {
   Hash ^= Value + 0x9e3779b97f4a7c15ull + (Hash << 6) + (Hash >> 2);
+}
+
+// The key of a record's fields other than Skip, told apart from those of other fields.
+uint64_t ExactKey(uint64_t Rest, size_t Skip) {
+  Mix(Rest, Skip + 1);
+  return Rest;
 }
 
 // The slot of a key in a table of Mask + 1 slots: its bits well stirred.
@@ -48,7 +50,6 @@ TQuiltSubtraction::TQuiltSubtraction(TQuiltMirror::TArrays A,
     FFields.insert(Place, F);
   }
   FFieldCount = FFields.size();
-  if (FFieldCount > kMostFields) FFailed = true;
   if (FFailed) return;
   FOtherField.resize(FFieldCount);
   for (size_t f = 0; f < FFieldCount; ++f) FOtherField[f] = B.FieldIndex(FFields[f]);
@@ -146,7 +147,8 @@ void TQuiltSubtraction::SetList(uint32_t Offset, size_t Field,
 bool TQuiltSubtraction::Run(bool& Overlap) {
   if (FFailed) return false;
   ChooseAxis();
-  MakeBuckets();
+  FIndex.Reset(FFieldCount, FAxis);
+  FHull.resize(FFieldCount);
   for (uint32_t r = 0; r < FRecords.size(); ++r) Index(r);
   for (size_t j = 0; j < FB.PatchCount() && FLive > 0; ++j) {
     if (FB.Patch(j).Empty) continue;  // a patch that accepts nothing cuts nothing
@@ -158,29 +160,24 @@ bool TQuiltSubtraction::Run(bool& Overlap) {
 }
 
 void TQuiltSubtraction::CutBy(size_t Patch) {
-  // The records from the last to the first: those that may meet the patch, and those that lack
-  // one of its fields (the walk makes it in them).
+  // The records from the last to the first: those whose hulls meet the patch's, and those that
+  // lack one of its fields (the walk makes it in them).
   std::vector<uint32_t> Candidates;
-  const TView Axis = OtherView(Patch, FAxis);
-  const bool Proper = Axis.Kind == TQuiltMirror::mkList && !Axis.Whole && Axis.Count > 0;
-  if (Proper && Reaching(BucketOf(Axis.Spans[0].Lo), BucketOf(Axis.Spans[Axis.Count - 1].Hi),
-                         Axis.Spans[0].Lo, Axis.Spans[Axis.Count - 1].Hi, Candidates)) {
-    for (size_t f = 0; f < FFieldCount; ++f) {
-      if (OtherView(Patch, f).Kind == TQuiltMirror::mkAbsent) continue;
-      std::vector<uint32_t>& Absent = FAbsent[f];
-      size_t Kept = 0;
-      for (uint32_t r : Absent) {
-        if (!FRecords[r].Alive || FRanges[FRecords[r].Ranges + f].Kind != TQuiltMirror::mkAbsent)
-          continue;
-        Absent[Kept++] = r;
-        Mark(r, Candidates);
-      }
-      Absent.resize(Kept);
+  OtherHull(Patch);
+  Reaching(Candidates);
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    if (OtherView(Patch, f).Kind == TQuiltMirror::mkAbsent) continue;
+    std::vector<uint32_t>& Absent = FAbsent[f];
+    size_t Kept = 0;
+    for (uint32_t r : Absent) {
+      if (!FRecords[r].Alive || FRanges[FRecords[r].Ranges + f].Kind != TQuiltMirror::mkAbsent)
+        continue;
+      Absent[Kept++] = r;
+      Mark(r, Candidates);
     }
-    LastFirst(Candidates);
-  } else {
-    AllLive(Candidates);
+    Absent.resize(Kept);
   }
+  LastFirst(Candidates);
   FPieces.clear();
   std::vector<uint32_t> Cut;
   for (uint32_t r : Candidates) {
@@ -264,14 +261,9 @@ void TQuiltSubtraction::Add(uint32_t Record) {
 
 bool TQuiltSubtraction::Covered(uint32_t Record) {
   std::vector<uint32_t> Candidates;
-  const TView Axis = ViewOf(Record, FAxis);
-  if (Axis.Kind == TQuiltMirror::mkList && !Axis.Whole && Axis.Count > 0) {
-    if (!ReachingRecord(Record, Candidates)) AllLive(Candidates);
-  } else {
-    // Free on the axis: only a patch free there can hold it.
-    for (uint32_t r : FFree)
-      if (FRecords[r].Alive) Candidates.push_back(r);
-  }
+  // Only a patch whose hull holds the record's can hold it: free on the axis where it is.
+  HullOf(Record);
+  Reaching(Candidates, ViewOf(Record, FAxis).Universal());
   for (uint32_t r : Candidates)
     if (FRecords[r].Alive && Covers(r, Record)) return true;
   return false;
@@ -334,16 +326,15 @@ bool TQuiltSubtraction::Merged(uint32_t Record) {
       if (FRecords[r].Alive) Delete(r);
     return false;
   }
+  // A patch that covers the new one, or that it covers, or that differs from it in one field
+  // where the two overlap, meets its hull; one that differs in one field where they lie apart
+  // equals it on every other field.
   std::vector<uint32_t> Candidates;
-  const TView Axis = ViewOf(Record, FAxis);
-  if (Axis.Kind == TQuiltMirror::mkList && !Axis.Whole && Axis.Count > 0 &&
-      ReachingRecord(Record, Candidates)) {
-    // Apart on the axis, a patch merges only when it equals the new one on every other field.
-    ExactMatches(RestKey(Record), Candidates);
-    LastFirst(Candidates);
-  } else {
-    AllLive(Candidates);
-  }
+  HullOf(Record);
+  Reaching(Candidates);
+  for (size_t f = 0; f < FFieldCount; ++f)
+    ExactMatches(ExactKey(RestKey(Record, f), f), Candidates);
+  LastFirst(Candidates);
   for (uint32_t r : Candidates) {
     if (!FRecords[r].Alive) continue;
     if (FRecords[r].Universal) return true;
@@ -384,6 +375,7 @@ bool TQuiltSubtraction::Merged(uint32_t Record) {
 void TQuiltSubtraction::Delete(uint32_t Record) {
   TRecord& R = FRecords[Record];
   R.Alive = false;
+  FIndex.Remove(Record);
   --FLive;
   if (!R.Empty) --FLiveFull;
 }
@@ -435,57 +427,10 @@ void TQuiltSubtraction::ChooseAxis() {
   }
 }
 
-void TQuiltSubtraction::MakeBuckets() {
-  // About one bucket for every two records, cut at their first places on the axis.
-  std::vector<TQuiltPlace> Starts;
-  Starts.reserve(FRecords.size());
-  for (uint32_t r = 0; r < FRecords.size(); ++r) {
-    const TView P = ViewOf(r, FAxis);
-    if (P.Kind == TQuiltMirror::mkList && !P.Whole && P.Count > 0) Starts.push_back(P.Spans[0].Lo);
-  }
-  std::sort(Starts.begin(), Starts.end());
-  FBounds.clear();
-  for (size_t k = 2; k < Starts.size(); k += 2)
-    if (FBounds.empty() ? Starts[0] < Starts[k] : FBounds.back() < Starts[k])
-      FBounds.push_back(Starts[k]);
-  FHeads.assign(FBounds.size() + 1, kEnd);
-}
-
-size_t TQuiltSubtraction::BucketOf(TQuiltPlace P) const {
-  // The number of bucket starts at or before P, by halving without branches.
-  const TQuiltPlace* Base = FBounds.data();
-  size_t Count = FBounds.size();
-  if (Count == 0) return 0;
-  while (Count > 1) {
-    const size_t Half = Count / 2;
-    Base = Base[Half] <= P ? Base + Half : Base;
-    Count -= Half;
-  }
-  return static_cast<size_t>(Base - FBounds.data()) + (*Base <= P ? 1 : 0);
-}
-
-void TQuiltSubtraction::BucketsOf(uint32_t Record, size_t& First, size_t& Last) {
-  TRecord& R = FRecords[Record];
-  if (R.First == kNoBucket) {
-    const TView P = ViewOf(Record, FAxis);
-    R.First = static_cast<uint32_t>(BucketOf(P.Spans[0].Lo));
-    R.Last = static_cast<uint32_t>(BucketOf(P.Spans[P.Count - 1].Hi));
-  }
-  First = R.First;
-  Last = R.Last;
-}
-
-bool TQuiltSubtraction::ReachingRecord(uint32_t Record, std::vector<uint32_t>& Out) {
-  size_t First, Last;
-  BucketsOf(Record, First, Last);
-  const TView P = ViewOf(Record, FAxis);
-  return Reaching(First, Last, P.Spans[0].Lo, P.Spans[P.Count - 1].Hi, Out);
-}
-
-uint64_t TQuiltSubtraction::RestKey(uint32_t Record) const {
+uint64_t TQuiltSubtraction::RestKey(uint32_t Record, size_t Skip) const {
   uint64_t Hash = 1469598103934665603ull;
   for (size_t f = 0; f < FFieldCount; ++f) {
-    if (f == FAxis) continue;
+    if (f == Skip) continue;
     const TView V = ViewOf(Record, f);
     if (V.Kind == TQuiltMirror::mkAbsent || V.Universal()) {
       Mix(Hash, 1);
@@ -504,30 +449,37 @@ uint64_t TQuiltSubtraction::RestKey(uint32_t Record) const {
 
 void TQuiltSubtraction::Index(uint32_t Record) {
   if (!FRecords[Record].Alive) return;
-  const TView P = ViewOf(Record, FAxis);
-  if (P.Kind == TQuiltMirror::mkList && !P.Whole && P.Count > 0) {
-    size_t First, Last;
-    BucketsOf(Record, First, Last);
-    if (Last - First >= kMostSpan) {
-      FWide.push_back(Record);
-    } else {
-      for (size_t b = First; b <= Last; ++b) {
-        FLinks.push_back({Record, FHeads[b]});
-        FHeads[b] = static_cast<uint32_t>(FLinks.size() - 1);
-      }
-    }
-  } else if (P.Kind != TQuiltMirror::mkList || P.Whole) {
-    FFree.push_back(Record);
-  }
-  bool EmptyRest = false;
+  HullOf(Record);
+  FIndex.Add(Record, FHull.data());
+  size_t Empty = 0, EmptyField = 0;
   for (size_t f = 0; f < FFieldCount; ++f) {
     const TRange& R = FRanges[FRecords[Record].Ranges + f];
     if (R.Kind == TQuiltMirror::mkAbsent) FAbsent[f].push_back(Record);
-    if (f != FAxis && R.Kind == TQuiltMirror::mkList && R.Count == 0) EmptyRest = true;
+    if (R.Kind == TQuiltMirror::mkList && R.Count == 0) ++Empty, EmptyField = f;
   }
-  // A field that accepts nothing never compares as equal: such a record never merges across the
-  // axis.
-  if (!EmptyRest) AddExact(RestKey(Record), Record);
+  // A field that accepts nothing never compares as equal: such a record merges only across
+  // that field.
+  for (size_t f = 0; f < FFieldCount; ++f)
+    if (Empty == 0 || (Empty == 1 && EmptyField == f))
+      AddExact(ExactKey(RestKey(Record, f), f), Record);
+}
+
+void TQuiltSubtraction::HullOf(uint32_t Record) {
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    const TView V = ViewOf(Record, f);
+    FHull[f] = V.Universal() || V.Kind == TQuiltMirror::mkAbsent ? QuiltSpans::Whole()
+               : V.Count == 0                                    ? TQuiltIndex::None()
+                              : TQuiltSpan{V.Spans[0].Lo, V.Spans[V.Count - 1].Hi};
+  }
+}
+
+void TQuiltSubtraction::OtherHull(size_t Patch) {
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    const TView V = OtherView(Patch, f);
+    FHull[f] = V.Universal() || V.Kind == TQuiltMirror::mkAbsent ? QuiltSpans::Whole()
+               : V.Count == 0                                    ? TQuiltIndex::None()
+                              : TQuiltSpan{V.Spans[0].Lo, V.Spans[V.Count - 1].Hi};
+  }
 }
 
 void TQuiltSubtraction::Mark(uint32_t Record, std::vector<uint32_t>& Out) {
@@ -536,31 +488,12 @@ void TQuiltSubtraction::Mark(uint32_t Record, std::vector<uint32_t>& Out) {
   Out.push_back(Record);
 }
 
-bool TQuiltSubtraction::Reaching(size_t First, size_t Last, TQuiltPlace Lo, TQuiltPlace Hi,
-                                 std::vector<uint32_t>& Out) {
-  if (Last - First >= kMostQuery) return false;
+void TQuiltSubtraction::Reaching(std::vector<uint32_t>& Out, bool FreeOnly) {
   ++FQuery;
   Out.clear();
-  auto Reaches = [&](uint32_t r) {
-    const TView P = ViewOf(r, FAxis);
-    return !(P.Spans[P.Count - 1].Hi < Lo) && !(Hi < P.Spans[0].Lo);
-  };
-  for (size_t b = First; b <= Last; ++b)
-    for (uint32_t l = FHeads[b]; l != kEnd; l = FLinks[l].Next) {
-      const uint32_t r = FLinks[l].Record;
-      if (FRecords[r].Alive && FMarks[r] != FQuery && Reaches(r)) Mark(r, Out);
-    }
-  for (uint32_t r : FWide)
-    if (FRecords[r].Alive && Reaches(r)) Mark(r, Out);
-  for (uint32_t r : FFree)
-    if (FRecords[r].Alive) Mark(r, Out);
-  return true;
-}
-
-void TQuiltSubtraction::AllLive(std::vector<uint32_t>& Out) const {
-  Out.clear();
-  for (size_t k = FOrder.size(); k-- > 0;)
-    if (FRecords[FOrder[k]].Alive) Out.push_back(FOrder[k]);
+  FFound.clear();
+  FIndex.Meeting(FHull.data(), FFound, FreeOnly);
+  for (uint32_t r : FFound) Mark(r, Out);
 }
 
 void TQuiltSubtraction::LastFirst(std::vector<uint32_t>& Records) const {

@@ -7,15 +7,16 @@
 // objects, the pieces and the patches merged are made from the records, the others are freed.
 //
 // The walks of the steps visit only the records that can take part: those whose bounds on one
-// field (the axis, where the two quilts' patches lie most apart) reach the patch at hand, found in
-// buckets of the axis's line, those free on the axis, and for merging those equal to the patch on
-// every other field.
+// field (the axis, where the two quilts' patches lie most apart) reach the patch at hand, and
+// those free on the axis, as the index of bounds lists them (TQuiltIndex), and for merging those
+// equal to the patch on every other field.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "translator/conditions/QuiltField.h"
+#include "translator/conditions/QuiltIndex.h"
 #include "translator/conditions/QuiltMirror.h"
 
 namespace translator {
@@ -56,12 +57,10 @@ class TQuiltSubtraction {
     uint32_t Seq = 0;  // its place in the quilt's order (records are made before they are added)
     int32_t Object;
     uint32_t Made = 0, Changed = 0;
-    uint32_t First = kNoBucket, Last = 0;  // the buckets its bounds on the axis reach
     bool Alive = false;
     bool Empty = false;
     bool Universal = false;
   };
-  static constexpr uint32_t kNoBucket = UINT32_MAX;
   // A range with the spans it reads (the records' spans or the other quilt's).
   struct TView {
     TQuiltMirror::TKind Kind;
@@ -100,23 +99,18 @@ class TQuiltSubtraction {
 
   // ---- The index.
   void ChooseAxis();
-  void MakeBuckets();
-  size_t BucketOf(TQuiltPlace P) const;
   void Index(uint32_t Record);
-  uint64_t RestKey(uint32_t Record) const;
-  // The live records that may reach Lo..Hi on the axis, or those free on it, from the last to
-  // the first (Exact: also those of the same rest key). False when every record is to be
-  // walked.
-  bool Reaching(size_t First, size_t Last, TQuiltPlace Lo, TQuiltPlace Hi,
-                std::vector<uint32_t>& Out);
-  // Reaching for a record whose bounds on the axis are a proper list.
-  bool ReachingRecord(uint32_t Record, std::vector<uint32_t>& Out);
-  // The buckets the record's bounds on the axis reach (a proper list), made once.
-  void BucketsOf(uint32_t Record, size_t& First, size_t& Last);
+  // The key of the record's fields other than Skip, for merging across that field.
+  uint64_t RestKey(uint32_t Record, size_t Skip) const;
+  // The hull of a record, or of a patch of the other quilt (see TQuiltIndex), into FHull.
+  void HullOf(uint32_t Record);
+  void OtherHull(size_t Patch);
+  // The live records whose hulls meet FHull (a new query: Mark adds further records to it
+  // once each); FreeOnly: only those free on the axis.
+  void Reaching(std::vector<uint32_t>& Out, bool FreeOnly = false);
   void Mark(uint32_t Record, std::vector<uint32_t>& Out);
   // Sorts records from the last in the quilt's order to the first.
   void LastFirst(std::vector<uint32_t>& Records) const;
-  void AllLive(std::vector<uint32_t>& Out) const;
   void ExactMatches(uint64_t Key, std::vector<uint32_t>& Out);
   void AddExact(uint64_t Key, uint32_t Record);
 
@@ -137,19 +131,17 @@ class TQuiltSubtraction {
   // Scratch.
   std::vector<TQuiltSpan> FIn, FOut;
 
-  // The axis and its buckets: a record whose bounds on the axis are a proper list is linked into
-  // each bucket its outermost bounds reach (or listed as wide); one free there is listed apart.
+  // The axis and the index of the records' bounds on it.
   size_t FAxis = 0;
-  std::vector<TQuiltPlace> FBounds;  // the first place of each bucket after the first
+  TQuiltIndex FIndex;
+  std::vector<TQuiltSpan> FHull;  // the hull of the query at hand
+  std::vector<uint32_t> FFound;   // scratch of the queries
   static constexpr uint32_t kEnd = UINT32_MAX;
   struct TLink {
     uint32_t Record, Next;
   };
-  std::vector<uint32_t> FHeads;
-  std::vector<TLink> FLinks;
-  std::vector<uint32_t> FWide, FFree;
   std::vector<std::vector<uint32_t>> FAbsent;  // per field, records lacking it
-  // Records by the key of their fields other than the axis.
+  // Records by the key of their fields other than one, for each field.
   std::vector<uint64_t> FExactKeys;
   std::vector<uint32_t> FExactHeads;
   size_t FExactUsed = 0;
