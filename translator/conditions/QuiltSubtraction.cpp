@@ -464,22 +464,18 @@ void TQuiltSubtraction::Index(uint32_t Record) {
       AddExact(ExactKey(RestKey(Record, f), f), Record);
 }
 
+TQuiltSpan TQuiltSubtraction::Hull(const TView& V) {
+  if (V.Universal() || V.Kind == TQuiltMirror::mkAbsent) return QuiltSpans::Whole();
+  if (V.Count == 0) return TQuiltIndex::None();
+  return {V.Spans[0].Lo, V.Spans[V.Count - 1].Hi};
+}
+
 void TQuiltSubtraction::HullOf(uint32_t Record) {
-  for (size_t f = 0; f < FFieldCount; ++f) {
-    const TView V = ViewOf(Record, f);
-    FHull[f] = V.Universal() || V.Kind == TQuiltMirror::mkAbsent ? QuiltSpans::Whole()
-               : V.Count == 0                                    ? TQuiltIndex::None()
-                              : TQuiltSpan{V.Spans[0].Lo, V.Spans[V.Count - 1].Hi};
-  }
+  for (size_t f = 0; f < FFieldCount; ++f) FHull[f] = Hull(ViewOf(Record, f));
 }
 
 void TQuiltSubtraction::OtherHull(size_t Patch) {
-  for (size_t f = 0; f < FFieldCount; ++f) {
-    const TView V = OtherView(Patch, f);
-    FHull[f] = V.Universal() || V.Kind == TQuiltMirror::mkAbsent ? QuiltSpans::Whole()
-               : V.Count == 0                                    ? TQuiltIndex::None()
-                              : TQuiltSpan{V.Spans[0].Lo, V.Spans[V.Count - 1].Hi};
-  }
+  for (size_t f = 0; f < FFieldCount; ++f) FHull[f] = Hull(OtherView(Patch, f));
 }
 
 void TQuiltSubtraction::Mark(uint32_t Record, std::vector<uint32_t>& Out) {

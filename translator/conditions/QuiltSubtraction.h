@@ -102,7 +102,9 @@ class TQuiltSubtraction {
   void Index(uint32_t Record);
   // The key of the record's fields other than Skip, for merging across that field.
   uint64_t RestKey(uint32_t Record, size_t Skip) const;
-  // The hull of a record, or of a patch of the other quilt (see TQuiltIndex), into FHull.
+  // The hull of one field's range (see TQuiltIndex).
+  static TQuiltSpan Hull(const TView& V);
+  // The hull of a record, or of a patch of the other quilt, into FHull.
   void HullOf(uint32_t Record);
   void OtherHull(size_t Patch);
   // The live records whose hulls meet FHull (a new query: Mark adds further records to it

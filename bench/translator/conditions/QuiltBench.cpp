@@ -551,6 +551,20 @@ const QuiltPair& Pair(int Count) {
 // time: about as many pair tests of patches for every size.
 int Batch(int Count) { return std::max(1, 400000 / (Count * Count)); }
 
+// Times copies of A, each less B in the timed part.
+std::vector<std::unique_ptr<TQuilt>> TimedSubtractions(Lap& Clock, TQuilt& A, TQuilt& B,
+                                                       int Times) {
+  std::vector<std::unique_ptr<TQuilt>> Copies;
+  for (int k = 0; k < Times; ++k) Copies.push_back(A.Copy());
+  Clock.Time([&] {
+    for (auto& Q : Copies) {
+      bool Overlap = false;
+      Q->SubtractQuilt(&B, Overlap);
+    }
+  });
+  return Copies;
+}
+
 void Subtract(benchmark::State& State) {
   const int Count = static_cast<int>(State.range(0));
   const QuiltPair& P = Pair(Count);
@@ -558,14 +572,7 @@ void Subtract(benchmark::State& State) {
   for (auto _ : State) {
     PairedRun Run("subtract/" + std::to_string(Count));
     Run.Side("ours", [&](Lap& Clock) {
-      std::vector<std::unique_ptr<TQuilt>> Copies;
-      for (int k = 0; k < Times; ++k) Copies.push_back(P.QA->Copy());
-      Clock.Time([&] {
-        for (auto& Q : Copies) {
-          bool Overlap = false;
-          Q->SubtractQuilt(P.QB.get(), Overlap);
-        }
-      });
+      const auto Copies = TimedSubtractions(Clock, *P.QA, *P.QB, Times);
       Checksum Sum;
       for (auto& Q : Copies)
         Sum.Integer(static_cast<int64_t>(
@@ -1078,14 +1085,7 @@ void OverlapSubtract(benchmark::State& State) {
       const IPair<D>& P = OverlapPair<D>(n);
       const int Times = n == 100 ? 20 : 1;
       Run.Side("ours" + std::to_string(n), [&, n, Times](Lap& Clock) {
-        std::vector<std::unique_ptr<TQuilt>> Copies;
-        for (int k = 0; k < Times; ++k) Copies.push_back(P.QA->Copy());
-        Clock.Time([&] {
-          for (auto& Q : Copies) {
-            bool Overlap = false;
-            Q->SubtractQuilt(P.QB.get(), Overlap);
-          }
-        });
+        const auto Copies = TimedSubtractions(Clock, *P.QA, *P.QB, Times);
         bool Right = true;
         for (auto& Q : Copies) Right = Right && LatticeSum<D>(*Q, P.L) == Expected[n];
         return static_cast<uint64_t>(Right);
@@ -1122,8 +1122,10 @@ struct GrowthCase {
   std::map<std::string, uint64_t> Expected;
 };
 
-void RunGrowth(benchmark::State& State, const std::string& Line,
-               const std::map<int, GrowthCase>& Cases) {
+// The case at 1,000 and at 8,000 patches, made by Make.
+void RunGrowth(benchmark::State& State, const std::string& Line, GrowthCase (*Make)(int)) {
+  std::map<int, GrowthCase> Cases;
+  for (int n : {1000, 8000}) Cases[n] = Make(n);
   for (auto _ : State) {
     PairedRun Run(Line);
     const GrowthCase& First = Cases.begin()->second;
@@ -1144,13 +1146,46 @@ void RunGrowth(benchmark::State& State, const std::string& Line,
 
 uint64_t Answer(bool B) { return B ? 1 : 2; }
 
+// A growth case's covering test or comparison of two quilts that Keep holds.
+std::function<uint64_t(Lap&)> CoversOp(std::shared_ptr<void> Keep, TQuilt* A, TQuilt* B) {
+  return [Keep, A, B](Lap& Clock) {
+    bool O = false, R = false;
+    Clock.Time([&] { R = TQuilt::CoversQuilt(A, B, O, nullptr); });
+    return Answer(R);
+  };
+}
+
+std::function<uint64_t(Lap&)> CompareOp(std::shared_ptr<void> Keep, TQuilt* A, TQuilt* B) {
+  return [Keep, A, B](Lap& Clock) {
+    int R = 0;
+    Clock.Time([&] { R = TQuilt::CompareQuilts(A, B, nullptr); });
+    return static_cast<uint64_t>(R);
+  };
+}
+
+// The quilts of a growth case: A and B built from their boxes, A \ B worked out from them, and
+// A built anew from its boxes in another order.
+struct GrowthQuilts {
+  std::unique_ptr<TQuilt> QA, QB, QDiff, QSame;
+};
+
+template <class Boxes, class Maker>
+void MakeGrowthQuilts(GrowthQuilts& Q, const Boxes& A, const Boxes& B, const Boxes& Shuffled,
+                      Maker Make) {
+  Q.QA = Make(A);
+  Q.QB = Make(B);
+  Q.QDiff = Q.QA->Copy();
+  bool Overlap = false;
+  Q.QDiff->SubtractQuilt(Q.QB.get(), Overlap);
+  Q.QSame = Make(Shuffled);
+}
+
 // Overlapping boxes: covering A over A \ B and back (the first needs the whole walk), comparing
 // A with B and with its equal built from its boxes in another order, and building A.
 template <size_t D>
 GrowthCase OverlapGrowthCase(int n) {
-  struct Data {
+  struct Data : GrowthQuilts {
     IBoxes<D> BA, BB, Diff, Shuffled;
-    std::unique_ptr<TQuilt> QA, QB, QDiff, QSame;
     Lattice L;
   };
   auto Made = std::make_shared<Data>();
@@ -1160,37 +1195,16 @@ GrowthCase OverlapGrowthCase(int n) {
   M.Diff = ISubtractAll(M.BA, M.BB);
   M.Shuffled = M.BA;
   std::shuffle(M.Shuffled.begin(), M.Shuffled.end(), std::mt19937(13));
-  M.QA = IQuilt(M.BA);
-  M.QB = IQuilt(M.BB);
-  M.QDiff = M.QA->Copy();
-  bool Overlap = false;
-  M.QDiff->SubtractQuilt(M.QB.get(), Overlap);
-  M.QSame = IQuilt(M.Shuffled);
+  MakeGrowthQuilts(M, M.BA, M.BB, M.Shuffled, IQuilt<D>);
   M.L = LatticeOf<D>(n);
   GrowthCase C;
-  C.Operations["coversA/AB "] = [Made](Lap& Clock) {
-    bool O = false, R = false;
-    Clock.Time([&] { R = TQuilt::CoversQuilt(Made->QA.get(), Made->QDiff.get(), O, nullptr); });
-    return Answer(R);
-  };
+  C.Operations["coversA/AB "] = CoversOp(Made, Made->QA.get(), Made->QDiff.get());
   C.Expected["coversA/AB "] = Answer(ICovers(M.BA, M.Diff));
-  C.Operations["coversAB/A "] = [Made](Lap& Clock) {
-    bool O = false, R = false;
-    Clock.Time([&] { R = TQuilt::CoversQuilt(Made->QDiff.get(), Made->QA.get(), O, nullptr); });
-    return Answer(R);
-  };
+  C.Operations["coversAB/A "] = CoversOp(Made, Made->QDiff.get(), Made->QA.get());
   C.Expected["coversAB/A "] = Answer(ICovers(M.Diff, M.BA));
-  C.Operations["compareAB "] = [Made](Lap& Clock) {
-    int R = 0;
-    Clock.Time([&] { R = TQuilt::CompareQuilts(Made->QA.get(), Made->QB.get(), nullptr); });
-    return static_cast<uint64_t>(R);
-  };
+  C.Operations["compareAB "] = CompareOp(Made, Made->QA.get(), Made->QB.get());
   C.Expected["compareAB "] = static_cast<uint64_t>(ICompare(M.BA, M.BB));
-  C.Operations["compareAA "] = [Made](Lap& Clock) {
-    int R = 0;
-    Clock.Time([&] { R = TQuilt::CompareQuilts(Made->QA.get(), Made->QSame.get(), nullptr); });
-    return static_cast<uint64_t>(R);
-  };
+  C.Operations["compareAA "] = CompareOp(Made, Made->QA.get(), Made->QSame.get());
   C.Expected["compareAA "] = static_cast<uint64_t>(ICompare(M.BA, M.Shuffled));
   C.Operations["addpatch "] = [Made](Lap& Clock) {
     TQuilt Q;
@@ -1203,9 +1217,7 @@ GrowthCase OverlapGrowthCase(int n) {
 
 template <size_t D>
 void OverlapGrowth(benchmark::State& State) {
-  std::map<int, GrowthCase> Cases;
-  for (int n : {1000, 8000}) Cases[n] = OverlapGrowthCase<D>(n);
-  RunGrowth(State, "overlap growth/" + std::to_string(D), Cases);
+  RunGrowth(State, "overlap growth/" + std::to_string(D), OverlapGrowthCase<D>);
 }
 BENCHMARK(OverlapGrowth<2>)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(OverlapGrowth<3>)->Iterations(1)->Unit(benchmark::kSecond);
@@ -1237,23 +1249,11 @@ GrowthCase SmallBigCase(int n) {
                     MakeFiniteQuiltBound(DoubleValue(n), true));
   Made->Big->AddPatch(std::move(P));
   GrowthCase C;
-  C.Operations["coversBig/Small "] = [Made](Lap& Clock) {
-    bool O = false, R = false;
-    Clock.Time([&] { R = TQuilt::CoversQuilt(Made->Big.get(), Made->Small.get(), O, nullptr); });
-    return Answer(R);
-  };
+  C.Operations["coversBig/Small "] = CoversOp(Made, Made->Big.get(), Made->Small.get());
   C.Expected["coversBig/Small "] = Answer(true);
-  C.Operations["coversSmall/Big "] = [Made](Lap& Clock) {
-    bool O = false, R = false;
-    Clock.Time([&] { R = TQuilt::CoversQuilt(Made->Small.get(), Made->Big.get(), O, nullptr); });
-    return Answer(R);
-  };
+  C.Operations["coversSmall/Big "] = CoversOp(Made, Made->Small.get(), Made->Big.get());
   C.Expected["coversSmall/Big "] = Answer(false);
-  C.Operations["compare "] = [Made](Lap& Clock) {
-    int R = 0;
-    Clock.Time([&] { R = TQuilt::CompareQuilts(Made->Small.get(), Made->Big.get(), nullptr); });
-    return static_cast<uint64_t>(R);
-  };
+  C.Operations["compare "] = CompareOp(Made, Made->Small.get(), Made->Big.get());
   C.Expected["compare "] = 3;
   C.Operations["addpatch "] = [Build](Lap& Clock) {
     std::unique_ptr<TQuilt> Q;
@@ -1265,17 +1265,14 @@ GrowthCase SmallBigCase(int n) {
 }
 
 void SmallBigGrowth(benchmark::State& State) {
-  std::map<int, GrowthCase> Cases;
-  for (int n : {1000, 8000}) Cases[n] = SmallBigCase(n);
-  RunGrowth(State, "small against big growth", Cases);
+  RunGrowth(State, "small against big growth", SmallBigCase);
 }
 BENCHMARK(SmallBigGrowth)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The benchmark's own three-field quilts (boxes in slots of ten along X).
 GrowthCase OwnDataCase(int n) {
-  struct Data {
+  struct Data : GrowthQuilts {
     Boxes BA, BB, Diff, Shuffled;
-    std::unique_ptr<TQuilt> QA, QB, QDiff, QSame;
   };
   auto Made = std::make_shared<Data>();
   Data& M = *Made;
@@ -1284,43 +1281,18 @@ GrowthCase OwnDataCase(int n) {
   M.Diff = SubtractBoxes(M.BA, M.BB);
   M.Shuffled = M.BA;
   std::shuffle(M.Shuffled.begin(), M.Shuffled.end(), std::mt19937(9));
-  M.QA = MakeQuilt(M.BA);
-  M.QB = MakeQuilt(M.BB);
-  M.QDiff = M.QA->Copy();
-  bool Overlap = false;
-  M.QDiff->SubtractQuilt(M.QB.get(), Overlap);
-  M.QSame = MakeQuilt(M.Shuffled);
+  MakeGrowthQuilts(M, M.BA, M.BB, M.Shuffled, MakeQuilt);
   GrowthCase C;
   const std::vector<const Box*> SA = SortedByX(M.BA), SB = SortedByX(M.BB), SD = SortedByX(M.Diff);
-  C.Operations["coversAB "] = [Made](Lap& Clock) {
-    bool O = false, R = false;
-    Clock.Time([&] { R = TQuilt::CoversQuilt(Made->QA.get(), Made->QB.get(), O, nullptr); });
-    return Answer(R);
-  };
+  C.Operations["coversAB "] = CoversOp(Made, Made->QA.get(), Made->QB.get());
   C.Expected["coversAB "] = Answer(BoxesCover(SA, SB));
-  C.Operations["coversA/AB "] = [Made](Lap& Clock) {
-    bool O = false, R = false;
-    Clock.Time([&] { R = TQuilt::CoversQuilt(Made->QA.get(), Made->QDiff.get(), O, nullptr); });
-    return Answer(R);
-  };
+  C.Operations["coversA/AB "] = CoversOp(Made, Made->QA.get(), Made->QDiff.get());
   C.Expected["coversA/AB "] = Answer(BoxesCover(SA, SD));
-  C.Operations["coversAB/A "] = [Made](Lap& Clock) {
-    bool O = false, R = false;
-    Clock.Time([&] { R = TQuilt::CoversQuilt(Made->QDiff.get(), Made->QA.get(), O, nullptr); });
-    return Answer(R);
-  };
+  C.Operations["coversAB/A "] = CoversOp(Made, Made->QDiff.get(), Made->QA.get());
   C.Expected["coversAB/A "] = Answer(BoxesCover(SD, SA));
-  C.Operations["compareAB "] = [Made](Lap& Clock) {
-    int R = 0;
-    Clock.Time([&] { R = TQuilt::CompareQuilts(Made->QA.get(), Made->QB.get(), nullptr); });
-    return static_cast<uint64_t>(R);
-  };
+  C.Operations["compareAB "] = CompareOp(Made, Made->QA.get(), Made->QB.get());
   C.Expected["compareAB "] = static_cast<uint64_t>(CompareBoxes(M.BA, M.BB));
-  C.Operations["compareAA "] = [Made](Lap& Clock) {
-    int R = 0;
-    Clock.Time([&] { R = TQuilt::CompareQuilts(Made->QA.get(), Made->QSame.get(), nullptr); });
-    return static_cast<uint64_t>(R);
-  };
+  C.Operations["compareAA "] = CompareOp(Made, Made->QA.get(), Made->QSame.get());
   C.Expected["compareAA "] = static_cast<uint64_t>(CompareBoxes(M.BA, M.Shuffled));
   C.Operations["addpatch "] = [Made, n](Lap& Clock) {
     std::unique_ptr<TQuilt> Q;
@@ -1331,11 +1303,7 @@ GrowthCase OwnDataCase(int n) {
   return C;
 }
 
-void OwnDataGrowth(benchmark::State& State) {
-  std::map<int, GrowthCase> Cases;
-  for (int n : {1000, 8000}) Cases[n] = OwnDataCase(n);
-  RunGrowth(State, "own data growth", Cases);
-}
+void OwnDataGrowth(benchmark::State& State) { RunGrowth(State, "own data growth", OwnDataCase); }
 BENCHMARK(OwnDataGrowth)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
