@@ -5,6 +5,7 @@
 
 #include "translator/conditions/PatchHulls.h"
 #include "translator/conditions/QuiltCover.h"
+#include "translator/conditions/QuiltIndex.h"
 #include "translator/conditions/QuiltSubtraction.h"
 #include "translator/tables/DataField.h"
 
@@ -88,6 +89,9 @@ bool ShortcutsOn = true;
 constexpr int kRecordedCovering = 4096;
 constexpr int kRankedCovering = 30000;
 constexpr int kRankedSubtraction = 256;
+// A quilt of this many patches and more finds the ones a patch can meet through the index of its
+// mirror; fewer are walked.
+constexpr int kIndexedPatches = 32;
 }  // namespace
 
 bool TQuilt::Shortcuts() { return ShortcutsOn; }
@@ -100,16 +104,46 @@ void TQuilt::AddPatch(std::unique_ptr<TQuiltPatch> Patch) {
   if (Patch->IsEmptyOn(nullptr)) return;  // freed
   BeginUpdate();
   try {
+    // The patches that can cover it, be covered by it or merge with it, when the index can
+    // list them; both steps visit only those.
+    std::vector<int> Places;
+    const std::vector<int>* Listed = IndexedPlaces(*Patch, true, Places) ? &Places : nullptr;
     TQuiltField* NF = ShortcutsOn && !FHulls ? SoleField(*Patch) : nullptr;
     if (NF)
-      AddOneFieldPatch(std::move(Patch), NF);
-    else if (!CoversPatch(Patch.get(), nullptr) && !MergePatch(*Patch))
+      AddOneFieldPatch(std::move(Patch), NF, Listed);
+    else if (!CoversListed(*Patch, Listed) && !MergeListed(*Patch, Listed))
       InternalAddPatch(std::move(Patch));
   } catch (...) {
     EndUpdate();
     throw;
   }
   EndUpdate();
+}
+
+bool TQuilt::IndexedPlaces(TQuiltPatch& Patch, bool Merge, std::vector<int>& Places) {
+  if (!ShortcutsOn || FHulls || PatchCount() < kIndexedPatches || !FMirror.ReadyIndexed(*this))
+    return false;
+  std::vector<TQuiltMirror::TRange> Ranges;
+  std::vector<TQuiltSpan> Spans;
+  if (!FMirror.Outline(Patch, Ranges, Spans)) return false;
+  // A patch that accepts nothing on a field meets no hull, though patches may cover it there.
+  for (const TQuiltMirror::TRange& R : Ranges)
+    if (R.Kind == TQuiltMirror::mkList && R.Count == 0) return false;
+  const TQuiltIndex& Index = FMirror.Index();
+  std::vector<uint32_t> Records;
+  if (Merge) {
+    Index.Mergeable(Ranges.data(), Spans.data(), Records);
+  } else {
+    std::vector<TQuiltSpan> Hull(Ranges.size());
+    TQuiltIndex::HullOf(Ranges.data(), Spans.data(), Ranges.size(), Hull.data());
+    Index.Meeting(Hull.data(), Records);
+  }
+  Places.clear();
+  Places.reserve(Records.size());
+  for (uint32_t r : Records) Places.push_back(FMirror.Place(r));
+  std::sort(Places.begin(), Places.end(), std::greater<>());
+  Places.erase(std::unique(Places.begin(), Places.end()), Places.end());
+  return true;
 }
 
 TQuiltField* TQuilt::SoleField(TQuiltPatch& Patch) {
@@ -119,7 +153,8 @@ TQuiltField* TQuilt::SoleField(TQuiltPatch& Patch) {
   return QF->IsUniversal(nullptr) || QF->IsEmptyOn(nullptr) ? nullptr : QF;
 }
 
-void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
+void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF,
+                              const std::vector<int>* Places) {
   // With N restricting one field F only, a field-by-field comparison with a patch P reduces to
   // P's quilt field of F: the other fields N leaves free give 0 where P leaves them free too and
   // 4 (N wider) where P restricts them. So P covers N when P restricts no other field and its F
@@ -133,15 +168,18 @@ void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
     uint8_t Code;  // CompareFields (P's F, N's F); 3 when P holds no F
   };
   // Most quilts that single keys are added to hold a few patches: their records stay in place.
+  // The patches visited (Places, or all), the k-th from the first on at Visited (k).
+  const int Count = Places ? static_cast<int>(Places->size()) : PatchCount();
+  auto Visited = [&](int k) { return Places ? (*Places)[static_cast<size_t>(Count - 1 - k)] : k; };
   constexpr int kInPlace = 8;
   TSeen Few[kInPlace];
   std::vector<TSeen> Many;
-  if (PatchCount() > kInPlace) Many.resize(static_cast<size_t>(PatchCount()));
-  TSeen* Seen = PatchCount() > kInPlace ? Many.data() : Few;
+  if (Count > kInPlace) Many.resize(static_cast<size_t>(Count));
+  TSeen* Seen = Count > kInPlace ? Many.data() : Few;
   bool AllEmpty = true;
-  for (int i = 0; i < PatchCount(); ++i) {
-    TQuiltPatch* P = Patches(i);
-    TSeen& S = Seen[i];
+  for (int k = 0; k < Count; ++k) {
+    TQuiltPatch* P = Patches(Visited(k));
+    TSeen& S = Seen[k];
     TQuiltField* PF = nullptr;
     bool More = false, Empty = false;
     for (TQuiltField* QF : P->Fields().Items()) {
@@ -158,13 +196,15 @@ void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
     // A patch that accepts every row, or holds N's values on F alone, covers N.
     if (S.Kind == kFree || (S.Kind == kOnF && (S.Code == 0 || S.Code == 3))) return;
   }
+  if (Places) AllEmpty = FMirror.Index().AllEmpty();
   if (AllEmpty) {
     ClearPatches();
     InternalAddPatch(std::move(N));
     return;
   }
-  for (int i = PatchCount() - 1; i >= 0; --i) {
-    const TSeen S = Seen[i];
+  for (int k = Count - 1; k >= 0; --k) {
+    const int i = Visited(k);
+    const TSeen S = Seen[k];
     if (S.Code == 0 || S.Code == 4) {
       DeletePatch(i);  // N covers P
       continue;
@@ -256,6 +296,14 @@ TPatchRelation TQuilt::RelatePatches(TQuiltPatch& P, const std::vector<TDataFiel
 bool TQuilt::MergePatch(TQuiltPatch& N) {
   if (N.Owner() != nullptr)
     throw Exception(ClassName() + ".MergePatch: APatch is already owned by another TCondition!");
+  // A change handler told of a deletion on the way may change the quilt: then every patch is
+  // walked.
+  std::vector<int> Places;
+  const bool Listed = (UpdateCount() > 0 || !OnChange()) && IndexedPlaces(N, true, Places);
+  return MergeListed(N, Listed ? &Places : nullptr);
+}
+
+bool TQuilt::MergeListed(TQuiltPatch& N, const std::vector<int>* Places) {
   if (IsEmptyOn(nullptr)) {
     ClearPatches();
     return false;
@@ -268,14 +316,14 @@ bool TQuilt::MergePatch(TQuiltPatch& N) {
   TPatchHulls::TOutline Outline;
   if (FHulls) Outline = FHulls->Outline(&N);
   const bool UseHulls = FHulls && Outline.Record.Usable();
-  std::vector<int> Places;
-  const bool Listed = UseHulls && ShortcutsOn && FHulls->MergeCandidates(Outline, Places);
+  std::vector<int> HullPlaces;
+  if (UseHulls && ShortcutsOn && FHulls->MergeCandidates(Outline, HullPlaces)) Places = &HullPlaces;
   const int Total = PatchCount();
-  const int Count = Listed ? static_cast<int>(Places.size()) : Total;
+  const int Count = Places ? static_cast<int>(Places->size()) : Total;
   // The patches from the last to the first (places below the current one stay: only the
   // current patch is deleted on the way).
   for (int k = 0; k < Count; ++k) {
-    const int i = Listed ? Places[static_cast<size_t>(k)] : Total - 1 - k;
+    const int i = Places ? (*Places)[static_cast<size_t>(k)] : Total - 1 - k;
     TQuiltPatch* P = Patches(i);
     if (UseHulls ? FHulls->Record(i).Universal : P->IsUniversal(nullptr)) return true;
     if (UseHulls && FHulls->SurelyApart(i, Outline)) continue;
@@ -570,11 +618,12 @@ void TQuilt::IntersectQuilt(TQuilt* Q) {
 // -------------------------------------------------------------------------
 
 bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
+  std::vector<int> Places;
+  if (!Fields && IndexedPlaces(*Patch, false, Places)) return CoversListed(*Patch, &Places);
   // While bounds records are kept, a patch whose bounds do not hold Patch's is passed over.
   TPatchHulls::TOutline Outline;
   if (FHulls && !Fields) Outline = FHulls->Outline(Patch);
   const bool UseHulls = FHulls && !Fields && Outline.Record.Usable();
-  std::vector<int> Places;
   const bool Listed = UseHulls && ShortcutsOn && FHulls->CoverCandidates(Outline, Places);
   const int Count = Listed ? static_cast<int>(Places.size()) : PatchCount();
   for (int k = 0; k < Count; ++k) {
@@ -582,6 +631,16 @@ bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
     if (UseHulls && !FHulls->MayCover(i, Outline)) continue;
     bool Overlap = false;
     if (TQuiltPatch::PatchCovers(Patches(i), Patch, Overlap, Fields)) return true;
+  }
+  return false;
+}
+
+bool TQuilt::CoversListed(TQuiltPatch& N, const std::vector<int>* Places) {
+  if (!Places) return CoversPatch(&N, nullptr);
+  // From the first to the last, as the walk over every patch.
+  for (auto It = Places->rbegin(); It != Places->rend(); ++It) {
+    bool Overlap = false;
+    if (TQuiltPatch::PatchCovers(Patches(*It), &N, Overlap, nullptr)) return true;
   }
   return false;
 }

@@ -139,7 +139,17 @@ class TQuilt : public TCustomQuilt {
   // AddPatch of a patch of one quilt field that restricts its field to some values but not to
   // all: the covering and merging walks with that field's comparison made once per patch.
   static TQuiltField* SoleField(TQuiltPatch& Patch);
-  void AddOneFieldPatch(std::unique_ptr<TQuiltPatch> Patch, TQuiltField* NF);
+  void AddOneFieldPatch(std::unique_ptr<TQuiltPatch> Patch, TQuiltField* NF,
+                        const std::vector<int>* Places);
+
+  // The places of the patches that can meet Patch (Merge: that can cover it, be covered by it
+  // or merge with it), from the last to the first, as the index of the mirror lists them; false
+  // when it cannot (the walks then visit every patch). See TQuiltIndex.
+  bool IndexedPlaces(TQuiltPatch& Patch, bool Merge, std::vector<int>& Places);
+  // CoversPatch (N, nil) and the walk of MergePatch over the patches at Places (from the last to
+  // the first) when given, else over all.
+  bool CoversListed(TQuiltPatch& N, const std::vector<int>* Places);
+  bool MergeListed(TQuiltPatch& N, const std::vector<int>* Places);
 
   // ---- The steps of MergePatch.
   // The fields a comparison with N walks (the quilt's, then N's other ones), with N's quilt

@@ -4,21 +4,25 @@
 // quilts whose fields all hold numbers run on these arrays instead of on the patch objects.
 //
 // The quilt keeps the mirror in step with its patch list (a patch appended is described, one
-// deleted is dropped). A change inside one of its patches, made through any pointer to it,
-// marks the mirror stale through the watch flag its patches' lists carry; a stale mirror is
-// described anew from the patches when it is next needed. A quilt with a field that holds
+// deleted is dropped), and with it the index of its patches' hulls (TQuiltIndex) once one has
+// been asked for. A change inside one of its patches, made through any pointer to it, marks the
+// mirror stale through the watch flag its patches' lists carry; a stale mirror is described anew
+// from the patches when it is next needed, and its index made anew. A quilt with a field that holds
 // other values than numbers of its type, or a list built otherwise than by the interval
 // operations (overlapping or touching entries), has no usable mirror and takes the walks over
 // its patch objects.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "translator/conditions/QuiltBound.h"
 
 namespace translator {
+
+class TQuiltIndex;
 
 class TDataField;
 class TQuilt;
@@ -106,7 +110,8 @@ class TQuiltMirror {
   // The most fields a mirror holds; a quilt of more takes the walks over its patch objects.
   static constexpr size_t kMostFields = 16;
 
-  TQuiltMirror() = default;
+  TQuiltMirror();
+  ~TQuiltMirror();
   TQuiltMirror(const TQuiltMirror&) = delete;
   TQuiltMirror& operator=(const TQuiltMirror&) = delete;
 
@@ -121,10 +126,9 @@ class TQuiltMirror {
   // The flag a patch's lists raise on every change while the patch belongs to the quilt.
   bool* Watch() { return &FStale; }
   // Forget the arrays: the next Ready describes every patch.
-  void Invalidate() {
-    FBuilt = false;
-    FStale = false;
-  }
+  void Invalidate();
+  // Ready, with the index of the patches' hulls made when missing; a read as Ready is.
+  bool ReadyIndexed(const TQuilt& Q);
 
   // ---- Keeping step with the patch list (each keeps a built mirror built).
   void Append(TQuiltPatch* P);
@@ -147,6 +151,13 @@ class TQuiltMirror {
   size_t SpanCount() const { return FSpans.size(); }
   // The place of Field in Fields, -1 when the mirror has none.
   int FieldIndex(const TDataField* Field) const;
+  // ---- The index (after ReadyIndexed): its records are numbers of the patches; Place answers
+  // a record's place among them.
+  const TQuiltIndex& Index() const { return *FIndex; }
+  int Place(uint32_t Record) const;
+  // The ranges (one per field of the mirror, into Ranges) and spans of a patch outside the
+  // quilt, its fields that the mirror lacks left out; false when a list cannot be mirrored.
+  bool Outline(TQuiltPatch& P, std::vector<TRange>& Ranges, std::vector<TQuiltSpan>& Spans) const;
 
   // ---- Building patches from spans.
   // The bound of a start or end place of a field of Type.
@@ -185,6 +196,15 @@ class TQuiltMirror {
   void Unusable();
   void DropArrays();
   void Compact();
+  // The ranges of P's fields into Ranges (the mirror's fields, FieldCount of them) with its spans
+  // appended to Spans; false when a list cannot be mirrored.
+  bool FillRanges(TQuiltPatch& P, TRange* Ranges, std::vector<TQuiltSpan>& Spans) const;
+  // Ready with the lock held.
+  bool ReadyLocked(const TQuilt& Q);
+  void BuildIndex();
+  void DropIndex();
+  // Adds the patch at Place to the index.
+  void IndexPatch(size_t Place);
 
   // Reads of the quilt may run on several threads at once, and a stale mirror is described anew
   // by the first of them: readers check and describe it under this lock, and read the arrays
@@ -199,6 +219,13 @@ class TQuiltMirror {
   std::vector<TRange> FRanges;
   std::vector<TQuiltSpan> FSpans;
   size_t FDeadRanges = 0, FDeadSpans = 0;
+  // The index while it is made: each patch's record number (ascending with its place), the
+  // next number, and the patches there were when it was made.
+  std::unique_ptr<TQuiltIndex> FIndex;
+  bool FIndexed = false;
+  std::vector<uint32_t> FRecords;
+  uint32_t FNextRecord = 0;
+  size_t FIndexedFor = 0;
 };
 
 }  // namespace translator

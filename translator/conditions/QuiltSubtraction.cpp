@@ -13,26 +13,6 @@ namespace {
 static_assert(2 * TQuiltMirror::kMostFields <= 32);
 // Records sampled from each quilt to choose the axis.
 constexpr size_t kSample = 16;
-
-void Mix(uint64_t& Hash, uint64_t Value) {
-  Hash ^= Value + 0x9e3779b97f4a7c15ull + (Hash << 6) + (Hash >> 2);
-}
-
-// The key of a record's fields other than Skip, told apart from those of other fields.
-uint64_t ExactKey(uint64_t Rest, size_t Skip) {
-  Mix(Rest, Skip + 1);
-  return Rest;
-}
-
-// The slot of a key in a table of Mask + 1 slots: its bits well stirred.
-size_t SlotOf(uint64_t Key, size_t Mask) {
-  Key ^= Key >> 33;
-  Key *= 0xff51afd7ed558ccdull;
-  Key ^= Key >> 33;
-  Key *= 0xc4ceb9fe1a85ec53ull;
-  Key ^= Key >> 33;
-  return static_cast<size_t>(Key) & Mask;
-}
 }  // namespace
 
 TQuiltSubtraction::TQuiltSubtraction(TQuiltMirror::TArrays A,
@@ -146,9 +126,9 @@ void TQuiltSubtraction::SetList(uint32_t Offset, size_t Field,
 
 bool TQuiltSubtraction::Run(bool& Overlap) {
   if (FFailed) return false;
+  FHull.resize(FFieldCount);
   ChooseAxis();
   FIndex.Reset(FFieldCount, FAxis);
-  FHull.resize(FFieldCount);
   for (uint32_t r = 0; r < FRecords.size(); ++r) Index(r);
   for (size_t j = 0; j < FB.PatchCount() && FLive > 0; ++j) {
     if (FB.Patch(j).Empty) continue;  // a patch that accepts nothing cuts nothing
@@ -326,14 +306,13 @@ bool TQuiltSubtraction::Merged(uint32_t Record) {
       if (FRecords[r].Alive) Delete(r);
     return false;
   }
-  // A patch that covers the new one, or that it covers, or that differs from it in one field
-  // where the two overlap, meets its hull; one that differs in one field where they lie apart
-  // equals it on every other field.
+  // The patches that may cover it, be covered by it or merge with it, from the last to the
+  // first.
   std::vector<uint32_t> Candidates;
-  HullOf(Record);
-  Reaching(Candidates);
-  for (size_t f = 0; f < FFieldCount; ++f)
-    ExactMatches(ExactKey(RestKey(Record, f), f), Candidates);
+  ++FQuery;
+  FFound.clear();
+  FIndex.Mergeable(FRanges.data() + FRecords[Record].Ranges, FSpans.data(), FFound);
+  for (uint32_t r : FFound) Mark(r, Candidates);
   LastFirst(Candidates);
   for (uint32_t r : Candidates) {
     if (!FRecords[r].Alive) continue;
@@ -394,88 +373,39 @@ void TQuiltSubtraction::Append(uint32_t Record) {
 
 void TQuiltSubtraction::ChooseAxis() {
   // The field on which the fewest of a sample of each quilt's patches reach each other.
-  FAxis = 0;
-  if (FFieldCount < 2) return;
-  std::vector<uint32_t> Own;
+  std::vector<TQuiltSpan> Own, Other;
   const size_t Step = std::max<size_t>(1, FRecords.size() / kSample);
-  for (size_t r = 0; r < FRecords.size() && Own.size() < kSample; r += Step)
-    Own.push_back(static_cast<uint32_t>(r));
-  std::vector<size_t> Other;
+  for (size_t r = 0; r < FRecords.size() && Own.size() < kSample * FFieldCount; r += Step) {
+    HullOf(static_cast<uint32_t>(r));
+    Own.insert(Own.end(), FHull.begin(), FHull.end());
+  }
   const size_t OtherStep = std::max<size_t>(1, FB.PatchCount() / kSample);
-  for (size_t j = 0; j < FB.PatchCount() && Other.size() < kSample; j += OtherStep)
-    Other.push_back(j);
-  size_t Best = SIZE_MAX;
-  for (size_t f = 0; f < FFieldCount; ++f) {
-    size_t Reaching = 0;
-    for (uint32_t r : Own) {
-      const TView P = ViewOf(r, f);
-      const bool PProper = P.Kind == TQuiltMirror::mkList && !P.Whole && P.Count > 0;
-      for (size_t j : Other) {
-        const TView Q = OtherView(j, f);
-        const bool QProper = Q.Kind == TQuiltMirror::mkList && !Q.Whole && Q.Count > 0;
-        if (!PProper || !QProper)
-          ++Reaching;
-        else
-          Reaching += !(Q.Spans[Q.Count - 1].Hi < P.Spans[0].Lo) &&
-                      !(P.Spans[P.Count - 1].Hi < Q.Spans[0].Lo);
-      }
-    }
-    if (Reaching < Best) {
-      Best = Reaching;
-      FAxis = f;
-    }
+  for (size_t j = 0; j < FB.PatchCount() && Other.size() < kSample * FFieldCount; j += OtherStep) {
+    OtherHull(j);
+    Other.insert(Other.end(), FHull.begin(), FHull.end());
   }
-}
-
-uint64_t TQuiltSubtraction::RestKey(uint32_t Record, size_t Skip) const {
-  uint64_t Hash = 1469598103934665603ull;
-  for (size_t f = 0; f < FFieldCount; ++f) {
-    if (f == Skip) continue;
-    const TView V = ViewOf(Record, f);
-    if (V.Kind == TQuiltMirror::mkAbsent || V.Universal()) {
-      Mix(Hash, 1);
-      continue;
-    }
-    Mix(Hash, 2 + V.Count);
-    for (uint32_t k = 0; k < V.Count; ++k) {
-      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Lo.Number));
-      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Lo.Side));
-      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Hi.Number));
-      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Hi.Side));
-    }
-  }
-  return Hash;
+  FAxis = TQuiltIndex::ChooseAxis(FFieldCount, Own, Other);
 }
 
 void TQuiltSubtraction::Index(uint32_t Record) {
   if (!FRecords[Record].Alive) return;
-  HullOf(Record);
-  FIndex.Add(Record, FHull.data());
-  size_t Empty = 0, EmptyField = 0;
-  for (size_t f = 0; f < FFieldCount; ++f) {
-    const TRange& R = FRanges[FRecords[Record].Ranges + f];
-    if (R.Kind == TQuiltMirror::mkAbsent) FAbsent[f].push_back(Record);
-    if (R.Kind == TQuiltMirror::mkList && R.Count == 0) ++Empty, EmptyField = f;
-  }
-  // A field that accepts nothing never compares as equal: such a record merges only across
-  // that field.
+  FIndex.Add(Record, FRanges.data() + FRecords[Record].Ranges, FSpans.data());
   for (size_t f = 0; f < FFieldCount; ++f)
-    if (Empty == 0 || (Empty == 1 && EmptyField == f))
-      AddExact(ExactKey(RestKey(Record, f), f), Record);
-}
-
-TQuiltSpan TQuiltSubtraction::Hull(const TView& V) {
-  if (V.Universal() || V.Kind == TQuiltMirror::mkAbsent) return QuiltSpans::Whole();
-  if (V.Count == 0) return TQuiltIndex::None();
-  return {V.Spans[0].Lo, V.Spans[V.Count - 1].Hi};
+    if (FRanges[FRecords[Record].Ranges + f].Kind == TQuiltMirror::mkAbsent)
+      FAbsent[f].push_back(Record);
 }
 
 void TQuiltSubtraction::HullOf(uint32_t Record) {
-  for (size_t f = 0; f < FFieldCount; ++f) FHull[f] = Hull(ViewOf(Record, f));
+  TQuiltIndex::HullOf(FRanges.data() + FRecords[Record].Ranges, FSpans.data(), FFieldCount,
+                      FHull.data());
 }
 
 void TQuiltSubtraction::OtherHull(size_t Patch) {
-  for (size_t f = 0; f < FFieldCount; ++f) FHull[f] = Hull(OtherView(Patch, f));
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    const int Own = FOtherField[f];
+    FHull[f] =
+        Own < 0 ? QuiltSpans::Whole() : TQuiltIndex::HullOf(FB.RangesOf(Patch)[Own], FB.Spans());
+  }
 }
 
 void TQuiltSubtraction::Mark(uint32_t Record, std::vector<uint32_t>& Out) {
@@ -495,46 +425,6 @@ void TQuiltSubtraction::Reaching(std::vector<uint32_t>& Out, bool FreeOnly) {
 void TQuiltSubtraction::LastFirst(std::vector<uint32_t>& Records) const {
   std::sort(Records.begin(), Records.end(),
             [&](uint32_t a, uint32_t b) { return FRecords[a].Seq > FRecords[b].Seq; });
-}
-
-void TQuiltSubtraction::AddExact(uint64_t Key, uint32_t Record) {
-  if ((FExactUsed + 1) * 2 > FExactHeads.size()) {
-    // Twice the slots, each chain moved whole.
-    std::vector<uint64_t> Keys;
-    std::vector<uint32_t> Heads;
-    Keys.swap(FExactKeys);
-    Heads.swap(FExactHeads);
-    const size_t Size = std::max<size_t>(64, Heads.size() * 2);
-    FExactKeys.assign(Size, 0);
-    FExactHeads.assign(Size, kEnd);
-    for (size_t s = 0; s < Heads.size(); ++s) {
-      if (Heads[s] == kEnd) continue;
-      size_t Slot = SlotOf(Keys[s], Size - 1);
-      while (FExactHeads[Slot] != kEnd) Slot = (Slot + 1) & (Size - 1);
-      FExactKeys[Slot] = Keys[s];
-      FExactHeads[Slot] = Heads[s];
-    }
-  }
-  const size_t Mask = FExactHeads.size() - 1;
-  size_t Slot = SlotOf(Key, Mask);
-  while (FExactHeads[Slot] != kEnd && FExactKeys[Slot] != Key) Slot = (Slot + 1) & Mask;
-  if (FExactHeads[Slot] == kEnd) {
-    FExactKeys[Slot] = Key;
-    ++FExactUsed;
-  }
-  FExactLinks.push_back({Record, FExactHeads[Slot]});
-  FExactHeads[Slot] = static_cast<uint32_t>(FExactLinks.size() - 1);
-}
-
-void TQuiltSubtraction::ExactMatches(uint64_t Key, std::vector<uint32_t>& Out) {
-  if (FExactHeads.empty()) return;
-  const size_t Mask = FExactHeads.size() - 1;
-  size_t Slot = SlotOf(Key, Mask);
-  while (FExactHeads[Slot] != kEnd && FExactKeys[Slot] != Key) Slot = (Slot + 1) & Mask;
-  for (uint32_t l = FExactHeads[Slot]; l != kEnd; l = FExactLinks[l].Next) {
-    const uint32_t r = FExactLinks[l].Record;
-    if (FRecords[r].Alive) Mark(r, Out);
-  }
 }
 
 // ---- The result --------------------------------------------------------------------------------

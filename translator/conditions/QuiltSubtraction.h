@@ -9,7 +9,7 @@
 // The walks of the steps visit only the records that can take part: those whose bounds on one
 // field (the axis, where the two quilts' patches lie most apart) reach the patch at hand, and
 // those free on the axis, as the index of bounds lists them (TQuiltIndex), and for merging those
-// equal to the patch on every other field.
+// equal to the patch on every field but one.
 #pragma once
 
 #include <cstdint>
@@ -100,10 +100,6 @@ class TQuiltSubtraction {
   // ---- The index.
   void ChooseAxis();
   void Index(uint32_t Record);
-  // The key of the record's fields other than Skip, for merging across that field.
-  uint64_t RestKey(uint32_t Record, size_t Skip) const;
-  // The hull of one field's range (see TQuiltIndex).
-  static TQuiltSpan Hull(const TView& V);
   // The hull of a record, or of a patch of the other quilt, into FHull.
   void HullOf(uint32_t Record);
   void OtherHull(size_t Patch);
@@ -113,8 +109,6 @@ class TQuiltSubtraction {
   void Mark(uint32_t Record, std::vector<uint32_t>& Out);
   // Sorts records from the last in the quilt's order to the first.
   void LastFirst(std::vector<uint32_t>& Records) const;
-  void ExactMatches(uint64_t Key, std::vector<uint32_t>& Out);
-  void AddExact(uint64_t Key, uint32_t Record);
 
   // ---- Data.
   const TQuiltMirror& FB;
@@ -136,18 +130,9 @@ class TQuiltSubtraction {
   // The axis and the index of the records' bounds on it.
   size_t FAxis = 0;
   TQuiltIndex FIndex;
-  std::vector<TQuiltSpan> FHull;  // the hull of the query at hand
-  std::vector<uint32_t> FFound;   // scratch of the queries
-  static constexpr uint32_t kEnd = UINT32_MAX;
-  struct TLink {
-    uint32_t Record, Next;
-  };
+  std::vector<TQuiltSpan> FHull;               // the hull of the query at hand
+  std::vector<uint32_t> FFound;                // scratch of the queries
   std::vector<std::vector<uint32_t>> FAbsent;  // per field, records lacking it
-  // Records by the key of their fields other than one, for each field.
-  std::vector<uint64_t> FExactKeys;
-  std::vector<uint32_t> FExactHeads;
-  size_t FExactUsed = 0;
-  std::vector<TLink> FExactLinks;
   std::vector<uint32_t> FMarks;
   uint32_t FQuery = 0;
 };
