@@ -255,12 +255,17 @@ void TQuilt::ClearPatches() {
   FPatches.Clear();
 }
 
-void TQuilt::ListMergeFields(TQuiltPatch& N, std::vector<TDataField*>& Fields,
+void TQuilt::ListMergeFields(TQuiltPatch& N, bool Mirrored, std::vector<TDataField*>& Fields,
                              std::vector<TQuiltField*>& NFields) {
-  // No set object: this runs for every add. While bounds records are kept, their fields serve:
-  // they hold all of the quilt's, and the others, held by neither patch, compare as equal.
-  if (FHulls) {
-    Fields = FHulls->Fields();
+  // No set object: this runs for every add, and the set is made anew after every change of the
+  // patch list. While bounds records are kept, or the mirror is built, their fields serve: they
+  // hold all of the quilt's, and the others, held by no patch, compare as equal or as wider in
+  // N wherever they stand (the comparison's outcome does not hang on the order of the fields).
+  const std::vector<TDataField*>* Known = FHulls     ? &FHulls->Fields()
+                                          : Mirrored ? &FMirror.Fields()
+                                                     : nullptr;
+  if (Known) {
+    Fields = *Known;
     for (TDataField* F : Fields) NFields.push_back(N.FindQuiltField(F, false));
   } else {
     for (TDataFieldSetIterator It(GetFieldSet()); !It.Eof(); It.Next()) {
@@ -310,7 +315,7 @@ bool TQuilt::MergeListed(TQuiltPatch& N, const std::vector<int>* Places) {
   }
   std::vector<TDataField*> Fields;
   std::vector<TQuiltField*> NFields;
-  ListMergeFields(N, Fields, NFields);
+  ListMergeFields(N, Places != nullptr, Fields, NFields);
   // N's bounds, when the records can speak for it: they pass over the patches N surely cannot
   // merge with, and the index lists the others.
   TPatchHulls::TOutline Outline;

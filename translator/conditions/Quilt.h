@@ -153,8 +153,8 @@ class TQuilt : public TCustomQuilt {
 
   // ---- The steps of MergePatch.
   // The fields a comparison with N walks (the quilt's, then N's other ones), with N's quilt
-  // field of each (nil where N holds none).
-  void ListMergeFields(TQuiltPatch& N, std::vector<TDataField*>& Fields,
+  // field of each (nil where N holds none); Mirrored: the mirror is built.
+  void ListMergeFields(TQuiltPatch& N, bool Mirrored, std::vector<TDataField*>& Fields,
                        std::vector<TQuiltField*>& NFields);
   // How an existing patch P stands to a new one N over those fields (Differing: a place in
   // Fields).
