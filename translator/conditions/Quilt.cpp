@@ -131,13 +131,10 @@ bool TQuilt::IndexedPlaces(TQuiltPatch& Patch, bool Merge, std::vector<int>& Pla
     if (R.Kind == TQuiltMirror::mkList && R.Count == 0) return false;
   const TQuiltIndex& Index = FMirror.Index();
   std::vector<uint32_t> Records;
-  if (Merge) {
+  if (Merge)
     Index.Mergeable(Ranges.data(), Spans.data(), Records);
-  } else {
-    std::vector<TQuiltSpan> Hull(Ranges.size());
-    TQuiltIndex::HullOf(Ranges.data(), Spans.data(), Ranges.size(), Hull.data());
-    Index.Meeting(Hull.data(), Records);
-  }
+  else
+    Index.Holding(Ranges.data(), Spans.data(), Records);
   Places.clear();
   Places.reserve(Records.size());
   for (uint32_t r : Records) Places.push_back(FMirror.Place(r));

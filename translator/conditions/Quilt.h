@@ -142,7 +142,7 @@ class TQuilt : public TCustomQuilt {
   void AddOneFieldPatch(std::unique_ptr<TQuiltPatch> Patch, TQuiltField* NF,
                         const std::vector<int>* Places);
 
-  // The places of the patches that can meet Patch (Merge: that can cover it, be covered by it
+  // The places of the patches that can cover Patch (Merge: that can cover it, be covered by it
   // or merge with it), from the last to the first, as the index of the mirror lists them; false
   // when it cannot (the walks then visit every patch). See TQuiltIndex.
   bool IndexedPlaces(TQuiltPatch& Patch, bool Merge, std::vector<int>& Places);

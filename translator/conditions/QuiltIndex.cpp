@@ -33,34 +33,29 @@ TQuiltSpan TQuiltIndex::HullOf(const TRange& Range, const TQuiltSpan* Spans) {
   return {Spans[Range.First].Lo, Spans[Range.First + Range.Count - 1].Hi};
 }
 
-void TQuiltIndex::HullOf(const TRange* Ranges, const TQuiltSpan* Spans, size_t FieldCount,
-                         TQuiltSpan* Hull) {
-  for (size_t f = 0; f < FieldCount; ++f) Hull[f] = HullOf(Ranges[f], Spans);
-}
-
-size_t TQuiltIndex::ChooseAxis(size_t FieldCount, const std::vector<TQuiltSpan>& Own,
-                               const std::vector<TQuiltSpan>& Other) {
-  size_t Axis = 0, Best = SIZE_MAX;
-  if (FieldCount < 2) return Axis;
-  for (size_t f = 0; f < FieldCount; ++f) {
-    size_t Meeting = 0;
-    for (size_t a = f; a < Own.size(); a += FieldCount)
-      for (size_t b = f; b < Other.size(); b += FieldCount)
-        Meeting += !(Own[a].Hi < Other[b].Lo) && !(Other[b].Hi < Own[a].Lo);
-    if (Meeting < Best) {
-      Best = Meeting;
-      Axis = f;
+uint8_t TQuiltIndex::BoxesOf(const TRange* Ranges, const TQuiltSpan* Spans,
+                             std::vector<TQuiltSpan>& Boxes) const {
+  // Split on the field of the most intervals, when one holds several.
+  uint8_t Split = kWhole;
+  uint32_t Most = 1;
+  for (size_t f = 0; f < FFieldCount; ++f)
+    if (Ranges[f].Kind == TQuiltMirror::mkList && !Ranges[f].Whole && Ranges[f].Count > Most) {
+      Most = Ranges[f].Count;
+      Split = static_cast<uint8_t>(f);
     }
+  for (uint32_t k = 0; k < Most; ++k) {
+    const size_t Box = Boxes.size();
+    for (size_t f = 0; f < FFieldCount; ++f) Boxes.push_back(HullOf(Ranges[f], Spans));
+    if (Split != kWhole) Boxes[Box + Split] = Spans[Ranges[Split].First + k];
   }
-  return Axis;
+  return Split;
 }
 
 // ---- Records -----------------------------------------------------------------------------------
 
-void TQuiltIndex::Reset(size_t FieldCount, size_t Axis) {
+void TQuiltIndex::Reset(size_t FieldCount) {
   *this = TQuiltIndex();
   FFieldCount = FieldCount;
-  FAxis = Axis;
 }
 
 void TQuiltIndex::Add(uint32_t Record, const TRange* Ranges, const TQuiltSpan* Spans) {
@@ -77,31 +72,14 @@ void TQuiltIndex::Add(uint32_t Record, const TRange* Ranges, const TQuiltSpan* S
     FEmpty.push_back(Record);
     return;
   }
-  if (FFieldCount == 0) {  // patches of no field: each accepts everything
-    FFree.push_back(Record);
-    return;
-  }
-  if (FHulls.size() < (Record + size_t{1}) * FFieldCount)
-    FHulls.resize(std::max((Record + size_t{1}) * FFieldCount, FHulls.size() * 2));
-  TQuiltSpan* Hull = FHulls.data() + Record * FFieldCount;
-  HullOf(Ranges, Spans, FFieldCount, Hull);
   uint64_t Keys[kMostFields];
   for (size_t f = 0; f < FFieldCount; ++f) Keys[f] = FieldKey(Ranges[f], Spans);
   for (size_t f = 0; f < FFieldCount; ++f) AddKey(RestKey(Keys, FFieldCount, f), Record);
-  const TQuiltSpan& Axis = Hull[FAxis];
-  if (Axis.Lo.Side == TQuiltPlace::psMinus && Axis.Hi.Side == TQuiltPlace::psPlus) {
-    FFree.push_back(Record);
-    return;
-  }
-  FRecent.push_back({Axis.Lo, Axis.Hi, Record});
-  if (FRecent.size() >= kRecent) Carry();
-}
-
-bool TQuiltIndex::MeetsRest(uint32_t Record, const TQuiltSpan* Hull) const {
-  const TQuiltSpan* Own = FHulls.data() + Record * FFieldCount;
-  for (size_t f = 0; f < FFieldCount; ++f)
-    if (f != FAxis && (Own[f].Hi < Hull[f].Lo || Hull[f].Hi < Own[f].Lo)) return false;
-  return true;
+  const size_t First = FRecent.Boxes.size();
+  const uint8_t Split = BoxesOf(Ranges, Spans, FRecent.Boxes);
+  const size_t Count = FFieldCount == 0 ? 1 : (FRecent.Boxes.size() - First) / FFieldCount;
+  for (size_t k = 0; k < Count; ++k) FRecent.Entries.push_back({Record, Split});
+  if (FRecent.Entries.size() >= kRecent) Carry();
 }
 
 void TQuiltIndex::Remove(uint32_t Record) {
@@ -114,45 +92,31 @@ void TQuiltIndex::Remove(uint32_t Record) {
 }
 
 void TQuiltIndex::Carry() {
-  auto ByLo = [](const TEntry& A, const TEntry& B) { return A.Lo < B.Lo; };
-  std::vector<TEntry> Carried;
-  Carried.swap(FRecent);
-  std::sort(Carried.begin(), Carried.end(), ByLo);
-  for (size_t k = 0;; ++k) {
-    if (k == FRuns.size()) FRuns.emplace_back();
-    TRun& Run = FRuns[k];
-    if (Run.Entries.empty()) {
-      Run.Entries.swap(Carried);
-      Run.Build();
-      return;
-    }
-    // Two runs of one size make one of the next size, without their dead entries.
-    std::vector<TEntry> Merged;
-    Merged.reserve(Run.Entries.size() + Carried.size());
-    std::merge(Run.Entries.begin(), Run.Entries.end(), Carried.begin(), Carried.end(),
-               std::back_inserter(Merged), ByLo);
-    const size_t Before = Merged.size();
-    Merged.erase(std::remove_if(Merged.begin(), Merged.end(),
-                                [&](const TEntry& E) { return !Alive(E.Record); }),
-                 Merged.end());
-    FDead -= std::min(FDead, Before - Merged.size());
-    Run.Entries.clear();
-    Run.Levels.clear();
-    Carried.swap(Merged);
+  // The recent entries and those of the runs below the first empty one make that run.
+  TBoxes Carried;
+  Carried.Entries.swap(FRecent.Entries);
+  Carried.Boxes.swap(FRecent.Boxes);
+  size_t k = 0;
+  for (; k < FRuns.size() && !FRuns[k].Entries.empty(); ++k) {
+    Carried.Entries.insert(Carried.Entries.end(), FRuns[k].Entries.begin(), FRuns[k].Entries.end());
+    Carried.Boxes.insert(Carried.Boxes.end(), FRuns[k].Boxes.begin(), FRuns[k].Boxes.end());
+    FRuns[k] = TRun();
   }
+  if (k == FRuns.size()) FRuns.emplace_back();
+  // The dead stay counted until all are dropped at once: their keys are dropped only then.
+  Build(FRuns[k], Carried);
 }
 
 void TQuiltIndex::Compact() {
-  std::vector<TEntry> All;
-  All.reserve(FLive);
-  for (const TEntry& E : FRecent)
-    if (Alive(E.Record)) All.push_back(E);
-  for (const TRun& Run : FRuns)
-    for (const TEntry& E : Run.Entries)
-      if (Alive(E.Record)) All.push_back(E);
-  for (std::vector<uint32_t>* List : {&FFree, &FEmpty})
-    List->erase(std::remove_if(List->begin(), List->end(), [&](uint32_t r) { return !Alive(r); }),
-                List->end());
+  TBoxes All;
+  All.Entries.swap(FRecent.Entries);
+  All.Boxes.swap(FRecent.Boxes);
+  for (const TRun& Run : FRuns) {
+    All.Entries.insert(All.Entries.end(), Run.Entries.begin(), Run.Entries.end());
+    All.Boxes.insert(All.Boxes.end(), Run.Boxes.begin(), Run.Boxes.end());
+  }
+  FEmpty.erase(std::remove_if(FEmpty.begin(), FEmpty.end(), [&](uint32_t r) { return !Alive(r); }),
+               FEmpty.end());
   // The keys of the live records, in a table made anew.
   std::vector<std::pair<uint64_t, uint32_t>> Keys;
   for (size_t Slot = 0; Slot < FHeads.size(); ++Slot)
@@ -163,84 +127,162 @@ void TQuiltIndex::Compact() {
   FLinks.clear();
   FKeysUsed = 0;
   for (auto It = Keys.rbegin(); It != Keys.rend(); ++It) AddKey(It->first, It->second);
-  FRecent.clear();
   FRuns.clear();
   FDead = 0;
-  std::sort(All.begin(), All.end(), [](const TEntry& A, const TEntry& B) { return A.Lo < B.Lo; });
+  TRun Run;
+  Build(Run, All);
   // One run at the place its size would have in the doubling.
   size_t k = 0;
-  while ((kRecent << k) < All.size()) ++k;
+  while ((kRecent << k) < Run.Entries.size()) ++k;
   FRuns.resize(k + 1);
-  FRuns[k].Entries.swap(All);
-  FRuns[k].Build();
+  FRuns[k] = std::move(Run);
 }
 
-void TQuiltIndex::TRun::Build() {
-  const size_t n = Entries.size();
-  Levels.assign(1, {});
-  Levels[0].reserve(n);
-  for (const TEntry& E : Entries) Levels[0].push_back({E.Hi, E.Record});
-  auto Later = [](const TEnd& A, const TEnd& B) { return B.Hi < A.Hi; };
-  for (size_t Width = 1; Width < n; Width *= 2) {
-    const std::vector<TEnd>& Below = Levels.back();
-    std::vector<TEnd> Level;
-    Level.reserve(n);
-    for (size_t First = 0; First < n; First += 2 * Width) {
-      const size_t Middle = std::min(First + Width, n), Last = std::min(First + 2 * Width, n);
-      std::merge(Below.begin() + static_cast<std::ptrdiff_t>(First),
-                 Below.begin() + static_cast<std::ptrdiff_t>(Middle),
-                 Below.begin() + static_cast<std::ptrdiff_t>(Middle),
-                 Below.begin() + static_cast<std::ptrdiff_t>(Last), std::back_inserter(Level),
-                 Later);
-    }
-    Levels.push_back(std::move(Level));
+// ---- Runs --------------------------------------------------------------------------------------
+
+namespace {
+// The most entries of a leaf.
+constexpr uint32_t kLeaf = 8;
+
+// The middle of a box's side, for ordering the entries of a part (the halves of an infinite
+// end).
+int64_t Middle(const TQuiltSpan& S) { return S.Lo.Number / 2 + S.Hi.Number / 2; }
+}  // namespace
+
+void TQuiltIndex::Build(TRun& Run, TBoxes& Source) const {
+  // The live entries, ordered by the splitting, then copied in that order.
+  std::vector<uint32_t> Order;
+  Order.reserve(Source.Entries.size());
+  for (uint32_t e = 0; e < Source.Entries.size(); ++e)
+    if (FState[Source.Entries[e].Record] == kAlive) Order.push_back(e);
+  Run = TRun();
+  if (Order.empty()) return;
+  const size_t n = Order.size();
+  Run.Parts.reserve(2 * n / kLeaf + 2);
+  Run.PartBoxes.reserve((2 * n / kLeaf + 2) * FFieldCount);
+  Split(Run, 0, static_cast<uint32_t>(n), Order, Source);
+  Run.Entries.reserve(n);
+  Run.Boxes.reserve(n * FFieldCount);
+  for (uint32_t e : Order) {
+    Run.Entries.push_back(Source.Entries[e]);
+    const auto Box = Source.Boxes.begin() + static_cast<std::ptrdiff_t>(e * FFieldCount);
+    Run.Boxes.insert(Run.Boxes.end(), Box, Box + static_cast<std::ptrdiff_t>(FFieldCount));
   }
 }
 
-void TQuiltIndex::TRun::Meeting(TQuiltPlace Lo, TQuiltPlace Hi, const TQuiltIndex& Index,
-                                const TQuiltSpan* Hull, std::vector<uint32_t>& Out) const {
-  // The entries that start at or before Hi, as aligned blocks from the first on, and of each
-  // block the ones that end at or after Lo.
-  const size_t End = static_cast<size_t>(
-      std::upper_bound(Entries.begin(), Entries.end(), Hi,
-                       [](TQuiltPlace P, const TEntry& E) { return P < E.Lo; }) -
-      Entries.begin());
-  size_t First = 0;
-  for (size_t j = Levels.size(); j-- > 0;) {
-    const size_t Width = size_t{1} << j;
-    if (First + Width > End) continue;
-    const std::vector<TEnd>& Level = Levels[j];
-    const size_t Last = std::min(First + Width, Entries.size());
-    for (size_t k = First; k < Last && !(Level[k].Hi < Lo); ++k) {
-      const uint32_t r = Level[k].Record;
-      if (Index.Alive(r) && Index.MeetsRest(r, Hull)) Out.push_back(r);
+void TQuiltIndex::Split(TRun& Run, uint32_t First, uint32_t Count, std::vector<uint32_t>& Order,
+                        const TBoxes& Source) const {
+  const size_t Part = Run.Parts.size();
+  Run.Parts.push_back({First, Count <= kLeaf ? Count : 0, 0, 0});
+  auto BoxOf = [&](uint32_t e) { return Source.Boxes.data() + e * FFieldCount; };
+  // The box of the part's entries, and the field where their middles lie most spread.
+  const size_t Box = Run.PartBoxes.size();
+  Run.PartBoxes.resize(Box + FFieldCount, None());
+  uint32_t Splits = 0;
+  for (uint32_t k = First; k < First + Count; ++k)
+    if (Source.Entries[Order[k]].Split != kWhole) Splits |= 1u << Source.Entries[Order[k]].Split;
+  Run.Parts[Part].Splits = Splits;
+  size_t Widest = 0;
+  double Spread = -1;
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    TQuiltSpan& B = Run.PartBoxes[Box + f];
+    int64_t Low = INT64_MAX, High = INT64_MIN;
+    for (uint32_t k = First; k < First + Count; ++k) {
+      const TQuiltSpan& H = BoxOf(Order[k])[f];
+      if (H.Lo < B.Lo) B.Lo = H.Lo;
+      if (B.Hi < H.Hi) B.Hi = H.Hi;
+      const int64_t m = Middle(H);
+      Low = std::min(Low, m);
+      High = std::max(High, m);
     }
-    First += Width;
+    const double s = static_cast<double>(High) - static_cast<double>(Low);
+    if (s > Spread) {
+      Spread = s;
+      Widest = f;
+    }
+  }
+  if (Count > kLeaf) {
+    const uint32_t Half = Count / 2;
+    auto Begin = Order.begin() + First;
+    std::nth_element(Begin, Begin + Half, Begin + Count, [&](uint32_t a, uint32_t b) {
+      return Middle(BoxOf(a)[Widest]) < Middle(BoxOf(b)[Widest]);
+    });
+    Split(Run, First, Half, Order, Source);
+    Split(Run, First + Half, Count - Half, Order, Source);
+  }
+  Run.Parts[Part].Next = static_cast<uint32_t>(Run.Parts.size());
+}
+
+bool TQuiltIndex::Passes(const TQuiltSpan* Box, uint32_t Splits, const TQuiltSpan* Hull,
+                         bool Hold) const {
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    const TQuiltSpan &B = Box[f], &H = Hull[f];
+    if (B.Hi < H.Lo || H.Hi < B.Lo) return false;
+    if (Hold && !(Splits >> f & 1u) && (H.Lo < B.Lo || B.Hi < H.Hi)) return false;
+  }
+  return true;
+}
+
+void TQuiltIndex::Search(const TRun& Run, const TQuiltSpan* Hull, bool Hold,
+                         std::vector<uint32_t>& Out) const {
+  // A part's box holds its entries' boxes: one that cannot pass has no answer below.
+  uint32_t p = 0;
+  while (p < Run.Parts.size()) {
+    const TPart& Part = Run.Parts[p];
+    if (!Passes(Run.PartBoxes.data() + p * FFieldCount, Part.Splits, Hull, Hold)) {
+      p = Part.Next;
+      continue;
+    }
+    for (uint32_t k = Part.First; k < Part.First + Part.Count; ++k) {
+      const TEntry& E = Run.Entries[k];
+      const uint32_t Splits = E.Split == kWhole ? 0 : 1u << E.Split;
+      if (FState[E.Record] == kAlive &&
+          Passes(Run.Boxes.data() + k * FFieldCount, Splits, Hull, Hold))
+        Out.push_back(E.Record);
+    }
+    ++p;  // an inner part's first half, or the part after a leaf
   }
 }
 
-void TQuiltIndex::Meeting(const TQuiltSpan* Hull, std::vector<uint32_t>& Out, bool FreeOnly) const {
-  for (uint32_t r : FFree)
-    if (Alive(r) && MeetsRest(r, Hull)) Out.push_back(r);
-  if (FreeOnly || FFieldCount == 0) return;
-  const TQuiltPlace Lo = Hull[FAxis].Lo, Hi = Hull[FAxis].Hi;
-  if (Hi < Lo) return;
-  for (const TEntry& E : FRecent)
-    if (Alive(E.Record) && !(E.Hi < Lo) && !(Hi < E.Lo) && MeetsRest(E.Record, Hull))
+void TQuiltIndex::Search(const TQuiltSpan* Hull, bool Hold, std::vector<uint32_t>& Out) const {
+  for (uint32_t k = 0; k < FRecent.Entries.size(); ++k) {
+    const TEntry& E = FRecent.Entries[k];
+    const uint32_t Splits = E.Split == kWhole ? 0 : 1u << E.Split;
+    if (FState[E.Record] == kAlive &&
+        Passes(FRecent.Boxes.data() + k * FFieldCount, Splits, Hull, Hold))
       Out.push_back(E.Record);
-  for (const TRun& Run : FRuns)
-    if (!Run.Entries.empty()) Run.Meeting(Lo, Hi, *this, Hull, Out);
+  }
+  for (const TRun& Run : FRuns) Search(Run, Hull, Hold, Out);
+}
+
+void TQuiltIndex::SearchBoxes(const TRange* Ranges, const TQuiltSpan* Spans, bool Hold,
+                              std::vector<uint32_t>& Out) const {
+  // A record that shares a value with the patch on every field shares a point with it, which
+  // lies in one of its boxes and one of the patch's. One that holds it holds its first box: a
+  // record split on that box's field holds its interval in one of its own.
+  std::vector<TQuiltSpan> Boxes;
+  BoxesOf(Ranges, Spans, Boxes);
+  const size_t Count = FFieldCount == 0 ? 1 : Boxes.size() / FFieldCount;
+  for (size_t k = 0; k < (Hold ? 1 : Count); ++k) Search(Boxes.data() + k * FFieldCount, Hold, Out);
+}
+
+void TQuiltIndex::Meeting(const TRange* Ranges, const TQuiltSpan* Spans,
+                          std::vector<uint32_t>& Out) const {
+  SearchBoxes(Ranges, Spans, false, Out);
+}
+
+void TQuiltIndex::Holding(const TRange* Ranges, const TQuiltSpan* Spans,
+                          std::vector<uint32_t>& Out) const {
+  SearchBoxes(Ranges, Spans, true, Out);
 }
 
 void TQuiltIndex::Mergeable(const TRange* Ranges, const TQuiltSpan* Spans,
                             std::vector<uint32_t>& Out) const {
   // A record that covers the patch or that it covers, or that differs from it in one field
-  // where the two overlap, meets its hull; one that differs in one field where they lie apart
-  // equals it on every other field. A record that accepts nothing on a field is compared too:
-  // the patch may cover it there.
-  TQuiltSpan Hull[kMostFields];
-  HullOf(Ranges, Spans, FFieldCount, Hull);
-  Meeting(Hull, Out);
+  // where the two overlap, meets it; one that differs in one field where they lie apart equals
+  // it on every other field. A record that accepts nothing on a field is compared too: the
+  // patch may cover it there.
+  Meeting(Ranges, Spans, Out);
   uint64_t Keys[kMostFields];
   for (size_t f = 0; f < FFieldCount; ++f) Keys[f] = FieldKey(Ranges[f], Spans);
   for (size_t f = 0; f < FFieldCount; ++f) Keyed(RestKey(Keys, FFieldCount, f), Out);

@@ -8,15 +8,16 @@
 // the covering and merging of patches added to it; the subtraction of quilts of numbers keeps
 // one over its records.
 //
-// Records are ordered on one field, the axis, where the patches lie most apart. Records come
-// and go (pieces are added, patches cut or merged away): their ranges on the axis live in a few
-// sorted runs of doubling size; each run keeps, for every aligned block of 2^j of its entries,
-// the block's ends in descending order, so that the entries that start before a query's end fall
-// into a few blocks, each read only as far as its ends reach the query. Adding costs a share of
-// a merge, a query a search per run plus what it finds, and removing only marks the record (dead
-// entries are dropped when runs merge, and all at once when they outnumber the live ones). The
-// other fields' hulls are then compared. Records equal on every field but one are found by a
-// hash of their values on the others.
+// Records come and go (pieces are added, patches cut or merged away). A record enters as one
+// box, its hull, or, when a field holds several intervals (patches merged across that field), as
+// one box for each of them with the hull on the other fields. The boxes live in a few runs of
+// doubling size, each a hierarchy: the run's boxes split in halves on the field where they lie
+// most spread, again and again down to a few boxes, and every part keeps the box that holds its
+// own. A query reads a run from its top down, only into the parts whose boxes can hold an answer.
+// Adding costs a share of the making of a run, a query a descent per run plus what it finds, and
+// removing only marks the record (dead records are dropped all at once when they outnumber the
+// live ones). Records equal on every field but one are found by a hash of their values on the
+// others.
 #pragma once
 
 #include <cstdint>
@@ -33,59 +34,73 @@ class TQuiltIndex {
   // quilts' fields).
   static constexpr size_t kMostFields = 2 * TQuiltMirror::kMostFields;
 
-  // An empty index of records of FieldCount fields ordered on field Axis.
-  void Reset(size_t FieldCount, size_t Axis);
+  // An empty index of records of FieldCount fields.
+  void Reset(size_t FieldCount);
   // Records are the caller's numbers, from 0 on; Ranges holds FieldCount ranges over Spans.
   void Add(uint32_t Record, const TRange* Ranges, const TQuiltSpan* Spans);
   void Remove(uint32_t Record);
   // Whether every live record accepts nothing on some field (true without records).
   bool AllEmpty() const { return FLiveEmpty == FLive; }
 
-  // ---- Queries: each appends to Out, in no particular order, and may name a record twice.
-  // The live records whose hulls meet Hull on every field; FreeOnly: only those free on the
-  // axis.
-  void Meeting(const TQuiltSpan* Hull, std::vector<uint32_t>& Out, bool FreeOnly = false) const;
-  // The live records that can cover, be covered by or merge with a patch of these ranges (one
-  // that accepts something on every field): those whose hulls meet its hull, those equal to it
-  // on every field but one, and those that accept nothing on some field.
+  // ---- Queries for a patch of FieldCount ranges over Spans (one that accepts something on
+  // every field): each appends to Out, in no particular order, and may name a record twice.
+  // The live records that share a value with it on every field (and some more whose boxes meet
+  // its own).
+  void Meeting(const TRange* Ranges, const TQuiltSpan* Spans, std::vector<uint32_t>& Out) const;
+  // The live records that may hold all of it: their boxes hold one of its boxes.
+  void Holding(const TRange* Ranges, const TQuiltSpan* Spans, std::vector<uint32_t>& Out) const;
+  // The live records that can cover, be covered by or merge with it: those that meet it, those
+  // equal to it on every field but one, and those that accept nothing on some field.
   void Mergeable(const TRange* Ranges, const TQuiltSpan* Spans, std::vector<uint32_t>& Out) const;
 
-  // ---- Hulls.
-  // The hull of nothing.
-  static TQuiltSpan None() { return {TQuiltPlace::Plus(), TQuiltPlace::Minus()}; }
-  // The hull of one range over Spans, and of FieldCount ranges into Hull.
-  static TQuiltSpan HullOf(const TRange& Range, const TQuiltSpan* Spans);
-  static void HullOf(const TRange* Ranges, const TQuiltSpan* Spans, size_t FieldCount,
-                     TQuiltSpan* Hull);
-  // The axis for two samples of hulls (FieldCount per patch): the field on which the fewest
-  // pairs of one of each meet.
-  static size_t ChooseAxis(size_t FieldCount, const std::vector<TQuiltSpan>& Own,
-                           const std::vector<TQuiltSpan>& Other);
-
  private:
+  // One box of a record: its hull, or one interval of field Split (kWhole: none) with the hull on
+  // the other fields.
+  static constexpr uint8_t kWhole = UINT8_MAX;
   struct TEntry {
-    TQuiltPlace Lo, Hi;
     uint32_t Record;
+    uint8_t Split;
   };
-  struct TEnd {
-    TQuiltPlace Hi;
-    uint32_t Record;
-  };
-  // Entries sorted by Lo, and per level j the entries' ends in blocks of 2^j, each block in
-  // descending order of Hi.
-  struct TRun {
+  // Entries with their boxes (FieldCount spans each).
+  struct TBoxes {
     std::vector<TEntry> Entries;
-    std::vector<std::vector<TEnd>> Levels;
-    void Build();
-    void Meeting(TQuiltPlace Lo, TQuiltPlace Hi, const TQuiltIndex& Index, const TQuiltSpan* Hull,
-                 std::vector<uint32_t>& Out) const;
+    std::vector<TQuiltSpan> Boxes;
+  };
+  // A part of a run: a leaf lists Count entries from First, an inner part (Count 0) is followed
+  // by its two halves. Next is the part after its own; Splits, the fields its entries are split
+  // on (as bits).
+  struct TPart {
+    uint32_t First, Count, Next, Splits;
+  };
+  struct TRun : TBoxes {
+    std::vector<TPart> Parts;           // from the top, each before its halves
+    std::vector<TQuiltSpan> PartBoxes;  // FieldCount per part
   };
   // Record states.
   enum : uint8_t { kDead = 0, kAlive = 1, kAliveEmpty = 2 };
-  // Whether the record's hull meets Hull on the fields other than the axis.
-  bool MeetsRest(uint32_t Record, const TQuiltSpan* Hull) const;
+  // The hull of nothing, and of a range over Spans.
+  static TQuiltSpan None() { return {TQuiltPlace::Plus(), TQuiltPlace::Minus()}; }
+  static TQuiltSpan HullOf(const TRange& Range, const TQuiltSpan* Spans);
+  // The boxes of a patch of these ranges appended to Boxes (FieldCount spans each); answers
+  // the field they are split on (kWhole: one box, the hull).
+  uint8_t BoxesOf(const TRange* Ranges, const TQuiltSpan* Spans,
+                  std::vector<TQuiltSpan>& Boxes) const;
   bool Alive(uint32_t Record) const { return Record < FState.size() && FState[Record] != kDead; }
-  // Merges the recent entries into the runs (a carry through runs of doubling size).
+  // A run of the live entries of Source.
+  void Build(TRun& Run, TBoxes& Source) const;
+  void Split(TRun& Run, uint32_t First, uint32_t Count, std::vector<uint32_t>& Order,
+             const TBoxes& Source) const;
+  // Whether an entry's box passes Hull's test. Hold: the box holds Hull on every field but its
+  // Split, where it meets it (a patch of several intervals there holds Hull when they do);
+  // else it meets Hull on every field. A part's box passes when it can hold such an entry.
+  bool Passes(const TQuiltSpan* Box, uint32_t Splits, const TQuiltSpan* Hull, bool Hold) const;
+  void Search(const TRun& Run, const TQuiltSpan* Hull, bool Hold, std::vector<uint32_t>& Out) const;
+  void Search(const TQuiltSpan* Hull, bool Hold, std::vector<uint32_t>& Out) const;
+  // Search for each box of a patch (Hold: its first box only).
+  void SearchBoxes(const TRange* Ranges, const TQuiltSpan* Spans, bool Hold,
+                   std::vector<uint32_t>& Out) const;
+  // Makes a run of the recent entries with those of the smaller runs (a carry through runs of
+  // doubling size).
   void Carry();
   // One run of every live entry, and the keys of the live records only.
   void Compact();
@@ -96,13 +111,11 @@ class TQuiltIndex {
   void AddKey(uint64_t Key, uint32_t Record);
   void Keyed(uint64_t Key, std::vector<uint32_t>& Out) const;
 
-  std::vector<TEntry> FRecent;  // the last few added, searched one by one
-  std::vector<TRun> FRuns;      // run k holds none or about 2^k times the recent ones
-  std::vector<uint32_t> FFree;
-  std::vector<uint32_t> FEmpty;    // records that accept nothing on some field
-  std::vector<uint8_t> FState;     // by record
-  std::vector<TQuiltSpan> FHulls;  // by record, FFieldCount each
-  size_t FFieldCount = 1, FAxis = 0;
+  TBoxes FRecent;                // the last few added, searched one by one
+  std::vector<TRun> FRuns;       // run k holds none or up to 2^k times the recent ones
+  std::vector<uint32_t> FEmpty;  // records that accept nothing on some field
+  std::vector<uint8_t> FState;   // by record
+  size_t FFieldCount = 0;
   size_t FLive = 0, FLiveEmpty = 0, FDead = 0;
   // The keys: an open table of chains of links, each link a record.
   static constexpr uint32_t kEnd = UINT32_MAX;

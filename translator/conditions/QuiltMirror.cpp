@@ -191,11 +191,6 @@ bool TQuiltMirror::ListSpans(const TDataType& Type, const TQuiltValueList& List,
 
 // ---- The mirror ------------------------------------------------------------------------------
 
-namespace {
-// Patches sampled to choose the index's axis.
-constexpr size_t kAxisSample = 32;
-}  // namespace
-
 TQuiltMirror::TQuiltMirror() = default;
 
 TQuiltMirror::~TQuiltMirror() = default;
@@ -235,11 +230,8 @@ bool TQuiltMirror::Ready(const TQuilt& Q) {
 bool TQuiltMirror::ReadyIndexed(const TQuilt& Q) {
   const std::lock_guard<std::mutex> Guard(FLock);
   if (!ReadyLocked(Q)) return false;
-  // Made anew once the patches have doubled (the axis is chosen again) or the record numbers
-  // have run far ahead of them.
-  if (FIndexed &&
-      (FPatches.size() > 2 * FIndexedFor + 64 || FNextRecord > 2 * FPatches.size() + 1024))
-    DropIndex();
+  // Made anew once the record numbers have run far ahead of the patches.
+  if (FIndexed && FNextRecord > 2 * FPatches.size() + 1024) DropIndex();
   if (!FIndexed) BuildIndex();
   return true;
 }
@@ -483,21 +475,14 @@ void TQuiltMirror::Assign(TArrays Arrays) {
 
 void TQuiltMirror::BuildIndex() {
   if (!FIndex) FIndex = std::make_unique<TQuiltIndex>();
-  const size_t Count = FFields.size(), n = FPatches.size();
-  std::vector<TQuiltSpan> Sample, Hull(Count);
-  const size_t Step = std::max<size_t>(1, n / kAxisSample);
-  for (size_t i = 0; i < n && Sample.size() < kAxisSample * Count; i += Step) {
-    TQuiltIndex::HullOf(RangesOf(i), FSpans.data(), Count, Hull.data());
-    Sample.insert(Sample.end(), Hull.begin(), Hull.end());
-  }
-  FIndex->Reset(Count, TQuiltIndex::ChooseAxis(Count, Sample, Sample));
+  const size_t n = FPatches.size();
+  FIndex->Reset(FFields.size());
   FRecords.resize(n);
   for (size_t i = 0; i < n; ++i) {
     FRecords[i] = static_cast<uint32_t>(i);
     IndexPatch(i);
   }
   FNextRecord = static_cast<uint32_t>(n);
-  FIndexedFor = n;
   FIndexed = true;
 }
 

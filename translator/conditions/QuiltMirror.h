@@ -219,13 +219,12 @@ class TQuiltMirror {
   std::vector<TRange> FRanges;
   std::vector<TQuiltSpan> FSpans;
   size_t FDeadRanges = 0, FDeadSpans = 0;
-  // The index while it is made: each patch's record number (ascending with its place), the
-  // next number, and the patches there were when it was made.
+  // The index once it is made: each patch's record number (ascending with its place), and the
+  // next number.
   std::unique_ptr<TQuiltIndex> FIndex;
   bool FIndexed = false;
   std::vector<uint32_t> FRecords;
   uint32_t FNextRecord = 0;
-  size_t FIndexedFor = 0;
 };
 
 }  // namespace translator

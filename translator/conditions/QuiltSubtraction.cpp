@@ -11,8 +11,6 @@ namespace translator {
 namespace {
 // The fields of two mirrors fit the masks of made and changed fields.
 static_assert(2 * TQuiltMirror::kMostFields <= 32);
-// Records sampled from each quilt to choose the axis.
-constexpr size_t kSample = 16;
 }  // namespace
 
 TQuiltSubtraction::TQuiltSubtraction(TQuiltMirror::TArrays A,
@@ -126,9 +124,8 @@ void TQuiltSubtraction::SetList(uint32_t Offset, size_t Field,
 
 bool TQuiltSubtraction::Run(bool& Overlap) {
   if (FFailed) return false;
-  FHull.resize(FFieldCount);
-  ChooseAxis();
-  FIndex.Reset(FFieldCount, FAxis);
+  FOtherRanges.resize(FFieldCount);
+  FIndex.Reset(FFieldCount);
   for (uint32_t r = 0; r < FRecords.size(); ++r) Index(r);
   for (size_t j = 0; j < FB.PatchCount() && FLive > 0; ++j) {
     if (FB.Patch(j).Empty) continue;  // a patch that accepts nothing cuts nothing
@@ -140,11 +137,14 @@ bool TQuiltSubtraction::Run(bool& Overlap) {
 }
 
 void TQuiltSubtraction::CutBy(size_t Patch) {
-  // The records from the last to the first: those whose hulls meet the patch's, and those that
-  // lack one of its fields (the walk makes it in them).
+  // The records from the last to the first: those that meet the patch, and those that lack one
+  // of its fields (the walk makes it in them).
   std::vector<uint32_t> Candidates;
-  OtherHull(Patch);
-  Reaching(Candidates);
+  for (size_t f = 0; f < FFieldCount; ++f)
+    FOtherRanges[f] = FOtherField[f] < 0 ? TRange() : FB.RangesOf(Patch)[FOtherField[f]];
+  FFound.clear();
+  FIndex.Meeting(FOtherRanges.data(), FB.Spans(), FFound);
+  Found(Candidates);
   for (size_t f = 0; f < FFieldCount; ++f) {
     if (OtherView(Patch, f).Kind == TQuiltMirror::mkAbsent) continue;
     std::vector<uint32_t>& Absent = FAbsent[f];
@@ -241,9 +241,9 @@ void TQuiltSubtraction::Add(uint32_t Record) {
 
 bool TQuiltSubtraction::Covered(uint32_t Record) {
   std::vector<uint32_t> Candidates;
-  // Only a patch whose hull holds the record's can hold it: free on the axis where it is.
-  HullOf(Record);
-  Reaching(Candidates, ViewOf(Record, FAxis).Universal());
+  FFound.clear();
+  FIndex.Holding(FRanges.data() + FRecords[Record].Ranges, FSpans.data(), FFound);
+  Found(Candidates);
   for (uint32_t r : Candidates)
     if (FRecords[r].Alive && Covers(r, Record)) return true;
   return false;
@@ -309,10 +309,9 @@ bool TQuiltSubtraction::Merged(uint32_t Record) {
   // The patches that may cover it, be covered by it or merge with it, from the last to the
   // first.
   std::vector<uint32_t> Candidates;
-  ++FQuery;
   FFound.clear();
   FIndex.Mergeable(FRanges.data() + FRecords[Record].Ranges, FSpans.data(), FFound);
-  for (uint32_t r : FFound) Mark(r, Candidates);
+  Found(Candidates);
   LastFirst(Candidates);
   for (uint32_t r : Candidates) {
     if (!FRecords[r].Alive) continue;
@@ -371,22 +370,6 @@ void TQuiltSubtraction::Append(uint32_t Record) {
 
 // ---- The index ---------------------------------------------------------------------------------
 
-void TQuiltSubtraction::ChooseAxis() {
-  // The field on which the fewest of a sample of each quilt's patches reach each other.
-  std::vector<TQuiltSpan> Own, Other;
-  const size_t Step = std::max<size_t>(1, FRecords.size() / kSample);
-  for (size_t r = 0; r < FRecords.size() && Own.size() < kSample * FFieldCount; r += Step) {
-    HullOf(static_cast<uint32_t>(r));
-    Own.insert(Own.end(), FHull.begin(), FHull.end());
-  }
-  const size_t OtherStep = std::max<size_t>(1, FB.PatchCount() / kSample);
-  for (size_t j = 0; j < FB.PatchCount() && Other.size() < kSample * FFieldCount; j += OtherStep) {
-    OtherHull(j);
-    Other.insert(Other.end(), FHull.begin(), FHull.end());
-  }
-  FAxis = TQuiltIndex::ChooseAxis(FFieldCount, Own, Other);
-}
-
 void TQuiltSubtraction::Index(uint32_t Record) {
   if (!FRecords[Record].Alive) return;
   FIndex.Add(Record, FRanges.data() + FRecords[Record].Ranges, FSpans.data());
@@ -395,30 +378,15 @@ void TQuiltSubtraction::Index(uint32_t Record) {
       FAbsent[f].push_back(Record);
 }
 
-void TQuiltSubtraction::HullOf(uint32_t Record) {
-  TQuiltIndex::HullOf(FRanges.data() + FRecords[Record].Ranges, FSpans.data(), FFieldCount,
-                      FHull.data());
-}
-
-void TQuiltSubtraction::OtherHull(size_t Patch) {
-  for (size_t f = 0; f < FFieldCount; ++f) {
-    const int Own = FOtherField[f];
-    FHull[f] =
-        Own < 0 ? QuiltSpans::Whole() : TQuiltIndex::HullOf(FB.RangesOf(Patch)[Own], FB.Spans());
-  }
-}
-
 void TQuiltSubtraction::Mark(uint32_t Record, std::vector<uint32_t>& Out) {
   if (FMarks[Record] == FQuery) return;
   FMarks[Record] = FQuery;
   Out.push_back(Record);
 }
 
-void TQuiltSubtraction::Reaching(std::vector<uint32_t>& Out, bool FreeOnly) {
+void TQuiltSubtraction::Found(std::vector<uint32_t>& Out) {
   ++FQuery;
   Out.clear();
-  FFound.clear();
-  FIndex.Meeting(FHull.data(), FFound, FreeOnly);
   for (uint32_t r : FFound) Mark(r, Out);
 }
 

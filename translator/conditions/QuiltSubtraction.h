@@ -6,10 +6,10 @@
 // takes the result at the end (TQuilt::SubtractByMirror): the patches that stay keep their
 // objects, the pieces and the patches merged are made from the records, the others are freed.
 //
-// The walks of the steps visit only the records that can take part: those whose bounds on one
-// field (the axis, where the two quilts' patches lie most apart) reach the patch at hand, and
-// those free on the axis, as the index of bounds lists them (TQuiltIndex), and for merging those
-// equal to the patch on every field but one.
+// The walks of the steps visit only the records that can take part, as the index of their hulls
+// lists them (TQuiltIndex): for a cut those whose hulls meet the patch at hand (and those that
+// lack one of its fields), for covering those whose hulls hold the piece's, and for merging
+// those that can cover, be covered by or merge with it.
 #pragma once
 
 #include <cstdint>
@@ -98,14 +98,10 @@ class TQuiltSubtraction {
   void Append(uint32_t Record);
 
   // ---- The index.
-  void ChooseAxis();
   void Index(uint32_t Record);
-  // The hull of a record, or of a patch of the other quilt, into FHull.
-  void HullOf(uint32_t Record);
-  void OtherHull(size_t Patch);
-  // The live records whose hulls meet FHull (a new query: Mark adds further records to it
-  // once each); FreeOnly: only those free on the axis.
-  void Reaching(std::vector<uint32_t>& Out, bool FreeOnly = false);
+  // The records a query of the index left in FFound, each once (a new query: Mark adds further
+  // records to it once each).
+  void Found(std::vector<uint32_t>& Out);
   void Mark(uint32_t Record, std::vector<uint32_t>& Out);
   // Sorts records from the last in the quilt's order to the first.
   void LastFirst(std::vector<uint32_t>& Records) const;
@@ -127,10 +123,9 @@ class TQuiltSubtraction {
   // Scratch.
   std::vector<TQuiltSpan> FIn, FOut;
 
-  // The axis and the index of the records' bounds on it.
-  size_t FAxis = 0;
+  // The index of the records' hulls.
   TQuiltIndex FIndex;
-  std::vector<TQuiltSpan> FHull;               // the hull of the query at hand
+  std::vector<TRange> FOtherRanges;            // a patch of the other quilt in the records' fields
   std::vector<uint32_t> FFound;                // scratch of the queries
   std::vector<std::vector<uint32_t>> FAbsent;  // per field, records lacking it
   std::vector<uint32_t> FMarks;
