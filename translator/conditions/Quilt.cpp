@@ -213,7 +213,7 @@ void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF,
         Patches(i)->FindOrCreateQuiltField(F)->UnionWith(NF);
         return;
       }
-      std::unique_ptr<TQuiltPatch> Taken = ExtractPatch(Patches(i));
+      std::unique_ptr<TQuiltPatch> Taken = ExtractAt(i);
       Taken->FindOrCreateQuiltField(F)->UnionWith(NF);
       AddPatch(std::move(Taken));
       return;
@@ -337,7 +337,7 @@ bool TQuilt::MergeListed(TQuiltPatch& N, const std::vector<int>* Places) {
     if (Relation.Code == 0 || Relation.Code == 3) return true;  // P covers N
     if (Relation.Single) {
       // The patches differ in one field only: P takes N's values of it.
-      std::unique_ptr<TQuiltPatch> Taken = ExtractPatch(P);
+      std::unique_ptr<TQuiltPatch> Taken = ExtractAt(i);
       TDataField* Differing = Fields[static_cast<size_t>(Relation.Differing)];
       Taken->FindOrCreateQuiltField(Differing)->UnionWith(N.FindOrCreateQuiltField(Differing));
       AddPatch(std::move(Taken));
@@ -349,10 +349,13 @@ bool TQuilt::MergeListed(TQuiltPatch& N, const std::vector<int>* Places) {
 
 std::unique_ptr<TQuiltPatch> TQuilt::ExtractPatch(TQuiltPatch* Patch) {
   const int Index = FPatches.IndexOf(Patch);
-  if (Index < 0) return nullptr;
+  return Index < 0 ? nullptr : ExtractAt(Index);
+}
+
+std::unique_ptr<TQuiltPatch> TQuilt::ExtractAt(int Index) {
   if (FHulls) FHulls->Erase(Index);
   FMirror.Erase(Index);
-  std::unique_ptr<TQuiltPatch> Result = FPatches.Extract(Patch);
+  std::unique_ptr<TQuiltPatch> Result = FPatches.ExtractAt(Index);
   Release(Result.get());
   return Result;
 }

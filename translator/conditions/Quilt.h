@@ -119,6 +119,8 @@ class TQuilt : public TCustomQuilt {
   static void Release(TQuiltPatch* Patch);
   // Deletes the patch at Index (and its bounds record while a subtraction keeps them).
   void DeletePatch(int Index);
+  // ExtractPatch of the patch at Index.
+  std::unique_ptr<TQuiltPatch> ExtractAt(int Index);
   // Deletes the patches at Indices (from the last to the first) in one pass.
   void DeletePatches(const std::vector<int>& Indices);
   void ClearPatches();
