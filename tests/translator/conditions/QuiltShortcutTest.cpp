@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -492,6 +493,44 @@ TEST_F(QuiltShortcutTest, AddingToALargeQuiltVisitsThePatchesTheWalkWould) {
     EXPECT_EQ(T.Plain->PatchCount(), C.Patches) << C.Name;
     EXPECT_EQ(Layout(*T.Plain), Layout(*T.Short)) << C.Name;
     EXPECT_EQ(T.PlainChanges, T.ShortChanges) << C.Name;
+  }
+}
+
+// Covering a patch is a read: several threads may ask a large quilt at once, also when a patch
+// changed in place since it was last read (the first reader then makes the index of the patches
+// anew, the others must not see that work half done).
+TEST_F(QuiltShortcutTest, ALargeQuiltChangedInPlaceCoversRightOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 4;
+  const auto Interval = [](int Lo, int Hi) {
+    return "[" + std::to_string(Lo) + "," + std::to_string(Hi) + "]";
+  };
+  std::vector<std::unique_ptr<TQuiltPatch>> Asked;
+  for (int k = 0; k < 120; ++k)
+    Asked.push_back(test::MakePatch({{&X, Interval(10 * k + 1, 10 * k + 2)},
+                                     {&Y, Interval(10 * k + 1 + k % 3, 10 * k + 2 + k % 3)}}));
+  for (int Round = 0; Round < 10; ++Round) {
+    TQuilt Q;
+    for (int k = 0; k < 100; ++k)
+      Q.AddPatch(test::MakePatch(
+          {{&X, Interval(10 * k, 10 * k + 3)}, {&Y, Interval(10 * k, 10 * k + 3)}}));
+    (void)Q.CoversPatch(Asked[0].get(), nullptr);  // the index is made
+    TQuiltField* Changed = Q.Patches(10 * Round + 5)->FindQuiltField(&Y, false);
+    Changed->SetNone();
+    Changed->AddBounds(MakeFiniteQuiltBound(DoubleValue(0), true),
+                       MakeFiniteQuiltBound(DoubleValue(2000), true));
+    std::vector<int> Expected;
+    for (auto& P : Asked)
+      Expected.push_back(WithShortcuts(false, [&] { return Q.CoversPatch(P.get(), nullptr); }));
+    std::array<std::vector<int>, kThreads> Got;
+    std::vector<std::thread> Threads;
+    for (int t = 0; t < kThreads; ++t)
+      Threads.emplace_back([&, t] {
+        for (auto& P : Asked)
+          Got[static_cast<size_t>(t)].push_back(Q.CoversPatch(P.get(), nullptr));
+      });
+    for (std::thread& T : Threads) T.join();
+    for (int t = 0; t < kThreads; ++t)
+      EXPECT_EQ(Got[static_cast<size_t>(t)], Expected) << "round " << Round << " thread " << t;
   }
 }
 
