@@ -114,6 +114,17 @@ class QuiltShortcutTest : public ::testing::Test {
     return Result;
   }
 
+  // The random patches' shape: the domain, the most intervals of a field, and the odds above.
+  void Shape(unsigned ADomain, unsigned AMostIntervals, unsigned ASingleOdds, unsigned ALeaveOdds,
+             unsigned ASpecialOdds, unsigned AInfinityOdds) {
+    Domain = ADomain;
+    MostIntervals = AMostIntervals;
+    SingleOdds = ASingleOdds;
+    LeaveOdds = ALeaveOdds;
+    SpecialOdds = ASpecialOdds;
+    InfinityOdds = AInfinityOdds;
+  }
+
   TDataField X{"", DoubleType}, Y{"", DoubleType}, Z{"", DoubleType}, W{"", DoubleType};
   std::array<TDataField*, kFields> Fields{&X, &Y, &Z, &W};
   std::mt19937 Random{20260418};
@@ -247,11 +258,7 @@ TEST_F(QuiltShortcutTest, LargeQuiltsGiveThePlainWalksResults) {
   // Quilts of hundreds of patches on a wide domain, where subtraction, merging and covering
   // search the bounds by their ranks and buckets instead of walking every patch. Most patches
   // restrict every field to one interval, so that few are free or wide on a field.
-  Domain = 400;
-  MostIntervals = 1;
-  SingleOdds = 10;
-  LeaveOdds = 12;
-  SpecialOdds = 150;
+  Shape(400, 1, 10, 12, 150, 12);
   for (int Round = 0; Round < 10; ++Round) {
     auto Source = std::make_unique<TQuilt>();
     for (int k = 0; k < 300; ++k) Source->InternalAddPatch(RandomPatch());
@@ -362,11 +369,7 @@ TEST_F(QuiltShortcutTest, GrowingALargeQuiltGivesThePlainLayout) {
   // Quilts of hundreds of patches built by AddPatch on a wide domain, where covering and merging
   // ask the index of the mirror for the patches a new one can meet. Between the adds, patches
   // change in place (the index is then made anew), are taken out, or are merged into directly.
-  Domain = 300;
-  SingleOdds = 50;
-  LeaveOdds = 15;
-  SpecialOdds = 150;
-  InfinityOdds = 200;
+  Shape(300, 2, 50, 15, 150, 200);
   int Changed = 0, Extracted = 0, MergedDirectly = 0;
   for (int Round = 0; Round < 8; ++Round) {
     TQuilt Source;
