@@ -213,8 +213,8 @@ void TQuiltIndex::Split(TRun& Run, uint32_t First, uint32_t Count, std::vector<u
   Run.Parts[Part].Next = static_cast<uint32_t>(Run.Parts.size());
 }
 
-bool TQuiltIndex::Passes(const TQuiltSpan* Box, uint32_t Splits, const TQuiltSpan* Hull,
-                         bool Hold) const {
+inline bool TQuiltIndex::Passes(const TQuiltSpan* Box, uint32_t Splits, const TQuiltSpan* Hull,
+                                bool Hold) const {
   for (size_t f = 0; f < FFieldCount; ++f) {
     const TQuiltSpan &B = Box[f], &H = Hull[f];
     if (B.Hi < H.Lo || H.Hi < B.Lo) return false;

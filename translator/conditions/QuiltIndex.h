@@ -93,7 +93,8 @@ class TQuiltIndex {
   // Whether an entry's box passes Hull's test. Hold: the box holds Hull on every field but its
   // Split, where it meets it (a patch of several intervals there holds Hull when they do);
   // else it meets Hull on every field. A part's box passes when it can hold such an entry.
-  bool Passes(const TQuiltSpan* Box, uint32_t Splits, const TQuiltSpan* Hull, bool Hold) const;
+  inline bool Passes(const TQuiltSpan* Box, uint32_t Splits, const TQuiltSpan* Hull,
+                     bool Hold) const;
   void Search(const TRun& Run, const TQuiltSpan* Hull, bool Hold, std::vector<uint32_t>& Out) const;
   void Search(const TQuiltSpan* Hull, bool Hold, std::vector<uint32_t>& Out) const;
   // Search for each box of a patch (Hold: its first box only).
