@@ -79,7 +79,7 @@ void TQuiltIndex::Add(uint32_t Record, const TRange* Ranges, const TQuiltSpan* S
   const uint8_t Split = BoxesOf(Ranges, Spans, FRecent.Boxes);
   const size_t Count = FFieldCount == 0 ? 1 : (FRecent.Boxes.size() - First) / FFieldCount;
   for (size_t k = 0; k < Count; ++k) FRecent.Entries.push_back({Record, Split});
-  if (FRecent.Entries.size() >= kRecent) Carry();
+  if (!FHeld && FRecent.Entries.size() >= kRecent) Carry();
 }
 
 void TQuiltIndex::Remove(uint32_t Record) {
@@ -92,19 +92,27 @@ void TQuiltIndex::Remove(uint32_t Record) {
 }
 
 void TQuiltIndex::Carry() {
-  // The recent entries and those of the runs below the first empty one make that run.
+  // The recent entries and those of the runs below make the first run that is empty and large
+  // enough for them all (a held batch may skip several).
   TBoxes Carried;
   Carried.Entries.swap(FRecent.Entries);
   Carried.Boxes.swap(FRecent.Boxes);
   size_t k = 0;
-  for (; k < FRuns.size() && !FRuns[k].Entries.empty(); ++k) {
+  for (; k < FRuns.size() && (!FRuns[k].Entries.empty() || (kRecent << k) < Carried.Entries.size());
+       ++k) {
     Carried.Entries.insert(Carried.Entries.end(), FRuns[k].Entries.begin(), FRuns[k].Entries.end());
     Carried.Boxes.insert(Carried.Boxes.end(), FRuns[k].Boxes.begin(), FRuns[k].Boxes.end());
     FRuns[k] = TRun();
   }
-  if (k == FRuns.size()) FRuns.emplace_back();
+  while ((kRecent << k) < Carried.Entries.size()) ++k;
+  if (k >= FRuns.size()) FRuns.resize(k + 1);
   // The dead stay counted until all are dropped at once: their keys are dropped only then.
   Build(FRuns[k], Carried);
+}
+
+void TQuiltIndex::Hold(bool On) {
+  FHeld = On;
+  if (!On && !FRecent.Entries.empty()) Carry();
 }
 
 void TQuiltIndex::Compact() {
@@ -143,6 +151,8 @@ void TQuiltIndex::Compact() {
 namespace {
 // The most entries of a leaf.
 constexpr uint32_t kLeaf = 8;
+// The entries sampled to choose the field a part is split on.
+constexpr uint32_t kSample = 15;
 
 // The middle of a box's side, for ordering the entries of a part (the halves of an infinite
 // end).
@@ -175,37 +185,41 @@ void TQuiltIndex::Split(TRun& Run, uint32_t First, uint32_t Count, std::vector<u
   const size_t Part = Run.Parts.size();
   Run.Parts.push_back({First, Count <= kLeaf ? Count : 0, 0, 0});
   auto BoxOf = [&](uint32_t e) { return Source.Boxes.data() + e * FFieldCount; };
-  // The box of the part's entries, and the field where their middles lie most spread.
+  // The box of the part's entries, and the field to split them on: the one where the fewest of
+  // them reach across the middle of a sample of them (a count, free of the scale of the numbers,
+  // which for doubles are their bits).
   const size_t Box = Run.PartBoxes.size();
   Run.PartBoxes.resize(Box + FFieldCount, None());
   uint32_t Splits = 0;
   for (uint32_t k = First; k < First + Count; ++k)
     if (Source.Entries[Order[k]].Split != kWhole) Splits |= 1u << Source.Entries[Order[k]].Split;
   Run.Parts[Part].Splits = Splits;
-  size_t Widest = 0;
-  double Spread = -1;
+  const uint32_t Samples = std::min(Count, kSample);
+  int64_t Cuts[kMostFields];
+  uint32_t Across[kMostFields] = {};
   for (size_t f = 0; f < FFieldCount; ++f) {
-    TQuiltSpan& B = Run.PartBoxes[Box + f];
-    int64_t Low = INT64_MAX, High = INT64_MIN;
-    for (uint32_t k = First; k < First + Count; ++k) {
-      const TQuiltSpan& H = BoxOf(Order[k])[f];
-      if (H.Lo < B.Lo) B.Lo = H.Lo;
-      if (B.Hi < H.Hi) B.Hi = H.Hi;
-      const int64_t m = Middle(H);
-      Low = std::min(Low, m);
-      High = std::max(High, m);
-    }
-    const double s = static_cast<double>(High) - static_cast<double>(Low);
-    if (s > Spread) {
-      Spread = s;
-      Widest = f;
+    int64_t Middles[kSample];
+    for (uint32_t s = 0; s < Samples; ++s)
+      Middles[s] = Middle(BoxOf(Order[First + s * Count / Samples])[f]);
+    std::nth_element(Middles, Middles + Samples / 2, Middles + Samples);
+    Cuts[f] = Middles[Samples / 2];
+  }
+  TQuiltSpan* B = Run.PartBoxes.data() + Box;
+  for (uint32_t k = First; k < First + Count; ++k) {
+    const TQuiltSpan* H = BoxOf(Order[k]);
+    for (size_t f = 0; f < FFieldCount; ++f) {
+      if (H[f].Lo < B[f].Lo) B[f].Lo = H[f].Lo;
+      if (B[f].Hi < H[f].Hi) B[f].Hi = H[f].Hi;
+      Across[f] += H[f].Lo.Number <= Cuts[f] && Cuts[f] <= H[f].Hi.Number;
     }
   }
+  const size_t Fewest =
+      static_cast<size_t>(std::min_element(Across, Across + FFieldCount) - Across);
   if (Count > kLeaf) {
     const uint32_t Half = Count / 2;
     auto Begin = Order.begin() + First;
     std::nth_element(Begin, Begin + Half, Begin + Count, [&](uint32_t a, uint32_t b) {
-      return Middle(BoxOf(a)[Widest]) < Middle(BoxOf(b)[Widest]);
+      return Middle(BoxOf(a)[Fewest]) < Middle(BoxOf(b)[Fewest]);
     });
     Split(Run, First, Half, Order, Source);
     Split(Run, First + Half, Count - Half, Order, Source);

@@ -39,6 +39,9 @@ class TQuiltIndex {
   // Records are the caller's numbers, from 0 on; Ranges holds FieldCount ranges over Spans.
   void Add(uint32_t Record, const TRange* Ranges, const TQuiltSpan* Spans);
   void Remove(uint32_t Record);
+  // While held, added records gather unsorted (queries read them one by one); let go, they make
+  // one run. For adding many at once.
+  void Hold(bool On);
   // Whether every live record accepts nothing on some field (true without records).
   bool AllEmpty() const { return FLiveEmpty == FLive; }
 
@@ -118,6 +121,7 @@ class TQuiltIndex {
   std::vector<uint8_t> FState;   // by record
   size_t FFieldCount = 0;
   size_t FLive = 0, FLiveEmpty = 0, FDead = 0;
+  bool FHeld = false;
   // The keys: an open table of chains of links, each link a record.
   static constexpr uint32_t kEnd = UINT32_MAX;
   struct TLink {

@@ -478,10 +478,12 @@ void TQuiltMirror::BuildIndex() {
   const size_t n = FPatches.size();
   FIndex->Reset(FFields.size());
   FRecords.resize(n);
+  FIndex->Hold(true);
   for (size_t i = 0; i < n; ++i) {
     FRecords[i] = static_cast<uint32_t>(i);
     IndexPatch(i);
   }
+  FIndex->Hold(false);
   FNextRecord = static_cast<uint32_t>(n);
   FIndexed = true;
 }

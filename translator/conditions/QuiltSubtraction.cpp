@@ -126,7 +126,9 @@ bool TQuiltSubtraction::Run(bool& Overlap) {
   if (FFailed) return false;
   FOtherRanges.resize(FFieldCount);
   FIndex.Reset(FFieldCount);
+  FIndex.Hold(true);
   for (uint32_t r = 0; r < FRecords.size(); ++r) Index(r);
+  FIndex.Hold(false);
   for (size_t j = 0; j < FB.PatchCount() && FLive > 0; ++j) {
     if (FB.Patch(j).Empty) continue;  // a patch that accepts nothing cuts nothing
     CutBy(j);
