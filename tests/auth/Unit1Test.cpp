@@ -262,16 +262,35 @@ TEST_F(PorteroTest, BrokenSettingsOpenTheWindowWithAMessageNamingTheFileAndTheSe
        write("Engine=SQL\nConnectionString=Data Source=<db>\nhashkey=k\n"),
        "settings file '<conf>' line 3: unknown key 'hashkey'; its keys are Engine, "
        "ConnectionString, Language and HashKey"},
-      // Never a silent fall-back to the default server.
+      // Never a silent fall-back to the default server. The string is named with its file.
       {"unknown key in a SQL string", write("Engine=SQL\nConnectionString=DataSource=<db>\n"),
-       "the SQL connection string names an unknown key 'DataSource'; its keys are User ID, "
-       "Password, Data Source and Initial Catalog"},
+       "setting 'ConnectionString' in settings file '<conf>': the SQL connection string names an "
+       "unknown key 'DataSource'; its keys are User ID, Password, Data Source and Initial "
+       "Catalog"},
       {"bare path as a SQL string", write("Engine=SQL\nConnectionString=<db>\n"),
-       "item 1 of the SQL connection string is no key=value pair; its keys are User ID, "
-       "Password, Data Source and Initial Catalog"},
+       "setting 'ConnectionString' in settings file '<conf>': item 1 of the SQL connection "
+       "string is no key=value pair; its keys are User ID, Password, Data Source and Initial "
+       "Catalog"},
       {"ORACLE string without a server", write("Engine=ORACLE\nConnectionString=scott/tiger\n"),
-       "the ORACLE connection string does not split into user, password and server "
-       "(user/password@server)"},
+       "setting 'ConnectionString' in settings file '<conf>': the ORACLE connection string does "
+       "not split into user, password and server (user/password@server)"},
+      // Cut at the NUL, it would name another database.
+      {"a NUL in the catalogue",
+       write(std::string("Engine=SQL\nConnectionString=Data Source=127.0.0.1,1;Initial "
+                         "Catalog=app") +
+             '\0' + "x\n"),
+       "setting 'ConnectionString' in settings file '<conf>': the SQL connection string's "
+       "Initial Catalog holds a NUL byte"},
+      // Lines the library would otherwise skip or misread.
+      {"a line without '='", write("Engine SQL\nConnectionString=Data Source=<db>\n"),
+       "settings file '<conf>' line 1: 'Engine ...' has no '='"},
+      {"a key given twice",
+       write("Engine=SQL\nConnectionString=Data Source=<db>\nHashKey=a\nHashKey=b\n"),
+       "settings file '<conf>' line 4: key 'HashKey' is given again (first on line 3)"},
+      {"a key in double quotes",
+       write("Engine=SQL\nConnectionString=Data Source=<db>\nHashKey=\"velmora-demo-key\"\n"),
+       "settings file '<conf>' line 3: the value of 'HashKey' is in double quotes, which are not "
+       "removed: write it without them"},
   };
   const std::string db = (Dir / "app.db").string();
   std::ofstream(db).close();
