@@ -72,8 +72,11 @@ class TLdapSession {
   struct TDeadline;
   int Fail(int Code, std::string_view Where);
   // A TLS set-up that failed at Where: says what failed when it was the server's
-  // certificate (the chain against the trusted CAs, the host name against its names).
+  // certificate (the chain against the trusted CAs, the host name libldap checks against
+  // its names), or else, when libldap gives no reason, what was tried (TriedText).
   int TlsFail(int Code, std::string_view Where);
+  // "StartTLS to HOST, port PORT, trusting CA file '...'" (or "ldaps to ...").
+  std::string TriedText() const;
   // On ldaps, connects (and so makes the TLS handshake) before the first request.
   int Connect(std::string_view Where);
   // Starts the time an operation has: TimeoutSeconds from now.
