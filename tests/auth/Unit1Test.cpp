@@ -88,14 +88,20 @@ TEST_F(PorteroTest, WindowHasTheLayoutOfTheOriginal) {
     EXPECT_EQ(c.caption, captions[i]) << c.name;
     // A button whose caption needs more room in the font at hand widens to the right, and
     // stays inside the window.
-    int width = c.width;
+    int left = c.left, width = c.width;
     if (auto* button = dynamic_cast<TButton*>(c.control)) {
       width = std::max(c.width, button->CaptionWidth());
       EXPECT_LE(button->Left() + button->Width(), form->Width()) << c.name;
     }
+    // "Seguridad" takes the room its caption needs from the edit beside it, which keeps the
+    // form's 8-pixel gap and its right edge.
+    if (c.control == form->EditSecurity) {
+      left = std::max(c.left, form->Label4->Left() + form->Label4->Width() + 8);
+      width = c.left + c.width - left;
+    }
     EXPECT_EQ((std::vector<int>{c.control->Left(), c.control->Top(), c.control->Width(),
                                 c.control->Height(), c.control->TabOrder()}),
-              (std::vector<int>{c.left, c.top, width, c.height, c.tab}))
+              (std::vector<int>{left, c.top, width, c.height, c.tab}))
         << c.name;
     EXPECT_EQ(c.control->Parent(), form.get()) << c.name;
   }
@@ -105,25 +111,31 @@ TEST_F(PorteroTest, WindowHasTheLayoutOfTheOriginal) {
     EXPECT_EQ(edit->PasswordChar(), '\0') << edit->Name();
   EXPECT_FALSE(form->CheckBoxSSL->Checked());
 
-  // Labels size themselves to their text in the font at hand; they keep their place and
-  // never run under the edits beside them.
+  // Labels size themselves to their text in the font at hand; they keep their place and the
+  // gap the form leaves between them and the edits beside them (8 pixels of a wider one),
+  // whose right edges stay.
   struct LabelCase {
     TLabel* label;
     const char* caption;
-    int left, top, besideLeft;
+    int left, top, width;
+    TEdit* beside;
+    int besideRight;
   };
   const LabelCase labels[] = {
-      {form->Label1, "Nombre", 24, 48, 80},
-      {form->Label2, "Dominio", 24, 72, 80},
-      {form->Label3, "Clave", 24, 96, 80},
-      {form->Label4, "Seguridad", 24, 144, 80},
+      {form->Label1, "Nombre", 24, 48, 37, form->EditName, 321},
+      {form->Label2, "Dominio", 24, 72, 38, form->EditDomain, 321},
+      {form->Label3, "Clave", 24, 96, 27, form->EditPassword, 321},
+      {form->Label4, "Seguridad", 24, 144, 48, form->EditSecurity, 241},
   };
   for (const LabelCase& l : labels) {
     EXPECT_EQ(l.label->Caption(), l.caption);
     EXPECT_EQ(l.label->Left(), l.left) << l.caption;
     EXPECT_EQ(l.label->Top(), l.top) << l.caption;
     EXPECT_GT(l.label->Width(), 0) << l.caption;
-    EXPECT_LE(l.label->Left() + l.label->Width(), l.besideLeft) << l.caption;
+    EXPECT_GE(l.beside->Left() - (l.label->Left() + l.label->Width()),
+              std::min(80 - (l.left + l.width), TLabel::kCaptionGap))
+        << l.caption;
+    EXPECT_EQ(l.beside->Left() + l.beside->Width(), l.besideRight) << l.caption;
   }
 
   // The form declares its twelve controls in this order.
