@@ -147,23 +147,6 @@ std::string NamesText(const std::vector<std::string>& Names) {
   return Text;
 }
 
-// The name libldap checks a server's certificate against for Host: for "localhost" its own
-// name of this machine (the one gethostname gives, made canonical), else Host itself.
-std::string CheckedHostName(const std::string& Host) {
-  if (!rtl::SameText(Host, "localhost")) return Host;
-  char Name[256] = {};
-  if (gethostname(Name, sizeof Name - 1) != 0 || Name[0] == '\0') return Host;
-  std::string Canonical = Name;
-  addrinfo Hints{};
-  Hints.ai_flags = AI_CANONNAME;
-  addrinfo* Found = nullptr;
-  if (getaddrinfo(Name, nullptr, &Hints, &Found) == 0) {
-    if (Found && Found->ai_canonname) Canonical = Found->ai_canonname;
-    freeaddrinfo(Found);
-  }
-  return Canonical;
-}
-
 // The port of a connected address.
 int PortOf(const sockaddr_storage& Address) {
   if (Address.ss_family == AF_INET)
@@ -249,7 +232,7 @@ int TLdapSession::TlsFail(int Code, std::string_view Where) {
   const TConnectionWatch& Watch = FDeadline->Watch;
   if (Watch.AddressLength == 0) return Code;  // no connection was made
   const bool NoReason = !(FDeadline->Watch.PeerClosed) && DiagnosticOf(FLd).empty();
-  const std::string Checked = CheckedHostName(Watch.Host);
+  const std::string Checked = CertificateHostName(Watch.Host);
   const TServerCertificate Cert = CheckServerCertificate(
       reinterpret_cast<const sockaddr*>(&Watch.Address), Watch.AddressLength,
       FTransport == TLdapTransport::StartTls, Checked, FCaFile, FCaDir, Watch.Deadline);
@@ -474,6 +457,21 @@ std::string WhyCaFileUnreadable(const std::string& Path) {
   if (!S_ISREG(St.st_mode)) return "not a regular file";
   if (access(Path.c_str(), R_OK) != 0) return std::strerror(errno);
   return WhyNotPemCertificates(Path);
+}
+
+std::string CertificateHostName(const std::string& Host) {
+  if (!rtl::SameText(Host, "localhost")) return Host;
+  char Name[256] = {};
+  if (gethostname(Name, sizeof Name - 1) != 0 || Name[0] == '\0') return Host;
+  std::string Canonical = Name;
+  addrinfo Hints{};
+  Hints.ai_flags = AI_CANONNAME;
+  addrinfo* Found = nullptr;
+  if (getaddrinfo(Name, nullptr, &Hints, &Found) == 0) {
+    if (Found && Found->ai_canonname) Canonical = Found->ai_canonname;
+    freeaddrinfo(Found);
+  }
+  return Canonical;
 }
 
 }  // namespace platform::adsi

@@ -101,6 +101,11 @@ std::string EscapeFilterValue(std::string_view Value);
 // included) become hex pairs ("\09"); everything else (UTF-8 included) stays as it is.
 std::string EscapeDnValue(std::string_view Value);
 
+// The name libldap checks a server's certificate against when it connects to Host: for
+// "localhost" (any case) this machine's own name (the one gethostname gives, made
+// canonical), else Host itself.
+std::string CertificateHostName(const std::string& Host);
+
 // Whether every address of Uri (libldap's list: blanks or commas between addresses) is an
 // ldaps:// one; false for a list libldap cannot read.
 bool IsLdapsOnly(const std::string& Uri);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <ldap.h>
-#include <netdb.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -470,27 +469,23 @@ TEST(ADsOpenObjectTls, AServerThatHangsUpAfterTheHandshakeFailsTheBindAndTheProc
   ExpectSigpipeDeadly();
 }
 
-// The name libldap checks a certificate for "localhost" against: this machine's own, made
-// canonical.
-std::string ThisMachinesName() {
+TEST(CertificateHostName, IsThisMachinesOwnForLocalhostAndTheHostOtherwise) {
   char Name[256] = {};
-  gethostname(Name, sizeof Name - 1);
-  std::string Canonical = Name;
-  addrinfo Hints{};
-  Hints.ai_flags = AI_CANONNAME;
-  addrinfo* Found = nullptr;
-  if (getaddrinfo(Name, nullptr, &Hints, &Found) == 0) {
-    if (Found && Found->ai_canonname) Canonical = Found->ai_canonname;
-    freeaddrinfo(Found);
-  }
-  return Canonical;
+  ASSERT_EQ(gethostname(Name, sizeof Name - 1), 0);
+  const std::string Machine = CertificateHostName("localhost");
+  EXPECT_FALSE(Machine.empty());
+  // Made canonical, the name may grow a domain; it starts as the machine's own.
+  EXPECT_EQ(Machine.rfind(Name, 0), 0u) << Machine << " for " << Name;
+  EXPECT_EQ(CertificateHostName("LocalHost"), Machine);
+  for (const char* Host : {"127.0.0.1", "dir.example.com", "localhost.localdomain"})
+    EXPECT_EQ(CertificateHostName(Host), Host);
 }
 
 // libldap refuses a certificate with no reason ("(unknown error code)"): the failure says
 // what was tried, and what failed where that can be told. For "localhost" libldap checks the
 // certificate against this machine's name, not "localhost".
 TEST(ADsOpenObjectTls, ARefusalWithoutAReasonSaysWhatWasTriedAndWhatFailed) {
-  const std::string Machine = ThisMachinesName();
+  const std::string Machine = CertificateHostName("localhost");
   if (Machine == "localhost") GTEST_SKIP() << "this machine's name is localhost";
   for (const auto& [Entry, Flags, Where, Road, Said] :
        {std::tuple{testsupport::TTlsEntry::StartTls, ADS_SECURE_AUTHENTICATION, "StartTLS",
