@@ -231,7 +231,7 @@ int TLdapSession::TlsFail(int Code, std::string_view Where) {
   if (Code == LDAP_CONNECT_ERROR) FTlsFailed = true;
   const TConnectionWatch& Watch = FDeadline->Watch;
   if (Watch.AddressLength == 0) return Code;  // no connection was made
-  const bool NoReason = !(FDeadline->Watch.PeerClosed) && DiagnosticOf(FLd).empty();
+  const bool NoReason = !Watch.PeerClosed && DiagnosticOf(FLd).empty();
   const std::string Checked = CertificateHostName(Watch.Host);
   const TServerCertificate Cert = CheckServerCertificate(
       reinterpret_cast<const sockaddr*>(&Watch.Address), Watch.AddressLength,
