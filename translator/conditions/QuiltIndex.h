@@ -1,23 +1,22 @@
 // The one place that answers "which patches can meet this one": an index of patch records by
-// their hulls, the outermost bounds of each field as places on its line (TQuiltPlace; a field
-// left free spans the whole line, one that accepts nothing spans none). A query for a hull lists
-// every live record whose hull meets it on every field; a query for a patch to be added lists,
-// besides, the records equal to it on every field but one (with which it may merge) and those
-// that accept nothing on some field (whose hulls tell nothing). The caller's own test then
-// decides. A quilt of numbers keeps one over its patches beside its mirror (TQuiltMirror), for
-// the covering and merging of patches added to it; the subtraction of quilts of numbers keeps
-// one over its records.
+// the boxes their bounds span, as places on each field's line (TQuiltPlace; a field left free
+// spans the whole line). Asked for a patch, it lists the records that may meet it, that may hold
+// it, or that may cover, be covered by or merge with it (besides those that meet it, the records
+// equal to it on every field but one, and those that accept nothing on some field, whose bounds
+// tell nothing); the caller's own test then decides. A quilt of numbers keeps one over its
+// patches beside its mirror (TQuiltMirror), for the covering and merging of patches added to
+// it; the subtraction of quilts of numbers keeps one over its records.
 //
 // Records come and go (pieces are added, patches cut or merged away). A record enters as one
 // box, its hull, or, when a field holds several intervals (patches merged across that field), as
 // one box for each of them with the hull on the other fields. The boxes live in a few runs of
-// doubling size, each a hierarchy: the run's boxes split in halves on the field where they lie
-// most spread, again and again down to a few boxes, and every part keeps the box that holds its
-// own. A query reads a run from its top down, only into the parts whose boxes can hold an answer.
-// Adding costs a share of the making of a run, a query a descent per run plus what it finds, and
-// removing only marks the record (dead records are dropped all at once when they outnumber the
-// live ones). Records equal on every field but one are found by a hash of their values on the
-// others.
+// doubling size, each a hierarchy: the run's boxes split in halves, on the field where the
+// fewest of them reach across the middle, again and again down to a few boxes, and every part
+// keeps the box that holds its own. A query reads a run from its top down, only into the parts
+// whose boxes can hold an answer. Adding costs a share of the making of a run, a query a descent
+// per run plus what it finds, and removing only marks the record (dead records are dropped all
+// at once when they outnumber the live ones). Records equal on every field but one are found by
+// a hash of their values on the others.
 #pragma once
 
 #include <cstdint>

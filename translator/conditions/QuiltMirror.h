@@ -4,11 +4,11 @@
 // quilts whose fields all hold numbers run on these arrays instead of on the patch objects.
 //
 // The quilt keeps the mirror in step with its patch list (a patch appended is described, one
-// deleted is dropped), and with it the index of its patches' hulls (TQuiltIndex) once one has
+// deleted is dropped), and with it the index of its patches' bounds (TQuiltIndex) once one has
 // been asked for. A change inside one of its patches, made through any pointer to it, marks the
 // mirror stale through the watch flag its patches' lists carry; a stale mirror is described anew
-// from the patches when it is next needed, and its index made anew. A quilt with a field that holds
-// other values than numbers of its type, or a list built otherwise than by the interval
+// from the patches when it is next needed, and its index made anew. A quilt with a field that
+// holds other values than numbers of its type, or a list built otherwise than by the interval
 // operations (overlapping or touching entries), has no usable mirror and takes the walks over
 // its patch objects.
 #pragma once
@@ -22,10 +22,9 @@
 
 namespace translator {
 
-class TQuiltIndex;
-
 class TDataField;
 class TQuilt;
+class TQuiltIndex;
 class TQuiltPatch;
 class TQuiltValueList;
 
@@ -127,7 +126,7 @@ class TQuiltMirror {
   bool* Watch() { return &FStale; }
   // Forget the arrays: the next Ready describes every patch.
   void Invalidate();
-  // Ready, with the index of the patches' hulls made when missing; a read as Ready is.
+  // Ready, with the index of the patches' bounds made when missing; a read as Ready is.
   bool ReadyIndexed(const TQuilt& Q);
 
   // ---- Keeping step with the patch list (each keeps a built mirror built).

@@ -69,13 +69,11 @@ TQuiltSubtraction::TQuiltSubtraction(TQuiltMirror::TArrays A,
 // ---- Records ---------------------------------------------------------------------------------
 
 TQuiltSubtraction::TView TQuiltSubtraction::ViewOf(uint32_t Record, size_t Field) const {
-  if (Field >= FFieldCount) return {TQuiltMirror::mkAbsent, false, nullptr, 0};  // no axis
   const TRange& R = FRanges[FRecords[Record].Ranges + Field];
   return {R.Kind, R.Whole, FSpans.data() + R.First, R.Count};
 }
 
 TQuiltSubtraction::TView TQuiltSubtraction::OtherView(size_t Patch, size_t Field) const {
-  if (Field >= FFieldCount) return {TQuiltMirror::mkAbsent, false, nullptr, 0};  // no axis
   const int Own = FOtherField[Field];
   if (Own < 0) return {TQuiltMirror::mkAbsent, false, nullptr, 0};
   const TRange& R = FB.RangesOf(Patch)[Own];
