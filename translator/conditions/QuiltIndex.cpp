@@ -33,22 +33,22 @@ TQuiltSpan TQuiltIndex::HullOf(const TRange& Range, const TQuiltSpan* Spans) {
   return {Spans[Range.First].Lo, Spans[Range.First + Range.Count - 1].Hi};
 }
 
-uint8_t TQuiltIndex::BoxesOf(const TRange* Ranges, const TQuiltSpan* Spans,
-                             std::vector<TQuiltSpan>& Boxes) const {
-  // Split on the field of the most intervals, when one holds several.
+uint8_t TQuiltIndex::SplitOf(const TRange* Ranges, uint32_t& Count) const {
+  // The field of the most intervals, when one holds several.
   uint8_t Split = kWhole;
-  uint32_t Most = 1;
+  Count = 1;
   for (size_t f = 0; f < FFieldCount; ++f)
-    if (Ranges[f].Kind == TQuiltMirror::mkList && !Ranges[f].Whole && Ranges[f].Count > Most) {
-      Most = Ranges[f].Count;
+    if (Ranges[f].Kind == TQuiltMirror::mkList && !Ranges[f].Whole && Ranges[f].Count > Count) {
+      Count = Ranges[f].Count;
       Split = static_cast<uint8_t>(f);
     }
-  for (uint32_t k = 0; k < Most; ++k) {
-    const size_t Box = Boxes.size();
-    for (size_t f = 0; f < FFieldCount; ++f) Boxes.push_back(HullOf(Ranges[f], Spans));
-    if (Split != kWhole) Boxes[Box + Split] = Spans[Ranges[Split].First + k];
-  }
   return Split;
+}
+
+void TQuiltIndex::BoxAt(const TRange* Ranges, const TQuiltSpan* Spans, uint8_t Split, uint32_t k,
+                        TQuiltSpan* Box) const {
+  for (size_t f = 0; f < FFieldCount; ++f) Box[f] = HullOf(Ranges[f], Spans);
+  if (Split != kWhole) Box[Split] = Spans[Ranges[Split].First + k];
 }
 
 // ---- Records -----------------------------------------------------------------------------------
@@ -75,10 +75,14 @@ void TQuiltIndex::Add(uint32_t Record, const TRange* Ranges, const TQuiltSpan* S
   uint64_t Keys[kMostFields];
   for (size_t f = 0; f < FFieldCount; ++f) Keys[f] = FieldKey(Ranges[f], Spans);
   for (size_t f = 0; f < FFieldCount; ++f) AddKey(RestKey(Keys, FFieldCount, f), Record);
+  uint32_t Count;
+  const uint8_t Split = SplitOf(Ranges, Count);
   const size_t First = FRecent.Boxes.size();
-  const uint8_t Split = BoxesOf(Ranges, Spans, FRecent.Boxes);
-  const size_t Count = FFieldCount == 0 ? 1 : (FRecent.Boxes.size() - First) / FFieldCount;
-  for (size_t k = 0; k < Count; ++k) FRecent.Entries.push_back({Record, Split});
+  FRecent.Boxes.resize(First + Count * FFieldCount);
+  for (uint32_t k = 0; k < Count; ++k) {
+    BoxAt(Ranges, Spans, Split, k, FRecent.Boxes.data() + First + k * FFieldCount);
+    FRecent.Entries.push_back({Record, Split});
+  }
   if (!FHeld && FRecent.Entries.size() >= kRecent) Carry();
 }
 
@@ -274,10 +278,13 @@ void TQuiltIndex::SearchBoxes(const TRange* Ranges, const TQuiltSpan* Spans, boo
   // A record that shares a value with the patch on every field shares a point with it, which
   // lies in one of its boxes and one of the patch's. One that holds it holds its first box: a
   // record split on that box's field holds its interval in one of its own.
-  std::vector<TQuiltSpan> Boxes;
-  BoxesOf(Ranges, Spans, Boxes);
-  const size_t Count = FFieldCount == 0 ? 1 : Boxes.size() / FFieldCount;
-  for (size_t k = 0; k < (Hold ? 1 : Count); ++k) Search(Boxes.data() + k * FFieldCount, Hold, Out);
+  uint32_t Count;
+  const uint8_t Split = SplitOf(Ranges, Count);
+  TQuiltSpan Box[kMostFields];
+  for (uint32_t k = 0; k < (Hold ? 1 : Count); ++k) {
+    BoxAt(Ranges, Spans, Split, k, Box);
+    Search(Box, Hold, Out);
+  }
 }
 
 void TQuiltIndex::Meeting(const TRange* Ranges, const TQuiltSpan* Spans,

@@ -83,10 +83,11 @@ class TQuiltIndex {
   // The hull of nothing, and of a range over Spans.
   static TQuiltSpan None() { return {TQuiltPlace::Plus(), TQuiltPlace::Minus()}; }
   static TQuiltSpan HullOf(const TRange& Range, const TQuiltSpan* Spans);
-  // The boxes of a patch of these ranges appended to Boxes (FieldCount spans each); answers
-  // the field they are split on (kWhole: one box, the hull).
-  uint8_t BoxesOf(const TRange* Ranges, const TQuiltSpan* Spans,
-                  std::vector<TQuiltSpan>& Boxes) const;
+  // The field the boxes of a patch of these ranges are split on (kWhole: one box, the hull),
+  // with their Count; the k-th box (FieldCount spans) into Box.
+  uint8_t SplitOf(const TRange* Ranges, uint32_t& Count) const;
+  void BoxAt(const TRange* Ranges, const TQuiltSpan* Spans, uint8_t Split, uint32_t k,
+             TQuiltSpan* Box) const;
   bool Alive(uint32_t Record) const { return Record < FState.size() && FState[Record] != kDead; }
   // A run of the live entries of Source.
   void Build(TRun& Run, TBoxes& Source) const;
