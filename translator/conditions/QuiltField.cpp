@@ -317,11 +317,7 @@ TQuiltField* SameFieldQuilt(TQuiltField* Self, TCommonQuilt* Other) {
 
 const TDataFieldSet* TQuiltField::GetFieldSet() {
   // Made when first asked: most quilt fields live inside patches that never ask.
-  if (!FFieldSet) {
-    FFieldSet = std::make_unique<TDataFieldSet>();
-    FFieldSet->AddField(GetField());
-  }
-  return FFieldSet.get();
+  return FFieldSet.Get([this](TDataFieldSet& Set) { Set.AddField(GetField()); });
 }
 
 std::unique_ptr<TQuilt> TQuiltField::OwnQuilt() {
@@ -474,18 +470,14 @@ void TQuiltFieldList::FreeDataAndClear() {
 }
 
 void TQuiltFieldList::Changed() {
-  FFieldSetValid = false;
+  FFieldSet.MarkStale();
   if (OnChange) OnChange();
 }
 
-const TDataFieldSet* TQuiltFieldList::GetFieldSet() {
-  if (!FFieldSet) FFieldSet = std::make_unique<TDataFieldSet>();
-  if (!FFieldSetValid) {
-    FFieldSet->Clear();
-    for (TQuiltField* QF : FItems) FFieldSet->AddField(QF->GetField());
-    FFieldSetValid = true;
-  }
-  return FFieldSet.get();
+const TDataFieldSet* TQuiltFieldList::GetFieldSet() const {
+  return FFieldSet.Get([this](TDataFieldSet& Set) {
+    for (TQuiltField* QF : FItems) Set.AddField(QF->GetField());
+  });
 }
 
 }  // namespace translator

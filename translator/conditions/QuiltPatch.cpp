@@ -431,8 +431,8 @@ TQuiltPatch* TQuiltPatchList::Add(std::unique_ptr<TQuiltPatch> Patch) {
   FItems.push_back(std::move(Patch));
   // The set made anew would take the new patch's fields last: they are added to it as it is.
   TQuiltPatch* Added = FItems.back().get();
-  if (FFieldSetValid)
-    for (TQuiltField* QF : Added->Fields().Items()) FFieldSet->AddField(QF->GetField());
+  if (TDataFieldSet* Set = FFieldSet.Current())
+    for (TQuiltField* QF : Added->Fields().Items()) Set->AddField(QF->GetField());
   if (FOnChange) FOnChange();
   return Added;
 }
@@ -488,15 +488,11 @@ TQuiltPatch* TQuiltPatchList::Items(int Index) const {
   return FItems[static_cast<size_t>(Index)].get();
 }
 
-const TDataFieldSet* TQuiltPatchList::GetFieldSet() {
-  if (!FFieldSet) FFieldSet = std::make_unique<TDataFieldSet>();
-  if (!FFieldSetValid) {
-    FFieldSet->Clear();
+const TDataFieldSet* TQuiltPatchList::GetFieldSet() const {
+  return FFieldSet.Get([this](TDataFieldSet& Set) {
     for (const auto& P : FItems)
-      for (TQuiltField* QF : P->Fields().Items()) FFieldSet->AddField(QF->GetField());
-    FFieldSetValid = true;
-  }
-  return FFieldSet.get();
+      for (TQuiltField* QF : P->Fields().Items()) Set.AddField(QF->GetField());
+  });
 }
 
 void TQuiltPatchList::Swap(TQuiltPatchList& Other) {
@@ -513,7 +509,7 @@ std::vector<std::unique_ptr<TQuiltPatch>> TQuiltPatchList::Exchange(
 }
 
 void TQuiltPatchList::Changed() {
-  FFieldSetValid = false;
+  FFieldSet.MarkStale();
   if (FOnChange) FOnChange();
 }
 

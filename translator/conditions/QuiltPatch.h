@@ -122,9 +122,9 @@ class TQuiltPatchList : public platform::rtl::TObject {
   int IndexOf(const TQuiltPatch* Patch) const;  // -1 when it is not in the list
   int Count() const { return static_cast<int>(FItems.size()); }
   TQuiltPatch* Items(int Index) const;
-  const TDataFieldSet* GetFieldSet();
+  const TDataFieldSet* GetFieldSet() const;
   // The field set is stale: a patch's fields changed in place.
-  void InvalidateFieldSet() { FFieldSetValid = false; }
+  void InvalidateFieldSet() { FFieldSet.MarkStale(); }
   void SetOnChange(std::function<void()> Handler) { FOnChange = std::move(Handler); }
   // Exchanges the patches (the handlers stay with their lists).
   void Swap(TQuiltPatchList& Other);
@@ -136,8 +136,7 @@ class TQuiltPatchList : public platform::rtl::TObject {
   void Changed();
 
   std::vector<std::unique_ptr<TQuiltPatch>> FItems;
-  std::unique_ptr<TDataFieldSet> FFieldSet;
-  bool FFieldSetValid = false;
+  TQuiltFieldSetCache FFieldSet;
   std::function<void()> FOnChange;
 };
 

@@ -1,8 +1,8 @@
 // Freed blocks of the quilts' small objects kept for the next ones: patches, quilt fields and
 // the first entries of their interval lists are made and freed by the thousand in a set
 // operation, and a heap left in pieces by earlier work makes each trip to the general allocator
-// slow. Each thread keeps its own lists (conditions run on one thread); a list keeps a bounded
-// number of blocks and frees the rest.
+// slow. Each thread keeps its own lists, with no lock: the blocks a thread frees serve the
+// objects it makes next. A list keeps a bounded number of blocks and frees the rest.
 #pragma once
 
 #include <cstddef>

@@ -39,14 +39,18 @@ int TQuiltValueList::CompareToValue(const TQuiltBound& Start, const TValue& Valu
 
 size_t TQuiltValueList::BlockAround(int Index) const {
   // Walks in index order and look-ups right after a search stay next to the last block.
-  const size_t Last = FLastBlock;
+  const size_t Last = FLastBlock.load(std::memory_order_relaxed);
   for (size_t b : {Last + 1, Last - 1}) {
     if (b < FBlocks.size() && Index >= FFirst[b] &&
-        Index < FFirst[b] + static_cast<int>(FBlocks[b].size()))
-      return FLastBlock = b;
+        Index < FFirst[b] + static_cast<int>(FBlocks[b].size())) {
+      FLastBlock.store(b, std::memory_order_relaxed);
+      return b;
+    }
   }
   const auto it = std::upper_bound(FFirst.begin(), FFirst.end(), Index);
-  return FLastBlock = static_cast<size_t>(it - FFirst.begin()) - 1;
+  const size_t b = static_cast<size_t>(it - FFirst.begin()) - 1;
+  FLastBlock.store(b, std::memory_order_relaxed);
+  return b;
 }
 
 const TQuiltValueList::TEntry& TQuiltValueList::EntryInBlocks(int Index) const {
@@ -143,7 +147,7 @@ void TQuiltValueList::Remove(int First, int Last) {
     FFirst.clear();
     FLast.clear();
   }
-  FLastBlock = 0;
+  FLastBlock.store(0, std::memory_order_relaxed);
 }
 
 template <class Less>
@@ -168,7 +172,7 @@ int TQuiltValueList::LowerBound(const Less& StartBefore) const {
     }
   }
   const size_t b = Low;
-  FLastBlock = b;
+  SetLastBlock(b);
   return InBlock(b);
 }
 
@@ -177,9 +181,9 @@ int TQuiltValueList::LowerBound(const Less& StartBefore) const {
 bool TQuiltValueList::Find(const TQuiltBound& Bound, int& Index) const {
   const auto Before = [&](const TQuiltBound& Start) { return CompareBounds(Start, Bound) < 0; };
   // The hinted place is the search's answer when the start before it is before the bound and
-  // its own is not (the starts are sorted).
-  const int h = FHint;
-  FHint = -1;
+  // its own is not (the starts are sorted). It serves one search.
+  const int h = FHint.load(std::memory_order_relaxed);
+  if (h >= 0) FHint.store(-1, std::memory_order_relaxed);
   if (h >= 0 && h <= FCount && (h == 0 || Before(Entry(h - 1).Start)) &&
       (h == FCount || !Before(Entry(h).Start)))
     Index = h;
@@ -368,7 +372,7 @@ void TQuiltValueList::Clear() {
   FFirst.clear();
   FLast.clear();
   FCount = 0;
-  FLastBlock = 0;
+  FLastBlock.store(0, std::memory_order_relaxed);
 }
 
 void TQuiltValueList::ExchangeEntries(TQuiltValueList& Other) {
@@ -378,7 +382,9 @@ void TQuiltValueList::ExchangeEntries(TQuiltValueList& Other) {
   FFirst.swap(Other.FFirst);
   FLast.swap(Other.FLast);
   std::swap(FCount, Other.FCount);
-  std::swap(FLastBlock, Other.FLastBlock);
+  const size_t Last = FLastBlock.load(std::memory_order_relaxed);
+  FLastBlock.store(Other.FLastBlock.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  Other.FLastBlock.store(Last, std::memory_order_relaxed);
   std::swap(FRestricted, Other.FRestricted);
 }
 
@@ -400,7 +406,7 @@ void TQuiltValueList::RelateInterval(const TQuiltBound& S, const TQuiltBound& E,
   // or the first that does not, and it lies in one entry (the one that starts with it or the
   // last before it) or it has values outside the list.
   const int k = LowerBound([&](const TQuiltBound& Start) { return CompareStarts(Start, S) < 0; });
-  if (Multi()) FHint = k;
+  if (Multi()) FHint.store(k, std::memory_order_relaxed);
   Overlap = (k > 0 && CompareStartEnd(S, Entry(k - 1).End) <= 0) ||
             (k < FCount && CompareStartEnd(Entry(k).Start, E) <= 0);
   const int c = k < FCount && CompareStarts(Entry(k).Start, S) == 0 ? k : k - 1;

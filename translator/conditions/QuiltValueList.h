@@ -3,6 +3,7 @@
 // orderings of starts and ends, the containment test and the one-sweep split of two lists.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -14,6 +15,10 @@
 
 namespace translator {
 
+// Threads: the const members may run on several threads at once (the tests, searches, reads of
+// entries and the split all are), while every other member needs the list to itself. The reads
+// share what they write, the block of the last access and a search's hint, as relaxed atomics
+// read once and checked before use: no read depends on which thread wrote them last.
 class TQuiltValueList : public platform::rtl::TObject {
  public:
   // An unrestricted list (it accepts every value) ordered by Field's data type; Field is not
@@ -208,11 +213,12 @@ class TQuiltValueList : public platform::rtl::TObject {
   };
   std::vector<TLastStart> FLast;
   int FCount = 0;
-  // The block of the last access, so that walks in index order find their block at once.
-  mutable size_t FLastBlock = 0;
   // Where RelateInterval found its interval's start, for the Find of an AddInterval of the same
   // interval that mostly follows it (-1: none; any other value is checked before it is used).
-  mutable int FHint = -1;
+  mutable std::atomic<int> FHint{-1};
+  // The block of the last access, so that walks in index order find their block at once (any
+  // value is checked before it is used).
+  mutable std::atomic<size_t> FLastBlock{0};
   TDataField* FField;
   bool FRestricted = false;
   bool* FWatch = nullptr;
@@ -230,7 +236,7 @@ class TQuiltValueList : public platform::rtl::TObject {
   // A long list reads the block of the last access in place when it holds the index.
   const TEntry& Entry(int Index) const {
     if (!Multi()) return FBlocks[0][static_cast<size_t>(Index)];
-    const size_t b = FLastBlock;
+    const size_t b = FLastBlock.load(std::memory_order_relaxed);
     if (b < FBlocks.size()) {
       const auto& Block = FBlocks[b];
       const size_t Offset = static_cast<size_t>(Index - FFirst[b]);
@@ -250,12 +256,18 @@ class TQuiltValueList : public platform::rtl::TObject {
   void Get2Failed(int Index) const;
   size_t BlockOf(int Index) const {
     if (!Multi()) return 0;
-    const size_t b = FLastBlock;
+    const size_t b = FLastBlock.load(std::memory_order_relaxed);
     if (b < FBlocks.size() && static_cast<size_t>(Index - FFirst[b]) < FBlocks[b].size()) return b;
     return BlockAround(Index);
   }
   // BlockOf of a long list whose last block does not hold Index.
   size_t BlockAround(int Index) const;
+  // Remembers B as the block of the last access; the line of memory is written only when it
+  // changes, so that threads reading in one block at once do not contend.
+  void SetLastBlock(size_t B) const {
+    if (FLastBlock.load(std::memory_order_relaxed) != B)
+      FLastBlock.store(B, std::memory_order_relaxed);
+  }
   void Insert(int Index, TEntry Item);
   // Where a new start goes (see AddStartPoint), raising when one is there already.
   int StartPlace(const TQuiltBound& Bound) const;

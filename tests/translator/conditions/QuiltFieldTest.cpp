@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../tables/TablesTestSupport.h"
 #include "QuiltTestSupport.h"
 #include "translator/conditions/Quilt.h"
 #include "translator/conditions/QuiltField.h"
 #include "translator/tables/DataField.h"
+#include "translator/values/DateTimeType.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/StandardTypes.h"
 #include "translator/values/StringType.h"
@@ -307,6 +313,101 @@ TEST_F(QuiltFieldTest, ComparesAndEqualsThroughQuilts) {
   EXPECT_EQ(Y->Compare(X.get(), nullptr), 3);
   EXPECT_FALSE(X->IsEqual(Y.get()));
   EXPECT_TRUE(X->IsEqual(MakeField(A, "[1,10]").get()));
+}
+
+// Threads may test values against one field and compare it with others at once: each answer
+// is the one a single thread gets. The field's intervals lie in many storage blocks, and the
+// threads read them in different orders.
+TEST_F(QuiltFieldTest, ThreadsTestAndCompareOneFieldAtOnce) {
+  constexpr int kIntervals = 2000;  // [4k, 4k + 1]
+  constexpr int kRounds = 10;
+  constexpr int kStepsPerRound = 1500;
+  TDataField D{"QuiltFieldTestThreads", DoubleType};
+  TQuiltField Shared(&D);
+  Shared.SetNone();
+  for (int k = 0; k < kIntervals; ++k)
+    Shared.AddBounds(MakeFiniteQuiltBound(DoubleValue(4 * k), true),
+                     MakeFiniteQuiltBound(DoubleValue(4 * k + 1), true));
+  // Others to compare with, made by each thread: one interval over an entry (a search relates
+  // it), a point of an entry and an interval in the gap after it (a sweep).
+  const auto Closed = [](double a, double b) {
+    return std::make_pair(MakeFiniteQuiltBound(DoubleValue(a), true),
+                          MakeFiniteQuiltBound(DoubleValue(b), true));
+  };
+  const auto Made = [&](const std::vector<std::pair<TQuiltBound, TQuiltBound>>& Intervals) {
+    auto QF = std::make_unique<TQuiltField>(&D);
+    QF->SetNone();
+    for (const auto& [S, E] : Intervals) QF->AddBounds(S, E);
+    return QF;
+  };
+  const auto Inside = [&](int k) { return Made({Closed(4 * k, 4 * k + 1)}); };
+  const auto Across = [&](int k) {
+    return Made({Closed(4 * k, 4 * k), Closed(4 * k + 2, 4 * k + 3)});
+  };
+  std::barrier Together(2);
+  std::atomic<int> Wrong{0};
+  const auto Work = [&](int Step) {
+    int Bad = 0;
+    int k = 0;
+    for (int Round = 0; Round < kRounds; ++Round) {
+      Together.arrive_and_wait();
+      for (int n = 0; n < kStepsPerRound; ++n) {
+        k = (k + Step) % kIntervals;
+        if (!Shared.AcceptsValue(&D, DoubleValue(4 * k + 1)) ||
+            Shared.AcceptsValue(&D, DoubleValue(4 * k + 1.5)))
+          ++Bad;
+        if (n % 8 != 0) continue;
+        auto One = Inside(k), Two = Across(k);
+        if (TQuiltField::CompareFields(&Shared, One.get()) != 3) ++Bad;
+        if (TQuiltField::CompareFields(Two.get(), &Shared) != 2) ++Bad;
+        bool Overlap = false;
+        if (!TQuiltField::FieldCovers(&Shared, One.get(), Overlap, nullptr) || !Overlap) ++Bad;
+      }
+    }
+    Wrong += Bad;
+  };
+  std::thread Forward(Work, 89);
+  std::thread Backward(Work, kIntervals - 113);
+  Forward.join();
+  Backward.join();
+  EXPECT_EQ(Wrong, 0);
+}
+
+// Threads may ask one quilt field, or one list of a patch's quilt fields, for its fields at
+// once, also the first time, when the set is made: each finds the one set, holding the fields.
+TEST_F(QuiltFieldTest, ThreadsAskForTheFieldSetAtOnce) {
+  constexpr int kRounds = 300;
+  std::vector<std::unique_ptr<TQuiltField>> Fields;
+  std::vector<std::unique_ptr<TQuiltFieldList>> Lists;
+  for (int r = 0; r < kRounds; ++r) {
+    Fields.push_back(MakeField(A, "[1,2]"));
+    Lists.push_back(std::make_unique<TQuiltFieldList>());
+    Lists.back()->AddQuiltField(MakeField(A, "[1,2]").release());
+    Lists.back()->AddQuiltField(MakeField(B, "[3,4]").release());
+  }
+  std::barrier Together(2);
+  std::vector<const TDataFieldSet*> Seen[2];
+  std::atomic<int> Wrong{0};
+  const auto Ask = [&](int Thread) {
+    int Bad = 0;
+    for (int r = 0; r < kRounds; ++r) {
+      Together.arrive_and_wait();
+      const TDataFieldSet* FieldSet = Fields[r]->GetFieldSet();
+      const TDataFieldSet* ListSet = Lists[r]->GetFieldSet();
+      if (!FieldSet->Contains(&A) || FieldSet->GetCount() != 1) ++Bad;
+      if (!ListSet->Contains(&A) || !ListSet->Contains(&B) || ListSet->GetCount() != 2) ++Bad;
+      if (!Fields[r]->AffectsField(&A) || Fields[r]->AffectsField(&B)) ++Bad;
+      Seen[Thread].push_back(FieldSet);
+      Seen[Thread].push_back(ListSet);
+    }
+    Wrong += Bad;
+  };
+  std::thread First(Ask, 0);
+  std::thread Second(Ask, 1);
+  First.join();
+  Second.join();
+  EXPECT_EQ(Wrong, 0);
+  EXPECT_EQ(Seen[0], Seen[1]);  // one set each, whichever thread asked first
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <barrier>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -717,6 +720,62 @@ TEST_F(WideQuiltAlgebraTest, SubtractionAndComparisonMatchEveryPoint) {
       Rebuilt.AddPatch(Difference->Patches(p)->Copy());
     ASSERT_EQ(TQuilt::CompareQuilts(&Rebuilt, Difference.get(), nullptr), 0) << "round " << Round;
   }
+}
+
+// Threads may read one quilt at once: the tests of values and fields and the comparisons of a
+// pair of quilts answer as on quilts no other thread reads. Each quilt's keys merge into one
+// patch whose field of A holds a long list.
+TEST_F(QuiltTest, ThreadsReadOneQuiltAtOnce) {
+  constexpr int kKeys = 1500;
+  constexpr int kRounds = 8;
+  constexpr int kStepsPerRound = 400;
+  // P: the keys 3k of A with B in [0, 9]; Q: the same with every tenth key left out.
+  TQuilt P, Q;
+  for (int k = 0; k < kKeys; ++k) {
+    const std::string Key = "[" + std::to_string(3 * k) + "," + std::to_string(3 * k) + "]";
+    P.AddPatch(MakePatch({{&A, Key}, {&B, "[0,9]"}}));
+    if (k % 10 != 0) Q.AddPatch(MakePatch({{&A, Key}, {&B, "[0,9]"}}));
+  }
+  ASSERT_EQ(P.PatchCount(), 1);
+  // One comparison first: whatever a quilt builds on its first comparison is built.
+  ASSERT_EQ(TQuilt::CompareQuilts(&P, &Q, nullptr), 4);
+  // Quilts whose field sets are made by the first of the threads to ask, in each round.
+  std::vector<std::unique_ptr<TQuilt>> Fresh;
+  for (int Round = 0; Round < kRounds * 8; ++Round) {
+    Fresh.push_back(std::make_unique<TQuilt>());
+    Fresh.back()->AddPatch(MakePatch({{&A, "[1,2]"}}));
+    Fresh.back()->AddPatch(MakePatch({{&B, "[1,2]"}}));
+  }
+  std::barrier Together(2);
+  std::atomic<int> Wrong{0};
+  const auto Work = [&](int Step) {
+    int Bad = 0;
+    int k = 0;
+    for (int Round = 0; Round < kRounds; ++Round) {
+      for (int f = Round * 8; f < Round * 8 + 8; ++f) {
+        Together.arrive_and_wait();
+        if (!Fresh[f]->AffectsField(&A) || !Fresh[f]->AffectsField(&B) ||
+            Fresh[f]->AffectsField(&C))
+          ++Bad;
+      }
+      Together.arrive_and_wait();
+      for (int n = 0; n < kStepsPerRound; ++n) {
+        k = (k + Step) % kKeys;
+        if (!P.AcceptsValue(&A, IntegerValue(3 * k)) || P.AcceptsValue(&A, IntegerValue(3 * k + 1)))
+          ++Bad;
+        if (Q.AcceptsValue(&A, IntegerValue(3 * k)) != (k % 10 != 0)) ++Bad;
+        if (n % 50 != 0) continue;
+        if (TQuilt::CompareQuilts(&P, &Q, nullptr) != 4) ++Bad;
+        if (TQuilt::CompareQuilts(&Q, &P, nullptr) != 3) ++Bad;
+      }
+    }
+    Wrong += Bad;
+  };
+  std::thread Forward(Work, 7);
+  std::thread Backward(Work, kKeys - 11);
+  Forward.join();
+  Backward.join();
+  EXPECT_EQ(Wrong, 0);
 }
 
 }  // namespace

@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "../tables/TablesTestSupport.h"
 #include "QuiltTestSupport.h"
 #include "translator/conditions/QuiltValueList.h"
 #include "translator/tables/DataField.h"
+#include "translator/values/DateTimeType.h"
 #include "translator/values/NumericType.h"
+#include "translator/values/StandardTypes.h"
 #include "translator/values/StringType.h"
 
 namespace translator {
@@ -579,6 +587,53 @@ TEST_F(QuiltValueListTest, ALongListThatMergesDownToAFewEntriesGrowsAgain) {
   List.Delete(0);
   Model.Held[0] = 0;
   Model.Expect("grown again");
+}
+
+// Threads may read one list at once: every entry read by index, every test of a value and
+// every relation of an interval answers as on a list no other thread reads. The list is long
+// enough to lie in many storage blocks, and the threads jump from block to block in different
+// orders, so that one thread's last block is rarely where the other's next read lies.
+TEST_F(QuiltValueListTest, ThreadsReadOneListAtOnce) {
+  constexpr int kEntries = 3000;  // [4k, 4k + 1]
+  constexpr int kRounds = 20;
+  constexpr int kReadsPerRound = 4000;
+  TQuiltValueList Filled(&DoubleField);
+  Filled.SetRestricted();
+  for (int k = 0; k < kEntries; ++k)
+    Filled.AddInterval(MakeFiniteQuiltBound(DoubleValue(4 * k), true),
+                       MakeFiniteQuiltBound(DoubleValue(4 * k + 1), true));
+  const TQuiltValueList& List = Filled;
+  std::barrier Together(2);
+  std::atomic<int> Wrong{0};
+  const auto Read = [&](int Step) {
+    int Bad = 0;
+    int k = 0;
+    for (int Round = 0; Round < kRounds; ++Round) {
+      Together.arrive_and_wait();
+      for (int n = 0; n < kReadsPerRound; ++n) {
+        k = (k + Step) % kEntries;
+        if (ValueAsDouble(List.Get(k).Value) != 4 * k) ++Bad;
+        if (ValueAsDouble(List.Get2(k).Value) != 4 * k + 1) ++Bad;
+        if (!List.Contains(DoubleValue(4 * k + 0.5)) || List.Contains(DoubleValue(4 * k + 2)))
+          ++Bad;
+        // An interval's relation (which leaves a hint for the search that mostly follows),
+        // then the search.
+        bool Overlap, AHasMore, BHasMore;
+        List.RelateInterval(MakeFiniteQuiltBound(DoubleValue(4 * k + 0.5), true),
+                            MakeFiniteQuiltBound(DoubleValue(4 * k + 0.75), true), Overlap,
+                            AHasMore, BHasMore);
+        if (!Overlap || !AHasMore || BHasMore) ++Bad;
+        int Index = -1;
+        if (!List.Find(MakeFiniteQuiltBound(DoubleValue(4 * k), true), Index) || Index != k) ++Bad;
+      }
+    }
+    Wrong += Bad;
+  };
+  std::thread Forward(Read, 97);
+  std::thread Backward(Read, kEntries - 131);
+  Forward.join();
+  Backward.join();
+  EXPECT_EQ(Wrong, 0) << "of " << 2 * kRounds * kReadsPerRound << " rounds of reads";
 }
 
 }  // namespace
