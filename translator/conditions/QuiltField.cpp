@@ -92,12 +92,10 @@ void TQuiltField::InternalAddFrom(TQuiltField* Src, bool Union) {
   if (Union && !FValues.IsRestricted()) return;
   BeginUpdate();
   FValues.SetRestricted();
-  for (int i = 0; i < Src->GetCount(); ++i) {
-    if (Union)
-      FValues.AddInterval(Src->GetStartBound(i), Src->GetEndBound(i));
-    else
-      FValues.AppendInterval(Src->GetStartBound(i), Src->GetEndBound(i));
-  }
+  if (Union)
+    FValues.AddEntriesOf(Src->FValues);
+  else
+    FValues.AppendEntriesOf(Src->FValues);
   EndUpdate();
 }
 

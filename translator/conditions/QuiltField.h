@@ -96,8 +96,8 @@ class TQuiltField : public TCustomQuilt {
   void CopyFrom(TQuiltField* Src);  // the result equals Src
   // Unites Src into this field; a field that accepts every value keeps accepting every value.
   void UnionWith(TQuiltField* Src);
-  // Adds Src's intervals; with Union validated and merged, else appended as they are. Src may
-  // be this field itself.
+  // Adds Src's intervals; with Union validated and merged, else appended without validation
+  // (merged only with the intervals they meet). Src may be this field itself.
   void InternalAddFrom(TQuiltField* Src, bool Union);
   void IntersectField(TQuiltField* Other);
   void SubtractField(TQuiltField* Other);

@@ -1,6 +1,7 @@
 #include "translator/conditions/QuiltValueList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataField.h"
@@ -200,12 +201,14 @@ void TQuiltValueList::Get2Failed(int Index) const {
 }
 
 void TQuiltValueList::PutStart(int Index, const TQuiltBound& Bound) {
+  CheckOrderable(Bound, "start");
   Touch();
   CheckIndex(Index);
   SetStart(Index, Bound);
 }
 
 void TQuiltValueList::PutEnd(int Index, const TQuiltBound& Bound) {
+  CheckOrderable(Bound, "end");
   Touch();
   CheckIndex(Index);
   Entry(Index).End = Bound;
@@ -236,6 +239,7 @@ int TQuiltValueList::StartPlace(const TQuiltBound& Bound) const {
 }
 
 int TQuiltValueList::AddStartPoint(const TQuiltBound& Bound) {
+  CheckOrderable(Bound, "start");
   Touch();
   const int i = StartPlace(Bound);
   Insert(i, TEntry{Bound, Bound});
@@ -243,6 +247,8 @@ int TQuiltValueList::AddStartPoint(const TQuiltBound& Bound) {
 }
 
 int TQuiltValueList::AppendInterval(const TQuiltBound& S, const TQuiltBound& E) {
+  CheckOrderable(S, "start");
+  CheckOrderable(E, "end");
   return AppendOwn(S, E);
 }
 
@@ -250,9 +256,42 @@ int TQuiltValueList::AppendOwn(TQuiltBound S, TQuiltBound E) {
   Touch();
   FRestricted = true;
   const int i = StartPlace(S);
+  if (i > 0 && EndTouchesStart(S, Entry(i - 1).End) < 2) {
+    // It begins inside the entry before or where that one ends.
+    AppendInto(i - 1, std::move(E));
+    Changed();
+    return i - 1;
+  }
   Insert(i, TEntry{std::move(S), std::move(E)});
+  // Sweeps and copies append in order: then nothing follows it.
+  if (i + 1 < FCount) MergeFollowers(i);
   Changed();
   return i;
+}
+
+void TQuiltValueList::AppendInto(int Index, TQuiltBound E) {
+  TEntry& Item = Entry(Index);
+  if (CompareEnds(E, Item.End) > 0) Item.End = std::move(E);
+  MergeFollowers(Index);
+}
+
+void TQuiltValueList::CheckOrderable(const TQuiltBound& Bound, const char* Which) {
+  const TDataType* Type = Bound.Value.DataType;
+  if (Bound.Infinite || Type == FOrdered) return;
+  if (Type && Type->NumberBytes() == TDataType::nbDouble) {
+    if (std::isnan(ReadData<double>(Bound.Value))) RefuseNaN(Which);
+    return;
+  }
+  if (!Type || !QuiltTypeHoldsNaN(*Type)) {
+    FOrdered = Type;  // no value of it can be NaN: its values pass at once from now on
+    return;
+  }
+  if (std::isnan(ValueAsDouble(Bound.Value))) RefuseNaN(Which);
+}
+
+void TQuiltValueList::RefuseNaN(const char* Which) {
+  HandleDataError(1, "Intervals", std::string("Interval ") + Which + " is not a number!");
+  throw Exception("Not a number");  // not reached: level 1 raises
 }
 
 void TQuiltValueList::AppendSorted(TQuiltBound S, TQuiltBound E) {
@@ -273,6 +312,24 @@ void TQuiltValueList::IllegalInterval(const TQuiltBound& S, const TQuiltBound& E
 }
 
 int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& AEnd) {
+  return AddConverted(AStart, AEnd, false);
+}
+
+void TQuiltValueList::AddEntriesOf(const TQuiltValueList& Src) {
+  for (int i = 0; i < Src.FCount; ++i) {
+    const TEntry& Item = Src.Entry(i);
+    AddConverted(Item.Start, Item.End, true);
+  }
+}
+
+void TQuiltValueList::AppendEntriesOf(const TQuiltValueList& Src) {
+  for (int i = 0; i < Src.FCount; ++i) {
+    const TEntry& Item = Src.Entry(i);
+    AppendOwn(Item.Start, Item.End);
+  }
+}
+
+int TQuiltValueList::AddConverted(const TQuiltBound& AStart, const TQuiltBound& AEnd, bool Listed) {
   // A value of the type stays as it is; others are converted to it first.
   const TDataType& DataType = Type();
   const bool ConvertS = !AStart.Infinite && AStart.Value.DataType != &DataType;
@@ -281,7 +338,13 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
     TQuiltBound S = AStart, E = AEnd;
     if (ConvertS) S.Value = DataType.ConvertValue(S.Value);
     if (ConvertE) E.Value = DataType.ConvertValue(E.Value);
+    CheckOrderable(S, "start");
+    CheckOrderable(E, "end");
     return AddOfType(S, E);
+  }
+  if (!Listed) {
+    CheckOrderable(AStart, "start");
+    CheckOrderable(AEnd, "end");
   }
   return AddOfType(AStart, AEnd);
 }

@@ -315,6 +315,107 @@ TEST_F(QuiltFieldTest, ComparesAndEqualsThroughQuilts) {
   EXPECT_TRUE(X->IsEqual(MakeField(A, "[1,10]").get()));
 }
 
+// A field that takes another's intervals without merging them (appended as they are) answers
+// every read as the intervals it took hold.
+TEST_F(QuiltFieldTest, IntervalsAppendedOntoOthersAnswerAsTheyHold) {
+  struct Case {
+    std::string Into, Added, Equal;
+    std::vector<std::pair<int, bool>> Probes;
+  };
+  const Case Cases[] = {
+      {"[1,10]", "[3,4]", "[1,10]", {{7, true}, {4, true}, {11, false}}},
+      {"[1,5]", "(5,7]", "[1,7]", {{5, true}, {7, true}, {8, false}}},
+      {"[1,2] [8,9]", "[2,8]", "[1,9]", {{5, true}, {0, false}}},
+      {"(-inf,3]", "[2,+inf)", "(-inf,+inf)", {{-50, true}, {50, true}}},
+  };
+  for (const Case& c : Cases) {
+    const std::string What = c.Into + " + " + c.Added;
+    auto X = MakeField(A, c.Into);
+    X->InternalAddFrom(MakeField(A, c.Added).get(), false);
+    for (const auto& [Value, Held] : c.Probes)
+      EXPECT_EQ(X->AcceptsValue(&A, IntegerValue(Value)), Held) << What << " at " << Value;
+    auto Equal = MakeField(A, c.Equal);
+    EXPECT_EQ(TQuiltField::CompareFields(X.get(), Equal.get()), 0) << What;
+    EXPECT_EQ(X->IsUniversal(nullptr), Equal->IsUniversal(nullptr)) << What;
+    // Against a field inside the first interval but past the appended one: X strictly wider.
+    auto Inside = MakeField(A, "[6,6]");
+    EXPECT_EQ(TQuiltField::CompareFields(X.get(), Inside.get()),
+              TQuiltField::CompareFields(Equal.get(), Inside.get()))
+        << What;
+  }
+}
+
+// A NaN bound is refused with the data error that names it, on every field type whose values
+// can be NaN; the field stays as it was, and the comparisons and subtractions on both roads
+// (the quilt fields' own and the quilts') answer as for the field it stayed.
+TEST_F(QuiltFieldTest, NaNBoundsAreRefusedAndChangeNothing) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  TDataField D{"QuiltFieldTestDouble", DoubleType};
+  TDataField P{"QuiltFieldTestPercent", PercentType};
+  TDataField T{"QuiltFieldTestDate", DateTimeType};
+  struct Typed {
+    TDataField* Field;
+    std::function<TValue(double)> Make;
+  };
+  const Typed Types[] = {{&D, DoubleValue},
+                         {&P, PercentValue},
+                         {&T, [](double X) { return DateTimeType->MakeValue(X); }}};
+  struct Way {
+    const char* Name;
+    std::function<void(TQuiltField&, const TValue& NaN, const TValue& Two)> Action;
+    const char* Message;
+  };
+  const Way Ways[] = {
+      {"AddValue", [](TQuiltField& F, const TValue& N, const TValue&) { F.AddValue(N); },
+       "Interval start is not a number!"},
+      {"AddInterval [NaN,2]",
+       [](TQuiltField& F, const TValue& N, const TValue& Two) {
+         F.AddInterval(MakeFiniteQuiltBound(N, true), MakeFiniteQuiltBound(Two, true));
+       },
+       "Interval start is not a number!"},
+      {"AddBounds [2,NaN)",
+       [](TQuiltField& F, const TValue& N, const TValue& Two) {
+         F.AddBounds(MakeFiniteQuiltBound(Two, true), MakeFiniteQuiltBound(N, false));
+       },
+       "Interval end is not a number!"},
+  };
+  for (const Typed& Ty : Types) {
+    for (const Way& W : Ways) {
+      const std::string What = std::string(W.Name) + " on " + Ty.Field->FieldName();
+      // Y was meant to be [NaN, NaN]: it stays restricted to nothing.
+      TQuiltField Y(Ty.Field);
+      Y.SetNone();
+      testsupport::DataErrorRecorder Errors;
+      test::ExpectMessage([&] { W.Action(Y, Ty.Make(NaN), Ty.Make(2)); }, W.Message, What);
+      EXPECT_EQ(Errors.Calls,
+                (std::vector<testsupport::DataErrorCall>{{1, "Intervals", W.Message}}))
+          << What;
+      EXPECT_TRUE(Y.IsEmptyOn(nullptr)) << What;
+      EXPECT_FALSE(Y.AcceptsValue(Ty.Field, Ty.Make(1.5))) << What;
+      TQuiltField X(Ty.Field);
+      X.AddBounds(MakeFiniteQuiltBound(Ty.Make(1), true), MakeFiniteQuiltBound(Ty.Make(2), true));
+      // Fields: disjoint; quilts: X strictly wider than the quilt that accepts nothing.
+      EXPECT_EQ(TQuiltField::CompareFields(&X, &Y), 1) << What;
+      EXPECT_EQ(X.Compare(&Y, nullptr), 4) << What;
+      // [1, 2] less Y: on the fields' road and on the quilts' (shortcuts on and off).
+      auto Rest = X.Copy();
+      Rest->SubtractField(&Y);
+      EXPECT_TRUE(Rest->AcceptsValue(Ty.Field, Ty.Make(1.5))) << What;
+      for (const bool Shortcuts : {true, false}) {
+        TQuilt::SetShortcuts(Shortcuts);
+        bool MustFree = false;
+        std::unique_ptr<TQuilt> QX(X.AsQuilt(MustFree));
+        std::unique_ptr<TQuilt> QY(Y.AsQuilt(MustFree));
+        bool Overlap = false;
+        QX->SubtractQuilt(QY.get(), Overlap);
+        EXPECT_TRUE(QX->AcceptsValue(Ty.Field, Ty.Make(1.5))) << What << Shortcuts;
+        EXPECT_EQ(TQuilt::CompareQuilts(QX.get(), QY.get(), nullptr), 4) << What << Shortcuts;
+      }
+      TQuilt::SetShortcuts(true);
+    }
+  }
+}
+
 // Threads may test values against one field and compare it with others at once: each answer
 // is the one a single thread gets. The field's intervals lie in many storage blocks, and the
 // threads read them in different orders.
