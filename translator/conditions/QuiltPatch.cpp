@@ -70,6 +70,14 @@ void TQuiltPatch::InternalAddQuiltField(std::unique_ptr<TQuiltField> QF) {
   FFields.AddQuiltField(QF.release());
 }
 
+void TQuiltPatch::ForgetHandlers() {
+  // Mostly none is set: a union takes over patch after patch.
+  if (OnChange()) SetOnChange(nullptr);
+  if (OnFieldsChange) OnFieldsChange = nullptr;
+  for (TQuiltField* QF : FFields.Items())
+    if (QF->OnChange()) QF->SetOnChange(nullptr);
+}
+
 void TQuiltPatch::Watch(bool* Flag) {
   FWatch = Flag;
   for (TQuiltField* QF : FFields.Items()) QF->Watch(Flag);
@@ -294,6 +302,7 @@ std::unique_ptr<TCommonQuilt> TQuiltPatch::ThroughQuilt(
 std::unique_ptr<TCommonQuilt> TQuiltPatch::UnionOwned(std::unique_ptr<TCommonQuilt> Self,
                                                       TQuiltOperand Other) {
   TCommonQuilt* O = Other.Get();
+  ForgetHandlers();  // this patch joins a quilt
   if (dynamic_cast<TQuilt*>(O)) {
     // Into Other itself when held, else into a copy, which takes this patch over.
     std::unique_ptr<TCommonQuilt> Target = Other.Take();

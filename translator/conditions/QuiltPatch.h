@@ -80,6 +80,9 @@ class TQuiltPatch : public TCustomQuilt {
 
   // Told when the set of fields changes (the owning quilt's cached field set depends on it).
   std::function<void()> OnFieldsChange;
+  // Drops every handler set on it or its fields: a patch a union takes over joins the quilt as
+  // a copy of it would, and tells its former holder nothing of what becomes of it.
+  void ForgetHandlers();
   // The flag every quilt field's values raise on a change (see TQuiltValueList::Watch), also
   // for fields added later; the quilt that holds the patch sets it.
   void Watch(bool* Flag);
