@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 
 #include "translator/rows/AbstractRow.h"
 #include "translator/tables/DataTable.h"
@@ -13,7 +12,6 @@ namespace {
 // Entries per block: small enough that an insert's shift inside a block stays cheap, large
 // enough that the blocks' own index stays small.
 constexpr size_t kMaxBlock = 512;
-constexpr size_t kNoBlock = std::numeric_limits<size_t>::max();
 }  // namespace
 
 TSubTotalChildren::TSubTotalChildren(const TDataType* DataType, const TDataTable* Table,
@@ -59,20 +57,23 @@ void TSubTotalChildren::CheckIndex(int Index) const {
 
 void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) const {
   // Walks in key order touch neighbouring positions: try the block of the last look-up first.
-  if (FCacheBlock < FBlocks.size()) {
-    if (Index >= FCacheStart &&
-        Index < FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->Entries.size())) {
-      BlockIndex = FCacheBlock;
-      Offset = static_cast<size_t>(Index - FCacheStart);
+  // The hint is read once, since another reader may store its own meanwhile; a block past the
+  // list (kNoHint's among them) is no hint.
+  const uint64_t Hint = FHint.load(std::memory_order_relaxed);
+  const size_t HintBlock = static_cast<size_t>(Hint >> 32);
+  if (HintBlock < FBlocks.size()) {
+    const int Start = static_cast<int>(static_cast<uint32_t>(Hint));
+    const int End = Start + static_cast<int>(FBlocks[HintBlock]->Entries.size());
+    if (Index >= Start && Index < End) {
+      BlockIndex = HintBlock;
+      Offset = static_cast<size_t>(Index - Start);
       return;
     }
-    const int NextStart = FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->Entries.size());
-    if (FCacheBlock + 1 < FBlocks.size() && Index >= NextStart &&
-        Index < NextStart + static_cast<int>(FBlocks[FCacheBlock + 1]->Entries.size())) {
-      FCacheBlock++;
-      FCacheStart = NextStart;
-      BlockIndex = FCacheBlock;
-      Offset = static_cast<size_t>(Index - NextStart);
+    if (HintBlock + 1 < FBlocks.size() && Index >= End &&
+        Index < End + static_cast<int>(FBlocks[HintBlock + 1]->Entries.size())) {
+      BlockIndex = HintBlock + 1;
+      Offset = static_cast<size_t>(Index - End);
+      SetHint(BlockIndex, End);
       return;
     }
   }
@@ -89,13 +90,14 @@ void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) co
   }
   BlockIndex = Pos;
   Offset = static_cast<size_t>(Rest);
-  FCacheBlock = Pos;
-  FCacheStart = Index - Rest;
+  // Readers that keep to one block leave the hint's memory unwritten, so that threads reading
+  // at once do not contend for it.
+  if (HintOf(Pos, Index - Rest) != Hint) SetHint(Pos, Index - Rest);
 }
 
 void TSubTotalChildren::RebuildCounts() {
   const size_t N = FBlocks.size();
-  FCacheBlock = kNoBlock;
+  FHint.store(kNoHint, std::memory_order_relaxed);
   // Most sub-total rows hold one block: no tree is kept for it (nothing precedes the block).
   if (N <= 1) {
     if (N == 1) FBlocks[0]->Number = 0;
@@ -113,7 +115,9 @@ void TSubTotalChildren::RebuildCounts() {
 
 void TSubTotalChildren::AddCount(size_t BlockIndex, int Delta) {
   for (size_t i = BlockIndex + 1; i < FTree.size(); i += i & (~i + 1)) FTree[i] += Delta;
-  if (FCacheBlock != kNoBlock && BlockIndex < FCacheBlock) FCacheStart += Delta;
+  const uint64_t Hint = FHint.load(std::memory_order_relaxed);
+  if (Hint != kNoHint && BlockIndex < static_cast<size_t>(Hint >> 32))
+    SetHint(static_cast<size_t>(Hint >> 32), static_cast<int>(static_cast<uint32_t>(Hint)) + Delta);
 }
 
 int TSubTotalChildren::CountBefore(size_t BlockIndex) const {
@@ -295,7 +299,7 @@ void TSubTotalChildren::Clear() {
   FBlocks.clear();
   FTree.clear();
   FCount = 0;
-  FCacheBlock = kNoBlock;
+  FHint.store(kNoHint, std::memory_order_relaxed);
   FForeignRows = 0;
   ++FChanges;
 }
