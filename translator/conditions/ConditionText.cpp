@@ -1,6 +1,7 @@
 #include "translator/conditions/ConditionText.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/rtl/SysUtils.h"
 #include "translator/conditions/Condition.h"
@@ -55,43 +56,54 @@ void InvalidStreamFormat() { throw Exception("Invalid stream format!"); }
 
 namespace {
 // The registered classes; each condition unit enters its own at start-up and takes them out at
-// shut-down.
-std::vector<TConditionClass>& ConditionClasses() {
-  static std::vector<TConditionClass> Classes;
-  return Classes;
+// shut-down. Texts are read on any thread, so the list is read and changed under its lock.
+struct TConditionClasses {
+  std::mutex Lock;
+  std::vector<TConditionClass> Classes;
+};
+TConditionClasses& ConditionClasses() {
+  static TConditionClasses Registry;
+  return Registry;
 }
 
-const TConditionClass* FindConditionClass(const std::string& Name) {
-  for (const TConditionClass& Class : ConditionClasses())
-    if (Class.Name == Name) return &Class;
-  return nullptr;
+// A copy of the class registered under Name, when there is one.
+bool FindConditionClass(const std::string& Name, TConditionClass& Found) {
+  TConditionClasses& Registry = ConditionClasses();
+  const std::lock_guard<std::mutex> Guard(Registry.Lock);
+  for (const TConditionClass& Class : Registry.Classes)
+    if (Class.Name == Name) {
+      Found = Class;
+      return true;
+    }
+  return false;
 }
 }  // namespace
 
 void RegisterConditionClass(const std::string& Name, TConditionReader Reader) {
-  for (TConditionClass& Class : ConditionClasses()) {
+  TConditionClasses& Registry = ConditionClasses();
+  const std::lock_guard<std::mutex> Guard(Registry.Lock);
+  for (TConditionClass& Class : Registry.Classes) {
     if (Class.Name == Name) {
       Class.Reader = Reader;
       return;
     }
   }
-  ConditionClasses().push_back({Name, Reader});
+  Registry.Classes.push_back({Name, Reader});
 }
 
 void UnregisterConditionClass(const std::string& Name) {
-  std::vector<TConditionClass>& Classes = ConditionClasses();
-  Classes.erase(std::remove_if(Classes.begin(), Classes.end(),
-                               [&](const TConditionClass& Class) { return Class.Name == Name; }),
-                Classes.end());
+  TConditionClasses& Registry = ConditionClasses();
+  const std::lock_guard<std::mutex> Guard(Registry.Lock);
+  std::erase_if(Registry.Classes, [&](const TConditionClass& Class) { return Class.Name == Name; });
 }
 
-bool ReadClassOpen(TTextStream& Stream, const TConditionClass*& Class) {
+bool ReadClassOpen(TTextStream& Stream, TConditionClass& Class) {
   std::string Name;
   if (!ReadUntil(Stream, '(', Name, ')')) return false;
   Name = platform::rtl::Trim(Name);
   // Only condition classes can be made from a text: any other name is refused.
-  Class = FindConditionClass(Name);
-  if (!Class) throw Exception(platform::rtl::Format("Class %s not found", Name.c_str()));
+  if (!FindConditionClass(Name, Class))
+    throw Exception(platform::rtl::Format("Class %s not found", Name.c_str()));
   return true;
 }
 
@@ -101,9 +113,9 @@ bool ReadClassClose(TTextStream& Stream) {
 }
 
 std::unique_ptr<TCondition> ReadCondition(TTextStream& Stream) {
-  const TConditionClass* Class = nullptr;
+  TConditionClass Class;
   if (!ReadClassOpen(Stream, Class)) InvalidStreamFormat();
-  return Class->Reader(Stream);
+  return Class.Reader(Stream);
 }
 
 // ---- The values text
