@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
@@ -15,15 +16,19 @@ struct TResourceEntry {
   const TBitmapResource* Bitmap;
 };
 
-// Made on the first registration; a handful of entries, so a list serves.
-std::vector<TResourceEntry>& Table() {
-  static std::vector<TResourceEntry> table;
+// Made on the first registration; a handful of entries, so a list serves. Bitmaps are loaded
+// on any thread: the list is read and changed under its lock.
+struct TResourceTable {
+  std::mutex Lock;
+  std::vector<TResourceEntry> Entries;
+};
+TResourceTable& Table() {
+  static TResourceTable table;
   return table;
 }
 
-std::vector<TResourceEntry>::iterator Find(std::string_view Name) {
-  auto& table = Table();
-  return std::find_if(table.begin(), table.end(),
+std::vector<TResourceEntry>::iterator Find(TResourceTable& table, std::string_view Name) {
+  return std::find_if(table.Entries.begin(), table.Entries.end(),
                       [Name](const TResourceEntry& e) { return SameText(e.Name, Name); });
 }
 
@@ -37,19 +42,25 @@ void RegisterBitmapResource(std::string_view Name, const TBitmapResource& Bitmap
       Bitmap.Pixels.size() !=
           static_cast<size_t>(Bitmap.Width) * static_cast<size_t>(Bitmap.Height))
     throw EInvalidOperation("Bitmap resource " + std::string(Name) + " is malformed");
-  if (auto it = Find(Name); it != Table().end())
+  TResourceTable& table = Table();
+  const std::lock_guard<std::mutex> guard(table.Lock);
+  if (auto it = Find(table, Name); it != table.Entries.end())
     it->Bitmap = &Bitmap;
   else
-    Table().push_back({std::string(Name), &Bitmap});
+    table.Entries.push_back({std::string(Name), &Bitmap});
 }
 
 void UnregisterBitmapResource(std::string_view Name) {
-  if (auto it = Find(Name); it != Table().end()) Table().erase(it);
+  TResourceTable& table = Table();
+  const std::lock_guard<std::mutex> guard(table.Lock);
+  if (auto it = Find(table, Name); it != table.Entries.end()) table.Entries.erase(it);
 }
 
 HBITMAP LoadBitmap(std::string_view Name) {
-  auto it = Find(Name);
-  return it == Table().end() ? nullptr : it->Bitmap;
+  TResourceTable& table = Table();
+  const std::lock_guard<std::mutex> guard(table.Lock);
+  auto it = Find(table, Name);
+  return it == table.Entries.end() ? nullptr : it->Bitmap;
 }
 
 }  // namespace platform::rtl

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace platform::rtl {
 
 namespace {
 
 // The registered classes in registration order, owning their property records. Made on the
-// first registration; class records point into it for the rest of the run.
+// first registration; class records point into it for the rest of the run. Classes may be
+// registered on any thread: the lists are read and changed under the lock, and a class's
+// property record is published through its atomic pointer once it is complete.
 struct TClassRegistry {
+  std::mutex Lock;
   std::vector<const TClassInfo*> Classes;
   std::vector<std::unique_ptr<TClassTypeData>> Data;
 };
@@ -25,7 +29,7 @@ const std::vector<const TPropInfo*> NoProperties;
 // ancestor's.
 const std::vector<const TPropInfo*>& Published(const TClassInfo& Class) {
   for (const TClassInfo* c = &Class; c != nullptr; c = c->Parent)
-    if (c->TypeData != nullptr) return c->TypeData->All;
+    if (const TClassTypeData* data = c->TypeData.load(std::memory_order_acquire)) return data->All;
   return NoProperties;
 }
 
@@ -87,12 +91,24 @@ TTypeInfo EnumTypeInfo(std::string Name, std::vector<std::string> ValueNames) {
 
 // ---- Registry of classes ----------------------------------------------------------------
 
+namespace {
+const TClassInfo* GetClassLocked(TClassRegistry& registry, std::string_view ClassName) {
+  for (const TClassInfo* c : registry.Classes)
+    if (SameText(c->Name, ClassName)) return c;
+  return nullptr;
+}
+}  // namespace
+
 void RegisterClass(const TClassInfo& Class, std::vector<TPropInfo> Properties) {
-  if (Class.TypeData != nullptr) return;
-  if (const TClassInfo* same = GetClass(Class.Name); same != nullptr && same != &Class)
+  TClassRegistry& registry = Registry();
+  const std::lock_guard<std::mutex> guard(registry.Lock);
+  if (Class.TypeData.load(std::memory_order_relaxed) != nullptr) return;
+  if (const TClassInfo* same = GetClassLocked(registry, Class.Name);
+      same != nullptr && same != &Class)
     throw EInvalidOperation(Format(SDuplicateClass, Class.Name));
   const TClassInfo* parent = Class.Parent;
-  if (parent != nullptr && parent->Parent != nullptr && parent->TypeData == nullptr)
+  if (parent != nullptr && parent->Parent != nullptr &&
+      parent->TypeData.load(std::memory_order_relaxed) == nullptr)
     throw EInvalidOperation(Format(SParentNotRegistered, Class.Name, parent->Name));
 
   auto data = std::make_unique<TClassTypeData>();
@@ -107,15 +123,17 @@ void RegisterClass(const TClassInfo& Class, std::vector<TPropInfo> Properties) {
     else
       data->All.push_back(&prop);
   }
-  Class.TypeData = data.get();
-  Registry().Data.push_back(std::move(data));
-  Registry().Classes.push_back(&Class);
+  registry.Data.reserve(registry.Data.size() + 1);
+  registry.Classes.reserve(registry.Classes.size() + 1);
+  Class.TypeData.store(data.get(), std::memory_order_release);
+  registry.Data.push_back(std::move(data));
+  registry.Classes.push_back(&Class);
 }
 
 const TClassInfo* GetClass(std::string_view ClassName) {
-  for (const TClassInfo* c : Registry().Classes)
-    if (SameText(c->Name, ClassName)) return c;
-  return nullptr;
+  TClassRegistry& registry = Registry();
+  const std::lock_guard<std::mutex> guard(registry.Lock);
+  return GetClassLocked(registry, ClassName);
 }
 
 const TClassInfo& FindClass(std::string_view ClassName) {
@@ -124,11 +142,17 @@ const TClassInfo& FindClass(std::string_view ClassName) {
   return *c;
 }
 
-std::vector<const TClassInfo*> RegisteredClasses() { return Registry().Classes; }
+std::vector<const TClassInfo*> RegisteredClasses() {
+  TClassRegistry& registry = Registry();
+  const std::lock_guard<std::mutex> guard(registry.Lock);
+  return registry.Classes;
+}
 
 std::vector<const TClassInfo*> GetDescendantClasses(const TClassInfo& Ancestor) {
+  TClassRegistry& registry = Registry();
+  const std::lock_guard<std::mutex> guard(registry.Lock);
   std::vector<const TClassInfo*> result;
-  for (const TClassInfo* c : Registry().Classes)
+  for (const TClassInfo* c : registry.Classes)
     if (c != &Ancestor && c->InheritsFrom(Ancestor)) result.push_back(c);
   return result;
 }
