@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 #include <vector>
 
+#include "platform/rtl/SyncObjs.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace platform::rtl {
@@ -16,19 +16,17 @@ struct TResourceEntry {
   const TBitmapResource* Bitmap;
 };
 
+using TResourceTable = std::vector<TResourceEntry>;
+
 // Made on the first registration; a handful of entries, so a list serves. Bitmaps are loaded
-// on any thread: the list is read and changed under its lock.
-struct TResourceTable {
-  std::mutex Lock;
-  std::vector<TResourceEntry> Entries;
-};
-TResourceTable& Table() {
-  static TResourceTable table;
+// on any thread: the list is reached under its lock.
+TGuarded<TResourceTable>& Table() {
+  static TGuarded<TResourceTable> table;
   return table;
 }
 
-std::vector<TResourceEntry>::iterator Find(TResourceTable& table, std::string_view Name) {
-  return std::find_if(table.Entries.begin(), table.Entries.end(),
+TResourceTable::iterator Find(TResourceTable& table, std::string_view Name) {
+  return std::find_if(table.begin(), table.end(),
                       [Name](const TResourceEntry& e) { return SameText(e.Name, Name); });
 }
 
@@ -42,25 +40,25 @@ void RegisterBitmapResource(std::string_view Name, const TBitmapResource& Bitmap
       Bitmap.Pixels.size() !=
           static_cast<size_t>(Bitmap.Width) * static_cast<size_t>(Bitmap.Height))
     throw EInvalidOperation("Bitmap resource " + std::string(Name) + " is malformed");
-  TResourceTable& table = Table();
-  const std::lock_guard<std::mutex> guard(table.Lock);
-  if (auto it = Find(table, Name); it != table.Entries.end())
-    it->Bitmap = &Bitmap;
-  else
-    table.Entries.push_back({std::string(Name), &Bitmap});
+  Table().With([&](TResourceTable& table) {
+    if (auto it = Find(table, Name); it != table.end())
+      it->Bitmap = &Bitmap;
+    else
+      table.push_back({std::string(Name), &Bitmap});
+  });
 }
 
 void UnregisterBitmapResource(std::string_view Name) {
-  TResourceTable& table = Table();
-  const std::lock_guard<std::mutex> guard(table.Lock);
-  if (auto it = Find(table, Name); it != table.Entries.end()) table.Entries.erase(it);
+  Table().With([&](TResourceTable& table) {
+    if (auto it = Find(table, Name); it != table.end()) table.erase(it);
+  });
 }
 
 HBITMAP LoadBitmap(std::string_view Name) {
-  TResourceTable& table = Table();
-  const std::lock_guard<std::mutex> guard(table.Lock);
-  auto it = Find(table, Name);
-  return it == table.Entries.end() ? nullptr : it->Bitmap;
+  return Table().With([&](TResourceTable& table) -> HBITMAP {
+    auto it = Find(table, Name);
+    return it == table.end() ? nullptr : it->Bitmap;
+  });
 }
 
 }  // namespace platform::rtl

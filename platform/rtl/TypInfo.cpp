@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
+
+#include "platform/rtl/SyncObjs.h"
 
 namespace platform::rtl {
 
@@ -13,13 +14,12 @@ namespace {
 // registered on any thread: the lists are read and changed under the lock, and a class's
 // property record is published through its atomic pointer once it is complete.
 struct TClassRegistry {
-  std::mutex Lock;
   std::vector<const TClassInfo*> Classes;
   std::vector<std::unique_ptr<TClassTypeData>> Data;
 };
 
-TClassRegistry& Registry() {
-  static TClassRegistry registry;
+TGuarded<TClassRegistry>& Registry() {
+  static TGuarded<TClassRegistry> registry;
   return registry;
 }
 
@@ -92,19 +92,16 @@ TTypeInfo EnumTypeInfo(std::string Name, std::vector<std::string> ValueNames) {
 // ---- Registry of classes ----------------------------------------------------------------
 
 namespace {
-const TClassInfo* GetClassLocked(TClassRegistry& registry, std::string_view ClassName) {
+const TClassInfo* GetClassIn(const TClassRegistry& registry, std::string_view ClassName) {
   for (const TClassInfo* c : registry.Classes)
     if (SameText(c->Name, ClassName)) return c;
   return nullptr;
 }
-}  // namespace
 
-void RegisterClass(const TClassInfo& Class, std::vector<TPropInfo> Properties) {
-  TClassRegistry& registry = Registry();
-  const std::lock_guard<std::mutex> guard(registry.Lock);
+void RegisterIn(TClassRegistry& registry, const TClassInfo& Class,
+                std::vector<TPropInfo> Properties) {
   if (Class.TypeData.load(std::memory_order_relaxed) != nullptr) return;
-  if (const TClassInfo* same = GetClassLocked(registry, Class.Name);
-      same != nullptr && same != &Class)
+  if (const TClassInfo* same = GetClassIn(registry, Class.Name); same != nullptr && same != &Class)
     throw EInvalidOperation(Format(SDuplicateClass, Class.Name));
   const TClassInfo* parent = Class.Parent;
   if (parent != nullptr && parent->Parent != nullptr &&
@@ -129,11 +126,16 @@ void RegisterClass(const TClassInfo& Class, std::vector<TPropInfo> Properties) {
   registry.Data.push_back(std::move(data));
   registry.Classes.push_back(&Class);
 }
+}  // namespace
+
+void RegisterClass(const TClassInfo& Class, std::vector<TPropInfo> Properties) {
+  Registry().With(
+      [&](TClassRegistry& registry) { RegisterIn(registry, Class, std::move(Properties)); });
+}
 
 const TClassInfo* GetClass(std::string_view ClassName) {
-  TClassRegistry& registry = Registry();
-  const std::lock_guard<std::mutex> guard(registry.Lock);
-  return GetClassLocked(registry, ClassName);
+  return Registry().With(
+      [&](const TClassRegistry& registry) { return GetClassIn(registry, ClassName); });
 }
 
 const TClassInfo& FindClass(std::string_view ClassName) {
@@ -143,16 +145,13 @@ const TClassInfo& FindClass(std::string_view ClassName) {
 }
 
 std::vector<const TClassInfo*> RegisteredClasses() {
-  TClassRegistry& registry = Registry();
-  const std::lock_guard<std::mutex> guard(registry.Lock);
-  return registry.Classes;
+  return Registry().With([](const TClassRegistry& registry) { return registry.Classes; });
 }
 
 std::vector<const TClassInfo*> GetDescendantClasses(const TClassInfo& Ancestor) {
-  TClassRegistry& registry = Registry();
-  const std::lock_guard<std::mutex> guard(registry.Lock);
+  const std::vector<const TClassInfo*> classes = RegisteredClasses();
   std::vector<const TClassInfo*> result;
-  for (const TClassInfo* c : registry.Classes)
+  for (const TClassInfo* c : classes)
     if (c != &Ancestor && c->InheritsFrom(Ancestor)) result.push_back(c);
   return result;
 }

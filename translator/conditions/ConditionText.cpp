@@ -1,8 +1,8 @@
 #include "translator/conditions/ConditionText.h"
 
 #include <algorithm>
-#include <mutex>
 
+#include "platform/rtl/SyncObjs.h"
 #include "platform/rtl/SysUtils.h"
 #include "translator/conditions/Condition.h"
 
@@ -55,46 +55,44 @@ void InvalidStreamFormat() { throw Exception("Invalid stream format!"); }
 // ------------------------------------------------------------
 
 namespace {
+using TConditionClasses = std::vector<TConditionClass>;
+
 // The registered classes; each condition unit enters its own at start-up and takes them out at
-// shut-down. Texts are read on any thread, so the list is read and changed under its lock.
-struct TConditionClasses {
-  std::mutex Lock;
-  std::vector<TConditionClass> Classes;
-};
-TConditionClasses& ConditionClasses() {
-  static TConditionClasses Registry;
+// shut-down. Texts are read on any thread, so the list is reached under its lock.
+platform::rtl::TGuarded<TConditionClasses>& ConditionClasses() {
+  static platform::rtl::TGuarded<TConditionClasses> Registry;
   return Registry;
 }
 
 // A copy of the class registered under Name, when there is one.
 bool FindConditionClass(const std::string& Name, TConditionClass& Found) {
-  TConditionClasses& Registry = ConditionClasses();
-  const std::lock_guard<std::mutex> Guard(Registry.Lock);
-  for (const TConditionClass& Class : Registry.Classes)
-    if (Class.Name == Name) {
-      Found = Class;
-      return true;
-    }
-  return false;
+  return ConditionClasses().With([&](const TConditionClasses& Classes) {
+    for (const TConditionClass& Class : Classes)
+      if (Class.Name == Name) {
+        Found = Class;
+        return true;
+      }
+    return false;
+  });
 }
 }  // namespace
 
 void RegisterConditionClass(const std::string& Name, TConditionReader Reader) {
-  TConditionClasses& Registry = ConditionClasses();
-  const std::lock_guard<std::mutex> Guard(Registry.Lock);
-  for (TConditionClass& Class : Registry.Classes) {
-    if (Class.Name == Name) {
-      Class.Reader = Reader;
-      return;
+  ConditionClasses().With([&](TConditionClasses& Classes) {
+    for (TConditionClass& Class : Classes) {
+      if (Class.Name == Name) {
+        Class.Reader = Reader;
+        return;
+      }
     }
-  }
-  Registry.Classes.push_back({Name, Reader});
+    Classes.push_back({Name, Reader});
+  });
 }
 
 void UnregisterConditionClass(const std::string& Name) {
-  TConditionClasses& Registry = ConditionClasses();
-  const std::lock_guard<std::mutex> Guard(Registry.Lock);
-  std::erase_if(Registry.Classes, [&](const TConditionClass& Class) { return Class.Name == Name; });
+  ConditionClasses().With([&](TConditionClasses& Classes) {
+    std::erase_if(Classes, [&](const TConditionClass& Class) { return Class.Name == Name; });
+  });
 }
 
 bool ReadClassOpen(TTextStream& Stream, TConditionClass& Class) {
