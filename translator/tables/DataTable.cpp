@@ -104,11 +104,11 @@ void TDataTable::Notification(TComponent* AComponent, platform::rtl::TOperation 
 // ---- Table sets ------------------------------------------------------------------------
 
 void TDataTable::JoinTableSet(TDataField* Field) {
-  if (Field != nullptr) Field->TableSet().AddIndex(this);
+  if (Field != nullptr) Field->JoinTable(this);
 }
 
 void TDataTable::LeaveTableSet(TDataField* Field) {
-  if (Field != nullptr) Field->TableSet().Remove(this);
+  if (Field != nullptr) Field->LeaveTable(this);
 }
 
 void TDataTable::FieldDestroyed(TDataField* Field) {
