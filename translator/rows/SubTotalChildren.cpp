@@ -62,18 +62,20 @@ void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) co
   const uint64_t Hint = FHint.load(std::memory_order_relaxed);
   const size_t HintBlock = static_cast<size_t>(Hint >> 32);
   if (HintBlock < FBlocks.size()) {
-    const int Start = static_cast<int>(static_cast<uint32_t>(Hint));
-    const int End = Start + static_cast<int>(FBlocks[HintBlock]->Entries.size());
-    if (Index >= Start && Index < End) {
+    // The offset from the block's start, as unsigned: a position before the block wraps to a
+    // large offset, so one comparison with the block's size tells whether it lies in the block.
+    const uint32_t Start = static_cast<uint32_t>(Hint);
+    const size_t InBlock = static_cast<uint32_t>(static_cast<uint32_t>(Index) - Start);
+    const size_t Size = FBlocks[HintBlock]->Entries.size();
+    if (InBlock < Size) {
       BlockIndex = HintBlock;
-      Offset = static_cast<size_t>(Index - Start);
+      Offset = InBlock;
       return;
     }
-    if (HintBlock + 1 < FBlocks.size() && Index >= End &&
-        Index < End + static_cast<int>(FBlocks[HintBlock + 1]->Entries.size())) {
+    if (HintBlock + 1 < FBlocks.size() && InBlock - Size < FBlocks[HintBlock + 1]->Entries.size()) {
       BlockIndex = HintBlock + 1;
-      Offset = static_cast<size_t>(Index - End);
-      SetHint(BlockIndex, End);
+      Offset = InBlock - Size;
+      SetHint(BlockIndex, static_cast<int>(Start + Size));
       return;
     }
   }
@@ -90,9 +92,9 @@ void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) co
   }
   BlockIndex = Pos;
   Offset = static_cast<size_t>(Rest);
-  // Readers that keep to one block leave the hint's memory unwritten, so that threads reading
-  // at once do not contend for it.
-  if (HintOf(Pos, Index - Rest) != Hint) SetHint(Pos, Index - Rest);
+  // The hint named another block (or none): readers that keep to one block never come here,
+  // so threads reading at once leave the hint's memory unwritten.
+  SetHint(Pos, Index - Rest);
 }
 
 void TSubTotalChildren::RebuildCounts() {

@@ -1,6 +1,7 @@
 #include "translator/rows/SubTotalHandler.h"
 
 #include <atomic>
+#include <new>
 
 #include "platform/rtl/ThreadSpare.h"
 #include "translator/rows/DataRow.h"
@@ -19,9 +20,16 @@ std::atomic<TDefaultSubTotalHandler*> SharedDefaultHandler{nullptr};
 // A plain pointer, so that it stays readable to the thread's very end.
 thread_local TSubTotalHandlerMark* ThreadMarks = nullptr;
 
-// Popped marks kept for the next push on the same thread: computing allocates nothing.
+// Popped marks kept for the next push on the same thread, so that computing allocates
+// nothing; freed with the thread.
 struct TSpareMarks {
-  std::vector<std::unique_ptr<TSubTotalHandlerMark>> Marks;
+  std::vector<TSubTotalHandlerMark*> Marks;
+  TSpareMarks() = default;
+  TSpareMarks(const TSpareMarks&) = delete;
+  TSpareMarks& operator=(const TSpareMarks&) = delete;
+  ~TSpareMarks() {
+    for (TSubTotalHandlerMark* Mark : Marks) delete Mark;
+  }
 };
 using TMarkSpares = platform::rtl::TThreadSpare<TSpareMarks>;
 
@@ -165,19 +173,19 @@ void TSubTotalHandler::CalcSubTotalsFor(TAbstractRowStorage* Storage, TSubTotalR
 void TSubTotalHandler::PushMark(TAbstractRowStorage* Storage, TSubTotalRow* Row,
                                 TDataField* Field) {
   // Every sub-total computation pushes a mark: one popped on this thread is used again.
-  std::unique_ptr<TSubTotalHandlerMark> Mark;
+  TSubTotalHandlerMark* Mark;
   if (TSpareMarks* Spares = TMarkSpares::Get(false); Spares && !Spares->Marks.empty()) {
-    Mark = std::move(Spares->Marks.back());
+    Mark = Spares->Marks.back();
     Spares->Marks.pop_back();
     Mark->Storage = Storage;
     Mark->Field = Field;
     Mark->RowStack.push_back(Row);
   } else {
-    Mark = std::make_unique<TSubTotalHandlerMark>(Storage, Row, Field);
+    Mark = new TSubTotalHandlerMark(Storage, Row, Field);
   }
   Mark->FHandler = this;
   Mark->FBelow = ThreadMarks;
-  ThreadMarks = Mark.release();
+  ThreadMarks = Mark;
 }
 
 TSubTotalHandlerMark* TSubTotalHandler::CurrentMark() const {
@@ -191,14 +199,24 @@ void TSubTotalHandler::PopMark() {
   TSubTotalHandlerMark** Link = &ThreadMarks;
   while (*Link && (*Link)->FHandler != this) Link = &(*Link)->FBelow;
   if (!*Link) return;
-  std::unique_ptr<TSubTotalHandlerMark> Mark(*Link);
+  TSubTotalHandlerMark* Mark = *Link;
   *Link = Mark->FBelow;
-  // The mark's commands are freed with it; the object waits for the next push.
+  // The mark's commands are freed with it; the object waits for the next push (or goes, when
+  // the thread has let go of its spares).
   Mark->Commands.clear();
   Mark->RowStack.clear();
   Mark->FHandler = nullptr;
   Mark->FBelow = nullptr;
-  if (TSpareMarks* Spares = TMarkSpares::Get(true)) Spares->Marks.push_back(std::move(Mark));
+  TSpareMarks* Spares = TMarkSpares::Get(true);
+  try {
+    if (Spares) {
+      Spares->Marks.push_back(Mark);
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    // no room to keep it: popping (in a scope's end) must not fail
+  }
+  delete Mark;
 }
 
 int TSubTotalHandler::MarkCount() const {
