@@ -80,8 +80,8 @@ bool TCriteria::RestrictsField(TDataField* Field) {
 void TCriteria::RemoveCriteriaField(TCriteriaField* CF) {
   TObject* Data = nullptr;
   if (FCriteriaFields.Find(CF->Field(), Data) && Data == CF) FCriteriaFields.Remove(CF->Field());
-  // Being freed already: only forgotten here.
-  (void)Unhold(CF).release();
+  // The caller's now (or being freed already): only forgotten here.
+  if (Unhold(CF).release()) CF->SetOwner(nullptr);
   CountChange();
 }
 

@@ -34,8 +34,8 @@ class TCriteria : public TNiceCondition {
   bool HasCriteriaFor(TDataField* Field);
   // A criteria field exists for Field and does not accept any value.
   bool RestrictsField(TDataField* Field);
-  // Forgets CF's entry without freeing it (its destructor calls this: a criteria field freed
-  // by anyone leaves its criteria).
+  // Forgets CF's entry without freeing it; CF then belongs to the caller and names no criteria
+  // (its destructor calls this: a criteria field freed by anyone leaves its criteria).
   void RemoveCriteriaField(TCriteriaField* CF);
   // A new patch with every criteria field's restriction; the caller owns it.
   std::unique_ptr<TQuiltPatch> ToQuiltPatch();
