@@ -302,6 +302,7 @@ bool TAbstractRowStorage::IsEmpty() const {
 }
 
 TPutResult TAbstractRowStorage::PutRowInTree(TDataRow* Row, TPutAction PutAction) {
+  if (const TPutResult Refusal = CheckHeld(Row); Refusal != prOk) return Refusal;
   return GetRoot()->InsertRow(Row, PutAction);
 }
 

@@ -55,10 +55,15 @@ void TSubTotalTree::AdoptRow(TSubTotalRow& S, TDataRow* Row, const TValue& Key, 
 
 TPutResult TSubTotalTree::PutRow(TSubTotalRow& S, TDataRow* Row, int Index, TPutAction PutAction) {
   auto* Present = static_cast<TDataRow*>(S.FChildren.Row(Index));
+  // An empty slot (a row deleted without pruning) holds no row: its key is free.
+  if (!Present) {
+    AdoptRow(S, Row, TValue{}, Index, true);
+    return prOk;
+  }
   auto Replace = [&] {
     // The present row empties its own slot, found by its key, and is deleted by its state;
     // the slot keeps the key for the new row.
-    if (Present) Present->Delete(false);
+    Present->Delete(false);
     AdoptRow(S, Row, TValue{}, Index, true);
   };
   switch (PutAction) {
@@ -69,7 +74,7 @@ TPutResult TSubTotalTree::PutRow(TSubTotalRow& S, TDataRow* Row, int Index, TPut
       Replace();
       return prKeyOverwrited;
     case paReplaceIfChanged: {
-      bool Changed = Present == nullptr;
+      bool Changed = false;
       TDataTable* Table = S.DataTable();
       for (int i = Table->KeyCount(); !Changed && i < Table->GetFieldCount(); ++i) {
         TDataField* Field = Table->GetField(i);
@@ -87,7 +92,7 @@ TPutResult TSubTotalTree::PutRow(TSubTotalRow& S, TDataRow* Row, int Index, TPut
     case paAddKeepOld: {
       static constexpr TAddValuesMode Modes[] = {avStrict, avKeepOwn, avFillEmpty, avTakeSource};
       try {
-        if (Present) Row->AddValues(Present, Modes[PutAction - paAddValues]);
+        Row->AddValues(Present, Modes[PutAction - paAddValues]);
         Replace();
       } catch (const std::exception&) {
         return prCannotAdd;

@@ -24,7 +24,8 @@ class TSubTotalTree {
   // Puts Row below S: creates the sub-total rows its level values need, and resolves a key
   // present at the lowest level by PutAction.
   static TPutResult Insert(TSubTotalRow& S, TDataRow* Row, TPutAction PutAction);
-  // At the lowest level: resolves a put whose key is present at Index.
+  // At the lowest level: resolves a put whose key is present at Index (an empty slot there
+  // holds a free key, which the row fills).
   static TPutResult PutRow(TSubTotalRow& S, TDataRow* Row, int Index, TPutAction PutAction);
   // Takes a row out without freeing it; emptied sub-total rows on the way are freed.
   static bool RemoveRow(TSubTotalRow& S, TAbstractRow* Row);
