@@ -94,6 +94,7 @@ void TSubTotalRow::Discard(TSubTotalRow* Row) {
   // Out of the tree: it names no parent, which need not outlive it.
   Row->SetTreeLinks(Row->Storage(), nullptr);
   Row->FLeft = kFreedLast;
+  Row->FChildren.NoteLeft();
   Row->CutOffWalksBelow();
 }
 
@@ -103,6 +104,7 @@ void TSubTotalRow::CutOffWalksBelow() {
     TSubTotalRow* Child = AsSubTotalRow(FChildren.Row(i));
     if (!Child || Child->FWalks == 0) continue;
     Child->FLeft = kGoneWithUp;
+    Child->FChildren.NoteLeft();
     Child->CutOffWalksBelow();
   }
 }

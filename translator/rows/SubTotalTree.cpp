@@ -210,12 +210,16 @@ void TSubTotalTree::PassChild(TSubTotalRow& S, TGetRowsHandler* Handler, TString
 
 namespace {
 // Visit(Child) for every child of S that holds a row, by position with the count read once; a
-// visit may take S out of the tree, and then the rest of its children are gone with it.
+// visit may take S out of the tree, and then the rest of its children are gone with it (S
+// leaving counts as a change of its children: only then is it looked at).
 template <class Visit>
 void ForEachChild(const TSubTotalRow& S, const TSubTotalChildren& Children, Visit&& V) {
-  Children.VisitRows(Children.Count(), [&](int, TAbstractRow* Child) {
-    if (Child && !S.LeftTree()) V(Child);
-  });
+  Children.VisitRows(
+      Children.Count(),
+      [&](int, TAbstractRow* Child) {
+        if (Child) V(Child);
+      },
+      [&] { return S.LeftTree(); });
 }
 }  // namespace
 
