@@ -171,8 +171,8 @@ void TAbstractRowStorage::SetTreeKeys(const TRowSortOrder* SortOrder) {
       RaiseDataError("SetTreeKeys", "TAbstractRowStorage.SetTreeKeys: Tree level " + IntToStr(i) +
                                         " has no field!");
   // The old tree goes before its levels: its rows point at them. The new root is made on first
-  // use; the presentation list showed the old tree.
-  FRoot.reset();
+  // use; the presentation list showed the old tree. A walk below the old root keeps it.
+  TSubTotalRow::Discard(FRoot.release());
   InvalidateOrder();
   for (const auto& Level : FTree) {
     FFieldWatch->Unwatch(Level->Field());
@@ -307,6 +307,7 @@ bool TAbstractRowStorage::IsEmpty() const {
 }
 
 TPutResult TAbstractRowStorage::PutRowInTree(TDataRow* Row, TPutAction PutAction) {
+  if (const TPutResult Refusal = CheckHeld(Row); Refusal != prOk) return Refusal;
   return GetRoot()->InsertRow(Row, PutAction);
 }
 

@@ -58,6 +58,9 @@ class TSubTotalChildren {
   // Counts every change of the entries (an insert, a delete, a slot filled or emptied), so that
   // what was derived from them can tell whether it is still current.
   uint64_t ChangeCount() const { return FChanges; }
+  // Counts a change of another kind: the rows left the storage with the sub-total row that holds
+  // the list, while a walk over them is under way (VisitRows then asks whether to stop).
+  void NoteLeft() { ++FChanges; }
   // Whether every row put in since the list was last empty is a plain row
   // (TAbstractRow::IsPlainRow): loops that read rows' buffers themselves ask it once.
   bool AllPlain() const { return FForeignRows == 0; }
@@ -65,9 +68,14 @@ class TSubTotalChildren {
   // Calls Visit(Position, Row) for the positions 0 to Count - 1 in order (an empty slot gives a
   // nil row), walking the blocks in place and fetching rows a few positions ahead into the
   // cache. When a visit changes the list, the later positions are taken one by one by index,
-  // as a loop over Row(i) takes them (a position past the end then raises as Row does).
+  // as a loop over Row(i) takes them (a position past the end then raises as Row does), each
+  // unless Stopped() answers true first.
+  template <class Visit, class Stop>
+  void VisitRows(int Count, Visit&& V, Stop&& Stopped) const;
   template <class Visit>
-  void VisitRows(int Count, Visit&& V) const;
+  void VisitRows(int Count, Visit&& V) const {
+    VisitRows(Count, V, [] { return false; });
+  }
 
  private:
   // An entry is one word: a row whose key is read from its buffer, or (low bit set) a slot
@@ -133,8 +141,8 @@ class TSubTotalChildren {
   mutable std::atomic<uint64_t> FHint{kNoHint};
 };
 
-template <class Visit>
-void TSubTotalChildren::VisitRows(int Count, Visit&& V) const {
+template <class Visit, class Stop>
+void TSubTotalChildren::VisitRows(int Count, Visit&& V, Stop&& Stopped) const {
   // How far ahead rows are fetched: enough to keep several cache misses in flight.
   constexpr size_t kAhead = 8;
   int Position = 0;
@@ -154,13 +162,13 @@ void TSubTotalChildren::VisitRows(int Count, Visit&& V) const {
       if (o + kAhead < Entries.size()) Fetch(Entries[o + kAhead]);
       V(Position, RowOf(Entries[o]));
       if (FChanges != Changes) {
-        for (++Position; Position < Count; ++Position) V(Position, Row(Position));
+        for (++Position; Position < Count && !Stopped(); ++Position) V(Position, Row(Position));
         return;
       }
     }
   }
   // Positions beyond the entries raise as Row does.
-  for (; Position < Count; ++Position) V(Position, Row(Position));
+  for (; Position < Count && !Stopped(); ++Position) V(Position, Row(Position));
 }
 
 }  // namespace translator

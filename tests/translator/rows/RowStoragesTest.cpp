@@ -342,6 +342,30 @@ TEST_F(RowStoragesTest, ARowHeldByAStorageIsRefusedEverywhereElse) {
             "2 Internal: Trying to add a row to RowStorage that is already in the Storage!");
 }
 
+// The tree's own put refuses a row that a storage holds, in its tree or among its deleted rows,
+// as PutRow does: taken in, the row would be held twice and freed twice.
+TEST_F(RowStoragesTest, PutRowInTreeRefusesAHeldRowAsPutRowDoes) {
+  PutAll();
+  TRowStorage Other(Table.get());
+  auto* InTree = static_cast<TDataRow*>(Rs->LocateRow({"a", "1"}));
+  auto* Deleted = static_cast<TDataRow*>(Rs->LocateRow({"a", "2"}));
+  Deleted->SetState(rsUnchanged);
+  Deleted->Delete(true);  // kept among Rs's deleted rows
+  ErrorLog Log;           // PutRow reports the rows that are not new
+  for (TDataRow* Row : {InTree, Deleted})
+    for (TRowStorage* S : {Rs.get(), &Other})
+      for (TPutAction Action : {paInsert, paReplace, paReinsert}) {
+        const TPutResult Put = S->PutRow(Row, Action);
+        EXPECT_TRUE(FailedPutResults.Contains(Put)) << Action;
+        EXPECT_EQ(S->PutRowInTree(Row, Action), Put) << Action;
+      }
+  EXPECT_EQ(Rs->LocateRow({"a", "1"}), InTree);
+  EXPECT_EQ(Rs->LocateRow({"a", "2"}), nullptr);
+  EXPECT_EQ(Rs->DeletedRowCount(), 1);
+  EXPECT_EQ(Rs->GetRowCount(rsInserted), 2);
+  EXPECT_TRUE(Other.IsEmpty());
+}
+
 // A row taken out of the tree, and a tree rebuilt for new levels, leave no freed row in the
 // presentation list.
 TEST_F(RowStoragesTest, TreeChangesOutsideRowChangedDiscardThePresentationList) {
