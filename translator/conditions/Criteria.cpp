@@ -247,10 +247,10 @@ void TCriteria::WriteToStream(TTextStream& Stream, int Indent) {
 
 std::unique_ptr<TCondition> TCriteria::CreateFromStream(TTextStream& Stream) {
   auto Result = std::make_unique<TCriteria>();
-  const TConditionClass* Class = nullptr;
+  TConditionClass Class;
   while (ReadClassOpen(Stream, Class)) {
-    if (Class->Name != "TCriteriaField") InvalidStreamFormat();
-    std::unique_ptr<TCondition> Child = Class->Reader(Stream);
+    if (Class.Name != "TCriteriaField") InvalidStreamFormat();
+    std::unique_ptr<TCondition> Child = Class.Reader(Stream);
     auto* CF = static_cast<TCriteriaField*>(Child.get());
     Result->SetCriteriaField(CF->Field(), CF);
   }

@@ -1,5 +1,7 @@
 #include "translator/rows/RowStorage.h"
 
+#include <atomic>
+
 #include "translator/conditions/Condition.h"
 #include "translator/conditions/QuiltField.h"
 #include "translator/conditions/QuiltPatch.h"
@@ -17,12 +19,15 @@ using platform::rtl::TStringList;
 using platform::rtl::TStrings;
 
 namespace {
-// The last stamp given; a plain counter, so that no start-up work is needed.
-TChangeStamp LastChangeStamp = 0;
+// The last stamp given. Storages on every thread stamp from it: each step is one atomic add, so
+// no stamp is given twice and every stamp is later than all given before it.
+std::atomic<TChangeStamp> LastChangeStamp{0};
 
 }  // namespace
 
-TChangeStamp NextChangeStamp() { return ++LastChangeStamp; }
+TChangeStamp NextChangeStamp() {
+  return LastChangeStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // ---- TRowSource ---------------------------------------------------------------------------
 

@@ -19,7 +19,7 @@ class TAbstractRowStorage;
 class TCondition;
 class TSubTotalHandler;
 
-// The next change stamp (TChangeStamp).
+// The next change stamp (TChangeStamp); safe from any thread.
 TChangeStamp NextChangeStamp();
 
 // The abstract source of rows of one table.
