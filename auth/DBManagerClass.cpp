@@ -6,6 +6,7 @@
 #include "platform/dac/MSAccess.h"
 #include "platform/dac/Ora.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/PrintableText.h"
 
 namespace auth {
 
@@ -14,6 +15,17 @@ namespace {
 TDBManager*& Instance() {
   static TDBManager* instance = nullptr;
   return instance;
+}
+
+// What a command without a database says before the reason, whatever the reason.
+constexpr const char* kNoConnection = "no database connection: ";
+
+// A value cut at a NUL would name another file, server or database (or be another
+// password): refused by its key as the connection string spells it, never by its value.
+void RefuseNul(const char* Engine, const char* Key, const std::string& Value) {
+  if (Value.find('\0') != std::string::npos)
+    throw EConnectionStringError(std::string("the ") + Engine + " connection string's " + Key +
+                                 " holds a NUL byte");
 }
 
 // host:port:service, that is a match of "[^:]*:[^:]*:[^:]*": at least two ":".
@@ -77,8 +89,8 @@ TSqlConnectionSettings SplitSqlConnectionString(const std::string& ConnectionStr
       throw EConnectionStringError("item " + std::to_string(number) +
                                    " of the SQL connection string is no key=value pair" + kKeys);
     if (!named)
-      throw EConnectionStringError("the SQL connection string names an unknown key '" + name + "'" +
-                                   kKeys);
+      throw EConnectionStringError("the SQL connection string names an unknown key '" +
+                                   platform::rtl::PrintableName(name) + "'" + kKeys);
     std::string itemName, value;
     if (!SplitItem(item, itemName, value)) continue;
     for (const auto& [key, target] : keys)
@@ -92,6 +104,10 @@ void TDBManager::Connect(const std::string& ConnectionString, const std::string&
   Language = LoadIdioma();
   if (Engine == "SQL") {
     TSqlConnectionSettings s = SplitSqlConnectionString(ConnectionString);
+    RefuseNul("SQL", "User ID", s.UserID);
+    RefuseNul("SQL", "Password", s.Password);
+    RefuseNul("SQL", "Data Source", s.DataSource);
+    RefuseNul("SQL", "Initial Catalog", s.InitialCatalog);
     auto* connection = new platform::dac::TMSConnection();
     Connection.reset(connection);
     connection->SetLoginPrompt(false);
@@ -109,6 +125,9 @@ void TDBManager::Connect(const std::string& ConnectionString, const std::string&
       throw EConnectionStringError(
           "the ORACLE connection string does not split into user, password and server "
           "(user/password@server)");
+    RefuseNul("ORACLE", "user", items[0]);
+    RefuseNul("ORACLE", "password", items[1]);
+    RefuseNul("ORACLE", "server", items[2]);
     auto* session = new platform::dac::TOraSession();
     Connection.reset(session);
     session->SetLoginPrompt(false);
@@ -124,7 +143,16 @@ void TDBManager::Connect(const std::string& ConnectionString, const std::string&
 std::unique_ptr<TMyStoredProc> TDBManager::CreateStoredProc(const std::string& Name) {
   // Said in words: a wrapper without a connection would only fail on its first parameter.
   if (!Connection && !StartUpProblem.empty())
-    throw platform::dac::EDatabaseError("no database connection: " + StartUpProblem);
+    throw platform::dac::EDatabaseError(kNoConnection + StartUpProblem);
+  // A connection that did not open at start-up (or whose session ended) is opened here, so
+  // that a database that cannot be opened now is said in the same words.
+  if (Connection) {
+    try {
+      Connection->Backend();
+    } catch (const platform::dac::EDAConnectionError& e) {
+      throw platform::dac::EDAConnectionError(kNoConnection + e.Message());
+    }
+  }
   if (Engine == "SQL") return std::make_unique<TMySqlStoredProc>(Name, Connection.get());
   return std::make_unique<TMyOracleStoredProc>(Name, Connection.get());
 }

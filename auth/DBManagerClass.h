@@ -25,13 +25,16 @@ class TDBManager : public platform::rtl::TObject {
 
   // Stores the engine, reads the language from the run-time library, splits the connection
   // string and opens a TMSConnection ("SQL") or a TOraSession ("ORACLE"); any other engine
-  // (case-sensitive) opens nothing and raises nothing. A string that does not split raises
-  // EConnectionStringError before any connection is made. Errors of opening reach the
-  // caller; Connection then keeps the unopened connection with its settings.
+  // (case-sensitive) opens nothing and raises nothing. A string that does not split, or a
+  // value of it that holds a NUL byte, raises EConnectionStringError before any connection
+  // is made. Errors of opening reach the caller; Connection then keeps the unopened
+  // connection with its settings.
   void Connect(const std::string& ConnectionString, const std::string& EngineName);
   // A new wrapper for the procedure on Connection: TMySqlStoredProc for "SQL", else
   // TMyOracleStoredProc. The caller owns it. Without a connection because start-up failed
-  // (StartUpProblem), it raises EDatabaseError "no database connection: " and the problem.
+  // (StartUpProblem), it raises EDatabaseError "no database connection: " and the problem;
+  // it opens a connection that is not open (or whose session ended) first, and one that
+  // cannot be opened raises EDAConnectionError with the same words before the reason.
   std::unique_ptr<TMyStoredProc> CreateStoredProc(const std::string& Name);
   const std::string& GetLanguage() const { return Language; }
 

@@ -33,6 +33,10 @@ std::string LoadDirectConnection() { return Load(_LoadDirectConnection, "Connect
 
 std::string LoadIdioma() { return Load(_LoadIdioma, "Language"); }
 
+std::string ConnectionStringOrigin() {
+  return "setting 'ConnectionString' in settings file '" + platform::tessrt::ConfigPath() + "'";
+}
+
 std::string EncryptDB(const std::string& Password) {
   if (Password.size() > static_cast<size_t>(kMaxLen)) throw ERunTimeLibraryError(kPasswordTooLong);
   if (std::string problem = platform::tessrt::SettingProblem("HashKey"); !problem.empty())

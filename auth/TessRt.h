@@ -26,6 +26,10 @@ std::string LoadIdioma();            // "Esp", "Ing" or "Por"; "" when not set
 // bytes it would be a different password that could log in. So does an empty HashKey.
 std::string EncryptDB(const std::string& Password);
 
+// Where the connection string comes from, for messages about it: "setting
+// 'ConnectionString' in settings file '<path>'".
+std::string ConnectionStringOrigin();
+
 // The message of a password that does not fit the library's buffer.
 inline constexpr const char* kPasswordTooLong =
     "the password is longer than 255 bytes, more than the run-time library takes";

@@ -10,6 +10,7 @@
 #include "platform/adsi/LdapSession.h"
 #include "platform/com/ActiveX.h"
 #include "platform/com/ComObj.h"
+#include "platform/rtl/PrintableText.h"
 
 namespace auth {
 
@@ -120,7 +121,15 @@ void ReadDirectorySettings(std::string& User, std::string& Path, int& Security, 
     // bind name's syntax.
     NewUser = ReplaceUserPlaceholder(UserField->AsString(), platform::adsi::EscapeDnValue(User));
     NewPath = PathField->AsString();
-    NewSecurity = SecurityField->AsInteger();
+    try {
+      NewSecurity = SecurityField->AsInteger();
+    } catch (const platform::rtl::EConvertError&) {
+      // The conversion's own words are those of the window's "Seguridad" check: the row
+      // and the column at fault are the administrator's to mend.
+      throw platform::rtl::EConvertError(
+          "DIRECTORY_SETTINGS row " + std::to_string(SettingsId) + ": SECURITY '" +
+          platform::rtl::PrintableName(SecurityField->AsString()) + "' is not an integer");
+    }
   }
   User = std::move(NewUser);
   Path = std::move(NewPath);

@@ -42,7 +42,8 @@ std::unique_ptr<TUser> Login(const std::string& UserName, const std::string& Pas
 // The directory settings SettingsId: User gets the settings' user string with every "{0}"
 // replaced by User's value on entry, escaped as one attribute value of a DN. No settings:
 // User and Path empty, Security -1. An error of the read passes to the caller; the three
-// then keep their values on entry.
+// then keep their values on entry. A SECURITY that is no integer raises EConvertError
+// "DIRECTORY_SETTINGS row N: SECURITY '...' is not an integer".
 void ReadDirectorySettings(std::string& User, std::string& Path, int& Security, int SettingsId);
 
 // The database checks the user name and the scrambled password.

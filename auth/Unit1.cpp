@@ -81,6 +81,10 @@ void TFRMPortero::FormCreate(TObject*) {
     const std::string engine = LoadEngine();
     const std::string connectionString = LoadDirectConnection();
     manager->Connect(connectionString, engine);
+  } catch (const EConnectionStringError& e) {
+    // The string's mistakes are told with the setting and the file that hold it.
+    manager->StartUpProblem = ConnectionStringOrigin() + ": " + e.Message();
+    throw EConnectionStringError(manager->StartUpProblem);
   } catch (const platform::rtl::Exception& e) {
     // Kept so that a command without a connection can say why; shown as ever.
     manager->StartUpProblem = e.Message();

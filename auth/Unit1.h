@@ -33,7 +33,8 @@ class TFRMPortero : public platform::gui::TForm {
 
   // OnCreate: opens the run's one database connection with the run-time library's engine
   // and connection string. Errors go to the application's handler; the window stays, and
-  // the manager keeps the error's message as its StartUpProblem.
+  // the manager keeps the error's message as its StartUpProblem. A connection string that
+  // does not split is told with the setting and the settings file that hold it.
   void FormCreate(TObject* Sender);
   // "Autenticar": checks that the security value is an integer; a text that is not raises
   // the conversion error.

@@ -99,8 +99,9 @@ HRESULT TlsFailureResult(const TLdapSession& Session) {
 }
 
 bool ParseADsPath(const std::string& Path, TADsPath& Parts) {
+  // A URI's scheme is read in any case ("ldap://", as ldapgate.conf writes it).
   static constexpr std::string_view kPrefix = "LDAP://";
-  if (Path.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+  if (!rtl::SameText(std::string_view(Path).substr(0, kPrefix.size()), kPrefix)) return false;
   const std::string Rest = Path.substr(kPrefix.size());
   const size_t Slash = Rest.find('/');
   std::string HostPort = Rest.substr(0, Slash);

@@ -65,7 +65,8 @@ HRESULT ADsOpenObject(const char16_t* Path, const char16_t* User, const char16_t
 // the text never holds the password.
 void ADsGetLastError(int& Error, std::string& Description);
 
-// The parts of an "LDAP://host[:port]/DN" path; false when Path is not of that form.
+// The parts of an "LDAP://host[:port]/DN" path (the scheme in any case); false when Path is
+// not of that form.
 struct TADsPath {
   std::string Host;
   int Port = 0;  // 0: the default port of the transport

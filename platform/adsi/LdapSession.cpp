@@ -1,6 +1,7 @@
 #include "platform/adsi/LdapSession.h"
 
 #include <ldap.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include "platform/adsi/ServerCertificate.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace platform::adsi {
 
@@ -145,6 +147,28 @@ std::string NamesText(const std::vector<std::string>& Names) {
   return Text;
 }
 
+// The port of a connected address.
+int PortOf(const sockaddr_storage& Address) {
+  if (Address.ss_family == AF_INET)
+    return ntohs(reinterpret_cast<const sockaddr_in&>(Address).sin_port);
+  if (Address.ss_family == AF_INET6)
+    return ntohs(reinterpret_cast<const sockaddr_in6&>(Address).sin6_port);
+  return 0;
+}
+
+// libldap's diagnostic of the last failure; "" when it gives none (its TLS library's words
+// for a refused certificate, "(unknown error code)", say nothing either).
+std::string DiagnosticOf(LDAP* Ld) {
+  char* Diagnostic = nullptr;
+  std::string Text;
+  if (Ld && ldap_get_option(Ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &Diagnostic) == LDAP_OPT_SUCCESS &&
+      Diagnostic) {
+    Text = Diagnostic;
+    ldap_memfree(Diagnostic);
+  }
+  return Text == "(unknown error code)" ? "" : Text;
+}
+
 std::string OptionText(LDAP* Ld, int Option) {
   char* Value = nullptr;
   std::string Text;
@@ -191,6 +215,13 @@ int TLdapSession::Fail(int Code, std::string_view Where) {
   return Code;
 }
 
+std::string TLdapSession::TriedText() const {
+  const TConnectionWatch& Watch = FDeadline->Watch;
+  return std::string(FTransport == TLdapTransport::Ldaps ? "ldaps" : "StartTLS") + " to " +
+         Watch.Host + ", port " + std::to_string(PortOf(Watch.Address)) + ", trusting " +
+         TrustText(FCaFile, FCaDir);
+}
+
 int TLdapSession::TlsFail(int Code, std::string_view Where) {
   const bool TimedOutNow = TimedOut();
   FTlsWrongHost = false;
@@ -200,19 +231,30 @@ int TLdapSession::TlsFail(int Code, std::string_view Where) {
   if (Code == LDAP_CONNECT_ERROR) FTlsFailed = true;
   const TConnectionWatch& Watch = FDeadline->Watch;
   if (Watch.AddressLength == 0) return Code;  // no connection was made
+  const bool NoReason = !Watch.PeerClosed && DiagnosticOf(FLd).empty();
+  const std::string Checked = CertificateHostName(Watch.Host);
   const TServerCertificate Cert = CheckServerCertificate(
       reinterpret_cast<const sockaddr*>(&Watch.Address), Watch.AddressLength,
-      FTransport == TLdapTransport::StartTls, Watch.Host, FCaFile, FCaDir, Watch.Deadline);
-  // A handshake that fails without verifying anything is not the certificate's doing.
-  if (!Cert.Seen || (Cert.Trusted && Cert.Problem.empty() && Cert.ForHost)) return Code;
+      FTransport == TLdapTransport::StartTls, Checked, FCaFile, FCaDir, Watch.Deadline);
+  // A handshake that fails without verifying anything is not the certificate's doing; when
+  // libldap gives no reason either, what was tried is all there is to tell.
+  if (!Cert.Seen || (Cert.Trusted && Cert.Problem.empty() && Cert.ForHost)) {
+    if (NoReason)
+      FErrorText = std::string(Where) + ": " + ldap_err2string(Code) +
+                   ", and libldap gives no reason; tried " + TriedText();
+    return Code;
+  }
   FTlsFailed = true;
   FTlsWrongHost = Cert.Trusted && Cert.Problem.empty();
   std::string Why;
   if (!Cert.Trusted) Why = "does not verify against " + TrustText(FCaFile, FCaDir);
   if (!Cert.Problem.empty()) Why = "does not verify (" + Cert.Problem + ")";
-  if (!Cert.ForHost)
+  if (!Cert.ForHost) {
     Why += (Why.empty() ? "is for " : ", and is for ") + NamesText(Cert.Names) + ", not for '" +
-           Watch.Host + "'";
+           Checked + "'";
+    if (Checked != Watch.Host)
+      Why += " (libldap checks a certificate of '" + Watch.Host + "' against this machine's name)";
+  }
   FErrorText = std::string(Where) + ": the server's certificate " + Why;
   return Code;
 }
@@ -415,6 +457,21 @@ std::string WhyCaFileUnreadable(const std::string& Path) {
   if (!S_ISREG(St.st_mode)) return "not a regular file";
   if (access(Path.c_str(), R_OK) != 0) return std::strerror(errno);
   return WhyNotPemCertificates(Path);
+}
+
+std::string CertificateHostName(const std::string& Host) {
+  if (!rtl::SameText(Host, "localhost")) return Host;
+  char Name[256] = {};
+  if (gethostname(Name, sizeof Name - 1) != 0 || Name[0] == '\0') return Host;
+  std::string Canonical = Name;
+  addrinfo Hints{};
+  Hints.ai_flags = AI_CANONNAME;
+  addrinfo* Found = nullptr;
+  if (getaddrinfo(Name, nullptr, &Hints, &Found) == 0) {
+    if (Found && Found->ai_canonname) Canonical = Found->ai_canonname;
+    freeaddrinfo(Found);
+  }
+  return Canonical;
 }
 
 }  // namespace platform::adsi

@@ -72,8 +72,11 @@ class TLdapSession {
   struct TDeadline;
   int Fail(int Code, std::string_view Where);
   // A TLS set-up that failed at Where: says what failed when it was the server's
-  // certificate (the chain against the trusted CAs, the host name against its names).
+  // certificate (the chain against the trusted CAs, the host name libldap checks against
+  // its names), or else, when libldap gives no reason, what was tried (TriedText).
   int TlsFail(int Code, std::string_view Where);
+  // "StartTLS to HOST, port PORT, trusting CA file '...'" (or "ldaps to ...").
+  std::string TriedText() const;
   // On ldaps, connects (and so makes the TLS handshake) before the first request.
   int Connect(std::string_view Where);
   // Starts the time an operation has: TimeoutSeconds from now.
@@ -97,6 +100,11 @@ std::string EscapeFilterValue(std::string_view Value);
 // blank get a "\" before them; control characters (NUL, TAB, CR, LF and the rest, DEL
 // included) become hex pairs ("\09"); everything else (UTF-8 included) stays as it is.
 std::string EscapeDnValue(std::string_view Value);
+
+// The name libldap checks a server's certificate against when it connects to Host: for
+// "localhost" (any case) this machine's own name (the one gethostname gives, made
+// canonical), else Host itself.
+std::string CertificateHostName(const std::string& Host);
 
 // Whether every address of Uri (libldap's list: blanks or commas between addresses) is an
 // ldaps:// one; false for a list libldap cannot read.

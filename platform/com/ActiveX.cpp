@@ -32,10 +32,15 @@ std::string RegisteredLibrary(const CLSID& Clsid, const std::string& File) {
     CreateProblem = E.Message();
     return "";
   }
+  // A mistaken line may be the one meant for the class (or give it a second library): the
+  // registry serves no class until it is mended.
+  if (const std::vector<std::string> Problems = Registry.Problems(); !Problems.empty()) {
+    CreateProblem = "COM registry '" + File + "' " + Problems.front();
+    return "";
+  }
   std::string Found;
   for (const rtl::TSettingsItem& Item : Registry.Items()) {
     GUID G;
-    // A later line for the same class replaces an earlier one, as re-registering does.
     if (TryStringToGUID(Item.Name, G) && G == Clsid) Found = Item.Value;
   }
   if (Found.empty())
@@ -59,21 +64,25 @@ HRESULT LoadServer(const std::string& Path, const CLSID& Clsid, const std::strin
   std::lock_guard Lock(LibrariesLock);
   void*& Handle = Libraries()[Path];
   if (!Handle) Handle = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Every problem of the library names it and where it is registered.
+  const std::string Library =
+      "library '" + Path + "', registered for " + GUIDToString(Clsid) + " in '" + File + "'";
   if (!Handle) {
     Libraries().erase(Path);
     if (access(Path.c_str(), F_OK) != 0) {
-      CreateProblem =
-          "library '" + Path + "', registered for " + GUIDToString(Clsid) + " in '" + File + "'";
+      CreateProblem = Library;
       return HResultFromWin32(126);
     }
-    // The loader's own words name the file and what is wrong with it.
-    const char* Why = dlerror();
-    CreateProblem = Why ? Why : "'" + Path + "' cannot be loaded";
+    // The loader's own words say what is wrong with the file; they begin with its path.
+    const char* Raw = dlerror();
+    std::string Why = Raw ? Raw : "";
+    if (Why.compare(0, Path.size() + 2, Path + ": ") == 0) Why.erase(0, Path.size() + 2);
+    CreateProblem = Library + ": " + (Why.empty() ? "it cannot be loaded" : Why);
     return CO_E_ERRORINDLL;
   }
   void* Symbol = dlsym(Handle, DllGetClassObjectName);
   if (!Symbol) {
-    CreateProblem = "library '" + Path + "' exports no " + DllGetClassObjectName;
+    CreateProblem = Library + " exports no " + DllGetClassObjectName;
     return CO_E_ERRORINDLL;
   }
   Entry = reinterpret_cast<TDllGetClassObject>(Symbol);

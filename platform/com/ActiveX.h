@@ -111,12 +111,15 @@ int CoInitializeCount();
 HRESULT CoCreateInstance(const CLSID& Clsid, IUnknown* Outer, uint32_t Context, const IID& Iid,
                          void** Object);
 // Why the last CoCreateInstance of this thread failed, naming the registry file or the
-// server library at fault (an unreadable registry, a class it does not list, a library
-// that is missing or no server); "" after a success or a refusal of the server itself.
+// server library at fault (an unreadable registry, a mistaken line of it, a class it does
+// not list, a library that is missing or no server, with the registry that names it); ""
+// after a success or a refusal of the server itself.
 std::string CoCreateInstanceProblem();
 
 // The registry file: lines "{CLSID}=path of the shared library" (a relative path is taken
-// from the file's folder; "#" starts a comment). Named by VELMORA_COM_REGISTRY, otherwise
+// from the file's folder; "#" starts a comment), read with the platform's settings-file
+// rules (platform/rtl/SettingsFile.h): a line without "=", a class given twice or a path in
+// double quotes leaves every class unregistered. Named by VELMORA_COM_REGISTRY, otherwise
 // "com-registry" beside the executable.
 inline constexpr const char* ComRegistryVariable = "VELMORA_COM_REGISTRY";
 std::string ComRegistryPath();

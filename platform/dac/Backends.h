@@ -20,7 +20,9 @@ void RefuseNul(std::string_view Text, std::initializer_list<std::string_view> Wh
 // Opens an existing SQLite database file (never creates one). A missing file raises
 // "no such database file '<path>'"; one that cannot be opened, or is no database, "unable
 // to open database file '<path>': <reason>"; a path holding a NUL, "the connection's
-// database file name holds a NUL byte".
+// database file name holds a NUL byte". Later, an error of the file under a command (held
+// locked by another program, unreadable, damaged, full) names it: "database file '<path>':
+// database is locked"; a statement's own mistake keeps SQLite's words alone.
 std::unique_ptr<IBackend> OpenSQLite(const std::string& Path);
 
 struct TPgSettings {

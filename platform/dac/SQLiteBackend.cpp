@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "platform/dac/Backends.h"
 
@@ -56,9 +57,27 @@ class TStatement {
   sqlite3_stmt* FStmt = nullptr;
 };
 
+// Whether an error of SQLite is the database file's (held by another program, unreadable,
+// damaged, full) rather than the statement's.
+bool FileError(int Rc) {
+  switch (Rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class TSQLiteBackend : public IBackend {
  public:
-  explicit TSQLiteBackend(sqlite3* Db) : FDb(Db) {}
+  TSQLiteBackend(sqlite3* Db, std::string Path) : FDb(Db), FPath(std::move(Path)) {}
   ~TSQLiteBackend() override {
     FProcs.clear();
     sqlite3_close_v2(FDb);
@@ -97,10 +116,11 @@ class TSQLiteBackend : public IBackend {
 
   void ExecScript(const std::string& Script) override {
     char* error = nullptr;
-    if (sqlite3_exec(FDb, Script.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(FDb, Script.c_str(), nullptr, nullptr, &error);
+        rc != SQLITE_OK) {
       std::string message = error ? error : sqlite3_errmsg(FDb);
       sqlite3_free(error);
-      throw EDAError(message);
+      throw EDAError(Named(rc, message));
     }
   }
 
@@ -152,10 +172,16 @@ class TSQLiteBackend : public IBackend {
     return FProcs[Upper(Name)] = std::move(proc);
   }
 
+  // The message of an error: one of the file names the file, as opening does.
+  std::string Named(int Rc, const std::string& Message) const {
+    return FileError(Rc) ? "database file '" + FPath + "': " + Message : Message;
+  }
+
   void Prepare(const std::string& Sql, TStatement& Stmt) {
-    if (sqlite3_prepare_v2(FDb, Sql.c_str(), static_cast<int>(Sql.size()), &Stmt.Handle(),
-                           nullptr) != SQLITE_OK)
-      throw EDAError(sqlite3_errmsg(FDb));
+    if (const int rc = sqlite3_prepare_v2(FDb, Sql.c_str(), static_cast<int>(Sql.size()),
+                                          &Stmt.Handle(), nullptr);
+        rc != SQLITE_OK)
+      throw EDAError(Named(rc, sqlite3_errmsg(FDb)));
   }
 
   static void Bind(sqlite3_stmt* Stmt, int Index, TFieldType Type, const TVariant& Value) {
@@ -224,7 +250,7 @@ class TSQLiteBackend : public IBackend {
       }
       result.Rows.push_back(std::move(row));
     }
-    std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(FDb);
+    std::string error = rc == SQLITE_DONE ? std::string() : Named(rc, sqlite3_errmsg(FDb));
     sqlite3_reset(Stmt);
     if (rc != SQLITE_DONE) throw EDAError(error);
     for (auto& t : result.Types)
@@ -233,6 +259,7 @@ class TSQLiteBackend : public IBackend {
   }
 
   sqlite3* FDb;
+  std::string FPath;
   std::map<std::string, TProc, TNameLess> FProcs;
 };
 
@@ -271,7 +298,7 @@ std::unique_ptr<IBackend> OpenSQLite(const std::string& Path) {
     sqlite3_close_v2(db);
     throw EDAError(message);
   }
-  return std::make_unique<TSQLiteBackend>(db);
+  return std::make_unique<TSQLiteBackend>(db, Path);
 }
 
 }  // namespace platform::dac

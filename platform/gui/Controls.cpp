@@ -117,6 +117,11 @@ TWinControl::~TWinControl() {
   }
 }
 
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  for (TControl* Control : FControls) Control->Loaded();
+}
+
 TControl* TWinControl::Controls(int Index) const {
   if (Index < 0 || Index >= ControlCount())
     throw rtl::EListError(rtl::Format(rtl::SListIndexError, Index));

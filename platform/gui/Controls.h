@@ -59,6 +59,10 @@ class TControl : public TComponent {
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool Value);
 
+  // The form that holds the control is complete: every control it declares stands. Run by
+  // the form before its OnCreate, for the control and those it holds.
+  virtual void Loaded() {}
+
  protected:
   // The control takes ownership of AWidget, the toolkit's widget that shows it.
   TControl(TComponent* AOwner, QWidget* AWidget);
@@ -101,6 +105,9 @@ class TWinControl : public TControl {
   void SetTabOrder(int Value);
   // The child controls that take the focus, in tab order.
   const std::vector<TWinControl*>& TabList() const { return FTabList; }
+
+  // Loaded for each child control, in order.
+  void Loaded() override;
 
  protected:
   TWinControl(TComponent* AOwner, QWidget* AWidget);

@@ -39,7 +39,26 @@ void ShowMessage(const std::string& Msg) {
   ShowMessageBox({app ? app->Title() : std::string(), Msg, TMsgDlgType::mtCustom});
 }
 
-void ShowMessageBox(const TMessageBox& Box) {
+std::string DialogText(const std::string& Text) {
+  static constexpr std::string_view kBlanks = " \t\r";
+  std::string Out;
+  for (size_t At = 0; At < Text.size();) {
+    size_t End = Text.find('\n', At);
+    if (End == std::string::npos) End = Text.size();
+    std::string_view Line = std::string_view(Text).substr(At, End - At);
+    At = End + 1;
+    const size_t First = Line.find_first_not_of(kBlanks);
+    if (First == std::string_view::npos) continue;
+    Line = Line.substr(First, Line.find_last_not_of(kBlanks) - First + 1);
+    if (!Out.empty()) Out += '\n';
+    Out += Line;
+  }
+  return Out;
+}
+
+void ShowMessageBox(const TMessageBox& Shown) {
+  TMessageBox Box = Shown;
+  Box.Text = DialogText(Shown.Text);
   if (Sink()) {
     Sink()(Box);
     return;

@@ -20,8 +20,13 @@ struct TMessageBox {
 // A plain box with the application's title, the text and an OK button; returns once the
 // box is closed.
 void ShowMessage(const std::string& Msg);
-// Shows a box through the sink when one is set, else on screen and modal.
+// Shows a box through the sink when one is set, else on screen and modal; its text laid out
+// by DialogText.
 void ShowMessageBox(const TMessageBox& Box);
+// Text on clean lines, as a box shows it: each line without the blanks, tabs and carriage
+// returns around it, and no empty lines. A server's text (libpq's indents its second line
+// with a tab) then lines up in the box; standard error gets it as it came.
+std::string DialogText(const std::string& Text);
 
 using TMessageSink = std::function<void(const TMessageBox& Box)>;
 // Sets where boxes go (empty: the screen); returns the previous sink.

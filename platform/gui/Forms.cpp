@@ -95,6 +95,7 @@ void TForm::Close() {
 }
 
 void TForm::AfterConstruction() {
+  Loaded();
   Dispatch(this, [this] {
     if (OnCreate) OnCreate(this);
   });

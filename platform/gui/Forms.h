@@ -28,8 +28,9 @@ class TForm : public TWinControl {
   // Hides the form; closing the main form ends the application's message loop.
   void Close();
 
-  // Second phase of construction: runs OnCreate. An exception there goes to the
-  // application's default handler and the form stays, as created so far.
+  // Second phase of construction: tells the controls the form is complete (Loaded), then
+  // runs OnCreate. An exception there goes to the application's default handler and the
+  // form stays, as created so far.
   void AfterConstruction();
 
   TNotifyEvent OnCreate;

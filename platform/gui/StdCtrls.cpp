@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
 
 #include "platform/gui/QtBridge.h"
 #include "platform/rtl/TypInfo.h"
@@ -64,7 +65,51 @@ void TLabel::FontChanged() {
 void TLabel::AdjustBounds() {
   if (!FAutoSize) return;
   const QFontMetrics metrics(LabelOf(*this)->font());
-  SetBounds(Left(), Top(), metrics.horizontalAdvance(LabelOf(*this)->text()), metrics.height());
+  FAutoWidth = metrics.horizontalAdvance(LabelOf(*this)->text());
+  SetBounds(Left(), Top(), FAutoWidth, metrics.height());
+  MakeRoom();
+}
+
+void TLabel::ApplyBounds() {
+  // A width other than the caption's own is the form's.
+  if (Width() != FAutoWidth) FGivenWidth = Width();
+  TControl::ApplyBounds();
+}
+
+void TLabel::Loaded() {
+  TControl::Loaded();
+  // The controls beside the label stand only now.
+  FLoaded = true;
+  MakeRoom();
+}
+
+void TLabel::MakeRoom() {
+  if (!FLoaded || !FAutoSize || FGivenWidth <= 0 || Parent() == nullptr) return;
+  const int givenRight = Left() + FGivenWidth;
+  if (FBeside == nullptr) {
+    if (Width() <= FGivenWidth) return;
+    // The nearest control on the label's row that starts right of the width it was given.
+    for (int i = 0; i < Parent()->ControlCount(); ++i) {
+      TControl* c = Parent()->Controls(i);
+      if (c == this || c->Left() < givenRight) continue;
+      if (c->Top() >= Top() + Height() || Top() >= c->Top() + c->Height()) continue;
+      if (FBeside == nullptr || c->Left() < FBeside->Left()) FBeside = c;
+    }
+    if (FBeside == nullptr) return;
+    FBesideLeft = FBeside->Left();
+    FBesideWidth = FBeside->Width();
+    FBeside->FreeNotification(this);
+  }
+  // The gap the form left, up to kCaptionGap: a wide gap is the form's layout, not a need.
+  const int gap = std::min(FBesideLeft - givenRight, kCaptionGap);
+  const int left = std::max(FBesideLeft, Left() + Width() + gap);
+  FBeside->SetBounds(left, FBeside->Top(), std::max(FBesideLeft + FBesideWidth - left, 0),
+                     FBeside->Height());
+}
+
+void TLabel::Notification(TComponent* AComponent, rtl::TOperation Operation) {
+  TControl::Notification(AComponent, Operation);
+  if (Operation == rtl::opRemove && AComponent == FBeside) FBeside = nullptr;
 }
 
 // ---- TEdit ------------------------------------------------------------------------------

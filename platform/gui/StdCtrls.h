@@ -8,23 +8,40 @@
 namespace platform::gui {
 
 // A text on the form; it takes no focus. With AutoSize (the default) its width and height
-// follow its caption in its font whenever either changes, so the text is never cut.
+// follow its caption in its font whenever either changes, so the text is never cut. A
+// caption that needs more than the width the form gave the label (the faces at hand are
+// wider than those forms were laid out for) takes the room it needs from the control beside
+// it on its right, once the form is complete (Loaded): that control's left edge moves right
+// as far as it takes to keep the form's gap to the caption, or kCaptionGap pixels where the
+// form left more; its right edge stays; it goes back as the caption shrinks.
 class TLabel : public TControl {
   RTL_CLASS_INFO(TLabel, TControl, "StdCtrls")
 
  public:
+  static constexpr int kCaptionGap = 8;
+
   explicit TLabel(TComponent* AOwner);
   std::string Caption() const;
   void SetCaption(const std::string& Value);
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool Value);
+  void Loaded() override;
 
  protected:
   void FontChanged() override;
+  void ApplyBounds() override;
+  void Notification(TComponent* AComponent, rtl::TOperation Operation) override;
 
  private:
   void AdjustBounds();
+  // Moves the control beside the label, if the caption needs room from it.
+  void MakeRoom();
   bool FAutoSize = true;
+  bool FLoaded = false;                   // the form that holds it is complete
+  int FAutoWidth = -1;                    // the width AdjustBounds last gave
+  int FGivenWidth = 0;                    // the width the form gave
+  TControl* FBeside = nullptr;            // the control the caption took room from
+  int FBesideLeft = 0, FBesideWidth = 0;  // where the form put it
 };
 
 // A one-line text box.

@@ -13,6 +13,7 @@
 #include "platform/com/ComObj.h"
 #include "platform/com/ComServ.h"
 #include "platform/ldapgate/LdapGate_TLB.h"
+#include "platform/rtl/PrintableText.h"
 #include "platform/rtl/SettingsFile.h"
 
 namespace platform::ldapgate {
@@ -55,7 +56,8 @@ bool ValidAttribute(const std::string& Name) {
 }
 
 // The section of Domain in the settings file; false (and the reason reported) when the
-// file cannot be read or has no such section. Mistaken lines of the file are reported too.
+// file cannot be read or has no such section. Mistaken lines of no section are reported
+// too: they may be meant for any domain.
 bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
   const std::string Path = ConfigPath();
   rtl::TSettingsFile File;
@@ -65,19 +67,22 @@ bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
     Report(E.Message());
     return false;
   }
-  for (const std::string& Problem : File.Problems())
+  const std::string NoSection;
+  for (const std::string& Problem : File.Problems(&NoSection))
     Report("settings file '" + Path + "' " + Problem);
   // The lines of no section (above the first header) answer for no domain.
   if (Domain.empty()) {
     Report("an empty domain names no section of settings file '" + Path + "'");
     return false;
   }
+  const std::string Shown = rtl::PrintableName(Domain);
   if (!File.HasSection(Domain)) {
-    Report("no section [" + Domain + "] in settings file '" + Path + "'");
+    Report("no section [" + Shown + "] in settings file '" + Path + "'");
     return false;
   }
-  // A misspelt key would be ignored, and a section without uri or base fails every password
-  // with nothing said: the section cannot serve, and each mistake is told with its line.
+  // A misspelt key or a mistaken line would be ignored or misread, and a section without
+  // uri or base fails every password with nothing said: the section cannot serve, and each
+  // mistake is told with its line.
   static const rtl::TSettingsKeys kKeys{
       {"uri", "base", "attribute", "bind_dn", "bind_password", "tls", "cacert"},
       {"uri", "base"},
@@ -115,7 +120,8 @@ bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
       else if (Mode == "none")
         Config.Transport = adsi::TLdapTransport::Plain;
       else
-        Config.Problem = "tls is '" + Value + "'; it must be starttls, ldaps or none";
+        Config.Problem =
+            "tls is '" + rtl::PrintableName(Value) + "'; it must be starttls, ldaps or none";
     }
   }
   if (Config.Uri.empty()) Config.Problem = "uri is empty";
@@ -128,13 +134,13 @@ bool ReadDomainConfig(const std::string& Domain, TDomainConfig& Config) {
   // carry the passwords in the clear.
   if (Config.Transport == adsi::TLdapTransport::Ldaps && !Config.Uri.empty() &&
       !adsi::IsLdapsOnly(Config.Uri))
-    Config.Problem =
-        "tls is '" + Tls + "', but uri '" + Config.Uri + "' is not ldaps:// throughout";
+    Config.Problem = "tls is '" + rtl::PrintableName(Tls) + "', but uri '" +
+                     rtl::PrintableName(Config.Uri) + "' is not ldaps:// throughout";
   if (!Config.CaCert.empty())
     if (const std::string Why = adsi::WhyCaFileUnreadable(Config.CaCert); !Why.empty())
-      Config.Problem = "cacert '" + Config.CaCert + "' cannot be read: " + Why;
+      Config.Problem = "cacert '" + rtl::PrintableName(Config.CaCert) + "' cannot be read: " + Why;
   if (!Config.Problem.empty())
-    Report("section [" + Domain + "] of settings file '" + Path + "': " + Config.Problem);
+    Report("section [" + Shown + "] of settings file '" + Path + "': " + Config.Problem);
   return true;
 }
 

@@ -50,12 +50,14 @@ class IAuthenticationClasss : public com::IDispatch {
 //                                       address of uri to be ldaps://; or none)
 //   cacert = /path/ca.pem              (trusted certificates, a readable file; else
 //                                       VELMORA_LDAP_CACERT)
-// uri and base are required; names are a-z folded. A name that is none of these keys, or a
-// required key the section lacks, is told on standard error with the file, the line and the
-// name (never a value). A section that cannot serve (such a mistake, an empty uri or base,
-// tls and uri at odds, an unreadable cacert...) answers E_INVALIDARG before anything is
-// sent. The lines above the first header, and those under a header that names no section
-// ("[]", reported), answer for no domain; an empty domain is unknown.
+// uri and base are required; names are a-z folded. A name that is none of these keys, a
+// required key the section lacks, or a line of the section the settings-file rules call a
+// mistake (no "=", a key given twice, a value in double quotes) is told on standard error
+// with the file, the line and the name (never a value). A section that cannot serve (such a
+// mistake, an empty uri or base, tls and uri at odds, an unreadable cacert...) answers
+// E_INVALIDARG before anything is sent. The lines above the first header, and those under a
+// header that names no section ("[]", reported), answer for no domain, and their mistakes
+// are told whatever the domain; an empty domain is unknown.
 inline constexpr const char* LdapGateConfigVariable = "VELMORA_LDAPGATE_CONFIG";
 
 // Exported beside DllGetClassObject for diagnostics: objects created and not yet freed.

@@ -2,11 +2,18 @@
 // the directory-authentication server's): where one is and how its lines read.
 //
 // A file holds "name = value" lines, optionally under "[section]" headers; blanks around
-// names, values and section names are ignored; a line that starts with "#" or ";", a blank
-// line and a line without "=" say nothing. Only an item's first "=" divides the name from
-// the value, so a value may hold "=" of its own. A UTF-8 byte-order mark at the start of the
-// file is no part of the first line. A header that names no section ("[]", "[ ]") is a
-// mistake: it is listed in Problems, and the lines under it belong to no section.
+// names, values and section names are ignored; a line that starts with "#" or ";" and a
+// blank line say nothing. Only an item's first "=" divides the name from the value, so a
+// value may hold "=" of its own. A UTF-8 byte-order mark at the start of the file is no part
+// of the first line.
+//
+// Lines a reader would skip or take other than meant are mistakes, listed in Problems with
+// their line: a line without "=" (told by its first word when more follows, never by a
+// single word, which may be a value alone); a name given twice in one section (a-z folded;
+// the lines above the first header are one section); a value wholly in double quotes (they
+// are not removed); a header that names no section ("[]", "[ ]"), whose lines then belong to
+// no section and are not checked for names given twice. Names in problems show control
+// bytes as escapes (PrintableName).
 #pragma once
 
 #include <string>
@@ -48,13 +55,15 @@ class TSettingsFile {
   bool HasSection(const std::string& Section) const;
   // Whether the file holds nothing but blanks and comments.
   bool Empty() const { return FItems.empty() && FSections.empty() && FProblems.empty(); }
-  // The lines that are mistakes, each as "line N: what is wrong", in file order.
-  const std::vector<std::string>& Problems() const { return FProblems; }
-  // The set-up mistakes in the names of Section's items (a-z folded; every item when Section
-  // is null), in file order: each name that is no key of Keys, as "line N: unknown key
-  // 'name'; its keys are ...", then each required key no item names, as "line N: section [S]
-  // has no key 'key'" at the section's first header ("the file has no key 'key'" for the
-  // whole file). Only names are quoted: a value may be a password.
+  // The lines that are mistakes, each as "line N: what is wrong" (or "line N has no '='"),
+  // in file order: those in Section (a-z folded; "" for the lines of no section) or, when
+  // Section is null, all of them.
+  std::vector<std::string> Problems(const std::string* Section = nullptr) const;
+  // Every set-up mistake of Section's lines (a-z folded; every line when Section is null):
+  // the mistaken lines (Problems) and each name that is no key of Keys, as "line N: unknown
+  // key 'name'; its keys are ...", in file order; then each required key no item names, as
+  // "line N: section [S] has no key 'key'" at the section's first header ("the file has no
+  // key 'key'" for the whole file). Only names are quoted: a value may be a password.
   std::vector<std::string> KeyProblems(const TSettingsKeys& Keys,
                                        const std::string* Section = nullptr) const;
 
@@ -63,9 +72,14 @@ class TSettingsFile {
     std::string Name;
     int Line;
   };
+  struct TProblem {
+    std::string Section;  // "" for the lines of no section
+    int Line;
+    std::string Text;
+  };
   std::vector<TSettingsItem> FItems;
   std::vector<THeader> FSections;
-  std::vector<std::string> FProblems;
+  std::vector<TProblem> FProblems;
 };
 
 // The path of a settings file: the value of the environment variable Variable when it is

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/rtl/PrintableText.h"
 #include "platform/rtl/SettingsFile.h"
 
 namespace platform::tessrt {
@@ -48,8 +49,9 @@ TTessRtConfig ReadConfig(const std::string& Path) {
     return config;
   }
   config.Empty = file.Empty();
-  // A misspelt key would leave its setting at the default (HashKy= keeps the default key, and
-  // every database login fails): the first one is the file's problem.
+  // A misspelt key, or a line read other than meant, would leave its setting at the default
+  // (HashKy= keeps the default key, and every database login fails): the first such mistake
+  // is the file's problem.
   static const rtl::TSettingsKeys kKeys{
       {"Engine", "ConnectionString", "Language", "HashKey"}, {}, false};
   if (const auto problems = file.KeyProblems(kKeys); !problems.empty())
@@ -170,7 +172,8 @@ std::string SettingProblem(const std::string& Setting) {
       return "setting '" + Setting + "' " + where + " is " + std::to_string(value->size()) +
              " bytes long; at most " + std::to_string(kMaxTextLength) + " fit";
     if (Setting == "Engine" && *value != "SQL" && *value != "ORACLE")
-      return "setting 'Engine' " + where + " is '" + *value + "'; it must be SQL or ORACLE";
+      return "setting 'Engine' " + where + " is '" + rtl::PrintableName(*value) +
+             "'; it must be SQL or ORACLE";
     // The settings start-up asks for carry the key's problem, so that start-up names it.
     if (needed) return HashKeyProblem(C);
     return "";

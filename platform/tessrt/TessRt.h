@@ -4,8 +4,9 @@
 // Settings file: named by TESSRT_CONFIG, else "tessrt.conf" beside the executable, read
 // with the platform's settings-file rules (platform/rtl/SettingsFile.h: "Name = Value"
 // lines, blanks around both ignored, only the first "=" divides, "#" comments, regular
-// files only); a later line wins. The names are these four, spelt so (case counts): any
-// other name is a set-up mistake that SettingProblem tells with its line.
+// files only; a line without "=", a name given twice and a value in double quotes are
+// mistakes). The names are these four, spelt so (case counts): any other name, like any
+// mistaken line, is a set-up mistake that SettingProblem tells with its line.
 //   Engine = SQL                      "SQL" or "ORACLE"
 //   ConnectionString = Data Source=/path/app.db
 //   Language = Esp                    "Esp", "Ing" or "Por"
@@ -36,7 +37,7 @@ struct TTessRtConfig {
   std::string HashKey = kDefaultHashKey;
   std::string Path;        // the settings file
   std::string FileError;   // why it could not be read; "" when it was
-  std::string KeyProblem;  // its first line with an unknown key; "" when none
+  std::string KeyProblem;  // its first mistaken line (an unknown key...); "" when none
   bool Empty = false;      // it was read and holds no settings at all
   bool HasEngine = false, HasConnectionString = false;
 };
@@ -47,8 +48,8 @@ TESSRT_API std::string ConfigPath();
 TESSRT_API TTessRtConfig LoadConfig();
 // Why the library cannot hand out Setting ("Engine", "ConnectionString", "Language" or
 // "HashKey") as the tool needs it; "" when it can. The text names the file and the setting;
-// for a name the file does not know (said for every setting), the file, the line and the
-// name, never a value.
+// for a mistaken line (an unknown name, a line without "=", a name given twice, a value in
+// double quotes; said for every setting), the file, the line and the name, never a value.
 // Engine and ConnectionString need a readable file that names them, and Engine must be
 // "SQL" or "ORACLE"; every setting must fit in a buffer. A missing Language is no problem:
 // the tool has a default language; nor is a missing HashKey (the default key), but an

@@ -138,6 +138,49 @@ TEST_P(CommandsTest, DatabaseErrorsReachTheDefaultHandlerInsteadOfAResult) {
   EXPECT_EQ(LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password), Texts{kOk});
 }
 
+// A database that cannot be opened is said at start-up, and every click says it again
+// after the one prefix of a missing connection, whatever is at fault.
+TEST_P(CommandsTest, ADatabaseThatCannotBeOpenedIsToldOnEveryClickAfterOnePrefix) {
+  const std::string Folder = fs::path(std::getenv("TESSRT_CONFIG")).parent_path().string();
+  const std::string NoDb = Folder + "/no-database.db";
+  std::ofstream(NoDb) << "not a database, but long enough to be read as one's header\n";
+  const std::string Missing = Folder + "/missing.db";
+  const int Closed = ldaptest::ClosedPort();
+  struct Case {
+    const char* What;
+    std::string ConnectionString;
+    std::string StartUp;
+  };
+  std::vector<Case> Cases = {
+      {"a folder", "Data Source=" + Folder,
+       "unable to open database file '" + Folder + "': not a regular file"},
+      {"a file that is no database", "Data Source=" + NoDb,
+       "unable to open database file '" + NoDb + "': file is not a database"},
+      {"a missing file", "Data Source=" + Missing, "no such database file '" + Missing + "'"},
+      {"a port nobody listens on",
+       "User ID=velmora;Data Source=127.0.0.1," + std::to_string(Closed) + ";Initial Catalog=app",
+       "connection to server at \"127.0.0.1\", port " + std::to_string(Closed) +
+           " failed: Connection refused\nIs the server running on that host and accepting "
+           "TCP/IP connections?"},
+  };
+  if (GetParam() == TBackend::PostgreSQL) {
+    const std::string Host = std::getenv("VELMORA_TEST_PGHOST");
+    const std::string Port = std::getenv("VELMORA_TEST_PGPORT");
+    Cases.push_back({"a missing database",
+                     "User ID=" + std::string(std::getenv("VELMORA_TEST_PGUSER")) +
+                         ";Data Source=" + Host + "," + Port + ";Initial Catalog=velmora_nope",
+                     "connection to server at \"" + Host + "\", port " + Port +
+                         " failed: FATAL:  database \"velmora_nope\" does not exist"});
+  }
+  for (const Case& C : Cases) {
+    OpenWindow("SQL", C.StartUp, C.ConnectionString);
+    for (int Click = 0; Click < 2; ++Click)
+      EXPECT_EQ(LoginClick(testsupport::kJuan.UserName, testsupport::kJuan.Password),
+                Texts{"no database connection: " + C.StartUp})
+          << C.What;
+  }
+}
+
 // The directory road: the database knows alice and ines (inactive); bob is in the
 // directory only.
 class DirectoryCommandsTest : public testsupport::TDirectoryRoadTest<CommandsTest, kSettingsId> {};
@@ -267,7 +310,8 @@ TEST_P(ComCommandTest, CreationAndCallFailuresGoToTheDefaultHandler) {
       // A registered file that is no server.
       {"a library that is no library",
        [&] { std::ofstream(Registry) << Clsid << "=" << Registry << "\n"; },
-       "Error in the DLL (" + Registry + ": invalid ELF header)"},
+       "Error in the DLL (library '" + Registry + "', registered for " + Clsid + " in '" +
+           Registry + "': invalid ELF header)"},
   };
   for (const auto& C : Cases) {
     C.Spoil();
@@ -527,13 +571,14 @@ TEST_P(HostileInputTest, OracleWithTheServerDownSaysSoAtStartAndOnEveryClick) {
   TDBManager::ResetInstance();
   Log.Clear();
   Form.reset(platform::gui::CreateForm<TFRMPortero>(nullptr));
+  // The server's text on clean lines, without libpq's tab.
   const std::string Refused = "connection to server at \"127.0.0.1\", port " +
                               std::to_string(Port) +
-                              " failed: Connection refused\n\tIs the server running on that host "
+                              " failed: Connection refused\nIs the server running on that host "
                               "and accepting TCP/IP connections?";
   EXPECT_EQ(Log.Texts(), Texts{Refused});
-  EXPECT_EQ(LoginClick("alice", "x"), Texts{Refused});
-  EXPECT_EQ(LoginClick("alice", "x"), Texts{Refused});
+  EXPECT_EQ(LoginClick("alice", "x"), Texts{"no database connection: " + Refused});
+  EXPECT_EQ(LoginClick("alice", "x"), Texts{"no database connection: " + Refused});
 }
 
 // A real server restart between two logins, on a server of the test's own, on both engines:

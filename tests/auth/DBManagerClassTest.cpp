@@ -62,7 +62,7 @@ TEST(SqlConnectionString, SplitsKeysAsTheManagerReadsThem) {
 // value (an item without "=" may be a piece of a password that held ";").
 TEST(SqlConnectionString, ItemsThatNameNoKeyAreRefusedWithoutTheirValues) {
   const std::string Keys = "; its keys are User ID, Password, Data Source and Initial Catalog";
-  const std::pair<const char*, std::string> kCases[] = {
+  const std::pair<std::string, std::string> kCases[] = {
       {"DataSource=/srv/app.db", "the SQL connection string names an unknown key 'DataSource'"},
       {"/srv/app.db", "item 1 of the SQL connection string is no key=value pair"},
       {"User ID=sa;Pwd=Hidden1;Data Source=/x.db",
@@ -70,6 +70,11 @@ TEST(SqlConnectionString, ItemsThatNameNoKeyAreRefusedWithoutTheirValues) {
       {"User ID=sa;Password=Hid;den2;Data Source=/x.db",
        "item 3 of the SQL connection string is no key=value pair"},
       {"=Hidden3", "the SQL connection string names an unknown key ''"},
+      // Control bytes of a name are shown as escapes: a NUL would cut the message short.
+      {std::string("Passw\0\0'=x", 10),
+       "the SQL connection string names an unknown key 'Passw\\x00\\x00''"},
+      {"Data\x1b[2JSource=x",
+       "the SQL connection string names an unknown key 'Data\\x1b[2JSource'"},
   };
   for (const auto& [Text, Message] : kCases) {
     std::string Raised;
@@ -78,7 +83,7 @@ TEST(SqlConnectionString, ItemsThatNameNoKeyAreRefusedWithoutTheirValues) {
     } catch (const EConnectionStringError& E) {
       Raised = E.Message();
     }
-    EXPECT_EQ(Raised, Message + Keys) << Text;
+    EXPECT_EQ(Raised, Message + Keys) << Message;
   }
   // Blank items say nothing, as empty ones do.
   EXPECT_EQ(SplitSqlConnectionString("User ID=sa; ;Data Source=/x.db;  ").DataSource, "/x.db");
@@ -162,6 +167,37 @@ TEST_F(DBManagerTest, ConnectionStringsThatDoNotSplitAreRefusedBeforeAnyConnecti
     TDBManager::ResetInstance();
     EXPECT_EQ(ConnectError(C.Text, C.Engine), C.Message) << C.Text;
     EXPECT_EQ(TDBManager::GetInstance()->Connection, nullptr) << C.Text;
+  }
+}
+
+// A value holding a NUL would reach the database cut there and name another file, server or
+// database: refused, naming the key as the connection string spells it, never the value.
+TEST_F(DBManagerTest, AValueHoldingANulIsRefusedByItsKeyBeforeAnyConnectionIsMade) {
+  const std::string Nul("\0", 1);
+  const struct {
+    std::string Text;
+    const char* Engine;
+    std::string Message;
+  } Cases[] = {
+      {"Data Source=127.0.0.1,5432;Initial Catalog=app" + Nul + "x", "SQL",
+       "the SQL connection string's Initial Catalog holds a NUL byte"},
+      {"Data Source=/srv/app.db" + Nul + ".bak", "SQL",
+       "the SQL connection string's Data Source holds a NUL byte"},
+      {"User ID=sa;Password=p" + Nul + "w;Data Source=/x.db", "SQL",
+       "the SQL connection string's Password holds a NUL byte"},
+      {"User ID=s" + Nul + "a;Data Source=/x.db", "SQL",
+       "the SQL connection string's User ID holds a NUL byte"},
+      {"scott/tiger@127.0.0.1:5432:app" + Nul, "ORACLE",
+       "the ORACLE connection string's server holds a NUL byte"},
+      {"sc" + Nul + "ott/tiger@db", "ORACLE",
+       "the ORACLE connection string's user holds a NUL byte"},
+      {"scott/ti" + Nul + "ger@db", "ORACLE",
+       "the ORACLE connection string's password holds a NUL byte"},
+  };
+  for (const auto& C : Cases) {
+    TDBManager::ResetInstance();
+    EXPECT_EQ(ConnectError(C.Text, C.Engine), C.Message) << C.Message;
+    EXPECT_EQ(TDBManager::GetInstance()->Connection, nullptr) << C.Message;
   }
 }
 

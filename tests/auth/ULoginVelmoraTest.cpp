@@ -180,7 +180,7 @@ TEST_P(LoginTest, AFailedSettingsReadIsAnErrorAndNoRoadIsTaken) {
               Login(testsupport::kJuan.UserName, testsupport::kJuan.Password, 0, 13, 1, Code,
                     kSettingsId);
             }),
-            "'alto' is not a valid integer value");
+            "DIRECTORY_SETTINGS row 2: SECURITY 'alto' is not an integer");
   EXPECT_EQ(Code, 0);
   EXPECT_EQ(LoginState().ResultSet, nullptr) << "the last result is released";
   EXPECT_EQ(LoginState().DirectoryPath, "");

@@ -88,14 +88,20 @@ TEST_F(PorteroTest, WindowHasTheLayoutOfTheOriginal) {
     EXPECT_EQ(c.caption, captions[i]) << c.name;
     // A button whose caption needs more room in the font at hand widens to the right, and
     // stays inside the window.
-    int width = c.width;
+    int left = c.left, width = c.width;
     if (auto* button = dynamic_cast<TButton*>(c.control)) {
       width = std::max(c.width, button->CaptionWidth());
       EXPECT_LE(button->Left() + button->Width(), form->Width()) << c.name;
     }
+    // "Seguridad" takes the room its caption needs from the edit beside it, which keeps the
+    // form's 8-pixel gap and its right edge.
+    if (c.control == form->EditSecurity) {
+      left = std::max(c.left, form->Label4->Left() + form->Label4->Width() + 8);
+      width = c.left + c.width - left;
+    }
     EXPECT_EQ((std::vector<int>{c.control->Left(), c.control->Top(), c.control->Width(),
                                 c.control->Height(), c.control->TabOrder()}),
-              (std::vector<int>{c.left, c.top, width, c.height, c.tab}))
+              (std::vector<int>{left, c.top, width, c.height, c.tab}))
         << c.name;
     EXPECT_EQ(c.control->Parent(), form.get()) << c.name;
   }
@@ -105,25 +111,31 @@ TEST_F(PorteroTest, WindowHasTheLayoutOfTheOriginal) {
     EXPECT_EQ(edit->PasswordChar(), '\0') << edit->Name();
   EXPECT_FALSE(form->CheckBoxSSL->Checked());
 
-  // Labels size themselves to their text in the font at hand; they keep their place and
-  // never run under the edits beside them.
+  // Labels size themselves to their text in the font at hand; they keep their place and the
+  // gap the form leaves between them and the edits beside them (8 pixels of a wider one),
+  // whose right edges stay.
   struct LabelCase {
     TLabel* label;
     const char* caption;
-    int left, top, besideLeft;
+    int left, top, width;
+    TEdit* beside;
+    int besideRight;
   };
   const LabelCase labels[] = {
-      {form->Label1, "Nombre", 24, 48, 80},
-      {form->Label2, "Dominio", 24, 72, 80},
-      {form->Label3, "Clave", 24, 96, 80},
-      {form->Label4, "Seguridad", 24, 144, 80},
+      {form->Label1, "Nombre", 24, 48, 37, form->EditName, 321},
+      {form->Label2, "Dominio", 24, 72, 38, form->EditDomain, 321},
+      {form->Label3, "Clave", 24, 96, 27, form->EditPassword, 321},
+      {form->Label4, "Seguridad", 24, 144, 48, form->EditSecurity, 241},
   };
   for (const LabelCase& l : labels) {
     EXPECT_EQ(l.label->Caption(), l.caption);
     EXPECT_EQ(l.label->Left(), l.left) << l.caption;
     EXPECT_EQ(l.label->Top(), l.top) << l.caption;
     EXPECT_GT(l.label->Width(), 0) << l.caption;
-    EXPECT_LE(l.label->Left() + l.label->Width(), l.besideLeft) << l.caption;
+    EXPECT_GE(l.beside->Left() - (l.label->Left() + l.label->Width()),
+              std::min(80 - (l.left + l.width), TLabel::kCaptionGap))
+        << l.caption;
+    EXPECT_EQ(l.beside->Left() + l.beside->Width(), l.besideRight) << l.caption;
   }
 
   // The form declares its twelve controls in this order.
@@ -262,16 +274,35 @@ TEST_F(PorteroTest, BrokenSettingsOpenTheWindowWithAMessageNamingTheFileAndTheSe
        write("Engine=SQL\nConnectionString=Data Source=<db>\nhashkey=k\n"),
        "settings file '<conf>' line 3: unknown key 'hashkey'; its keys are Engine, "
        "ConnectionString, Language and HashKey"},
-      // Never a silent fall-back to the default server.
+      // Never a silent fall-back to the default server. The string is named with its file.
       {"unknown key in a SQL string", write("Engine=SQL\nConnectionString=DataSource=<db>\n"),
-       "the SQL connection string names an unknown key 'DataSource'; its keys are User ID, "
-       "Password, Data Source and Initial Catalog"},
+       "setting 'ConnectionString' in settings file '<conf>': the SQL connection string names an "
+       "unknown key 'DataSource'; its keys are User ID, Password, Data Source and Initial "
+       "Catalog"},
       {"bare path as a SQL string", write("Engine=SQL\nConnectionString=<db>\n"),
-       "item 1 of the SQL connection string is no key=value pair; its keys are User ID, "
-       "Password, Data Source and Initial Catalog"},
+       "setting 'ConnectionString' in settings file '<conf>': item 1 of the SQL connection "
+       "string is no key=value pair; its keys are User ID, Password, Data Source and Initial "
+       "Catalog"},
       {"ORACLE string without a server", write("Engine=ORACLE\nConnectionString=scott/tiger\n"),
-       "the ORACLE connection string does not split into user, password and server "
-       "(user/password@server)"},
+       "setting 'ConnectionString' in settings file '<conf>': the ORACLE connection string does "
+       "not split into user, password and server (user/password@server)"},
+      // Cut at the NUL, it would name another database.
+      {"a NUL in the catalogue",
+       write(std::string("Engine=SQL\nConnectionString=Data Source=127.0.0.1,1;Initial "
+                         "Catalog=app") +
+             '\0' + "x\n"),
+       "setting 'ConnectionString' in settings file '<conf>': the SQL connection string's "
+       "Initial Catalog holds a NUL byte"},
+      // Lines the library would otherwise skip or misread.
+      {"a line without '='", write("Engine SQL\nConnectionString=Data Source=<db>\n"),
+       "settings file '<conf>' line 1: 'Engine ...' has no '='"},
+      {"a key given twice",
+       write("Engine=SQL\nConnectionString=Data Source=<db>\nHashKey=a\nHashKey=b\n"),
+       "settings file '<conf>' line 4: key 'HashKey' is given again (first on line 3)"},
+      {"a key in double quotes",
+       write("Engine=SQL\nConnectionString=Data Source=<db>\nHashKey=\"velmora-demo-key\"\n"),
+       "settings file '<conf>' line 3: the value of 'HashKey' is in double quotes, which are not "
+       "removed: write it without them"},
   };
   const std::string db = (Dir / "app.db").string();
   std::ofstream(db).close();

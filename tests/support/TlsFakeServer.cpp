@@ -73,7 +73,7 @@ struct TTlsFakeServer::TTls {
 };
 
 TTlsFakeServer::TTlsFakeServer(TTlsEntry Entry, const TFakeCertificate& Certificate)
-    : FEntry(Entry), FTls(std::make_unique<TTls>()) {
+    : FEntry(Entry), FOnce(Certificate.Once), FTls(std::make_unique<TTls>()) {
   TKey CaKey(EVP_EC_gen("P-256")), Key(EVP_EC_gen("P-256"));
   std::string AltNames, CommonName;
   for (const std::string& Name : Certificate.Names) {
@@ -135,7 +135,8 @@ void TTlsFakeServer::Serve(int Connection) {
   const timeval Timeout{10, 0};
   setsockopt(Connection, SOL_SOCKET, SO_RCVTIMEO, &Timeout, sizeof Timeout);
   setsockopt(Connection, SOL_SOCKET, SO_SNDTIMEO, &Timeout, sizeof Timeout);
-  bool Ready = FMade;
+  bool Ready = FMade && !(FOnce && FServed > 0);
+  ++FServed;
   if (Ready && FEntry == TTlsEntry::StartTls) {
     std::string Buffer;
     std::optional<std::string> Request;

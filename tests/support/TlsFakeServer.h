@@ -32,6 +32,9 @@ struct TFakeCertificate {
   // first one's value is also its common name.
   std::vector<std::string> Names = {"IP:127.0.0.1"};
   bool Expired = false;  // valid until yesterday
+  // Serves the first connection only and closes every later one at once, as a server that
+  // went away after the first handshake: a client's second look at the certificate fails.
+  bool Once = false;
 };
 
 class TTlsFakeServer : public ldaptest::TLoopbackServer {
@@ -52,6 +55,8 @@ class TTlsFakeServer : public ldaptest::TLoopbackServer {
   void Serve(int Connection);
 
   TTlsEntry FEntry;
+  bool FOnce = false;
+  int FServed = 0;  // connections taken, by the server's thread
   TTempDir FDir{"velmora-tls-fake"};
   std::unique_ptr<TTls> FTls;
   bool FMade = false;

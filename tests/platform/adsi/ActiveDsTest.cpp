@@ -2,12 +2,14 @@
 #include <ldap.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <tuple>
 #include <vector>
 
 #include "platform/adsi/ActiveDs.h"
@@ -36,6 +38,9 @@ TEST(ParseADsPath, SplitsHostPortAndDn) {
       {"LDAP://host:1/", "host", 1, ""},
       {"LDAP://[::1]:389/dc=x", "[::1]", 389, "dc=x"},
       {"LDAP://host/cn=a/b,dc=x", "host", 0, "cn=a/b,dc=x"},
+      // A URI's scheme is read in any case, as ldapgate.conf's "ldap://" is.
+      {"ldap://host:389/dc=x", "host", 389, "dc=x"},
+      {"Ldap://host/dc=x", "host", 0, "dc=x"},
   };
   for (const auto& C : kCases) {
     TADsPath P;
@@ -49,7 +54,7 @@ TEST(ParseADsPath, SplitsHostPortAndDn) {
 TEST(ParseADsPath, RefusesMalformedPaths) {
   const char* kBad[] = {
       "",
-      "ldap://host/dc=x",
+      "ldaps://host/dc=x",
       "LDAP:/host",
       "LDAP:///dc=x",
       "LDAP://host:0/",
@@ -462,6 +467,56 @@ TEST(ADsOpenObjectTls, AServerThatHangsUpAfterTheHandshakeFailsTheBindAndTheProc
   }
   unsetenv(LdapCaCertVariable);
   ExpectSigpipeDeadly();
+}
+
+TEST(CertificateHostName, IsThisMachinesOwnForLocalhostAndTheHostOtherwise) {
+  char Name[256] = {};
+  ASSERT_EQ(gethostname(Name, sizeof Name - 1), 0);
+  const std::string Machine = CertificateHostName("localhost");
+  EXPECT_FALSE(Machine.empty());
+  // Made canonical, the name may grow a domain; it starts as the machine's own.
+  EXPECT_EQ(Machine.rfind(Name, 0), 0u) << Machine << " for " << Name;
+  EXPECT_EQ(CertificateHostName("LocalHost"), Machine);
+  for (const char* Host : {"127.0.0.1", "dir.example.com", "localhost.localdomain"})
+    EXPECT_EQ(CertificateHostName(Host), Host);
+}
+
+// libldap refuses a certificate with no reason ("(unknown error code)"): the failure says
+// what was tried, and what failed where that can be told. For "localhost" libldap checks the
+// certificate against this machine's name, not "localhost".
+TEST(ADsOpenObjectTls, ARefusalWithoutAReasonSaysWhatWasTriedAndWhatFailed) {
+  const std::string Machine = CertificateHostName("localhost");
+  if (Machine == "localhost") GTEST_SKIP() << "this machine's name is localhost";
+  for (const auto& [Entry, Flags, Where, Road, Said] :
+       {std::tuple{testsupport::TTlsEntry::StartTls, ADS_SECURE_AUTHENTICATION, "StartTLS",
+                   "StartTLS", "Connect error"},
+        std::tuple{testsupport::TTlsEntry::Ldaps, ADS_USE_SSL, "bind", "ldaps",
+                   "Can't contact LDAP server"}}) {
+    testsupport::TTlsFakeServer ForLocalhost(Entry, {.Names = {"DNS:localhost", "IP:127.0.0.1"}});
+    ASSERT_TRUE(ForLocalhost.Made());
+    setenv(LdapCaCertVariable, ForLocalhost.CaPath().c_str(), 1);
+    const TBindOutcome Local = BindTo("localhost:" + std::to_string(ForLocalhost.Port()), Flags);
+    EXPECT_EQ(Local.Hr, SEC_E_WRONG_PRINCIPAL) << Road;
+    EXPECT_EQ(Local.Description,
+              std::string(Where) +
+                  ": the server's certificate is for 'localhost' and '127.0.0.1', not for '" +
+                  Machine +
+                  "' (libldap checks a certificate of 'localhost' against this "
+                  "machine's name)")
+        << Road;
+
+    // The certificate cannot be looked at a second time: only what was tried is known.
+    testsupport::TTlsFakeServer Gone(Entry, {.Names = {"DNS:other.test"}, .Once = true});
+    ASSERT_TRUE(Gone.Made());
+    setenv(LdapCaCertVariable, Gone.CaPath().c_str(), 1);
+    const TBindOutcome Tried = BindTo(Gone.HostPort(), Flags);
+    EXPECT_EQ(Tried.Description, std::string(Where) + ": " + Said +
+                                     ", and libldap gives no reason; tried " + Road +
+                                     " to 127.0.0.1, port " + std::to_string(Gone.Port()) +
+                                     ", trusting CA file '" + Gone.CaPath() + "'")
+        << Road;
+  }
+  unsetenv(LdapCaCertVariable);
 }
 
 // Each way the TLS set-up goes wrong is told as what it is, on either road: the host name

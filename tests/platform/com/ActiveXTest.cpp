@@ -116,7 +116,22 @@ TEST_F(CoCreateInstanceTest, FailuresReturnTheirCodeAndNoObjectAndNameTheFileAtF
        comtest::IID_IDoubler, HResultFromWin32(126),
        "library '/nonexistent/server.so', registered for " + kDoubler + " in '" + Registry + "'"},
       {"a file that is no library", kDoubler + "=" + Registry, CLSCTX_INPROC_SERVER,
-       comtest::IID_IDoubler, CO_E_ERRORINDLL, Registry + ": invalid ELF header"},
+       comtest::IID_IDoubler, CO_E_ERRORINDLL,
+       "library '" + Registry + "', registered for " + kDoubler + " in '" + Registry +
+           "': invalid ELF header"},
+      // Lines the registry would skip or take other than meant: it serves no class.
+      {"a line without '='", kDoubler + " " + COM_TEST_SERVER, CLSCTX_INPROC_SERVER,
+       comtest::IID_IDoubler, REGDB_E_CLASSNOTREG,
+       "COM registry '" + Registry + "' line 1: '" + kDoubler + " ...' has no '='"},
+      {"a class given twice",
+       kDoubler + "=" + COM_TEST_SERVER + "\n" + kDoubler + "=/elsewhere/server.so",
+       CLSCTX_INPROC_SERVER, comtest::IID_IDoubler, REGDB_E_CLASSNOTREG,
+       "COM registry '" + Registry + "' line 2: key '" + kDoubler +
+           "' is given again (first on line 1)"},
+      {"a library in double quotes", kDoubler + "=\"" + COM_TEST_SERVER + "\"",
+       CLSCTX_INPROC_SERVER, comtest::IID_IDoubler, REGDB_E_CLASSNOTREG,
+       "COM registry '" + Registry + "' line 1: the value of '" + kDoubler +
+           "' is in double quotes, which are not removed: write it without them"},
       {"interface not offered", kDoubler + "=" + COM_TEST_SERVER, CLSCTX_INPROC_SERVER, Other,
        E_NOINTERFACE, ""},
       // An editor's byte-order mark does not hide the first line.

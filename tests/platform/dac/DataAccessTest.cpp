@@ -269,6 +269,29 @@ TEST_F(SQLiteTest, DatabaseFilesThatCannotBeOpenedAreNamedWithTheReason) {
   EXPECT_TRUE(withEquals.Connected());
 }
 
+// A database another program holds locked (or whose file fails under a command) is named,
+// as it is when the failure comes at opening; a statement's own mistake needs no file.
+TEST_F(SQLiteTest, FailuresOfTheDatabaseFileUnderACommandNameTheFile) {
+  Connection.ExecSQL("SELECT 1");  // open before the lock is taken
+  TMSConnection Holder;
+  Holder.SetServer(Dir + "/t.db");
+  Holder.ExecScript("BEGIN EXCLUSIVE; INSERT INTO t VALUES (3, 'tres');");
+  TMSStoredProc Proc;
+  Proc.SetConnection(&Connection);
+  Proc.SetStoredProcName("PRC_T");
+  try {
+    Proc.Open();
+    ADD_FAILURE() << "read past an exclusive lock";
+  } catch (const EDAError& E) {
+    EXPECT_EQ(E.Message(), "database file '" + Dir + "/t.db': database is locked");
+  }
+  Holder.ExecScript("ROLLBACK");
+  Proc.Prepare();
+  Proc.ParamByName("i_name")->SetAsString("uno");
+  Proc.Open();
+  EXPECT_EQ(Proc.RecordCount(), 1);
+}
+
 TEST(OraSession, UnknownServiceNameReachesTheCaller) {
   TOraSession session;
   session.SetServer("velmora_no_such_service");

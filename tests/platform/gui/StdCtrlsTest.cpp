@@ -12,6 +12,7 @@
 
 #include "GuiTestApplication.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/QtBridge.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -53,6 +54,50 @@ TEST(Label, CaptionIsPlainTextNeverMarkup) {
   label.SetCaption("<b>Nombre</b>");
   EXPECT_EQ(label.Caption(), "<b>Nombre</b>");
   EXPECT_EQ(static_cast<QLabel*>(WidgetOf(label))->textFormat(), Qt::PlainText);
+}
+
+// A label whose caption, in the font at hand, needs more than the width the form gave it
+// takes the room from the control beside it once the form is complete: that control keeps
+// the form's gap to the caption (8 pixels of a wider one) and its own right edge, also when
+// the font grows later. Controls of other rows, and a caption with room enough, change
+// nothing.
+TEST(Label, ACaptionThatNeedsMoreRoomTakesItFromTheControlBesideIt) {
+  auto Form = std::unique_ptr<TForm>(CreateForm<TForm>(nullptr));
+  const auto Place = [&](auto* Control, int Left, int Top, int Width, int Height) {
+    Control->SetParent(Form.get());
+    Control->SetBounds(Left, Top, Width, Height);
+    return Control;
+  };
+  auto* Short = Place(new TLabel(Form.get()), 24, 48, 37, 13);
+  Short->SetCaption("Nombre");
+  auto* Long = Place(new TLabel(Form.get()), 24, 144, 48, 13);
+  Long->SetCaption("Seguridad");
+  // Made after the labels, as a form declares them.
+  auto* NameEdit = Place(new TEdit(Form.get()), 80, 40, 241, 21);
+  auto* Edit = Place(new TEdit(Form.get()), 80, 144, 161, 21);
+  auto* Below = Place(new TEdit(Form.get()), 80, 176, 161, 21);
+  Form->Font().SetSize(12);  // wider than the 48 pixels "Seguridad" was given
+  ASSERT_GT(Long->Width(), 48);
+  EXPECT_EQ((std::vector<int>{Edit->Left(), Edit->Width()}), (std::vector<int>{80, 161}))
+      << "the form is not complete yet";
+  Form->AfterConstruction();
+  EXPECT_EQ(Edit->Left(), Long->Left() + Long->Width() + 8);
+  EXPECT_EQ(Edit->Left() + Edit->Width(), 241);
+  EXPECT_EQ((std::vector<int>{Below->Left(), Below->Width()}), (std::vector<int>{80, 161}));
+  // Of a wide gap the caption keeps 8 pixels.
+  EXPECT_EQ(NameEdit->Left(), std::max(80, Short->Left() + Short->Width() + 8));
+  EXPECT_EQ(NameEdit->Left() + NameEdit->Width(), 321);
+
+  Form->Font().SetSize(16);
+  EXPECT_EQ(Edit->Left(), Long->Left() + Long->Width() + 8);
+  EXPECT_EQ(Edit->Left() + Edit->Width(), 241);
+  // Back to a font that fits: the edit is back where the form put it.
+  Form->Font().SetSize(6);
+  EXPECT_EQ((std::vector<int>{Edit->Left(), Edit->Width()}), (std::vector<int>{80, 161}));
+  // The edit goes first: the label forgets it.
+  delete Edit;
+  Form->Font().SetSize(16);
+  EXPECT_EQ((std::vector<int>{Below->Left(), Below->Width()}), (std::vector<int>{80, 161}));
 }
 
 TEST(Label, AutoSizeFollowsCaptionAndFont) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,32 @@ class LdapGateTest : public ::testing::Test {
   }
   void TearDown() override { CoUninitialize(); }
 
+  // A section for the test directory's service account; a line of Extra ("key = value")
+  // takes the place of the default line of its key (a key given twice is a mistake), the
+  // others follow.
   std::string Section(const std::string& Name, const std::string& Uri,
                       const std::string& Extra = "") const {
-    return "[" + Name + "]\nuri = " + Uri + "\nbase = " + S.Base +
-           "\nbind_dn = " + ldaptest::kGateDnRdn + "," + S.Base +
-           "\nbind_password = " + ldaptest::kGatePassword + "\ncacert = " + S.CaCert + "\n" +
-           Extra + "\n";
+    std::vector<std::string> Lines = {
+        "uri = " + Uri, "base = " + S.Base,
+        "bind_dn = " + std::string(ldaptest::kGateDnRdn) + "," + S.Base,
+        "bind_password = " + std::string(ldaptest::kGatePassword), "cacert = " + S.CaCert};
+    std::istringstream In(Extra);
+    for (std::string Line; std::getline(In, Line);) {
+      const auto Key = [](const std::string& L) {
+        std::string K = L.substr(0, L.find(' '));
+        std::transform(K.begin(), K.end(), K.begin(), ::tolower);
+        return K;
+      };
+      const auto Same = std::find_if(Lines.begin(), Lines.end(),
+                                     [&](const std::string& L) { return Key(L) == Key(Line); });
+      if (Same != Lines.end())
+        *Same = Line;
+      else
+        Lines.push_back(Line);
+    }
+    std::string Text = "[" + Name + "]\n";
+    for (const std::string& Line : Lines) Text += Line + "\n";
+    return Text + "\n";
   }
   void WriteConfig() {
     std::ofstream(Gate.ConfigPath())
@@ -254,7 +275,7 @@ TEST_F(LdapGateTest, UnknownAndMissingKeysAreToldWithTheirLinesAndNothingIsSent)
                             "[BLANKBASE]\nuri = " + Uri + "\nbase =\n" +          //
                             Section("ATRIBUTE", Uri, "atribute = cn") +           //
                             Section("CACRT", Uri, "cacrt = " + Foreign.Path()) +  //
-                            Section("UPPER", S.Uri, "TLS = StartTLS\nBASE = " + S.Base);
+                            Section("UPPER", S.Uri, "TLS = StartTLS\nATTRIBUTE = uid");
   std::ofstream(Conf, std::ios::app) << Added;
   std::ifstream In(Conf);
   const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
@@ -295,6 +316,58 @@ TEST_F(LdapGateTest, UnknownAndMissingKeysAreToldWithTheirLinesAndNothingIsSent)
     EXPECT_EQ(Result, C.Hr == S_OK) << C.Domain;
   }
   EXPECT_EQ(Probe.Connections(), 0);
+}
+
+// Lines of the domain's section that would be skipped or taken other than meant: each is
+// told with its line, and the section sends nothing. Mistakes of another section are that
+// domain's, those of no section everybody's.
+TEST_F(LdapGateTest, MisreadLinesOfTheSectionAreToldAndNothingIsSent) {
+  const std::string Conf = Gate.ConfigPath();
+  const std::string Uri = "ldap://" + Probe.HostPort();
+  // Sections of 7 lines each (a header, five keys, a blank line) after line 1.
+  std::ofstream(Conf) << "top words\n"
+                      << Section("NOEQUALS", Uri, "cacert " + S.CaCert)  // cacert: line 7
+                      << Section("TWICE", Uri, "tls = starttls")         // tls: line 15
+                      << Section("QUOTED", Uri, "bind_password = \"gate-search-pw\"")  // line 21
+                      << Section("OTHERS", S.Uri) << "[twice]\nTLS = none\nnot this one\n";
+  const std::string Top = "LdapGate: settings file '" + Conf + "' line 1: 'top ...' has no '='\n";
+  const auto Told = [&](int Line, const std::string& What) {
+    return "LdapGate: settings file '" + Conf + "' line " + std::to_string(Line) + ": " + What +
+           "\n";
+  };
+  const struct {
+    const char* Domain;
+    HRESULT Hr;
+    std::string Stderr;
+  } Cases[] = {
+      {"NOEQUALS", E_INVALIDARG, Top + Told(7, "'cacert ...' has no '='")},
+      {"TWICE", E_INVALIDARG,
+       Top + Told(32, "key 'TLS' is given again (first on line 15)") +
+           Told(33, "'not ...' has no '='")},
+      {"QUOTED", E_INVALIDARG,
+       Top + Told(21,
+                  "the value of 'bind_password' is in double quotes, which are not removed: "
+                  "write it without them")},
+      {"OTHERS", S_OK, Top},
+  };
+  for (const auto& C : Cases) {
+    bool Result = C.Hr != S_OK;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Authenticate(C.Domain, "alice", ldaptest::kAlicePassword, Result), C.Hr) << C.Domain;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), C.Stderr) << C.Domain;
+    EXPECT_EQ(Result, C.Hr == S_OK) << C.Domain;
+  }
+  EXPECT_EQ(Probe.Connections(), 0);
+}
+
+TEST_F(LdapGateTest, ADomainIsToldWithItsControlBytesAsEscapes) {
+  bool Result = true;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Authenticate("VEL\x1b[2JMORA", "alice", ldaptest::kAlicePassword, Result), S_OK);
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStderr(),
+      "LdapGate: no section [VEL\\x1b[2JMORA] in settings file '" + Gate.ConfigPath() + "'\n");
+  EXPECT_FALSE(Result);
 }
 
 // A section that asks for TLS gets it, or nothing at all goes to the directory and the

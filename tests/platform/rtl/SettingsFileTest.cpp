@@ -43,13 +43,13 @@ TEST(SettingsFile, BlanksAroundNamesValuesAndSectionsAreIgnored) {
                {"VELMORA", "last", "no newline"}});
 }
 
-TEST(SettingsFile, CommentsBlankLinesAndLinesWithoutEqualsSayNothing) {
+TEST(SettingsFile, CommentsAndBlankLinesSayNothing) {
   const TSettingsFile File = TSettingsFile::Parse(
       "# Engine=SQL\n; Engine=ORACLE\n\n   \n"
-      "just words\n"
       "  # indented comment = x\n");
   EXPECT_TRUE(File.Items().empty());
   EXPECT_TRUE(File.Empty());
+  EXPECT_TRUE(File.Problems().empty());
   EXPECT_TRUE(TSettingsFile::Parse("").Empty());
   EXPECT_FALSE(TSettingsFile::Parse("[SECTION]\n").Empty());
   EXPECT_TRUE(TSettingsFile::Parse("[Velmora]\n").HasSection("VELMORA"));
@@ -78,6 +78,98 @@ TEST(SettingsFile, AHeaderThatNamesNoSectionIsAProblemAndItsLinesAreInNone) {
   EXPECT_TRUE(File.HasSection("b"));
   EXPECT_FALSE(TSettingsFile::Parse("[]\n").Empty());
   EXPECT_TRUE(TSettingsFile::Parse("[A]\nx=1\n").Problems().empty());
+}
+
+// Lines a reader would otherwise skip or take other than meant: each is a problem told with
+// its line, and nothing of a line that may be a secret (a value alone) is quoted.
+TEST(SettingsFile, LinesThatWouldBeMisreadAreProblemsWithTheirLines) {
+  const std::string Quotes = "is in double quotes, which are not removed: write it without them";
+  const struct {
+    const char* What;
+    std::string Text;
+    std::vector<std::string> Problems;
+  } Cases[] = {
+      {"a name and a value without '='",
+       "Engine=SQL\nHashKey velmora-demo-key\n",
+       {"line 2: 'HashKey ...' has no '='"}},
+      {"a colon for '='", "HashKey: velmora-demo-key\n", {"line 1: 'HashKey: ...' has no '='"}},
+      {"blanks and a tab around it",
+       "\t cacert \t /path/ca.pem \r\n",
+       {"line 1: 'cacert ...' has no '='"}},
+      {"one word, which may be a value alone", "# key\nvelmora-demo-key\n", {"line 2 has no '='"}},
+      {"a key given twice",
+       "HashKey=a\nEngine=SQL\nHashKey=b\n",
+       {"line 3: key 'HashKey' is given again (first on line 1)"}},
+      {"and a third time",
+       "k=1\nk=2\nk=3\n",
+       {"line 2: key 'k' is given again (first on line 1)",
+        "line 3: key 'k' is given again (first on line 1)"}},
+      {"a key given twice in other case",
+       "[A]\nuri=x\n URI = y\n",
+       {"line 3: key 'URI' is given again (first on line 2)"}},
+      {"a section given twice",
+       "[A]\nuri=x\n[B]\nuri=y\n[a]\nuri=z\n",
+       {"line 6: key 'uri' is given again (first on line 2)"}},
+      {"the same key in two sections", "uri=w\n[A]\nuri=x\n[B]\nuri=y\n", {}},
+      {"under a header that names none, only the header",
+       "uri=x\n[]\nuri=y\n",
+       {"line 2: '[]' names no section; the lines under it belong to none"}},
+      {"a value in double quotes",
+       "HashKey=\"velmora-demo-key\"\n",
+       {"line 1: the value of 'HashKey' " + Quotes}},
+      {"an empty one",
+       "bind_password = \"\" \n",
+       {"line 1: the value of 'bind_password' " + Quotes}},
+      {"quotes inside a value", "a=\"x\" y\nb=x \"y\"\nc=\"\nd=\"x\n", {}},
+      {"in file order",
+       "x y\nk=\"v\"\nk=w\n",
+       {"line 1: 'x ...' has no '='", "line 2: the value of 'k' " + Quotes,
+        "line 3: key 'k' is given again (first on line 2)"}},
+  };
+  for (const auto& C : Cases) {
+    const TSettingsFile File = TSettingsFile::Parse(C.Text);
+    EXPECT_EQ(File.Problems(), C.Problems) << C.What;
+    EXPECT_EQ(File.Empty(), false) << C.What;
+  }
+  // The lines that have "=" are still items; those without are none.
+  ExpectItems(TSettingsFile::Parse("k=1\nx y\nk=\"2\"\n"), {{"", "k", "1"}, {"", "k", "\"2\""}});
+}
+
+TEST(SettingsFile, NamesInProblemsShowTheirControlBytesAsEscapes) {
+  const TSettingsKeys Keys{{"HashKey"}, {}, false};
+  const char Text[] =
+      "Hash\x1b[2JKey=x\nA\x01"
+      "B=1\nA\x01"
+      "B=2\nNu\0l value\n";
+  EXPECT_EQ(TSettingsFile::Parse(std::string(Text, sizeof Text - 1)).KeyProblems(Keys),
+            (std::vector<std::string>{"line 1: unknown key 'Hash\\x1b[2JKey'; its keys are HashKey",
+                                      "line 2: unknown key 'A\\x01B'; its keys are HashKey",
+                                      "line 3: unknown key 'A\\x01B'; its keys are HashKey",
+                                      "line 3: key 'A\\x01B' is given again (first on line 2)",
+                                      "line 4: 'Nu\\x00l ...' has no '='"}));
+}
+
+// A reader asks for the mistakes of the part it reads: the mistaken lines there, among its
+// unknown keys in file order, then the keys it lacks.
+TEST(SettingsFile, KeyProblemsTellTheMistakenLinesOfTheSectionInFileOrder) {
+  const TSettingsKeys Tool{{"Engine", "HashKey"}, {}, false};
+  const TSettingsKeys Gate{{"uri", "base", "cacert"}, {"uri", "base"}, true};
+  const std::string ToolKeys = "; its keys are Engine and HashKey";
+  EXPECT_EQ(TSettingsFile::Parse("HashKy=x\nEngine SQL\nEngine=SQL\n").KeyProblems(Tool),
+            (std::vector<std::string>{"line 1: unknown key 'HashKy'" + ToolKeys,
+                                      "line 2: 'Engine ...' has no '='"}));
+  const TSettingsFile File =
+      TSettingsFile::Parse("top words\n[A]\nuri=x\ncacert /p\nbase=y\n[B]\nfoo bar\n");
+  const std::string A = "a", B = "B", None;
+  EXPECT_EQ(File.KeyProblems(Gate, &A),
+            (std::vector<std::string>{"line 4: 'cacert ...' has no '='"}));
+  EXPECT_EQ(File.KeyProblems(Gate, &B),
+            (std::vector<std::string>{"line 7: 'foo ...' has no '='",
+                                      "line 6: section [B] has no key 'uri'",
+                                      "line 6: section [B] has no key 'base'"}));
+  EXPECT_EQ(File.Problems(&None), (std::vector<std::string>{"line 1: 'top ...' has no '='"}));
+  EXPECT_EQ(File.Problems(&A), (std::vector<std::string>{"line 4: 'cacert ...' has no '='"}));
+  EXPECT_EQ(File.Problems().size(), 3u);
 }
 
 TEST(SettingsFile, ItemsKnowTheirLines) {

@@ -133,6 +133,39 @@ TEST_F(TessRtLibraryTest, SettingProblemsNameTheFileAndTheSetting) {
   EXPECT_EQ(SettingProblem("Language"), "");
 }
 
+// A line the library would otherwise skip or take other than meant leaves a setting at its
+// default (every login fails under the default key): it is told for every setting, with its
+// line.
+TEST_F(TessRtLibraryTest, MisreadLinesAreToldForEverySetting) {
+  const std::string p = Config.Path();
+  const std::string Base = "Engine=SQL\nConnectionString=x\n";
+  const struct {
+    std::string Text;
+    std::string Problem;  // after "settings file 'p' "
+  } Cases[] = {
+      {Base + "HashKey velmora-demo-key\n", "line 3: 'HashKey ...' has no '='"},
+      {Base + "HashKey: velmora-demo-key\n", "line 3: 'HashKey: ...' has no '='"},
+      {"Engine SQL\nConnectionString=x\n", "line 1: 'Engine ...' has no '='"},
+      {Base + "HashKey=velmora-demo-key\nHashKey=another-key\n",
+       "line 4: key 'HashKey' is given again (first on line 3)"},
+      {Base + "HashKey=\"velmora-demo-key\"\n",
+       "line 3: the value of 'HashKey' is in double quotes, which are not removed: write it "
+       "without them"},
+  };
+  for (const auto& C : Cases) {
+    Write(C.Text);
+    for (const char* Setting : {"Engine", "ConnectionString", "Language", "HashKey"})
+      EXPECT_EQ(SettingProblem(Setting), "settings file '" + p + "' " + C.Problem)
+          << C.Text << Setting;
+  }
+}
+
+TEST_F(TessRtLibraryTest, AnEngineValueShowsItsControlBytesAsEscapes) {
+  Write("Engine=SQL\x1b[2J\nConnectionString=x\n");
+  EXPECT_EQ(SettingProblem("Engine"), "setting 'Engine' in settings file '" + Config.Path() +
+                                          "' is 'SQL\\x1b[2J'; it must be SQL or ORACLE");
+}
+
 TEST_F(TessRtLibraryTest, AFifoOrADeviceIsNeverReadAndNeverBlocks) {
   ASSERT_EQ(mkfifo(Config.Path().c_str(), 0600), 0);
   unsigned char buffer[256];
