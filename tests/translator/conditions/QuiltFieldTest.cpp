@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <barrier>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../tables/TablesTestSupport.h"
@@ -445,32 +442,18 @@ TEST_F(QuiltFieldTest, ThreadsTestAndCompareOneFieldAtOnce) {
   const auto Across = [&](int k) {
     return Made({Closed(4 * k, 4 * k), Closed(4 * k + 2, 4 * k + 3)});
   };
-  std::barrier Together(2);
-  std::atomic<int> Wrong{0};
-  const auto Work = [&](int Step) {
-    int Bad = 0;
-    int k = 0;
-    for (int Round = 0; Round < kRounds; ++Round) {
-      Together.arrive_and_wait();
-      for (int n = 0; n < kStepsPerRound; ++n) {
-        k = (k + Step) % kIntervals;
-        if (!Shared.AcceptsValue(&D, DoubleValue(4 * k + 1)) ||
-            Shared.AcceptsValue(&D, DoubleValue(4 * k + 1.5)))
-          ++Bad;
-        if (n % 8 != 0) continue;
-        auto One = Inside(k), Two = Across(k);
-        if (TQuiltField::CompareFields(&Shared, One.get()) != 3) ++Bad;
-        if (TQuiltField::CompareFields(Two.get(), &Shared) != 2) ++Bad;
+  const int Wrong = test::WrongWalkingOnTwoThreads(
+      kIntervals, kRounds, kStepsPerRound, {89, kIntervals - 113}, [&](int e, int n) {
+        if (!Shared.AcceptsValue(&D, DoubleValue(4 * e + 1)) ||
+            Shared.AcceptsValue(&D, DoubleValue(4 * e + 1.5)))
+          return false;
+        if (n % 8 != 0) return true;
+        auto One = Inside(e), Two = Across(e);
         bool Overlap = false;
-        if (!TQuiltField::FieldCovers(&Shared, One.get(), Overlap, nullptr) || !Overlap) ++Bad;
-      }
-    }
-    Wrong += Bad;
-  };
-  std::thread Forward(Work, 89);
-  std::thread Backward(Work, kIntervals - 113);
-  Forward.join();
-  Backward.join();
+        return TQuiltField::CompareFields(&Shared, One.get()) == 3 &&
+               TQuiltField::CompareFields(Two.get(), &Shared) == 2 &&
+               TQuiltField::FieldCovers(&Shared, One.get(), Overlap, nullptr) && Overlap;
+      });
   EXPECT_EQ(Wrong, 0);
 }
 
@@ -486,27 +469,17 @@ TEST_F(QuiltFieldTest, ThreadsAskForTheFieldSetAtOnce) {
     Lists.back()->AddQuiltField(MakeField(A, "[1,2]").release());
     Lists.back()->AddQuiltField(MakeField(B, "[3,4]").release());
   }
-  std::barrier Together(2);
   std::vector<const TDataFieldSet*> Seen[2];
-  std::atomic<int> Wrong{0};
-  const auto Ask = [&](int Thread) {
-    int Bad = 0;
-    for (int r = 0; r < kRounds; ++r) {
-      Together.arrive_and_wait();
-      const TDataFieldSet* FieldSet = Fields[r]->GetFieldSet();
-      const TDataFieldSet* ListSet = Lists[r]->GetFieldSet();
-      if (!FieldSet->Contains(&A) || FieldSet->GetCount() != 1) ++Bad;
-      if (!ListSet->Contains(&A) || !ListSet->Contains(&B) || ListSet->GetCount() != 2) ++Bad;
-      if (!Fields[r]->AffectsField(&A) || Fields[r]->AffectsField(&B)) ++Bad;
-      Seen[Thread].push_back(FieldSet);
-      Seen[Thread].push_back(ListSet);
-    }
-    Wrong += Bad;
-  };
-  std::thread First(Ask, 0);
-  std::thread Second(Ask, 1);
-  First.join();
-  Second.join();
+  // Both threads ask the same fresh field and list in each round.
+  const int Wrong = test::WrongOnTwoThreads(kRounds, [&](int Thread, int r) {
+    const TDataFieldSet* FieldSet = Fields[r]->GetFieldSet();
+    const TDataFieldSet* ListSet = Lists[r]->GetFieldSet();
+    Seen[Thread].push_back(FieldSet);
+    Seen[Thread].push_back(ListSet);
+    return FieldSet->Contains(&A) && FieldSet->GetCount() == 1 && ListSet->Contains(&A) &&
+           ListSet->Contains(&B) && ListSet->GetCount() == 2 && Fields[r]->AffectsField(&A) &&
+           !Fields[r]->AffectsField(&B);
+  });
   EXPECT_EQ(Wrong, 0);
   EXPECT_EQ(Seen[0], Seen[1]);  // one set each, whichever thread asked first
 }

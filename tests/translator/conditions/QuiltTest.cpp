@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
-#include <barrier>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -797,42 +794,30 @@ TEST_F(QuiltTest, ThreadsReadOneQuiltAtOnce) {
   ASSERT_EQ(P.PatchCount(), 1);
   // One comparison first: whatever a quilt builds on its first comparison is built.
   ASSERT_EQ(TQuilt::CompareQuilts(&P, &Q, nullptr), 4);
-  // Quilts whose field sets are made by the first of the threads to ask, in each round.
+  // Quilts whose field sets are made by the first of the threads to ask.
   std::vector<std::unique_ptr<TQuilt>> Fresh;
-  for (int Round = 0; Round < kRounds * 8; ++Round) {
+  for (int Round = 0; Round < 300; ++Round) {
     Fresh.push_back(std::make_unique<TQuilt>());
     Fresh.back()->AddPatch(MakePatch({{&A, "[1,2]"}}));
     Fresh.back()->AddPatch(MakePatch({{&B, "[1,2]"}}));
   }
-  std::barrier Together(2);
-  std::atomic<int> Wrong{0};
-  const auto Work = [&](int Step) {
-    int Bad = 0;
-    int k = 0;
-    for (int Round = 0; Round < kRounds; ++Round) {
-      for (int f = Round * 8; f < Round * 8 + 8; ++f) {
-        Together.arrive_and_wait();
-        if (!Fresh[f]->AffectsField(&A) || !Fresh[f]->AffectsField(&B) ||
-            Fresh[f]->AffectsField(&C))
-          ++Bad;
-      }
-      Together.arrive_and_wait();
-      for (int n = 0; n < kStepsPerRound; ++n) {
-        k = (k + Step) % kKeys;
-        if (!P.AcceptsValue(&A, IntegerValue(3 * k)) || P.AcceptsValue(&A, IntegerValue(3 * k + 1)))
-          ++Bad;
-        if (Q.AcceptsValue(&A, IntegerValue(3 * k)) != (k % 10 != 0)) ++Bad;
-        if (n % 50 != 0) continue;
-        if (TQuilt::CompareQuilts(&P, &Q, nullptr) != 4) ++Bad;
-        if (TQuilt::CompareQuilts(&Q, &P, nullptr) != 3) ++Bad;
-      }
-    }
-    Wrong += Bad;
-  };
-  std::thread Forward(Work, 7);
-  std::thread Backward(Work, kKeys - 11);
-  Forward.join();
-  Backward.join();
+  // Both threads ask the same fresh quilt in each round.
+  EXPECT_EQ(test::WrongOnTwoThreads(static_cast<int>(Fresh.size()),
+                                    [&](int, int f) {
+                                      return Fresh[f]->AffectsField(&A) &&
+                                             Fresh[f]->AffectsField(&B) &&
+                                             !Fresh[f]->AffectsField(&C);
+                                    }),
+            0);
+  const int Wrong = test::WrongWalkingOnTwoThreads(
+      kKeys, kRounds, kStepsPerRound, {7, kKeys - 11}, [&](int e, int n) {
+        if (!P.AcceptsValue(&A, IntegerValue(3 * e)) ||
+            P.AcceptsValue(&A, IntegerValue(3 * e + 1)) ||
+            Q.AcceptsValue(&A, IntegerValue(3 * e)) != (e % 10 != 0))
+          return false;
+        return n % 50 != 0 || (TQuilt::CompareQuilts(&P, &Q, nullptr) == 4 &&
+                               TQuilt::CompareQuilts(&Q, &P, nullptr) == 3);
+      });
   EXPECT_EQ(Wrong, 0);
 }
 

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <barrier>
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -718,37 +714,22 @@ TEST_F(QuiltValueListTest, ThreadsReadOneListAtOnce) {
     Filled.AddInterval(MakeFiniteQuiltBound(DoubleValue(4 * k), true),
                        MakeFiniteQuiltBound(DoubleValue(4 * k + 1), true));
   const TQuiltValueList& List = Filled;
-  std::barrier Together(2);
-  std::atomic<int> Wrong{0};
-  const auto Read = [&](int Step) {
-    int Bad = 0;
-    int k = 0;
-    for (int Round = 0; Round < kRounds; ++Round) {
-      Together.arrive_and_wait();
-      for (int n = 0; n < kReadsPerRound; ++n) {
-        k = (k + Step) % kEntries;
-        if (ValueAsDouble(List.Get(k).Value) != 4 * k) ++Bad;
-        if (ValueAsDouble(List.Get2(k).Value) != 4 * k + 1) ++Bad;
-        if (!List.Contains(DoubleValue(4 * k + 0.5)) || List.Contains(DoubleValue(4 * k + 2)))
-          ++Bad;
+  const int Wrong = test::WrongWalkingOnTwoThreads(
+      kEntries, kRounds, kReadsPerRound, {97, kEntries - 131}, [&](int e, int) {
         // An interval's relation (which leaves a hint for the search that mostly follows),
         // then the search.
         bool Overlap, AHasMore, BHasMore;
-        List.RelateInterval(MakeFiniteQuiltBound(DoubleValue(4 * k + 0.5), true),
-                            MakeFiniteQuiltBound(DoubleValue(4 * k + 0.75), true), Overlap,
+        List.RelateInterval(MakeFiniteQuiltBound(DoubleValue(4 * e + 0.5), true),
+                            MakeFiniteQuiltBound(DoubleValue(4 * e + 0.75), true), Overlap,
                             AHasMore, BHasMore);
-        if (!Overlap || !AHasMore || BHasMore) ++Bad;
         int Index = -1;
-        if (!List.Find(MakeFiniteQuiltBound(DoubleValue(4 * k), true), Index) || Index != k) ++Bad;
-      }
-    }
-    Wrong += Bad;
-  };
-  std::thread Forward(Read, 97);
-  std::thread Backward(Read, kEntries - 131);
-  Forward.join();
-  Backward.join();
-  EXPECT_EQ(Wrong, 0) << "of " << 2 * kRounds * kReadsPerRound << " rounds of reads";
+        return ValueAsDouble(List.Get(e).Value) == 4 * e &&
+               ValueAsDouble(List.Get2(e).Value) == 4 * e + 1 &&
+               List.Contains(DoubleValue(4 * e + 0.5)) && !List.Contains(DoubleValue(4 * e + 2)) &&
+               Overlap && AHasMore && !BHasMore &&
+               List.Find(MakeFiniteQuiltBound(DoubleValue(4 * e), true), Index) && Index == e;
+      });
+  EXPECT_EQ(Wrong, 0) << "of " << 2 * kRounds << " rounds of reads";
 }
 
 }  // namespace
