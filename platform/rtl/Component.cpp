@@ -1,6 +1,7 @@
 #include "platform/rtl/Component.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/rtl/TypInfo.h"
 
@@ -8,7 +9,12 @@ namespace platform::rtl {
 
 namespace {
 TComponent* TheApplication = nullptr;
-}
+// Guards every component's list of free notifications. Components on several threads may ask
+// about one shared component at once (storages watching the fields of one table), and each
+// request changes both sides' lists: one lock for all of them, never held while a component
+// is told.
+std::mutex NotifyLock;
+}  // namespace
 
 TComponent* ApplicationComponent() { return TheApplication; }
 void SetApplicationComponent(TComponent* Value) { TheApplication = Value; }
@@ -72,17 +78,23 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 }
 
 void TComponent::SendFreeNotifications() {
-  while (!FFreeNotifies.empty()) {
-    TComponent* other = FFreeNotifies.back();
-    FFreeNotifies.pop_back();
-    auto it = std::find(other->FFreeNotifies.begin(), other->FFreeNotifies.end(), this);
-    if (it != other->FFreeNotifies.end()) other->FFreeNotifies.erase(it);
+  for (;;) {
+    TComponent* other = nullptr;
+    {
+      const std::lock_guard<std::mutex> guard(NotifyLock);
+      if (FFreeNotifies.empty()) return;
+      other = FFreeNotifies.back();
+      FFreeNotifies.pop_back();
+      auto it = std::find(other->FFreeNotifies.begin(), other->FFreeNotifies.end(), this);
+      if (it != other->FFreeNotifies.end()) other->FFreeNotifies.erase(it);
+    }
     other->Notification(this, opRemove);
   }
 }
 
 void TComponent::FreeNotification(TComponent* AComponent) {
   if (AComponent == nullptr || AComponent == this) return;
+  const std::lock_guard<std::mutex> guard(NotifyLock);
   if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end())
     FFreeNotifies.push_back(AComponent);
   if (std::find(AComponent->FFreeNotifies.begin(), AComponent->FFreeNotifies.end(), this) ==
@@ -92,6 +104,7 @@ void TComponent::FreeNotification(TComponent* AComponent) {
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   if (AComponent == nullptr) return;
+  const std::lock_guard<std::mutex> guard(NotifyLock);
   auto mine = std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent);
   if (mine != FFreeNotifies.end()) FFreeNotifies.erase(mine);
   auto theirs = std::find(AComponent->FFreeNotifies.begin(), AComponent->FFreeNotifies.end(), this);

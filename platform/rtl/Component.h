@@ -68,7 +68,8 @@ class TComponent : public TPersistent {
 
   // ---- Free notification: components that keep a reference to another without owning it
   // ask to be told when it goes away, so that they can drop the reference in time.
-  // Both sides are told of each other's destruction; asking twice registers once.
+  // Both sides are told of each other's destruction; asking twice registers once. Safe from
+  // any thread: components used on several threads may ask about one shared component.
   void FreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TComponent* AComponent);
 

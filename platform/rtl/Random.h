@@ -1,5 +1,6 @@
 // The process-wide random number source: the platform's linear congruential generator,
-// so a seeded run repeats exactly.
+// so a seeded run repeats exactly. Safe from any thread: draws on several threads at once each
+// take their own step of the one sequence.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/rtl/SyncObjs.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace platform::rtl {
@@ -15,14 +16,16 @@ struct TResourceEntry {
   const TBitmapResource* Bitmap;
 };
 
-// Made on the first registration; a handful of entries, so a list serves.
-std::vector<TResourceEntry>& Table() {
-  static std::vector<TResourceEntry> table;
+using TResourceTable = std::vector<TResourceEntry>;
+
+// Made on the first registration; a handful of entries, so a list serves. Bitmaps are loaded
+// on any thread: the list is reached under its lock.
+TGuarded<TResourceTable>& Table() {
+  static TGuarded<TResourceTable> table;
   return table;
 }
 
-std::vector<TResourceEntry>::iterator Find(std::string_view Name) {
-  auto& table = Table();
+TResourceTable::iterator Find(TResourceTable& table, std::string_view Name) {
   return std::find_if(table.begin(), table.end(),
                       [Name](const TResourceEntry& e) { return SameText(e.Name, Name); });
 }
@@ -37,19 +40,25 @@ void RegisterBitmapResource(std::string_view Name, const TBitmapResource& Bitmap
       Bitmap.Pixels.size() !=
           static_cast<size_t>(Bitmap.Width) * static_cast<size_t>(Bitmap.Height))
     throw EInvalidOperation("Bitmap resource " + std::string(Name) + " is malformed");
-  if (auto it = Find(Name); it != Table().end())
-    it->Bitmap = &Bitmap;
-  else
-    Table().push_back({std::string(Name), &Bitmap});
+  Table().With([&](TResourceTable& table) {
+    if (auto it = Find(table, Name); it != table.end())
+      it->Bitmap = &Bitmap;
+    else
+      table.push_back({std::string(Name), &Bitmap});
+  });
 }
 
 void UnregisterBitmapResource(std::string_view Name) {
-  if (auto it = Find(Name); it != Table().end()) Table().erase(it);
+  Table().With([&](TResourceTable& table) {
+    if (auto it = Find(table, Name); it != table.end()) table.erase(it);
+  });
 }
 
 HBITMAP LoadBitmap(std::string_view Name) {
-  auto it = Find(Name);
-  return it == Table().end() ? nullptr : it->Bitmap;
+  return Table().With([&](TResourceTable& table) -> HBITMAP {
+    auto it = Find(table, Name);
+    return it == table.end() ? nullptr : it->Bitmap;
+  });
 }
 
 }  // namespace platform::rtl

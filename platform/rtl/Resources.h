@@ -1,6 +1,6 @@
 // The program's bitmap resources: a unit that carries bitmaps registers them by name at its
 // start-up, and LoadBitmap finds them as the platform loads bitmaps from the program's own
-// module.
+// module. The table is process-wide and safe from any thread.
 #pragma once
 
 #include <array>

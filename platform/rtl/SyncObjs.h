@@ -1,4 +1,5 @@
-// The synchronisation library's event object: a manual-reset event that threads wait on.
+// The synchronisation library's event object: a manual-reset event that threads wait on; and
+// a value that threads share, reached under its own lock.
 #pragma once
 
 #include <condition_variable>
@@ -27,6 +28,23 @@ class TEvent : public TObject {
   mutable std::mutex FMutex;
   std::condition_variable FChanged;
   bool FSignaled;
+};
+
+// A value shared by threads (a registry, a table), reached only under its own lock: With calls
+// Use with the value while holding the lock, and answers what Use answers. Use must not reach
+// the same value again.
+template <class T>
+class TGuarded {
+ public:
+  template <class UseValue>
+  decltype(auto) With(UseValue&& Use) {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    return Use(FValue);
+  }
+
+ private:
+  std::mutex FLock;
+  T FValue{};
 };
 
 }  // namespace platform::rtl

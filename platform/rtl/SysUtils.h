@@ -2,6 +2,7 @@
 // assertions and the text conversions the framework and the tool call on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -19,8 +20,9 @@ struct TClassInfo {
   const char* Name;
   const TClassInfo* Parent;
   const char* UnitName;
-  // Set once by the class's registration; nullptr for a class never registered.
-  mutable const TClassTypeData* TypeData = nullptr;
+  // Set once by the class's registration; nullptr for a class never registered. Atomic, since
+  // classes may be registered while other threads read properties.
+  mutable std::atomic<const TClassTypeData*> TypeData{nullptr};
 
   // Whether this class is Base or descends from it.
   bool InheritsFrom(const TClassInfo& Base) const {

@@ -3,19 +3,23 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/rtl/SyncObjs.h"
+
 namespace platform::rtl {
 
 namespace {
 
 // The registered classes in registration order, owning their property records. Made on the
-// first registration; class records point into it for the rest of the run.
+// first registration; class records point into it for the rest of the run. Classes may be
+// registered on any thread: the lists are read and changed under the lock, and a class's
+// property record is published through its atomic pointer once it is complete.
 struct TClassRegistry {
   std::vector<const TClassInfo*> Classes;
   std::vector<std::unique_ptr<TClassTypeData>> Data;
 };
 
-TClassRegistry& Registry() {
-  static TClassRegistry registry;
+TGuarded<TClassRegistry>& Registry() {
+  static TGuarded<TClassRegistry> registry;
   return registry;
 }
 
@@ -25,7 +29,7 @@ const std::vector<const TPropInfo*> NoProperties;
 // ancestor's.
 const std::vector<const TPropInfo*>& Published(const TClassInfo& Class) {
   for (const TClassInfo* c = &Class; c != nullptr; c = c->Parent)
-    if (c->TypeData != nullptr) return c->TypeData->All;
+    if (const TClassTypeData* data = c->TypeData.load(std::memory_order_acquire)) return data->All;
   return NoProperties;
 }
 
@@ -87,12 +91,21 @@ TTypeInfo EnumTypeInfo(std::string Name, std::vector<std::string> ValueNames) {
 
 // ---- Registry of classes ----------------------------------------------------------------
 
-void RegisterClass(const TClassInfo& Class, std::vector<TPropInfo> Properties) {
-  if (Class.TypeData != nullptr) return;
-  if (const TClassInfo* same = GetClass(Class.Name); same != nullptr && same != &Class)
+namespace {
+const TClassInfo* GetClassIn(const TClassRegistry& registry, std::string_view ClassName) {
+  for (const TClassInfo* c : registry.Classes)
+    if (SameText(c->Name, ClassName)) return c;
+  return nullptr;
+}
+
+void RegisterIn(TClassRegistry& registry, const TClassInfo& Class,
+                std::vector<TPropInfo> Properties) {
+  if (Class.TypeData.load(std::memory_order_relaxed) != nullptr) return;
+  if (const TClassInfo* same = GetClassIn(registry, Class.Name); same != nullptr && same != &Class)
     throw EInvalidOperation(Format(SDuplicateClass, Class.Name));
   const TClassInfo* parent = Class.Parent;
-  if (parent != nullptr && parent->Parent != nullptr && parent->TypeData == nullptr)
+  if (parent != nullptr && parent->Parent != nullptr &&
+      parent->TypeData.load(std::memory_order_relaxed) == nullptr)
     throw EInvalidOperation(Format(SParentNotRegistered, Class.Name, parent->Name));
 
   auto data = std::make_unique<TClassTypeData>();
@@ -107,15 +120,22 @@ void RegisterClass(const TClassInfo& Class, std::vector<TPropInfo> Properties) {
     else
       data->All.push_back(&prop);
   }
-  Class.TypeData = data.get();
-  Registry().Data.push_back(std::move(data));
-  Registry().Classes.push_back(&Class);
+  registry.Data.reserve(registry.Data.size() + 1);
+  registry.Classes.reserve(registry.Classes.size() + 1);
+  Class.TypeData.store(data.get(), std::memory_order_release);
+  registry.Data.push_back(std::move(data));
+  registry.Classes.push_back(&Class);
+}
+}  // namespace
+
+void RegisterClass(const TClassInfo& Class, std::vector<TPropInfo> Properties) {
+  Registry().With(
+      [&](TClassRegistry& registry) { RegisterIn(registry, Class, std::move(Properties)); });
 }
 
 const TClassInfo* GetClass(std::string_view ClassName) {
-  for (const TClassInfo* c : Registry().Classes)
-    if (SameText(c->Name, ClassName)) return c;
-  return nullptr;
+  return Registry().With(
+      [&](const TClassRegistry& registry) { return GetClassIn(registry, ClassName); });
 }
 
 const TClassInfo& FindClass(std::string_view ClassName) {
@@ -124,11 +144,14 @@ const TClassInfo& FindClass(std::string_view ClassName) {
   return *c;
 }
 
-std::vector<const TClassInfo*> RegisteredClasses() { return Registry().Classes; }
+std::vector<const TClassInfo*> RegisteredClasses() {
+  return Registry().With([](const TClassRegistry& registry) { return registry.Classes; });
+}
 
 std::vector<const TClassInfo*> GetDescendantClasses(const TClassInfo& Ancestor) {
+  const std::vector<const TClassInfo*> classes = RegisteredClasses();
   std::vector<const TClassInfo*> result;
-  for (const TClassInfo* c : Registry().Classes)
+  for (const TClassInfo* c : classes)
     if (c != &Ancestor && c->InheritsFrom(Ancestor)) result.push_back(c);
   return result;
 }

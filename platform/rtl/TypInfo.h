@@ -2,7 +2,8 @@
 // Each unit registers its persistent classes by hand in a register function that start-up
 // calls in order, a class after its parent; nothing is registered by static initialisation.
 // A class publishes its parent's properties and its own; one that registers nothing of its
-// own (or is never registered) publishes what its nearest registered ancestor does.
+// own (or is never registered) publishes what its nearest registered ancestor does. The
+// registry is process-wide and safe from any thread.
 #pragma once
 
 #include <cstdint>

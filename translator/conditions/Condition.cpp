@@ -60,16 +60,8 @@ void TCondition::CollectRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
   const bool SortNeeded = SubTotal->NeedsSort(Handler->Sorted);
   std::unique_ptr<platform::rtl::TStringList> List;
   if (SortNeeded) List = std::make_unique<platform::rtl::TStringList>();
-  // The count is read once: rows deleted by the walk leave empty slots, not gaps.
-  const int Count = SubTotal->GetChildCount();
-  for (int i = 0; i < Count; ++i) {
-    TAbstractRow* Child = SubTotal->GetChild(i);
-    if (!Child) continue;  // an empty slot left by a delete
-    if (Handler->CanTestValues)
-      SubTotal->VisitChildByValue(Handler, List.get(), SortNeeded, Child);
-    else
-      SubTotal->VisitChild(Handler, List.get(), SortNeeded, Child);
-  }
+  // By position, the count read once: rows deleted by the walk leave empty slots, not gaps.
+  SubTotal->VisitChildren(Handler, List.get(), SortNeeded);
   if (SortNeeded) SubTotal->HandleSorted(Handler, List.get());
 }
 

@@ -50,6 +50,13 @@ class TCondition : public platform::rtl::TPersistent {
   void BeginUpdate() { ++FUpdateCount; }
   // Closes a bracket and notifies when none is left open (a surplus call only notifies).
   void EndUpdate();
+  // Counts the changes of what the condition accepts (the criteria and their fields count
+  // theirs). A get-rows walk settles its tests and flags from the condition; whoever takes the
+  // rows it hands on, or a calculated field it reads, may change the condition meanwhile, and
+  // the walk compares the count to know whether what it settled still holds (the reference
+  // follows the count).
+  const uint32_t& ChangeCount() const { return FChangeCount; }
+  void CountChange() { ++FChangeCount; }
 
   // ---- Walk steps (a row storage's traversal calls these on the walk's condition).
   // Hands every accepted child of SubTotal to the walk (sorted when the level asks for it).
@@ -109,6 +116,7 @@ class TCondition : public platform::rtl::TPersistent {
  private:
   platform::rtl::TObject* FOwner;
   int FUpdateCount = 0;
+  uint32_t FChangeCount = 0;
   platform::rtl::TNotifyEvent FOnChange;
 };
 

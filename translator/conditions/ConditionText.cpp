@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/SyncObjs.h"
 #include "platform/rtl/SysUtils.h"
 #include "translator/conditions/Condition.h"
 
@@ -54,44 +55,53 @@ void InvalidStreamFormat() { throw Exception("Invalid stream format!"); }
 // ------------------------------------------------------------
 
 namespace {
+using TConditionClasses = std::vector<TConditionClass>;
+
 // The registered classes; each condition unit enters its own at start-up and takes them out at
-// shut-down.
-std::vector<TConditionClass>& ConditionClasses() {
-  static std::vector<TConditionClass> Classes;
-  return Classes;
+// shut-down. Texts are read on any thread, so the list is reached under its lock.
+platform::rtl::TGuarded<TConditionClasses>& ConditionClasses() {
+  static platform::rtl::TGuarded<TConditionClasses> Registry;
+  return Registry;
 }
 
-const TConditionClass* FindConditionClass(const std::string& Name) {
-  for (const TConditionClass& Class : ConditionClasses())
-    if (Class.Name == Name) return &Class;
-  return nullptr;
+// A copy of the class registered under Name, when there is one.
+bool FindConditionClass(const std::string& Name, TConditionClass& Found) {
+  return ConditionClasses().With([&](const TConditionClasses& Classes) {
+    for (const TConditionClass& Class : Classes)
+      if (Class.Name == Name) {
+        Found = Class;
+        return true;
+      }
+    return false;
+  });
 }
 }  // namespace
 
 void RegisterConditionClass(const std::string& Name, TConditionReader Reader) {
-  for (TConditionClass& Class : ConditionClasses()) {
-    if (Class.Name == Name) {
-      Class.Reader = Reader;
-      return;
+  ConditionClasses().With([&](TConditionClasses& Classes) {
+    for (TConditionClass& Class : Classes) {
+      if (Class.Name == Name) {
+        Class.Reader = Reader;
+        return;
+      }
     }
-  }
-  ConditionClasses().push_back({Name, Reader});
+    Classes.push_back({Name, Reader});
+  });
 }
 
 void UnregisterConditionClass(const std::string& Name) {
-  std::vector<TConditionClass>& Classes = ConditionClasses();
-  Classes.erase(std::remove_if(Classes.begin(), Classes.end(),
-                               [&](const TConditionClass& Class) { return Class.Name == Name; }),
-                Classes.end());
+  ConditionClasses().With([&](TConditionClasses& Classes) {
+    std::erase_if(Classes, [&](const TConditionClass& Class) { return Class.Name == Name; });
+  });
 }
 
-bool ReadClassOpen(TTextStream& Stream, const TConditionClass*& Class) {
+bool ReadClassOpen(TTextStream& Stream, TConditionClass& Class) {
   std::string Name;
   if (!ReadUntil(Stream, '(', Name, ')')) return false;
   Name = platform::rtl::Trim(Name);
   // Only condition classes can be made from a text: any other name is refused.
-  Class = FindConditionClass(Name);
-  if (!Class) throw Exception(platform::rtl::Format("Class %s not found", Name.c_str()));
+  if (!FindConditionClass(Name, Class))
+    throw Exception(platform::rtl::Format("Class %s not found", Name.c_str()));
   return true;
 }
 
@@ -101,9 +111,9 @@ bool ReadClassClose(TTextStream& Stream) {
 }
 
 std::unique_ptr<TCondition> ReadCondition(TTextStream& Stream) {
-  const TConditionClass* Class = nullptr;
+  TConditionClass Class;
   if (!ReadClassOpen(Stream, Class)) InvalidStreamFormat();
-  return Class->Reader(Stream);
+  return Class.Reader(Stream);
 }
 
 // ---- The values text

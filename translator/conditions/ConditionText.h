@@ -56,12 +56,14 @@ struct TConditionClass {
   TConditionReader Reader = nullptr;
 };
 // Enters a condition class that a text may name; a second registration of a name replaces it.
+// The registry is process-wide and safe from any thread.
 void RegisterConditionClass(const std::string& Name, TConditionReader Reader);
 // Takes a registered class out again (its unit's shut-down); an unknown name changes nothing.
 void UnregisterConditionClass(const std::string& Name);
 // Reads a class name up to "(" (false when ")" or the end comes first): trimmed of blanks and
 // control characters, it must name a registered condition class, else "Class <name> not found".
-bool ReadClassOpen(TTextStream& Stream, const TConditionClass*& Class);
+// Class receives a copy of the registered entry.
+bool ReadClassOpen(TTextStream& Stream, TConditionClass& Class);
 bool ReadClassClose(TTextStream& Stream);  // up to and past ")"
 // A whole condition: its class frame and its reader; "Invalid stream format!" without a class.
 std::unique_ptr<TCondition> ReadCondition(TTextStream& Stream);

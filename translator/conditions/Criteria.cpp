@@ -51,7 +51,7 @@ TCriteriaField* TCriteria::Adopt(std::unique_ptr<TCriteriaField> CF) {
   TCriteriaField* Result = CF.get();
   FOwned.push_back(std::move(CF));
   FCriteriaFields.AddIndexData(Field, Result);
-  CountChange();
+  CountChange();  // as do a criteria field leaving and one changing (TCriteriaField)
   return Result;
 }
 
@@ -80,8 +80,8 @@ bool TCriteria::RestrictsField(TDataField* Field) {
 void TCriteria::RemoveCriteriaField(TCriteriaField* CF) {
   TObject* Data = nullptr;
   if (FCriteriaFields.Find(CF->Field(), Data) && Data == CF) FCriteriaFields.Remove(CF->Field());
-  // Being freed already: only forgotten here.
-  (void)Unhold(CF).release();
+  // The caller's now (or being freed already): only forgotten here.
+  if (Unhold(CF).release()) CF->SetOwner(nullptr);
   CountChange();
 }
 
@@ -129,14 +129,14 @@ void TCriteria::CollectRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
     TNiceCondition::CollectRows(Handler, SubTotal);
 }
 
-namespace {
-
 // AcceptsRow of a criteria settled for one table: the restricted fields in the table's order,
 // the plain number and text fields read where they lie in a row's buffer. It holds the criteria
-// fields as they were: it is used only while the criteria is unchanged.
-class TRowTests {
+// fields as they were: it is used only while the criteria is unchanged, and a read that runs a
+// calculated field's code may change it, after which the row is tested on as it then reads.
+class TCriteria::TRowTests {
  public:
-  TRowTests(TCriteria& Criteria, TDataTable* Table) : FCriteria(Criteria) {
+  TRowTests(TCriteria& Criteria, TDataTable* Table)
+      : FCriteria(Criteria), FSettled(Criteria.ChangeCount()) {
     for (int i = 0; i < Table->GetFieldCount(); ++i) {
       TDataField* Field = Table->GetField(i);
       if (!Field) continue;  // a freed field's slot restricts nothing
@@ -162,9 +162,13 @@ class TRowTests {
     if (!Row->IsPlainRow() || Row->IsSubTotal()) return FCriteria.AcceptsRow(Row, nullptr);
     for (const TFieldTest& Test : FTests) {
       switch (Test.Kind) {
-        case tkValue:
-          if (!Test.CF->AcceptsFieldValue(Row->GetIndexValue(Test.Index))) return false;
+        case tkValue: {
+          const TValue Value = Row->GetIndexValue(Test.Index);
+          if (FCriteria.ChangeCount() != FSettled)
+            return FCriteria.AcceptsReadRow(Row, Test.Index, Value);
+          if (!Test.CF->AcceptsFieldValue(Value)) return false;
           break;
+        }
         case tkRaw:
           if (!Test.Raw.Contains(Row->RecordData())) return false;
           break;
@@ -184,10 +188,9 @@ class TRowTests {
     TRawContains Raw;
   };
   TCriteria& FCriteria;
+  const uint32_t FSettled;  // the criteria's change count the tests were settled at
   std::vector<TFieldTest> FTests;
 };
-
-}  // namespace
 
 bool TCriteria::CollectTestedRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) {
   // This very class only, driving the walk: a subclass may test rows and values its own way.
@@ -206,8 +209,8 @@ bool TCriteria::CollectTestedRows(TGetRowsHandler* Handler, TSubTotalRow* SubTot
     Tests.emplace(*this, SubTotal->DataTable());
     RowTest = [&Tests](TAbstractRow* Row) { return Tests->Accepts(Row); };
   }
-  // The tests above hold while the criteria is as it was when they were settled.
-  SubTotal->VisitChildrenTested(Handler, LevelTest, RowTest, FChangeCount);
+  // The tests above hold while the criteria's change count stays as it is now.
+  SubTotal->VisitChildrenTested(Handler, LevelTest, RowTest);
   return true;
 }
 
@@ -244,10 +247,10 @@ void TCriteria::WriteToStream(TTextStream& Stream, int Indent) {
 
 std::unique_ptr<TCondition> TCriteria::CreateFromStream(TTextStream& Stream) {
   auto Result = std::make_unique<TCriteria>();
-  const TConditionClass* Class = nullptr;
+  TConditionClass Class;
   while (ReadClassOpen(Stream, Class)) {
-    if (Class->Name != "TCriteriaField") InvalidStreamFormat();
-    std::unique_ptr<TCondition> Child = Class->Reader(Stream);
+    if (Class.Name != "TCriteriaField") InvalidStreamFormat();
+    std::unique_ptr<TCondition> Child = Class.Reader(Stream);
     auto* CF = static_cast<TCriteriaField*>(Child.get());
     Result->SetCriteriaField(CF->Field(), CF);
   }
@@ -264,17 +267,33 @@ TCriteria* TCriteria::GetAsCriteria2(bool& Owned) { return GetAsCriteria(Owned);
 
 bool TCriteria::AcceptsRow(TAbstractRow* Row, const TDataFieldSet* /*Fields*/) {
   RTL_ASSERT(Row != nullptr, "TCriteria.AcceptsRow: ARow <> nil");
+  return AcceptsFieldsFrom(Row, 0);
+}
+
+bool TCriteria::AcceptsFieldsFrom(TAbstractRow* Row, int First) {
   TDataTable* Table = Row->DataTable();
   const bool SubTotal = Row->IsSubTotal();
-  for (int i = 0; i < Table->GetFieldCount(); ++i) {
+  for (int i = First; i < Table->GetFieldCount(); ++i) {
     TDataField* Field = Table->GetField(i);
     if (!Field) continue;  // a freed field's slot restricts nothing
     TCriteriaField* CF = FindCriteriaField(Field, false);
     if (!CF) continue;
+    // Reading a value may run a calculated field's code, which may change this criteria: the
+    // value is tested as the criteria reads after the read.
+    const uint32_t Before = ChangeCount();
     if (SubTotal && !Row->FieldHasValue(Field)) continue;
-    if (!CF->AcceptsFieldValue(Row->GetIndexValue(i))) return false;
+    const TValue Value = Row->GetIndexValue(i);
+    if (ChangeCount() != Before && !(CF = FindCriteriaField(Field, false))) continue;
+    if (!CF->AcceptsFieldValue(Value)) return false;
   }
   return true;
+}
+
+bool TCriteria::AcceptsReadRow(TAbstractRow* Row, int Index, const TValue& Value) {
+  TDataField* Field = Row->DataTable()->GetField(Index);
+  TCriteriaField* CF = Field ? FindCriteriaField(Field, false) : nullptr;
+  if (CF && !CF->AcceptsFieldValue(Value)) return false;
+  return AcceptsFieldsFrom(Row, Index + 1);
 }
 
 bool TCriteria::AcceptsRowEx(TAbstractRow* Row, const TDataFieldSet* Fields) {

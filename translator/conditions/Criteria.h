@@ -2,7 +2,6 @@
 // iterator over them; the registration of both criteria classes for the text-form reader.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,8 +33,8 @@ class TCriteria : public TNiceCondition {
   bool HasCriteriaFor(TDataField* Field);
   // A criteria field exists for Field and does not accept any value.
   bool RestrictsField(TDataField* Field);
-  // Forgets CF's entry without freeing it (its destructor calls this: a criteria field freed
-  // by anyone leaves its criteria).
+  // Forgets CF's entry without freeing it; CF then belongs to the caller and names no criteria
+  // (its destructor calls this: a criteria field freed by anyone leaves its criteria).
   void RemoveCriteriaField(TCriteriaField* CF);
   // A new patch with every criteria field's restriction; the caller owns it.
   std::unique_ptr<TQuiltPatch> ToQuiltPatch();
@@ -71,7 +70,7 @@ class TCriteria : public TNiceCondition {
   void AddTranslatedTo(TCriteria* Dest, TDataTable* Table, bool Intersect) override;
 
  private:
-  friend class TCriteriaField;  // counts its changes here (CountChange)
+  class TRowTests;  // the row tests a walk settles once per sub-total row
 
   // Takes CF (held by this criteria) in under its field; the entry it replaces is freed.
   TCriteriaField* Adopt(std::unique_ptr<TCriteriaField> CF);
@@ -83,19 +82,18 @@ class TCriteria : public TNiceCondition {
   // (until the criteria changes: the rest are then tested as it reads); false, having done
   // nothing, where that walk does not apply.
   bool CollectTestedRows(TGetRowsHandler* Handler, TSubTotalRow* SubTotal);
+  // AcceptsRow's test of the table's fields from index First on.
+  bool AcceptsFieldsFrom(TAbstractRow* Row, int First);
+  // AcceptsRow's test of a row whose value at Index was read already, from that field on, as
+  // the criteria reads now: the read ran a calculated field's code, which changed the criteria.
+  bool AcceptsReadRow(TAbstractRow* Row, int Index, const TValue& Value);
   // Every criteria field of Self accepting some value restricts Other the same way.
   bool MatchedIn(TCriteria* Other);
-  void CountChange() { ++FChangeCount; }
 
   // The criteria fields by data field, in the container's order (the order every walk over them
   // follows); the criteria fields themselves are held in FOwned.
   TIndexContainer FCriteriaFields;
   std::vector<std::unique_ptr<TCriteriaField>> FOwned;
-  // Counts every change of what the criteria accepts: a criteria field taken in or left, or
-  // one of its criteria fields changed. A walk that settled its tests from the criteria
-  // compares it after each row it hands on, since the taker of the rows may change the
-  // criteria; the settled tests may then hold pointers into what the change freed.
-  uint64_t FChangeCount = 0;
 };
 
 // Walks a criteria's fields in container order; over a nil criteria it is at its end at once.

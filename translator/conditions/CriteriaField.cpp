@@ -225,7 +225,7 @@ void TCriteriaField::TakeEntries(const TCriteriaField& Source) {
   FValues = std::move(Values);
   FAll = All;
   FNone = None;
-  CountChange();
+  TellChange();
 }
 
 std::unique_ptr<TCriteriaField> TCriteriaField::CreateIntersection(TDataField* Field,
@@ -415,7 +415,8 @@ std::unique_ptr<TQuiltField> TCriteriaField::ToQuiltField() const {
 // ---- Changes
 // ---------------------------------------------------------------------------------------
 
-void TCriteriaField::CountChange() {
+void TCriteriaField::TellChange() {
+  CountChange();
   if (TCriteria* Criteria = GetCriteria()) Criteria->CountChange();
 }
 
@@ -424,21 +425,21 @@ void TCriteriaField::Clear() {
   FValues->Clear();
   FAll = false;
   FNone = false;
-  CountChange();
+  TellChange();
 }
 
 void TCriteriaField::SetAll() {
   TChangeBracket Bracket(*this);
   Clear();
   FAll = true;
-  CountChange();
+  TellChange();
 }
 
 void TCriteriaField::SetNone() {
   TChangeBracket Bracket(*this);
   Clear();
   FNone = true;
-  CountChange();
+  TellChange();
 }
 
 void TCriteriaField::AddValue(const TValue& Value) {
@@ -446,7 +447,7 @@ void TCriteriaField::AddValue(const TValue& Value) {
   const TValue V = Field()->DataType()->ConvertValue(Value);
   TChangeBracket Bracket(*this);
   FNone = false;
-  CountChange();
+  TellChange();
   int i;
   if (FValues->Find(V, i)) return;
   // A value inside the entry before its place is already accepted; values never merge.
@@ -473,7 +474,7 @@ void TCriteriaField::AddInterval(const TValue& Start, const TValue& End) {
   }
   TChangeBracket Bracket(*this);
   FNone = false;
-  CountChange();
+  TellChange();
   int i;
   if (FValues->Find(S, i)) {
     if (Type->Compare(E, FValues->Get2(i)) > 0) {

@@ -215,8 +215,9 @@ class TCriteriaField : public TNiceCondition {
   void TakeEntries(const TCriteriaField& Source);
   // Whether the keyed shortcut of the walk applies to SubTotal's level.
   bool KeyedShortcut(TGetRowsHandler* Handler, TSubTotalRow* SubTotal) const;
-  // Tells the owning criteria that its restriction changed (see TCriteria::FChangeCount).
-  void CountChange();
+  // Counts a change of the restriction here and in the owning criteria (TCondition's change
+  // count).
+  void TellChange();
 
   std::unique_ptr<TCriteriaValueList> FValues;
   bool FAll = false;

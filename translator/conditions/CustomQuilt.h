@@ -1,5 +1,12 @@
 // The common base of the three quilt classes (TQuilt, TQuiltPatch, TQuiltField): every quilt
 // can be seen as a TQuilt, and compares through that form.
+//
+// Threads: the members that only read a quilt, patch or quilt field (the const members, the
+// tests of rows and values, the comparisons and covering tests, the questions such as
+// IsUniversal, IsEmptyOn and GetFieldSet) may run on several threads at once, as may those of
+// one interval list (TQuiltValueList); whatever changes one of them, or a part of it, needs it
+// alone. What a read makes for the reads after it is made by one reader while the others wait,
+// or kept in relaxed atomics that are checked before use.
 #pragma once
 
 #include "translator/conditions/Condition.h"

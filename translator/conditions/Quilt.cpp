@@ -789,11 +789,11 @@ void TQuilt::ForEachField(const TConditionFieldProc& Proc) {
 std::unique_ptr<TCommonQuilt> TQuilt::UnionOwned(std::unique_ptr<TCommonQuilt> Self,
                                                  TQuiltOperand Other) {
   // A patch or quilt field handed over joins as it is, where a copy of it would have joined
-  // and it would have been freed: no handler of its own hears of it any more.
+  // and it would have been freed: no handler of its own, nor of its fields, hears of it any more.
   if (Other.Held()) {
     if (dynamic_cast<TQuiltPatch*>(Other.Get())) {
       std::unique_ptr<TQuiltPatch> Patch(static_cast<TQuiltPatch*>(Other.Take().release()));
-      Patch->SetOnChange(nullptr);
+      Patch->ForgetHandlers();
       AddPatch(std::move(Patch));
       return Self;
     }

@@ -1,5 +1,7 @@
 #include "translator/conditions/QuiltBound.h"
 
+#include "translator/values/DateTimeType.h"
+#include "translator/values/NumericType.h"
 #include "translator/values/StringType.h"
 
 namespace translator {
@@ -32,6 +34,19 @@ TQuiltBound MakeFiniteQuiltBound(const TValue& Value, bool Inclusive) {
 bool BoundsEqual(const TQuiltBound& A, const TQuiltBound& B) {
   if (A.Inclusive != B.Inclusive || A.Infinite != B.Infinite) return false;
   return A.Infinite || TDataType::TypeOf(A.Value).SameValue(A.Value, B.Value);
+}
+
+bool QuiltTypeHoldsNaN(const TDataType& Type) {
+  switch (Type.NumberBytes()) {
+    case TDataType::nbDouble:
+      return true;
+    case TDataType::nbInt32:
+    case TDataType::nbCount:
+      return false;
+    case TDataType::nbNone:
+      break;
+  }
+  return dynamic_cast<const TDateTimeType*>(&Type) || dynamic_cast<const TPercentType*>(&Type);
 }
 
 TQuiltBound OppositeBound(const TQuiltBound& B) {

@@ -66,6 +66,10 @@ inline int CompareQuiltValues(const TDataType& Type, const TValue& A, const TVal
   return Type.Compare(A, B);
 }
 
+// Whether values of Type may be floating NaNs, which order against nothing: the double, percent
+// and date-time types and their descendants. Quilts take no such value as a bound.
+bool QuiltTypeHoldsNaN(const TDataType& Type);
+
 // A value of a standard integer, double or currency type, its own, as a whole number that
 // orders as the type compares (doubles by their bits, -0 as +0); false for any other value,
 // and for a NaN, which orders against nothing.

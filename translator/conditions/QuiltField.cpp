@@ -92,12 +92,10 @@ void TQuiltField::InternalAddFrom(TQuiltField* Src, bool Union) {
   if (Union && !FValues.IsRestricted()) return;
   BeginUpdate();
   FValues.SetRestricted();
-  for (int i = 0; i < Src->GetCount(); ++i) {
-    if (Union)
-      FValues.AddInterval(Src->GetStartBound(i), Src->GetEndBound(i));
-    else
-      FValues.AppendInterval(Src->GetStartBound(i), Src->GetEndBound(i));
-  }
+  if (Union)
+    FValues.AddEntriesOf(Src->FValues);
+  else
+    FValues.AppendEntriesOf(Src->FValues);
   EndUpdate();
 }
 
@@ -317,11 +315,7 @@ TQuiltField* SameFieldQuilt(TQuiltField* Self, TCommonQuilt* Other) {
 
 const TDataFieldSet* TQuiltField::GetFieldSet() {
   // Made when first asked: most quilt fields live inside patches that never ask.
-  if (!FFieldSet) {
-    FFieldSet = std::make_unique<TDataFieldSet>();
-    FFieldSet->AddField(GetField());
-  }
-  return FFieldSet.get();
+  return FFieldSet.Get([this](TDataFieldSet& Set) { Set.AddField(GetField()); });
 }
 
 std::unique_ptr<TQuilt> TQuiltField::OwnQuilt() {
@@ -474,18 +468,14 @@ void TQuiltFieldList::FreeDataAndClear() {
 }
 
 void TQuiltFieldList::Changed() {
-  FFieldSetValid = false;
+  FFieldSet.MarkStale();
   if (OnChange) OnChange();
 }
 
-const TDataFieldSet* TQuiltFieldList::GetFieldSet() {
-  if (!FFieldSet) FFieldSet = std::make_unique<TDataFieldSet>();
-  if (!FFieldSetValid) {
-    FFieldSet->Clear();
-    for (TQuiltField* QF : FItems) FFieldSet->AddField(QF->GetField());
-    FFieldSetValid = true;
-  }
-  return FFieldSet.get();
+const TDataFieldSet* TQuiltFieldList::GetFieldSet() const {
+  return FFieldSet.Get([this](TDataFieldSet& Set) {
+    for (TQuiltField* QF : FItems) Set.AddField(QF->GetField());
+  });
 }
 
 }  // namespace translator

@@ -2,10 +2,12 @@
 // bounds; the list of a patch's quilt fields keyed by data field, and its iterator.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "translator/conditions/CustomQuilt.h"
@@ -14,6 +16,49 @@
 #include "translator/tables/DataField.h"
 
 namespace translator {
+
+// The set of the fields a quilt object restricts, made when first asked for and made anew after
+// a change. Threads may ask at once (asking is a read): the first of them makes the set while
+// the others wait for it. A change, which needs the object alone, marks it stale.
+class TQuiltFieldSetCache {
+ public:
+  // The set; when it is stale, Fill(Set) adds the fields to it emptied.
+  template <class F>
+  const TDataFieldSet* Get(const F& Fill) const;
+  // The set while it is up to date (nil when stale), for a change to bring up to date in place.
+  TDataFieldSet* Current() const {
+    return FState.load(std::memory_order_relaxed) == kMade ? FSet.get() : nullptr;
+  }
+  void MarkStale() { FState.store(kStale, std::memory_order_relaxed); }
+
+ private:
+  enum : uint8_t { kStale, kMaking, kMade };
+  mutable std::unique_ptr<TDataFieldSet> FSet;
+  mutable std::atomic<uint8_t> FState{kStale};
+};
+
+template <class F>
+const TDataFieldSet* TQuiltFieldSetCache::Get(const F& Fill) const {
+  if (FState.load(std::memory_order_acquire) == kMade) return FSet.get();
+  uint8_t Expected = kStale;
+  if (FState.compare_exchange_strong(Expected, kMaking, std::memory_order_acquire)) {
+    try {
+      if (FSet)
+        FSet->Clear();
+      else
+        FSet = std::make_unique<TDataFieldSet>();
+      Fill(*FSet);
+    } catch (...) {
+      FState.store(kStale, std::memory_order_release);
+      throw;
+    }
+    FState.store(kMade, std::memory_order_release);
+    return FSet.get();
+  }
+  // Another thread makes it: a short wait.
+  while (FState.load(std::memory_order_acquire) != kMade) std::this_thread::yield();
+  return FSet.get();
+}
 
 // A quilt field is unrestricted (it accepts every value; a new or cleared field is) or
 // restricted to its intervals (none: no value). Unrestricted means every value, also in a union:
@@ -51,8 +96,8 @@ class TQuiltField : public TCustomQuilt {
   void CopyFrom(TQuiltField* Src);  // the result equals Src
   // Unites Src into this field; a field that accepts every value keeps accepting every value.
   void UnionWith(TQuiltField* Src);
-  // Adds Src's intervals; with Union validated and merged, else appended as they are. Src may
-  // be this field itself.
+  // Adds Src's intervals; with Union validated and merged, else appended without validation
+  // (merged only with the intervals they meet). Src may be this field itself.
   void InternalAddFrom(TQuiltField* Src, bool Union);
   void IntersectField(TQuiltField* Other);
   void SubtractField(TQuiltField* Other);
@@ -134,7 +179,7 @@ class TQuiltField : public TCustomQuilt {
   // Takes Other's intervals (and gives it this one's).
   void ExchangeValues(TQuiltField& Other) { FValues.ExchangeEntries(Other.FValues); }
 
-  std::unique_ptr<TDataFieldSet> FFieldSet;
+  TQuiltFieldSetCache FFieldSet;
   TQuiltValueList FValues;
 };
 
@@ -193,8 +238,8 @@ class TQuiltFieldList : public platform::rtl::TObject {
   // Room for Count quilt fields.
   void Reserve(size_t Count) { FItems.reserve(Count); }
 
-  // The data fields of the list; rebuilt after a change.
-  const TDataFieldSet* GetFieldSet();
+  // The data fields of the list; made anew after a change.
+  const TDataFieldSet* GetFieldSet() const;
   // The quilt fields in the set's order. A walk that may change the list takes an iterator.
   const TQuiltFieldItems& Items() const { return FItems; }
   int Count() const { return static_cast<int>(FItems.size()); }
@@ -210,8 +255,7 @@ class TQuiltFieldList : public platform::rtl::TObject {
 
   TQuiltFieldItems FItems;
   size_t FOwners = 0;  // the first FOwners items own their buckets
-  std::unique_ptr<TDataFieldSet> FFieldSet;
-  bool FFieldSetValid = false;
+  TQuiltFieldSetCache FFieldSet;
 };
 
 // Walks a quilt field list; the current item may be removed during the walk (the walk goes on

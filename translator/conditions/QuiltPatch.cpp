@@ -70,6 +70,14 @@ void TQuiltPatch::InternalAddQuiltField(std::unique_ptr<TQuiltField> QF) {
   FFields.AddQuiltField(QF.release());
 }
 
+void TQuiltPatch::ForgetHandlers() {
+  // Mostly none is set: a union takes over patch after patch.
+  if (OnChange()) SetOnChange(nullptr);
+  if (OnFieldsChange) OnFieldsChange = nullptr;
+  for (TQuiltField* QF : FFields.Items())
+    if (QF->OnChange()) QF->SetOnChange(nullptr);
+}
+
 void TQuiltPatch::Watch(bool* Flag) {
   FWatch = Flag;
   for (TQuiltField* QF : FFields.Items()) QF->Watch(Flag);
@@ -294,6 +302,7 @@ std::unique_ptr<TCommonQuilt> TQuiltPatch::ThroughQuilt(
 std::unique_ptr<TCommonQuilt> TQuiltPatch::UnionOwned(std::unique_ptr<TCommonQuilt> Self,
                                                       TQuiltOperand Other) {
   TCommonQuilt* O = Other.Get();
+  ForgetHandlers();  // this patch joins a quilt
   if (dynamic_cast<TQuilt*>(O)) {
     // Into Other itself when held, else into a copy, which takes this patch over.
     std::unique_ptr<TCommonQuilt> Target = Other.Take();
@@ -434,8 +443,8 @@ TQuiltPatch* TQuiltPatchList::Add(std::unique_ptr<TQuiltPatch> Patch) {
   FItems.push_back(Patch.get());
   TQuiltPatch* Added = Patch.release();
   // The set made anew would take the new patch's fields last: they are added to it as it is.
-  if (FFieldSetValid)
-    for (TQuiltField* QF : Added->Fields().Items()) FFieldSet->AddField(QF->GetField());
+  if (TDataFieldSet* Set = FFieldSet.Current())
+    for (TQuiltField* QF : Added->Fields().Items()) Set->AddField(QF->GetField());
   if (FOnChange) FOnChange();
   return Added;
 }
@@ -497,15 +506,11 @@ TQuiltPatch* TQuiltPatchList::Items(int Index) const {
   return FItems[static_cast<size_t>(Index)];
 }
 
-const TDataFieldSet* TQuiltPatchList::GetFieldSet() {
-  if (!FFieldSet) FFieldSet = std::make_unique<TDataFieldSet>();
-  if (!FFieldSetValid) {
-    FFieldSet->Clear();
+const TDataFieldSet* TQuiltPatchList::GetFieldSet() const {
+  return FFieldSet.Get([this](TDataFieldSet& Set) {
     for (TQuiltPatch* P : FItems)
-      for (TQuiltField* QF : P->Fields().Items()) FFieldSet->AddField(QF->GetField());
-    FFieldSetValid = true;
-  }
-  return FFieldSet.get();
+      for (TQuiltField* QF : P->Fields().Items()) Set.AddField(QF->GetField());
+  });
 }
 
 void TQuiltPatchList::Swap(TQuiltPatchList& Other) {
@@ -528,7 +533,7 @@ std::vector<std::unique_ptr<TQuiltPatch>> TQuiltPatchList::Exchange(
 }
 
 void TQuiltPatchList::Changed() {
-  FFieldSetValid = false;
+  FFieldSet.MarkStale();
   if (FOnChange) FOnChange();
 }
 

@@ -80,6 +80,9 @@ class TQuiltPatch : public TCustomQuilt {
 
   // Told when the set of fields changes (the owning quilt's cached field set depends on it).
   std::function<void()> OnFieldsChange;
+  // Drops every handler set on it or its fields: a patch a union takes over joins the quilt as
+  // a copy of it would, and tells its former holder nothing of what becomes of it.
+  void ForgetHandlers();
   // The flag every quilt field's values raise on a change (see TQuiltValueList::Watch), also
   // for fields added later; the quilt that holds the patch sets it.
   void Watch(bool* Flag);
@@ -124,9 +127,9 @@ class TQuiltPatchList : public platform::rtl::TObject {
   int IndexOf(const TQuiltPatch* Patch) const;  // -1 when it is not in the list
   int Count() const { return static_cast<int>(FItems.size()); }
   TQuiltPatch* Items(int Index) const;
-  const TDataFieldSet* GetFieldSet();
+  const TDataFieldSet* GetFieldSet() const;
   // The field set is stale: a patch's fields changed in place.
-  void InvalidateFieldSet() { FFieldSetValid = false; }
+  void InvalidateFieldSet() { FFieldSet.MarkStale(); }
   void SetOnChange(std::function<void()> Handler) { FOnChange = std::move(Handler); }
   // Exchanges the patches (the handlers stay with their lists).
   void Swap(TQuiltPatchList& Other);
@@ -142,8 +145,7 @@ class TQuiltPatchList : public platform::rtl::TObject {
   // The patches, owned: raw pointers, so that taking one out of a long list moves its tail as
   // plain memory (the list frees them).
   std::vector<TQuiltPatch*> FItems;
-  std::unique_ptr<TDataFieldSet> FFieldSet;
-  bool FFieldSetValid = false;
+  TQuiltFieldSetCache FFieldSet;
   std::function<void()> FOnChange;
 };
 

@@ -1,8 +1,10 @@
 // Freed blocks of the quilts' small objects kept for the next ones: patches, quilt fields and
 // the first entries of their interval lists are made and freed by the thousand in a set
 // operation, and a heap left in pieces by earlier work makes each trip to the general allocator
-// slow. Each thread keeps its own lists (conditions run on one thread); a list keeps a bounded
-// number of blocks and frees the rest.
+// slow. Each thread keeps its own lists, with no lock: the blocks a thread frees serve the
+// objects it makes next. In all sizes together a thread keeps at most kQuiltKeptBytes and gives
+// every further block back to the general allocator, so that freeing a large quilt leaves the
+// memory to any other work.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +14,23 @@
 
 namespace translator {
 
-// Kept: how many freed blocks a thread's list holds at most.
-template <size_t Size, size_t Kept = 32768>
+// The most bytes of freed blocks one thread keeps, all sizes together.
+inline constexpr size_t kQuiltKeptBytes = size_t{2} << 20;
+
+// The calling thread's count of the bytes it keeps, all sizes together.
+class TQuiltStore {
+ public:
+  static size_t KeptBytes() { return FKept; }
+
+ private:
+  template <size_t Size>
+  friend class TQuiltBlocks;
+  // Plain data: readable to the thread's very end, also by the lists' own ends.
+  static inline thread_local size_t FKept = 0;
+};
+
+// The kept blocks of one size.
+template <size_t Size>
 class TQuiltBlocks {
  public:
   static void* Take() {
@@ -21,31 +38,30 @@ class TQuiltBlocks {
     if (!L || !L->Head) return ::operator new(Size);
     TNode* Node = L->Head;
     L->Head = Node->Next;
-    --L->Count;
+    TQuiltStore::FKept -= Size;
     return Node;
   }
   static void Give(void* Block) {
     // Blocks freed after the thread let go of its list go back to the general allocator.
     TList* L = platform::rtl::TThreadSpare<TList>::Get(true);
-    if (!L || L->Count >= Kept) {
+    if (!L || TQuiltStore::FKept + Size > kQuiltKeptBytes) {
       ::operator delete(Block);
       return;
     }
     auto* Node = static_cast<TNode*>(Block);
     Node->Next = L->Head;
     L->Head = Node;
-    ++L->Count;
+    TQuiltStore::FKept += Size;
   }
 
  private:
-  static_assert(Size >= sizeof(void*) && Kept > 0);
+  static_assert(Size >= sizeof(void*) && Size <= kQuiltKeptBytes);
   struct TNode {
     TNode* Next;
   };
-  // The thread's kept blocks, freed when the thread ends.
+  // The thread's kept blocks of this size, freed when the thread ends.
   struct TList {
     TNode* Head = nullptr;
-    size_t Count = 0;
     TList() = default;
     TList(const TList&) = delete;
     TList& operator=(const TList&) = delete;
@@ -54,6 +70,7 @@ class TQuiltBlocks {
         TNode* Node = Head;
         Head = Node->Next;
         ::operator delete(Node);
+        TQuiltStore::FKept -= Size;
       }
     }
   };
@@ -127,10 +144,10 @@ struct TQuiltAllocator {
 };
 
 // An allocator for the blocks of long arrays of T that split when full: arrays of Small or
-// Large items (a block's room) from lists of their own, kept up to a few megabytes a thread, and
-// any other from TQuiltAllocator. A long list that is freed leaves its blocks to the next one:
-// given back to the general allocator, they would go back to the system, and the next list
-// would pay a page fault for every few blocks it fills.
+// Large items (a block's room) from lists of their own, and any other from TQuiltAllocator. A
+// long list that is freed leaves its blocks (within the thread's bound) to the next one: given
+// back to the general allocator, they would go back to the system, and the next list would pay
+// a page fault for every few blocks it fills.
 template <class T, size_t Small, size_t Large>
 struct TQuiltBlockAllocator {
   using value_type = T;
@@ -160,9 +177,8 @@ struct TQuiltBlockAllocator {
   }
 
  private:
-  static constexpr size_t kKeptBytes = size_t{2} << 20;
-  using TSmall = TQuiltBlocks<Small * sizeof(T), kKeptBytes / (Small * sizeof(T)) + 1>;
-  using TLarge = TQuiltBlocks<Large * sizeof(T), kKeptBytes / (Large * sizeof(T)) + 1>;
+  using TSmall = TQuiltBlocks<Small * sizeof(T)>;
+  using TLarge = TQuiltBlocks<Large * sizeof(T)>;
 };
 
 }  // namespace translator

@@ -1,6 +1,7 @@
 #include "translator/conditions/QuiltValueList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataField.h"
@@ -39,14 +40,18 @@ int TQuiltValueList::CompareToValue(const TQuiltBound& Start, const TValue& Valu
 
 size_t TQuiltValueList::BlockAround(int Index) const {
   // Walks in index order and look-ups right after a search stay next to the last block.
-  const size_t Last = FLastBlock;
+  const size_t Last = FLastBlock.load(std::memory_order_relaxed);
   for (size_t b : {Last + 1, Last - 1}) {
     if (b < FBlocks.size() && Index >= FFirst[b] &&
-        Index < FFirst[b] + static_cast<int>(FBlocks[b].size()))
-      return FLastBlock = b;
+        Index < FFirst[b] + static_cast<int>(FBlocks[b].size())) {
+      FLastBlock.store(b, std::memory_order_relaxed);
+      return b;
+    }
   }
   const auto it = std::upper_bound(FFirst.begin(), FFirst.end(), Index);
-  return FLastBlock = static_cast<size_t>(it - FFirst.begin()) - 1;
+  const size_t b = static_cast<size_t>(it - FFirst.begin()) - 1;
+  FLastBlock.store(b, std::memory_order_relaxed);
+  return b;
 }
 
 const TQuiltValueList::TEntry& TQuiltValueList::EntryInBlocks(int Index) const {
@@ -143,7 +148,7 @@ void TQuiltValueList::Remove(int First, int Last) {
     FFirst.clear();
     FLast.clear();
   }
-  FLastBlock = 0;
+  FLastBlock.store(0, std::memory_order_relaxed);
 }
 
 template <class Less>
@@ -168,7 +173,7 @@ int TQuiltValueList::LowerBound(const Less& StartBefore) const {
     }
   }
   const size_t b = Low;
-  FLastBlock = b;
+  SetLastBlock(b);
   return InBlock(b);
 }
 
@@ -177,9 +182,9 @@ int TQuiltValueList::LowerBound(const Less& StartBefore) const {
 bool TQuiltValueList::Find(const TQuiltBound& Bound, int& Index) const {
   const auto Before = [&](const TQuiltBound& Start) { return CompareBounds(Start, Bound) < 0; };
   // The hinted place is the search's answer when the start before it is before the bound and
-  // its own is not (the starts are sorted).
-  const int h = FHint;
-  FHint = -1;
+  // its own is not (the starts are sorted). It serves one search.
+  const int h = FHint.load(std::memory_order_relaxed);
+  if (h >= 0) FHint.store(-1, std::memory_order_relaxed);
   if (h >= 0 && h <= FCount && (h == 0 || Before(Entry(h - 1).Start)) &&
       (h == FCount || !Before(Entry(h).Start)))
     Index = h;
@@ -196,12 +201,14 @@ void TQuiltValueList::Get2Failed(int Index) const {
 }
 
 void TQuiltValueList::PutStart(int Index, const TQuiltBound& Bound) {
+  CheckOrderable(Bound, "start");
   Touch();
   CheckIndex(Index);
   SetStart(Index, Bound);
 }
 
 void TQuiltValueList::PutEnd(int Index, const TQuiltBound& Bound) {
+  CheckOrderable(Bound, "end");
   Touch();
   CheckIndex(Index);
   Entry(Index).End = Bound;
@@ -232,6 +239,7 @@ int TQuiltValueList::StartPlace(const TQuiltBound& Bound) const {
 }
 
 int TQuiltValueList::AddStartPoint(const TQuiltBound& Bound) {
+  CheckOrderable(Bound, "start");
   Touch();
   const int i = StartPlace(Bound);
   Insert(i, TEntry{Bound, Bound});
@@ -239,6 +247,8 @@ int TQuiltValueList::AddStartPoint(const TQuiltBound& Bound) {
 }
 
 int TQuiltValueList::AppendInterval(const TQuiltBound& S, const TQuiltBound& E) {
+  CheckOrderable(S, "start");
+  CheckOrderable(E, "end");
   return AppendOwn(S, E);
 }
 
@@ -246,9 +256,42 @@ int TQuiltValueList::AppendOwn(TQuiltBound S, TQuiltBound E) {
   Touch();
   FRestricted = true;
   const int i = StartPlace(S);
+  if (i > 0 && EndTouchesStart(S, Entry(i - 1).End) < 2) {
+    // It begins inside the entry before or where that one ends.
+    AppendInto(i - 1, std::move(E));
+    Changed();
+    return i - 1;
+  }
   Insert(i, TEntry{std::move(S), std::move(E)});
+  // Sweeps and copies append in order: then nothing follows it.
+  if (i + 1 < FCount) MergeFollowers(i);
   Changed();
   return i;
+}
+
+void TQuiltValueList::AppendInto(int Index, TQuiltBound E) {
+  TEntry& Item = Entry(Index);
+  if (CompareEnds(E, Item.End) > 0) Item.End = std::move(E);
+  MergeFollowers(Index);
+}
+
+void TQuiltValueList::CheckOrderable(const TQuiltBound& Bound, const char* Which) {
+  const TDataType* Type = Bound.Value.DataType;
+  if (Bound.Infinite || Type == FOrdered) return;
+  if (Type && Type->NumberBytes() == TDataType::nbDouble) {
+    if (std::isnan(ReadData<double>(Bound.Value))) RefuseNaN(Which);
+    return;
+  }
+  if (!Type || !QuiltTypeHoldsNaN(*Type)) {
+    FOrdered = Type;  // no value of it can be NaN: its values pass at once from now on
+    return;
+  }
+  if (std::isnan(ValueAsDouble(Bound.Value))) RefuseNaN(Which);
+}
+
+void TQuiltValueList::RefuseNaN(const char* Which) {
+  HandleDataError(1, "Intervals", std::string("Interval ") + Which + " is not a number!");
+  throw Exception("Not a number");  // not reached: level 1 raises
 }
 
 void TQuiltValueList::AppendSorted(TQuiltBound S, TQuiltBound E) {
@@ -269,6 +312,24 @@ void TQuiltValueList::IllegalInterval(const TQuiltBound& S, const TQuiltBound& E
 }
 
 int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& AEnd) {
+  return AddConverted(AStart, AEnd, false);
+}
+
+void TQuiltValueList::AddEntriesOf(const TQuiltValueList& Src) {
+  for (int i = 0; i < Src.FCount; ++i) {
+    const TEntry& Item = Src.Entry(i);
+    AddConverted(Item.Start, Item.End, true);
+  }
+}
+
+void TQuiltValueList::AppendEntriesOf(const TQuiltValueList& Src) {
+  for (int i = 0; i < Src.FCount; ++i) {
+    const TEntry& Item = Src.Entry(i);
+    AppendOwn(Item.Start, Item.End);
+  }
+}
+
+int TQuiltValueList::AddConverted(const TQuiltBound& AStart, const TQuiltBound& AEnd, bool Listed) {
   // A value of the type stays as it is; others are converted to it first.
   const TDataType& DataType = Type();
   const bool ConvertS = !AStart.Infinite && AStart.Value.DataType != &DataType;
@@ -277,7 +338,13 @@ int TQuiltValueList::AddInterval(const TQuiltBound& AStart, const TQuiltBound& A
     TQuiltBound S = AStart, E = AEnd;
     if (ConvertS) S.Value = DataType.ConvertValue(S.Value);
     if (ConvertE) E.Value = DataType.ConvertValue(E.Value);
+    CheckOrderable(S, "start");
+    CheckOrderable(E, "end");
     return AddOfType(S, E);
+  }
+  if (!Listed) {
+    CheckOrderable(AStart, "start");
+    CheckOrderable(AEnd, "end");
   }
   return AddOfType(AStart, AEnd);
 }
@@ -368,7 +435,7 @@ void TQuiltValueList::Clear() {
   FFirst.clear();
   FLast.clear();
   FCount = 0;
-  FLastBlock = 0;
+  FLastBlock.store(0, std::memory_order_relaxed);
 }
 
 void TQuiltValueList::ExchangeEntries(TQuiltValueList& Other) {
@@ -378,7 +445,9 @@ void TQuiltValueList::ExchangeEntries(TQuiltValueList& Other) {
   FFirst.swap(Other.FFirst);
   FLast.swap(Other.FLast);
   std::swap(FCount, Other.FCount);
-  std::swap(FLastBlock, Other.FLastBlock);
+  const size_t Last = FLastBlock.load(std::memory_order_relaxed);
+  FLastBlock.store(Other.FLastBlock.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  Other.FLastBlock.store(Last, std::memory_order_relaxed);
   std::swap(FRestricted, Other.FRestricted);
 }
 
@@ -400,7 +469,7 @@ void TQuiltValueList::RelateInterval(const TQuiltBound& S, const TQuiltBound& E,
   // or the first that does not, and it lies in one entry (the one that starts with it or the
   // last before it) or it has values outside the list.
   const int k = LowerBound([&](const TQuiltBound& Start) { return CompareStarts(Start, S) < 0; });
-  if (Multi()) FHint = k;
+  if (Multi()) FHint.store(k, std::memory_order_relaxed);
   Overlap = (k > 0 && CompareStartEnd(S, Entry(k - 1).End) <= 0) ||
             (k < FCount && CompareStartEnd(Entry(k).Start, E) <= 0);
   const int c = k < FCount && CompareStarts(Entry(k).Start, S) == 0 ? k : k - 1;

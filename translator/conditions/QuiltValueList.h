@@ -1,8 +1,9 @@
 // The interval list under a quilt field: intervals of one field's values with open, closed or
-// infinite bounds, kept sorted by start, disjoint and apart when built by AddInterval; the
-// orderings of starts and ends, the containment test and the one-sweep split of two lists.
+// infinite bounds, kept sorted by start, disjoint and apart; the orderings of starts and ends,
+// the containment test and the one-sweep split of two lists.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -14,6 +15,12 @@
 
 namespace translator {
 
+// Threads: the const members may run on several threads at once (the tests, searches, reads of
+// entries and the split all are), while every other member needs the list to itself. The reads
+// share what they write, the block of the last access and a search's hint, as relaxed atomics
+// read once and checked before use: no read depends on which thread wrote them last.
+// A bound that orders against nothing (a floating NaN) is refused by every member that takes
+// one in, with the data error "Interval start is not a number!" (or end), and nothing changes.
 class TQuiltValueList : public platform::rtl::TObject {
  public:
   // An unrestricted list (it accepts every value) ordered by Field's data type; Field is not
@@ -61,7 +68,10 @@ class TQuiltValueList : public platform::rtl::TObject {
   // Inserts (Bound, Bound) at its place; a start already there with the same inclusiveness
   // raises "<Class>.AddStartPoint: Start point already exists!".
   int AddStartPoint(const TQuiltBound& Bound);
-  // Restricts the list and adds (S, E) as it is: no validation, no merging.
+  // Restricts the list and adds (S, E) without validation; where it meets entries (overlapping
+  // or touching them) it merges with them, so that the entries stay apart and every read
+  // answers what was added. A start present with the same inclusiveness raises as
+  // AddStartPoint does. Answers the index of the entry that holds it.
   int AppendInterval(const TQuiltBound& S, const TQuiltBound& E);
   // Adds (S, E) after the last entry, with no test and no notification: the caller keeps the
   // entries sorted and apart. Reserve makes room for Count entries of a list of one block.
@@ -71,6 +81,10 @@ class TQuiltValueList : public platform::rtl::TObject {
   // overlaps or touches; answers the index of the entry that holds it. A refused interval
   // changes nothing.
   int AddInterval(const TQuiltBound& S, const TQuiltBound& E);
+  // AddInterval, or AppendInterval, of each of Src's entries in order (Src may not be this
+  // list): a list's bounds need no test for order.
+  void AddEntriesOf(const TQuiltValueList& Src);
+  void AppendEntriesOf(const TQuiltValueList& Src);
   bool Contains(const TValue& Value) const;
   void Delete(int Index);
   // Removes every entry without notification; Restricted stays as it is.
@@ -208,14 +222,18 @@ class TQuiltValueList : public platform::rtl::TObject {
   };
   std::vector<TLastStart> FLast;
   int FCount = 0;
-  // The block of the last access, so that walks in index order find their block at once.
-  mutable size_t FLastBlock = 0;
   // Where RelateInterval found its interval's start, for the Find of an AddInterval of the same
   // interval that mostly follows it (-1: none; any other value is checked before it is used).
-  mutable int FHint = -1;
+  mutable std::atomic<int> FHint{-1};
+  // The block of the last access, so that walks in index order find their block at once (any
+  // value is checked before it is used).
+  mutable std::atomic<size_t> FLastBlock{0};
   TDataField* FField;
-  bool FRestricted = false;
+  // The last data type found to have no value that orders against nothing (see
+  // CheckOrderable): its values need no further look.
+  const TDataType* FOrdered = nullptr;
   bool* FWatch = nullptr;
+  bool FRestricted = false;
   platform::rtl::TNotifyEvent FOnChange;
 
   void Touch() {
@@ -230,7 +248,7 @@ class TQuiltValueList : public platform::rtl::TObject {
   // A long list reads the block of the last access in place when it holds the index.
   const TEntry& Entry(int Index) const {
     if (!Multi()) return FBlocks[0][static_cast<size_t>(Index)];
-    const size_t b = FLastBlock;
+    const size_t b = FLastBlock.load(std::memory_order_relaxed);
     if (b < FBlocks.size()) {
       const auto& Block = FBlocks[b];
       const size_t Offset = static_cast<size_t>(Index - FFirst[b]);
@@ -250,17 +268,33 @@ class TQuiltValueList : public platform::rtl::TObject {
   void Get2Failed(int Index) const;
   size_t BlockOf(int Index) const {
     if (!Multi()) return 0;
-    const size_t b = FLastBlock;
+    const size_t b = FLastBlock.load(std::memory_order_relaxed);
     if (b < FBlocks.size() && static_cast<size_t>(Index - FFirst[b]) < FBlocks[b].size()) return b;
     return BlockAround(Index);
   }
   // BlockOf of a long list whose last block does not hold Index.
   size_t BlockAround(int Index) const;
+  // Remembers B as the block of the last access; the line of memory is written only when it
+  // changes, so that threads reading in one block at once do not contend.
+  void SetLastBlock(size_t B) const {
+    if (FLastBlock.load(std::memory_order_relaxed) != B)
+      FLastBlock.store(B, std::memory_order_relaxed);
+  }
   void Insert(int Index, TEntry Item);
   // Where a new start goes (see AddStartPoint), raising when one is there already.
   int StartPlace(const TQuiltBound& Bound) const;
-  // AppendInterval of bounds the list may keep.
+  // AppendInterval of bounds the list may keep (bounds of lists, which are all orderable).
   int AppendOwn(TQuiltBound S, TQuiltBound E);
+  // The part of AppendOwn for an interval whose start lies in entry Index or where it ends:
+  // the entry takes it in, with the entries it reaches. Rare, and out of line: it leaves the
+  // common appends as compact as they were.
+  [[gnu::noinline]] void AppendInto(int Index, TQuiltBound E);
+  // Refuses a bound that orders against nothing, naming it (Which: "start" or "end"). Out of
+  // line for the same reason.
+  [[gnu::noinline]] void CheckOrderable(const TQuiltBound& Bound, const char* Which);
+  [[noreturn]] static void RefuseNaN(const char* Which);
+  // AddInterval, where Listed bounds come from a list (and so are orderable unless converted).
+  int AddConverted(const TQuiltBound& S, const TQuiltBound& E, bool Listed);
   // AddInterval of bounds whose values are of the field's type.
   int AddOfType(const TQuiltBound& S, const TQuiltBound& E);
   void SetStart(int Index, const TQuiltBound& Bound);

@@ -23,7 +23,8 @@ enum TPutResult {
 };
 
 // A row storage's change stamp: strictly increasing over the process, one step per change, so
-// two changes within one clock tick are still told apart; 0 is never given out.
+// two changes within one clock tick are still told apart; 0 is never given out. Stamps given
+// on several threads at once are still all distinct, each later than every one given before.
 using TChangeStamp = uint64_t;
 
 // Display texts for callers that show these values; nothing in the framework reads them.

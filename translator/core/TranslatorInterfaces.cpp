@@ -1,6 +1,8 @@
 #include "translator/core/TranslatorInterfaces.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <unordered_set>
 
 #include "platform/rtl/SysUtils.h"
@@ -228,7 +230,8 @@ constexpr TMessagePair Messages[] = {
     {"Q_SaveChanges", "Save changes to"},
 };
 
-TDefaultTranslator* Default = nullptr;  // owned; freed by FinalizeMessages
+// Owned; made on first use, on whichever thread asks first; freed by FinalizeMessages.
+std::atomic<TDefaultTranslator*> Default{nullptr};
 IStringTranslator* InstalledTranslator = nullptr;
 }  // namespace
 
@@ -239,8 +242,15 @@ std::vector<TDoubleStringArray> MessageTable() {
 }
 
 IStringTranslator* DefaultMessages() {
-  if (!Default) Default = new TDefaultTranslator(MessageTable());
-  return Default;
+  TDefaultTranslator* Table = Default.load(std::memory_order_acquire);
+  if (Table) [[likely]]
+    return Table;
+  // Threads that ask first at the same moment all take the table that lands first.
+  auto Made = std::make_unique<TDefaultTranslator>(MessageTable());
+  if (Default.compare_exchange_strong(Table, Made.get(), std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+    return Made.release();
+  return Table;
 }
 
 IStringTranslator* CurrentTranslator() {
@@ -264,8 +274,7 @@ std::string TranslateMessageFmt(const std::string& Key, const std::vector<std::s
 }
 
 void FinalizeMessages() {
-  delete Default;
-  Default = nullptr;
+  delete Default.exchange(nullptr, std::memory_order_acq_rel);
   InstalledTranslator = nullptr;
 }
 

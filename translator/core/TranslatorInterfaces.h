@@ -66,11 +66,12 @@ int PosFrom(int Start, std::string_view Part, std::string_view Text);
 // The built-in table, in its order.
 std::vector<TDoubleStringArray> MessageTable();
 
-// The translator over the built-in table, made on first use.
+// The translator over the built-in table, made on first use (once, whichever threads ask).
 IStringTranslator* DefaultMessages();
 // The installed translator when there is one, else DefaultMessages.
 IStringTranslator* CurrentTranslator();
-// Installs a translator that the caller keeps alive (nullptr empties the slot).
+// Installs a translator that the caller keeps alive (nullptr empties the slot): a setting of
+// the program, made while no other thread translates.
 void SetInstalledTranslator(IStringTranslator* Translator);
 
 // The text of Key from CurrentTranslator, else the default table, else the invalid-value text.

@@ -1,10 +1,11 @@
 #include "translator/rows/AbstractRow.h"
 
 #include <cstring>
-#include <mutex>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
+#include "platform/rtl/SyncObjs.h"
 #include "translator/conditions/Condition.h"
 #include "translator/rows/DataRow.h"
 #include "translator/rows/RowSortOrder.h"
@@ -22,23 +23,16 @@ namespace {
 // i. Rows seldom hold texts too long for their buffers, so the rest pay one flag for them.
 using TStringPools = std::unordered_map<const TAbstractRow*, std::vector<std::string>>;
 
-struct TStringPoolTable {
-  std::mutex Lock;
-  TStringPools Pools;
-};
-
 // Never destroyed: rows that outlive the program's static objects may still free theirs.
-TStringPoolTable& StringPoolTable() {
-  static TStringPoolTable& Table = *new TStringPoolTable;
+platform::rtl::TGuarded<TStringPools>& StringPoolTable() {
+  static auto& Table = *new platform::rtl::TGuarded<TStringPools>;
   return Table;
 }
 
 // Calls Use with the pools, under their lock.
 template <class UsePools>
 decltype(auto) WithStringPools(UsePools&& Use) {
-  TStringPoolTable& Table = StringPoolTable();
-  const std::lock_guard<std::mutex> Guard(Table.Lock);
-  return Use(Table.Pools);
+  return StringPoolTable().With(std::forward<UsePools>(Use));
 }
 }  // namespace
 

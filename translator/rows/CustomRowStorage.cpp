@@ -101,9 +101,7 @@ TPutResult TCustomRowStorage::CheckInsert(TDataRow* Row, TPutAction PutAction) {
   if (PutAction != paReinsert && Row->State() != rsExternControlled)
     HandleDataError(2, "Internal",
                     "Trying to add a row to RowStorage that is already in the Storage!");
-  // A held row put again would be linked twice, or replace (and free) itself.
-  if (!Row->Storage()) return prOk;
-  return OwnsRow(Row) && Row->HasParent() ? prKeyConflict : prCannotAdd;
+  return CheckHeld(Row);
 }
 
 TPutResult TCustomRowStorage::PutIntoTree(TDataRow* Row, TPutAction PutAction, int Index) {

@@ -12,12 +12,6 @@ namespace translator {
 using platform::rtl::IntToStr;
 using platform::rtl::TStrings;
 
-namespace {
-bool IsInTreeState(TRowState State) {
-  return State == rsUnchanged || State == rsModified || State == rsInserted;
-}
-}  // namespace
-
 // A storage holds a million rows: each row with a short record is one 80-byte heap block.
 static_assert(sizeof(TDataRow) <= 72, "a data row fits an 80-byte heap block");
 
@@ -73,10 +67,11 @@ TSetResult TDataRow::WriteValue(int Index, const TValue& Value, TSetAction SetAc
       if (!KeyCriteria->AcceptsRow(Changed.get(), nullptr)) return srInvalidValue;
     }
   }
-  // Only a row standing in the tree moves: one the storage keeps among its deleted rows names
-  // the storage but has no parent, and is written in place whatever state it was given.
+  // A row standing in the tree moves, whatever state it was given: the tree stays sorted. One
+  // the storage keeps among its deleted rows names the storage but has no parent, and is
+  // written in place.
   const bool InTree = Parent() != nullptr;
-  const bool KeyRoad = InTree && IsInTreeState(FState) && Owner->FindTreeKey(Field);
+  const bool KeyRoad = InTree && Owner->FindTreeKey(Field);
   TSetResult Result;
   if (KeyRoad) {
     Result = MoveToKey(Index, Old, Value, SetAction);
@@ -207,25 +202,25 @@ bool TDataRow::FieldHasValue(TDataField* Field) {
 void TDataRow::Delete(bool Flag) {
   TAbstractRowStorage* Owner = Storage();
   if (Owner) Owner->RowChanged(rcDelete, this, -1);
-  // A deleted row is kept by its storage (or its caller) already, with its link to the storage;
-  // one the storage keeps among its deleted rows (a storage but no parent) stays kept there
-  // once, whatever state it was given since.
-  if (FState == rsDeleted || (Owner && !Parent())) {
-    FState = rsDeleted;
-    return;
-  }
-  // A row with a parent stands in a tree, whatever its state says.
-  if (Parent()) {
-    if (Flag)
-      Parent()->RemoveChild(this, true);
-    else
-      Parent()->EmptySlotOf(this);
+  // A row with a parent stands in a tree, whatever its state says, and leaves it. Any other
+  // rsDeleted row is kept by its caller already, and one the storage keeps among its deleted
+  // rows (a storage but no parent) stays kept there once, whatever state it was given since.
+  if (!Parent()) {
+    if (FState == rsDeleted || Owner) {
+      FState = rsDeleted;
+      return;
+    }
+  } else if (Flag) {
+    Parent()->RemoveChild(this, true);
+  } else {
+    Parent()->EmptySlotOf(this);
   }
   // The row has left the tree: no link may point at a sub-total row that pruning frees.
   SetTreeLinks(nullptr, nullptr);
   switch (FState) {
     case rsUnchanged:
     case rsModified:
+    case rsDeleted:  // given to a row in the tree: kept as the deleted row it says it is
       FState = rsDeleted;
       if (Owner) Owner->AddDeletedRow(this);
       break;

@@ -3,6 +3,7 @@
 #include "translator/conditions/Condition.h"
 #include "translator/conditions/QuiltPatch.h"
 #include "translator/rows/RowStorage.h"
+#include "translator/rows/SubTotalRow.h"
 #include "translator/tables/DataTable.h"
 
 namespace translator {
@@ -20,6 +21,12 @@ TGetRowsHandler::TGetRowsHandler(TAbstractRowStorage* AStorage, TCondition* ACon
     OwnsCondition = true;
   }
   Sorted = Mode != 3 && Storage->IsTreeOrderSorted();
+  FConditionChanges = &Condition->ChangeCount();
+  Settle();
+}
+
+void TGetRowsHandler::Settle() {
+  FSettledAt = *FConditionChanges;
   CanTestValues = Condition->CanTestValues();
   CheckRows = RestrictsNonKeyFields();
 }
@@ -36,17 +43,20 @@ bool TGetRowsHandler::RestrictsNonKeyFields() const {
 }
 
 void TGetRowsHandler::Run(TSubTotalRow* SubTotal) {
+  const TSubTotalRow::TWalkPin Pin(SubTotal);
+  Resettle();
   if (Mode < 2) {
     Condition->CollectRows(this, SubTotal);
     return;
   }
+  // A sub-total row that left the tree meanwhile goes with its children: nothing to prune.
   try {
     Condition->CollectRows(this, SubTotal);
   } catch (...) {
-    SubTotal->Prune();
+    if (!SubTotal->LeftTree()) SubTotal->Prune();
     throw;
   }
-  SubTotal->Prune();
+  if (!SubTotal->LeftTree()) SubTotal->Prune();
 }
 
 }  // namespace translator

@@ -2,6 +2,7 @@
 // list, the mode and the flags that tell the condition how to visit children.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/rtl/Classes.h"
@@ -22,8 +23,15 @@ class TGetRowsHandler : public platform::rtl::TObject {
 
   // Whether the condition restricts a non-key field (or cannot pre-test values at all).
   bool RestrictsNonKeyFields() const;
-  // Walks below SubTotal; in modes 2 and 3 its emptied children are pruned afterwards, also
-  // when the walk fails, so that no empty slot outlives the walk.
+  // Sets CanTestValues and CheckRows anew when the condition changed since they were set: a
+  // callback of the walk (the results' change event, a calculated field read) may change it,
+  // and the rows tested after answer as it then reads.
+  void Resettle() {
+    if (*FConditionChanges != FSettledAt) Settle();
+  }
+  // Walks below SubTotal, which it keeps alive meanwhile (a callback may take it out of the
+  // tree); in modes 2 and 3 its emptied children are pruned afterwards, also when the walk
+  // fails, so that no empty slot outlives the walk.
   void Run(TSubTotalRow* SubTotal);
 
   TAbstractRowStorage* Storage;
@@ -37,7 +45,11 @@ class TGetRowsHandler : public platform::rtl::TObject {
   int Mode;
 
  private:
+  void Settle();
+
   std::unique_ptr<TCondition> FOwnCondition;
+  const uint32_t* FConditionChanges;  // the condition's change count
+  uint32_t FSettledAt = 0;            // its value when the flags were set
 };
 
 }  // namespace translator

@@ -1,5 +1,7 @@
 #include "translator/rows/RowStorage.h"
 
+#include <atomic>
+
 #include "translator/conditions/Condition.h"
 #include "translator/conditions/QuiltField.h"
 #include "translator/conditions/QuiltPatch.h"
@@ -17,12 +19,15 @@ using platform::rtl::TStringList;
 using platform::rtl::TStrings;
 
 namespace {
-// The last stamp given; a plain counter, so that no start-up work is needed.
-TChangeStamp LastChangeStamp = 0;
+// The last stamp given. Storages on every thread stamp from it: each step is one atomic add, so
+// no stamp is given twice and every stamp is later than all given before it.
+std::atomic<TChangeStamp> LastChangeStamp{0};
 
 }  // namespace
 
-TChangeStamp NextChangeStamp() { return ++LastChangeStamp; }
+TChangeStamp NextChangeStamp() {
+  return LastChangeStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // ---- TRowSource ---------------------------------------------------------------------------
 
@@ -166,8 +171,8 @@ void TAbstractRowStorage::SetTreeKeys(const TRowSortOrder* SortOrder) {
       RaiseDataError("SetTreeKeys", "TAbstractRowStorage.SetTreeKeys: Tree level " + IntToStr(i) +
                                         " has no field!");
   // The old tree goes before its levels: its rows point at them. The new root is made on first
-  // use; the presentation list showed the old tree.
-  FRoot.reset();
+  // use; the presentation list showed the old tree. A walk below the old root keeps it.
+  TSubTotalRow::Discard(FRoot.release());
   InvalidateOrder();
   for (const auto& Level : FTree) {
     FFieldWatch->Unwatch(Level->Field());
@@ -302,6 +307,7 @@ bool TAbstractRowStorage::IsEmpty() const {
 }
 
 TPutResult TAbstractRowStorage::PutRowInTree(TDataRow* Row, TPutAction PutAction) {
+  if (const TPutResult Refusal = CheckHeld(Row); Refusal != prOk) return Refusal;
   return GetRoot()->InsertRow(Row, PutAction);
 }
 

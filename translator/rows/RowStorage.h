@@ -19,7 +19,7 @@ class TAbstractRowStorage;
 class TCondition;
 class TSubTotalHandler;
 
-// The next change stamp (TChangeStamp).
+// The next change stamp (TChangeStamp); safe from any thread.
 TChangeStamp NextChangeStamp();
 
 // The abstract source of rows of one table.
@@ -150,6 +150,8 @@ class TAbstractRowStorage : public TRowSource {
   virtual bool IsEmpty() const;
   virtual bool GetDeferSubTotals() const = 0;
   virtual void SetDeferSubTotals(bool Value) = 0;
+  // The tree's own put, without the storage's checks; a row a storage holds is refused as
+  // PutRow refuses it (CheckHeld).
   virtual TPutResult PutRowInTree(TDataRow* Row, TPutAction PutAction);
   // Takes Row out of the tree (freeing sub-total rows it leaves empty); the row is the
   // caller's again.
@@ -194,6 +196,13 @@ class TAbstractRowStorage : public TRowSource {
  protected:
   // Frees every row below the root (when it was made).
   void ClearRows();
+  // prOk for a row that no storage holds; else the refusal of a put of it, which would link it
+  // twice or replace (and free) it: prKeyConflict when it stands in this storage's tree,
+  // prCannotAdd when another storage holds it or it is kept among deleted rows.
+  TPutResult CheckHeld(const TDataRow* Row) const {
+    if (!Row->Storage()) return prOk;
+    return OwnsRow(Row) && Row->HasParent() ? prKeyConflict : prCannotAdd;
+  }
 
   bool FLoaded = false;
 

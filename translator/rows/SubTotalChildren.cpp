@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 
 #include "translator/rows/AbstractRow.h"
 #include "translator/tables/DataTable.h"
@@ -13,7 +12,6 @@ namespace {
 // Entries per block: small enough that an insert's shift inside a block stays cheap, large
 // enough that the blocks' own index stays small.
 constexpr size_t kMaxBlock = 512;
-constexpr size_t kNoBlock = std::numeric_limits<size_t>::max();
 }  // namespace
 
 TSubTotalChildren::TSubTotalChildren(const TDataType* DataType, const TDataTable* Table,
@@ -59,20 +57,25 @@ void TSubTotalChildren::CheckIndex(int Index) const {
 
 void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) const {
   // Walks in key order touch neighbouring positions: try the block of the last look-up first.
-  if (FCacheBlock < FBlocks.size()) {
-    if (Index >= FCacheStart &&
-        Index < FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->Entries.size())) {
-      BlockIndex = FCacheBlock;
-      Offset = static_cast<size_t>(Index - FCacheStart);
+  // The hint is read once, since another reader may store its own meanwhile; a block past the
+  // list (kNoHint's among them) is no hint.
+  const uint64_t Hint = FHint.load(std::memory_order_relaxed);
+  const size_t HintBlock = static_cast<size_t>(Hint >> 32);
+  if (HintBlock < FBlocks.size()) {
+    // The offset from the block's start, as unsigned: a position before the block wraps to a
+    // large offset, so one comparison with the block's size tells whether it lies in the block.
+    const uint32_t Start = static_cast<uint32_t>(Hint);
+    const size_t InBlock = static_cast<uint32_t>(static_cast<uint32_t>(Index) - Start);
+    const size_t Size = FBlocks[HintBlock]->Entries.size();
+    if (InBlock < Size) {
+      BlockIndex = HintBlock;
+      Offset = InBlock;
       return;
     }
-    const int NextStart = FCacheStart + static_cast<int>(FBlocks[FCacheBlock]->Entries.size());
-    if (FCacheBlock + 1 < FBlocks.size() && Index >= NextStart &&
-        Index < NextStart + static_cast<int>(FBlocks[FCacheBlock + 1]->Entries.size())) {
-      FCacheBlock++;
-      FCacheStart = NextStart;
-      BlockIndex = FCacheBlock;
-      Offset = static_cast<size_t>(Index - NextStart);
+    if (HintBlock + 1 < FBlocks.size() && InBlock - Size < FBlocks[HintBlock + 1]->Entries.size()) {
+      BlockIndex = HintBlock + 1;
+      Offset = InBlock - Size;
+      SetHint(BlockIndex, static_cast<int>(Start + Size));
       return;
     }
   }
@@ -89,13 +92,14 @@ void TSubTotalChildren::Locate(int Index, size_t& BlockIndex, size_t& Offset) co
   }
   BlockIndex = Pos;
   Offset = static_cast<size_t>(Rest);
-  FCacheBlock = Pos;
-  FCacheStart = Index - Rest;
+  // The hint named another block (or none): readers that keep to one block never come here,
+  // so threads reading at once leave the hint's memory unwritten.
+  SetHint(Pos, Index - Rest);
 }
 
 void TSubTotalChildren::RebuildCounts() {
   const size_t N = FBlocks.size();
-  FCacheBlock = kNoBlock;
+  FHint.store(kNoHint, std::memory_order_relaxed);
   // Most sub-total rows hold one block: no tree is kept for it (nothing precedes the block).
   if (N <= 1) {
     if (N == 1) FBlocks[0]->Number = 0;
@@ -113,7 +117,9 @@ void TSubTotalChildren::RebuildCounts() {
 
 void TSubTotalChildren::AddCount(size_t BlockIndex, int Delta) {
   for (size_t i = BlockIndex + 1; i < FTree.size(); i += i & (~i + 1)) FTree[i] += Delta;
-  if (FCacheBlock != kNoBlock && BlockIndex < FCacheBlock) FCacheStart += Delta;
+  const uint64_t Hint = FHint.load(std::memory_order_relaxed);
+  if (Hint != kNoHint && BlockIndex < static_cast<size_t>(Hint >> 32))
+    SetHint(static_cast<size_t>(Hint >> 32), static_cast<int>(static_cast<uint32_t>(Hint)) + Delta);
 }
 
 int TSubTotalChildren::CountBefore(size_t BlockIndex) const {
@@ -295,7 +301,7 @@ void TSubTotalChildren::Clear() {
   FBlocks.clear();
   FTree.clear();
   FCount = 0;
-  FCacheBlock = kNoBlock;
+  FHint.store(kNoHint, std::memory_order_relaxed);
   FForeignRows = 0;
   ++FChanges;
 }

@@ -6,8 +6,13 @@
 // quadratic shifting of one flat sorted array. A level without a key (the root of a storage
 // without levels) keeps its rows in the order they came and finds a row by itself through an
 // index of the block each row lies in.
+//
+// Threads: the const members may run on several threads at once (a storage read by several
+// threads); they share one thing they write, the hint of the block last looked up, which is a
+// relaxed atomic read once and checked before use.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -53,6 +58,9 @@ class TSubTotalChildren {
   // Counts every change of the entries (an insert, a delete, a slot filled or emptied), so that
   // what was derived from them can tell whether it is still current.
   uint64_t ChangeCount() const { return FChanges; }
+  // Counts a change of another kind: the rows left the storage with the sub-total row that holds
+  // the list, while a walk over them is under way (VisitRows then asks whether to stop).
+  void NoteLeft() { ++FChanges; }
   // Whether every row put in since the list was last empty is a plain row
   // (TAbstractRow::IsPlainRow): loops that read rows' buffers themselves ask it once.
   bool AllPlain() const { return FForeignRows == 0; }
@@ -60,9 +68,14 @@ class TSubTotalChildren {
   // Calls Visit(Position, Row) for the positions 0 to Count - 1 in order (an empty slot gives a
   // nil row), walking the blocks in place and fetching rows a few positions ahead into the
   // cache. When a visit changes the list, the later positions are taken one by one by index,
-  // as a loop over Row(i) takes them (a position past the end then raises as Row does).
+  // as a loop over Row(i) takes them (a position past the end then raises as Row does), each
+  // unless Stopped() answers true first.
+  template <class Visit, class Stop>
+  void VisitRows(int Count, Visit&& V, Stop&& Stopped) const;
   template <class Visit>
-  void VisitRows(int Count, Visit&& V) const;
+  void VisitRows(int Count, Visit&& V) const {
+    VisitRows(Count, V, [] { return false; });
+  }
 
  private:
   // An entry is one word: a row whose key is read from its buffer, or (low bit set) a slot
@@ -100,27 +113,36 @@ class TSubTotalChildren {
   template <class CompareEntry>
   bool Search(CompareEntry Compare, int& Index) const;
 
+  // The hint of the last look-up: its block in the upper half, the block's first position in
+  // the lower; kNoHint when there is none.
+  static constexpr uint64_t kNoHint = ~uint64_t{0};
+  static uint64_t HintOf(size_t BlockIndex, int Start) {
+    return (uint64_t{BlockIndex} << 32) | static_cast<uint32_t>(Start);
+  }
+  void SetHint(size_t BlockIndex, int Start) const {
+    FHint.store(HintOf(BlockIndex, Start), std::memory_order_relaxed);
+  }
+
   const TDataType* FDataType;
+  // Beside the key index: a sub-total row holds this list, and a level holds many sub-total
+  // rows.
   int FKeyIndex;
-  // The first position of the block of the last look-up (FCacheBlock), beside the key index:
-  // a sub-total row holds this list, and a level holds many sub-total rows.
-  mutable int FCacheStart = 0;
+  int FCount = 0;
   // The keys as plain numbers or texts (the offset is the key's place in a row's buffer), when
   // the level's type allows it.
   TRawSlot FRawKey;
-  int FCount = 0;
   int FForeignRows = 0;
   uint64_t FChanges = 0;
   std::vector<std::unique_ptr<Block>> FBlocks;
   std::vector<int> FTree;  // Fenwick tree of the block sizes; empty for one block
   // Where each row lies: made for unkeyed lists only (a keyed one finds a row by its key).
   std::unique_ptr<std::unordered_map<const TAbstractRow*, Block*>> FWhere;
-  // The block of the last look-up (walks go position by position).
-  mutable size_t FCacheBlock = static_cast<size_t>(-1);
+  // The block of the last look-up and its first position (walks go position by position).
+  mutable std::atomic<uint64_t> FHint{kNoHint};
 };
 
-template <class Visit>
-void TSubTotalChildren::VisitRows(int Count, Visit&& V) const {
+template <class Visit, class Stop>
+void TSubTotalChildren::VisitRows(int Count, Visit&& V, Stop&& Stopped) const {
   // How far ahead rows are fetched: enough to keep several cache misses in flight.
   constexpr size_t kAhead = 8;
   int Position = 0;
@@ -140,13 +162,13 @@ void TSubTotalChildren::VisitRows(int Count, Visit&& V) const {
       if (o + kAhead < Entries.size()) Fetch(Entries[o + kAhead]);
       V(Position, RowOf(Entries[o]));
       if (FChanges != Changes) {
-        for (++Position; Position < Count; ++Position) V(Position, Row(Position));
+        for (++Position; Position < Count && !Stopped(); ++Position) V(Position, Row(Position));
         return;
       }
     }
   }
   // Positions beyond the entries raise as Row does.
-  for (; Position < Count; ++Position) V(Position, Row(Position));
+  for (; Position < Count && !Stopped(); ++Position) V(Position, Row(Position));
 }
 
 }  // namespace translator

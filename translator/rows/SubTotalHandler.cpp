@@ -1,5 +1,9 @@
 #include "translator/rows/SubTotalHandler.h"
 
+#include <atomic>
+#include <new>
+
+#include "platform/rtl/ThreadSpare.h"
 #include "translator/rows/DataRow.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalRow.h"
@@ -10,7 +14,24 @@ namespace translator {
 using platform::rtl::Exception;
 
 namespace {
-TDefaultSubTotalHandler* SharedDefaultHandler = nullptr;
+std::atomic<TDefaultSubTotalHandler*> SharedDefaultHandler{nullptr};
+
+// The marks pushed on this thread by every handler, the last first (linked through FBelow).
+// A plain pointer, so that it stays readable to the thread's very end.
+thread_local TSubTotalHandlerMark* ThreadMarks = nullptr;
+
+// Popped marks kept for the next push on the same thread, so that computing allocates
+// nothing; freed with the thread.
+struct TSpareMarks {
+  std::vector<TSubTotalHandlerMark*> Marks;
+  TSpareMarks() = default;
+  TSpareMarks(const TSpareMarks&) = delete;
+  TSpareMarks& operator=(const TSpareMarks&) = delete;
+  ~TSpareMarks() {
+    for (TSubTotalHandlerMark* Mark : Marks) delete Mark;
+  }
+};
+using TMarkSpares = platform::rtl::TThreadSpare<TSpareMarks>;
 
 // Pops the handler's mark on every way out of an entry point.
 class MarkScope {
@@ -75,7 +96,10 @@ void TSubTotalHandlerMark::Undo() {
 
 TSubTotalHandler::TSubTotalHandler(bool AUndoEnabled) : FUndoEnabled(AUndoEnabled) {}
 
-TSubTotalHandler::~TSubTotalHandler() = default;
+TSubTotalHandler::~TSubTotalHandler() {
+  // Marks left open on this thread go with the handler.
+  while (CurrentMark()) PopMark();
+}
 
 bool TSubTotalHandler::CanModify(TAbstractRowStorage* /*Storage*/, int /*Level*/,
                                  std::string& /*Reason*/) {
@@ -148,29 +172,58 @@ void TSubTotalHandler::CalcSubTotalsFor(TAbstractRowStorage* Storage, TSubTotalR
 
 void TSubTotalHandler::PushMark(TAbstractRowStorage* Storage, TSubTotalRow* Row,
                                 TDataField* Field) {
-  // Every sub-total computation pushes a mark: a popped one is used again, so that computing
-  // allocates nothing.
-  if (FMarkCount < FMarks.size()) {
-    TSubTotalHandlerMark& Mark = *FMarks[FMarkCount];
-    Mark.Storage = Storage;
-    Mark.Field = Field;
-    Mark.RowStack.push_back(Row);
+  // Every sub-total computation pushes a mark: one popped on this thread is used again.
+  TSubTotalHandlerMark* Mark;
+  if (TSpareMarks* Spares = TMarkSpares::Get(false); Spares && !Spares->Marks.empty()) {
+    Mark = Spares->Marks.back();
+    Spares->Marks.pop_back();
+    Mark->Storage = Storage;
+    Mark->Field = Field;
+    Mark->RowStack.push_back(Row);
   } else {
-    FMarks.push_back(std::make_unique<TSubTotalHandlerMark>(Storage, Row, Field));
+    Mark = new TSubTotalHandlerMark(Storage, Row, Field);
   }
-  ++FMarkCount;
+  Mark->FHandler = this;
+  Mark->FBelow = ThreadMarks;
+  ThreadMarks = Mark;
 }
 
 TSubTotalHandlerMark* TSubTotalHandler::CurrentMark() const {
-  return FMarkCount == 0 ? nullptr : FMarks[FMarkCount - 1].get();
+  // The thread's last mark, unless a call of another handler is open above this one's.
+  TSubTotalHandlerMark* Mark = ThreadMarks;
+  while (Mark && Mark->FHandler != this) Mark = Mark->FBelow;
+  return Mark;
 }
 
 void TSubTotalHandler::PopMark() {
-  if (FMarkCount == 0) return;
-  // The mark's commands are freed with it; the object waits for the next push.
-  TSubTotalHandlerMark& Mark = *FMarks[--FMarkCount];
-  Mark.Commands.clear();
-  Mark.RowStack.clear();
+  TSubTotalHandlerMark** Link = &ThreadMarks;
+  while (*Link && (*Link)->FHandler != this) Link = &(*Link)->FBelow;
+  if (!*Link) return;
+  TSubTotalHandlerMark* Mark = *Link;
+  *Link = Mark->FBelow;
+  // The mark's commands are freed with it; the object waits for the next push (or goes, when
+  // the thread has let go of its spares).
+  Mark->Commands.clear();
+  Mark->RowStack.clear();
+  Mark->FHandler = nullptr;
+  Mark->FBelow = nullptr;
+  TSpareMarks* Spares = TMarkSpares::Get(true);
+  try {
+    if (Spares) {
+      Spares->Marks.push_back(Mark);
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    // no room to keep it: popping (in a scope's end) must not fail
+  }
+  delete Mark;
+}
+
+int TSubTotalHandler::MarkCount() const {
+  int Count = 0;
+  for (const TSubTotalHandlerMark* Mark = ThreadMarks; Mark; Mark = Mark->FBelow)
+    if (Mark->FHandler == this) ++Count;
+  return Count;
 }
 
 TSubTotalRow* TSubTotalHandler::CurrentRow() const {
@@ -265,13 +318,19 @@ bool TDefaultSubTotalHandler::CanModify(TAbstractRowStorage* /*Storage*/, int /*
 }
 
 TDefaultSubTotalHandler* DefaultSubTotalHandler() {
-  if (!SharedDefaultHandler) SharedDefaultHandler = new TDefaultSubTotalHandler;
-  return SharedDefaultHandler;
+  TDefaultSubTotalHandler* Handler = SharedDefaultHandler.load(std::memory_order_acquire);
+  if (Handler) [[likely]]
+    return Handler;
+  // Threads that ask first at the same moment all take the one that lands first.
+  auto Made = std::make_unique<TDefaultSubTotalHandler>();
+  if (SharedDefaultHandler.compare_exchange_strong(Handler, Made.get(), std::memory_order_acq_rel,
+                                                   std::memory_order_acquire))
+    return Made.release();
+  return Handler;
 }
 
 void FreeDefaultSubTotalHandler() {
-  delete SharedDefaultHandler;
-  SharedDefaultHandler = nullptr;
+  delete SharedDefaultHandler.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 }  // namespace translator

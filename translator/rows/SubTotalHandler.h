@@ -2,6 +2,9 @@
 // spread a value written into a sub-total row over its children down to the data rows, with
 // undo commands that restore everything when the spread fails. The shared default handler
 // computes but refuses every write.
+//
+// Threads: a handler keeps what one call works on (its marks) per thread, so one handler may
+// serve storages on several threads at once; the shared default handler does.
 #pragma once
 
 #include <functional>
@@ -18,6 +21,7 @@ namespace translator {
 class TAbstractRow;
 class TAbstractRowStorage;
 class TDataField;
+class TSubTotalHandler;
 class TSubTotalRow;
 
 // One undo step.
@@ -66,6 +70,13 @@ class TSubTotalHandlerMark : public platform::rtl::TObject {
   TDataField* Field;
   std::vector<std::unique_ptr<TCallbackCommand>> Commands;
   std::vector<TSubTotalRow*> RowStack;
+
+ private:
+  friend class TSubTotalHandler;
+  // The thread's marks form one stack over every handler: the handler that pushed this mark,
+  // and the mark pushed before it on the same thread.
+  const TSubTotalHandler* FHandler = nullptr;
+  TSubTotalHandlerMark* FBelow = nullptr;
 };
 
 // Writes one aggregated value into a sub-total row's buffer.
@@ -103,11 +114,11 @@ class TSubTotalHandler : public platform::rtl::TObject {
   void CalcSubTotalsFor(TAbstractRowStorage* Storage, TSubTotalRow* Row,
                         const TSubTotalSetter& Setter);
 
-  // ---- Mark stack.
+  // ---- Mark stack: this handler's marks on the calling thread.
   void PushMark(TAbstractRowStorage* Storage, TSubTotalRow* Row, TDataField* Field);
   TSubTotalHandlerMark* CurrentMark() const;
   void PopMark();
-  int MarkCount() const { return static_cast<int>(FMarkCount); }
+  int MarkCount() const;
 
   // ---- The current row (the last row of the current mark).
   TSubTotalRow* CurrentRow() const;
@@ -124,9 +135,6 @@ class TSubTotalHandler : public platform::rtl::TObject {
   TAbstractRow* SetChildValue(const TValue& K, const TValue& V);
 
  private:
-  // The marks pushed (the first FMarkCount) and popped ones kept for reuse.
-  std::vector<std::unique_ptr<TSubTotalHandlerMark>> FMarks;
-  size_t FMarkCount = 0;
   bool FUndoEnabled;
 };
 
@@ -137,7 +145,8 @@ class TDefaultSubTotalHandler : public TSubTotalHandler {
   bool CanModify(TAbstractRowStorage* Storage, int Level, std::string& Reason) override;
 };
 
-// The shared default handler: made on first use, freed by the rows unit's shut-down.
+// The shared default handler: made on first use (on any thread), freed by the rows unit's
+// shut-down.
 TDefaultSubTotalHandler* DefaultSubTotalHandler();
 void FreeDefaultSubTotalHandler();
 

@@ -67,8 +67,46 @@ TSubTotalRow::TSubTotalRow(TAbstractRowStorage* Storage, TSubTotalRow* Parent,
   }
 }
 
-TSubTotalRow::~TSubTotalRow() {
-  for (int i = 0; i < FChildren.Count(); ++i) delete FChildren.Row(i);
+TSubTotalRow::~TSubTotalRow() { FreeChildren(); }
+
+void TSubTotalRow::FreeChildren() {
+  for (int i = 0; i < FChildren.Count(); ++i) {
+    TAbstractRow* Child = FChildren.Row(i);
+    if (TSubTotalRow* SubTotal = AsSubTotalRow(Child))
+      Discard(SubTotal);
+    else
+      delete Child;
+  }
+}
+
+// ---- Walks ---------------------------------------------------------------------------------
+
+void TSubTotalRow::TWalkPin::TooManyWalks() {
+  platform::rtl::AssertFailed("TSubTotalRow.TWalkPin: Walks < 255", __FILE__, __LINE__);
+}
+
+void TSubTotalRow::Discard(TSubTotalRow* Row) {
+  if (!Row) return;
+  if (Row->FWalks == 0) {
+    delete Row;
+    return;
+  }
+  // Out of the tree: it names no parent, which need not outlive it.
+  Row->SetTreeLinks(Row->Storage(), nullptr);
+  Row->FLeft = kFreedLast;
+  Row->FChildren.NoteLeft();
+  Row->CutOffWalksBelow();
+}
+
+void TSubTotalRow::CutOffWalksBelow() {
+  // A walk is in every row above the one it is in: rows no walk is in have none below them.
+  for (int i = 0; i < FChildren.Count(); ++i) {
+    TSubTotalRow* Child = AsSubTotalRow(FChildren.Row(i));
+    if (!Child || Child->FWalks == 0) continue;
+    Child->FLeft = kGoneWithUp;
+    Child->FChildren.NoteLeft();
+    Child->CutOffWalksBelow();
+  }
 }
 
 void TSubTotalRow::ValuesChanged() { TChildTotals::ChildChanged(*this); }
@@ -213,7 +251,7 @@ int TSubTotalRow::IndexOfChild(const TAbstractRow* Row) const {
 bool TSubTotalRow::IsLowestLevel() const { return GetLevel() >= Storage()->GetTreeKeyCount() - 1; }
 
 void TSubTotalRow::ClearChildren() {
-  for (int i = 0; i < FChildren.Count(); ++i) delete FChildren.Row(i);
+  FreeChildren();
   FChildren.Clear();
   Invalidate();
 }

@@ -5,6 +5,7 @@
 // tree maintenance's (rows/SubTotalTree), offered here under the sub-total row's names.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,31 @@ class TSubTotalRow : public TAbstractRow {
   bool IsLowestLevel() const;
   // Frees every child, then Invalidate.
   void ClearChildren();
+
+  // ---- Walks. A get-rows walk keeps each sub-total row it walks below alive while it is there
+  // (TWalkPin), since a callback of the walk may take the row out of the tree: such a row is
+  // freed when the last walk leaves it, and hands on no more children (they left the storage
+  // with it).
+  class TWalkPin {
+   public:
+    explicit TWalkPin(TSubTotalRow* Row) : FRow(Row) {
+      if (Row->FWalks == UINT8_MAX) TooManyWalks();
+      ++Row->FWalks;
+    }
+    ~TWalkPin() {
+      if (--FRow->FWalks == 0 && FRow->FLeft == kFreedLast) delete FRow;
+    }
+    TWalkPin(const TWalkPin&) = delete;
+    TWalkPin& operator=(const TWalkPin&) = delete;
+
+   private:
+    [[noreturn]] static void TooManyWalks();
+    TSubTotalRow* FRow;
+  };
+  // Whether the row, or a sub-total row above it, left the tree while a walk was below it.
+  bool LeftTree() const { return FLeft != kInTree; }
+  // Frees a sub-total row taken out of its tree, or leaves that to the walks below it.
+  static void Discard(TSubTotalRow* Row);
 
   // ---- Aggregation.
   void CalcSubTotals();
@@ -123,11 +149,13 @@ class TSubTotalRow : public TAbstractRow {
                          TAbstractRow* Child) {
     TSubTotalTree::VisitChildByValue(*this, Handler, List, SortNeeded, Child);
   }
+  void VisitChildren(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded) {
+    TSubTotalTree::VisitChildren(*this, Handler, List, SortNeeded);
+  }
   void VisitChildrenTested(TGetRowsHandler* Handler,
                            const std::function<bool(const TValue&)>& LevelTest,
-                           const std::function<bool(TAbstractRow*)>& RowTest,
-                           const uint64_t& ChangeCount) {
-    TSubTotalTree::VisitChildrenTested(*this, Handler, LevelTest, RowTest, ChangeCount);
+                           const std::function<bool(TAbstractRow*)>& RowTest) {
+    TSubTotalTree::VisitChildrenTested(*this, Handler, LevelTest, RowTest);
   }
   void PassChild(TGetRowsHandler* Handler, platform::rtl::TStrings* List, bool SortNeeded,
                  TAbstractRow* Child) {
@@ -158,9 +186,22 @@ class TSubTotalRow : public TAbstractRow {
   TValue LevelValueOf(TAbstractRow* Row) const;
   // The order of a sorted listing or walk of this level's children.
   std::unique_ptr<TRowSortOrder> LevelSortOrder() const;
+  // Frees every child (Discard for sub-total rows).
+  void FreeChildren();
+  // Marks the sub-total rows below that walks are in as gone with this row.
+  void CutOffWalksBelow();
+
+  // Where the row stands while walks keep it (FLeft).
+  enum : uint8_t {
+    kInTree,      // in its tree
+    kGoneWithUp,  // a row above left the tree; freed with it
+    kFreedLast    // left the tree itself; freed when its last walk leaves it
+  };
 
   // The small members first: they take the room after the row's record.
   bool FComputed = true;
+  uint8_t FWalks = 0;  // walks below the row (TWalkPin)
+  uint8_t FLeft = kInTree;
   // Where the parent's TChildTotals keeps this row's values: the slot, and the generation of
   // the parent's kept values that the slot belongs to.
   int FTotalsSlot = -1;

@@ -1,6 +1,7 @@
 #include "translator/rows/SubTotalTree.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "translator/conditions/Condition.h"
 #include "translator/rows/DataRow.h"
@@ -55,10 +56,15 @@ void TSubTotalTree::AdoptRow(TSubTotalRow& S, TDataRow* Row, const TValue& Key, 
 
 TPutResult TSubTotalTree::PutRow(TSubTotalRow& S, TDataRow* Row, int Index, TPutAction PutAction) {
   auto* Present = static_cast<TDataRow*>(S.FChildren.Row(Index));
+  // An empty slot (a row deleted without pruning) holds no row: its key is free.
+  if (!Present) {
+    AdoptRow(S, Row, TValue{}, Index, true);
+    return prOk;
+  }
   auto Replace = [&] {
     // The present row empties its own slot, found by its key, and is deleted by its state;
     // the slot keeps the key for the new row.
-    if (Present) Present->Delete(false);
+    Present->Delete(false);
     AdoptRow(S, Row, TValue{}, Index, true);
   };
   switch (PutAction) {
@@ -69,7 +75,7 @@ TPutResult TSubTotalTree::PutRow(TSubTotalRow& S, TDataRow* Row, int Index, TPut
       Replace();
       return prKeyOverwrited;
     case paReplaceIfChanged: {
-      bool Changed = Present == nullptr;
+      bool Changed = false;
       TDataTable* Table = S.DataTable();
       for (int i = Table->KeyCount(); !Changed && i < Table->GetFieldCount(); ++i) {
         TDataField* Field = Table->GetField(i);
@@ -87,7 +93,7 @@ TPutResult TSubTotalTree::PutRow(TSubTotalRow& S, TDataRow* Row, int Index, TPut
     case paAddKeepOld: {
       static constexpr TAddValuesMode Modes[] = {avStrict, avKeepOwn, avFillEmpty, avTakeSource};
       try {
-        if (Present) Row->AddValues(Present, Modes[PutAction - paAddValues]);
+        Row->AddValues(Present, Modes[PutAction - paAddValues]);
         Replace();
       } catch (const std::exception&) {
         return prCannotAdd;
@@ -112,7 +118,7 @@ bool TSubTotalTree::RemoveRow(TSubTotalRow& S, TAbstractRow* Row) {
     if (!SubTotal || !RemoveRow(*SubTotal, Row)) return false;
     if (SubTotal->GetChildCount() == 0) {
       S.FChildren.Delete(Index);
-      delete SubTotal;
+      TSubTotalRow::Discard(SubTotal);
     }
     return true;
   }
@@ -130,7 +136,7 @@ void TSubTotalTree::RemoveChild(TSubTotalRow& S, TAbstractRow* Row, bool Recursi
     if (S.Storage()) S.Storage()->RowChanged(rcDelete, Row, -1);
     S.FChildren.Delete(Index);
     if (TSubTotalRow* SubTotal = AsSubTotalRow(Row))
-      delete SubTotal;
+      TSubTotalRow::Discard(SubTotal);
     else
       Row->SetTreeLinks(nullptr, nullptr);
   }
@@ -176,12 +182,21 @@ void TSubTotalTree::VisitChild(TSubTotalRow& S, TGetRowsHandler* Handler, TStrin
 
 void TSubTotalTree::VisitChildByValue(TSubTotalRow& S, TGetRowsHandler* Handler, TStrings* List,
                                       bool SortNeeded, TAbstractRow* Child) {
-  TDataField* Field = S.FTreeKey->Field();
   // A level whose field was freed has no field to test a value for: the rows are tested.
+  if (!S.FTreeKey->Field()) return VisitChild(S, Handler, List, SortNeeded, Child);
+  VisitChildWithValue(S, Handler, List, SortNeeded, Child, S.LevelValueOf(Child));
+}
+
+void TSubTotalTree::VisitChildWithValue(TSubTotalRow& S, TGetRowsHandler* Handler, TStrings* List,
+                                        bool SortNeeded, TAbstractRow* Child, const TValue& Value) {
+  TDataField* Field = S.FTreeKey->Field();
   if (!Field) return VisitChild(S, Handler, List, SortNeeded, Child);
-  if (!Handler->Condition->AcceptsValue(Field, S.LevelValueOf(Child))) return;
-  if (S.IsLowestLevel() && Handler->CheckRows && !Handler->Condition->AcceptsRow(Child, nullptr))
-    return;
+  if (!Handler->Condition->AcceptsValue(Field, Value)) return;
+  if (S.IsLowestLevel()) {
+    // Whether rows are checked follows the condition as it reads now.
+    Handler->Resettle();
+    if (Handler->CheckRows && !Handler->Condition->AcceptsRow(Child, nullptr)) return;
+  }
   PassChild(S, Handler, List, SortNeeded, Child);
 }
 
@@ -193,16 +208,46 @@ void TSubTotalTree::PassChild(TSubTotalRow& S, TGetRowsHandler* Handler, TString
     HandleRow(S, Handler, Child);
 }
 
+namespace {
+// Visit(Child) for every child of S that holds a row, by position with the count read once; a
+// visit may take S out of the tree, and then the rest of its children are gone with it (S
+// leaving counts as a change of its children: only then is it looked at).
+template <class Visit>
+void ForEachChild(const TSubTotalRow& S, const TSubTotalChildren& Children, Visit&& V) {
+  Children.VisitRows(
+      Children.Count(),
+      [&](int, TAbstractRow* Child) {
+        if (Child) V(Child);
+      },
+      [&] { return S.LeftTree(); });
+}
+}  // namespace
+
+void TSubTotalTree::VisitChildren(TSubTotalRow& S, TGetRowsHandler* Handler, TStrings* List,
+                                  bool SortNeeded) {
+  ForEachChild(S, S.FChildren, [&](TAbstractRow* Child) {
+    if (Handler->CanTestValues)
+      VisitChildByValue(S, Handler, List, SortNeeded, Child);
+    else
+      VisitChild(S, Handler, List, SortNeeded, Child);
+  });
+}
+
 void TSubTotalTree::VisitChildrenTested(TSubTotalRow& S, TGetRowsHandler* Handler,
                                         const std::function<bool(const TValue&)>& LevelTest,
-                                        const std::function<bool(TAbstractRow*)>& RowTest,
-                                        const uint64_t& ChangeCount) {
+                                        const std::function<bool(TAbstractRow*)>& RowTest) {
   const bool TestRows = S.IsLowestLevel() && Handler->CheckRows;
-  const uint64_t Settled = ChangeCount;
-  S.FChildren.VisitRows(S.FChildren.Count(), [&](int, TAbstractRow* Child) {
-    if (!Child) return;  // an empty slot left by a delete
-    if (ChangeCount != Settled) return VisitChildByValue(S, Handler, nullptr, false, Child);
-    if (LevelTest && !LevelTest(S.LevelValueOf(Child))) return;
+  const TCondition& Condition = *Handler->Condition;
+  const uint32_t Settled = Condition.ChangeCount();
+  ForEachChild(S, S.FChildren, [&](TAbstractRow* Child) {
+    if (Condition.ChangeCount() != Settled)
+      return VisitChildByValue(S, Handler, nullptr, false, Child);
+    if (LevelTest) {
+      const TValue Value = S.LevelValueOf(Child);
+      if (Condition.ChangeCount() != Settled)
+        return VisitChildWithValue(S, Handler, nullptr, false, Child, Value);
+      if (!LevelTest(Value)) return;
+    }
     if (TestRows && !RowTest(Child)) return;
     HandleRow(S, Handler, Child);
   });
@@ -212,8 +257,30 @@ void TSubTotalTree::AddToList(TStrings* List, TAbstractRow* Row) { List->AddObje
 
 void TSubTotalTree::HandleSorted(TSubTotalRow& S, TGetRowsHandler* Handler, TStrings* List) {
   S.LevelSortOrder()->Sort(S.DataTable(), *List);
-  for (int i = 0; i < List->Count(); ++i)
-    HandleRow(S, Handler, static_cast<TAbstractRow*>(List->GetObject(i)));
+  // Handing a child on may change S's children (the results' change event): once the list of
+  // them changed otherwise than by the walk's own delete of the child it handed on, a child
+  // from List is handed on only while S still holds it.
+  const TSubTotalChildren& Children = S.FChildren;
+  uint64_t Known = Children.ChangeCount();
+  std::unordered_set<const platform::rtl::TObject*> Held;
+  bool Checked = false;
+  for (int i = 0; i < List->Count() && !S.LeftTree(); ++i) {
+    const platform::rtl::TObject* Item = List->GetObject(i);  // compared before it is read
+    if (Children.ChangeCount() != Known) {
+      Held.clear();
+      Children.VisitRows(Children.Count(), [&](int, TAbstractRow* Child) { Held.insert(Child); });
+      Known = Children.ChangeCount();
+      Checked = true;
+    }
+    if (Checked && !Held.count(Item)) continue;
+    auto* Row = static_cast<TAbstractRow*>(List->GetObject(i));
+    // A deleting walk empties the slot of the data row it hands on (and may free the row): one
+    // change, which takes no other child away.
+    const bool OwnChange = Handler->Mode >= 2 && !Row->IsSubTotal();
+    const uint64_t Before = Children.ChangeCount();
+    HandleRow(S, Handler, Row);
+    if (OwnChange && Children.ChangeCount() == Before + 1) Known = Before + 1;
+  }
 }
 
 void TSubTotalTree::HandleRow(TSubTotalRow& S, TGetRowsHandler* Handler, TAbstractRow* Row) {
@@ -222,16 +289,21 @@ void TSubTotalTree::HandleRow(TSubTotalRow& S, TGetRowsHandler* Handler, TAbstra
     return;
   }
   auto* Data = static_cast<TDataRow*>(Row);
-  if (Handler->Mode == 1 || Handler->Mode == 2) {
-    std::unique_ptr<TDataRow> Copy = S.Storage()->CreateRow();
+  if (Handler->Mode == 0) {
+    Handler->Results->AddObject("", Data);
+    return;
+  }
+  std::unique_ptr<TDataRow> Copy;
+  if (Handler->Mode <= 2) {
+    Copy = S.Storage()->CreateRow();
     Copy->CopyContents(Data);
+  }
+  // Deleted before the copy reaches the results, whose change event may free the row.
+  if (Handler->Mode >= 2) Data->Delete(false);
+  if (Copy) {
     Handler->Results->AddObject("", Copy.get());
     Copy.release();  // the caller's now
   }
-  if (Handler->Mode == 0)
-    Handler->Results->AddObject("", Data);
-  else if (Handler->Mode >= 2)
-    Data->Delete(false);
 }
 
 void TSubTotalTree::CollectIndexedRows(TSubTotalRow& S, TGetRowsHandler* Handler,

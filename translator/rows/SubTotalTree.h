@@ -5,7 +5,6 @@
 // names (TSubTotalRow); they live here, apart from what a sub-total row holds and answers.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
 #include "platform/rtl/Classes.h"
@@ -24,7 +23,8 @@ class TSubTotalTree {
   // Puts Row below S: creates the sub-total rows its level values need, and resolves a key
   // present at the lowest level by PutAction.
   static TPutResult Insert(TSubTotalRow& S, TDataRow* Row, TPutAction PutAction);
-  // At the lowest level: resolves a put whose key is present at Index.
+  // At the lowest level: resolves a put whose key is present at Index (an empty slot there
+  // holds a free key, which the row fills).
   static TPutResult PutRow(TSubTotalRow& S, TDataRow* Row, int Index, TPutAction PutAction);
   // Takes a row out without freeing it; emptied sub-total rows on the way are freed.
   static bool RemoveRow(TSubTotalRow& S, TAbstractRow* Row);
@@ -47,18 +47,24 @@ class TSubTotalTree {
                                 TAbstractRow* Child);
   static void PassChild(TSubTotalRow& S, TGetRowsHandler* Handler, platform::rtl::TStrings* List,
                         bool SortNeeded, TAbstractRow* Child);
-  // Every child visited as VisitChildByValue visits it when no sort is pending, for a condition
-  // that settled its tests beforehand: LevelTest (when given) on the child's level value, then
-  // at the lowest level, when the handler checks rows, RowTest on the child. The count of
-  // children is read once, as a walk over them by position does. Handling a child may change
-  // the condition (the results' change event, a walk below): ChangeCount, the condition's count
-  // of its changes, is read before each; once it differs from its value at the start, the tests
-  // no longer hold and the remaining children go through VisitChildByValue.
+  // Every child that holds a row visited by VisitChildByValue (when the handler can test values)
+  // or VisitChild, by position, the count of children read once. Once S has left the tree
+  // (a callback took it out), the rest left with it and are not visited.
+  static void VisitChildren(TSubTotalRow& S, TGetRowsHandler* Handler,
+                            platform::rtl::TStrings* List, bool SortNeeded);
+  // VisitChildren when no sort is pending, for a condition that settled its tests beforehand:
+  // LevelTest (when given) on the child's level value, then at the lowest level, when the
+  // handler checks rows, RowTest on the child. Reading a level value or handling a child may
+  // change the condition (a calculated level, the results' change event, a walk below): its
+  // change count is read before each child and after each level value read; once it differs
+  // from its value at the start, the tests no longer hold and the child, and those after it,
+  // go through VisitChildByValue.
   static void VisitChildrenTested(TSubTotalRow& S, TGetRowsHandler* Handler,
                                   const std::function<bool(const TValue&)>& LevelTest,
-                                  const std::function<bool(TAbstractRow*)>& RowTest,
-                                  const uint64_t& ChangeCount);
+                                  const std::function<bool(TAbstractRow*)>& RowTest);
   static void AddToList(platform::rtl::TStrings* List, TAbstractRow* Row);
+  // Hands on the children in List (collected from S's) in the level's order; one that a
+  // callback has taken from S's children since is passed over.
   static void HandleSorted(TSubTotalRow& S, TGetRowsHandler* Handler,
                            platform::rtl::TStrings* List);
   static void HandleRow(TSubTotalRow& S, TGetRowsHandler* Handler, TAbstractRow* Row);
@@ -66,6 +72,10 @@ class TSubTotalTree {
   static bool SubTotalAccepted(TAbstractRow* Child, TGetRowsHandler* Handler);
 
  private:
+  // VisitChildByValue's steps after the read of the child's level value (Value).
+  static void VisitChildWithValue(TSubTotalRow& S, TGetRowsHandler* Handler,
+                                  platform::rtl::TStrings* List, bool SortNeeded,
+                                  TAbstractRow* Child, const TValue& Value);
   // Puts Row under Key at Index (a new entry, or the empty slot when Found) with its links,
   // and invalidates S.
   static void AdoptRow(TSubTotalRow& S, TDataRow* Row, const TValue& Key, int Index, bool Found);

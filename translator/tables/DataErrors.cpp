@@ -1,5 +1,7 @@
 #include "translator/tables/DataErrors.h"
 
+#include <mutex>
+
 #include "translator/values/StringType.h"
 
 namespace translator {
@@ -11,6 +13,12 @@ int CurrentLanguage = 0;
 TValueList* FieldRegistry = nullptr;
 TValueList* TableRegistry = nullptr;
 TValueList* TableTypeRegistry = nullptr;
+
+namespace {
+// Fields and tables are named and freed on any thread: every registry is read and changed
+// under this lock.
+std::mutex RegistryLock;
+}  // namespace
 
 void HandleDataError(uint8_t Level, const std::string& Category, const std::string& Message) {
   if (Level == 1) RaiseDataError(Category, Message);
@@ -29,6 +37,7 @@ void IndexAssertion(std::string_view Text, int Index, std::string_view After, co
 }
 
 void EnsureRegistry(TValueList*& List, bool Sorted) {
+  const std::lock_guard<std::mutex> Guard(RegistryLock);
   if (List != nullptr) return;
   List = new TValueList(GetStringType(255, true));
   List->SetSorted(Sorted);
@@ -36,6 +45,7 @@ void EnsureRegistry(TValueList*& List, bool Sorted) {
 }
 
 void FreeRegistry(TValueList*& List) {
+  const std::lock_guard<std::mutex> Guard(RegistryLock);
   delete List;
   List = nullptr;
 }
@@ -43,32 +53,49 @@ void FreeRegistry(TValueList*& List) {
 void RegistryAdd(TValueList& List, const std::string& Name, TObject* Object,
                  const char* DuplicateText) {
   if (Name.empty()) return;
-  try {
-    List.AddValueObject(Name, StringValue(Name), Object);
-  } catch (const platform::rtl::EListError&) {
-    // The name is taken: the object keeps its name but stays out of the registry.
-    HandleDataError(2, "Duplicates", DuplicateText + Name);
+  const TValue Key = StringValue(Name);
+  bool Taken = false;
+  {
+    const std::lock_guard<std::mutex> Guard(RegistryLock);
+    try {
+      List.AddValueObject(Name, Key, Object);
+    } catch (const platform::rtl::EListError&) {
+      Taken = true;
+    }
   }
+  // The name is taken: the object keeps its name but stays out of the registry. The hook is
+  // told outside the lock, so that it may look names up itself.
+  if (Taken) HandleDataError(2, "Duplicates", DuplicateText + Name);
 }
 
-void RegistryRemove(TValueList& List, const std::string& Name, const TObject* Object) {
-  int Index = -1;
-  if (!Name.empty() && List.Sorted() && List.Find(StringValue(Name), Index) &&
-      List.GetObject(Index) == Object) {
-    List.Delete(Index);
-    return;
-  }
-  RegistryRemoveObject(List, Object);
-}
-
-void RegistryRemoveObject(TValueList& List, const TObject* Object) {
+namespace {
+void RemoveObjectLocked(TValueList& List, const TObject* Object) {
   int Index = List.IndexOfObject(Object);
   if (Index >= 0) List.Delete(Index);
 }
+}  // namespace
+
+void RegistryRemove(TValueList& List, const std::string& Name, const TObject* Object) {
+  const TValue Key = StringValue(Name);
+  const std::lock_guard<std::mutex> Guard(RegistryLock);
+  int Index = -1;
+  if (!Name.empty() && List.Sorted() && List.Find(Key, Index) && List.GetObject(Index) == Object) {
+    List.Delete(Index);
+    return;
+  }
+  RemoveObjectLocked(List, Object);
+}
+
+void RegistryRemoveObject(TValueList& List, const TObject* Object) {
+  const std::lock_guard<std::mutex> Guard(RegistryLock);
+  RemoveObjectLocked(List, Object);
+}
 
 TObject* RegistryFind(const TValueList& List, const std::string& Name) {
+  const TValue Key = StringValue(Name);
+  const std::lock_guard<std::mutex> Guard(RegistryLock);
   int Index = -1;
-  if (List.Find(StringValue(Name), Index)) return List.GetObject(Index);
+  if (List.Find(Key, Index)) return List.GetObject(Index);
   return nullptr;
 }
 

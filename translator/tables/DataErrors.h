@@ -67,6 +67,8 @@ T* AssertAssigned(T* P, std::string_view Text, const char* File, int Line) {
 namespace translator {
 
 // ---- Name registries: entry text and value = the name, entry object = the named object.
+// Process-wide and safe from any thread through the routines below, which hold the registries'
+// lock; read a list directly only while no thread names or frees fields or tables.
 extern TValueList* FieldRegistry;      // sorted, a duplicate name refused
 extern TValueList* TableRegistry;      // sorted, a duplicate name refused
 extern TValueList* TableTypeRegistry;  // unsorted, duplicates accepted

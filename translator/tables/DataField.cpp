@@ -1,6 +1,7 @@
 #include "translator/tables/DataField.h"
 
 #include <algorithm>
+#include <mutex>
 #include <typeinfo>
 
 #include "translator/tables/DataErrors.h"
@@ -132,7 +133,24 @@ void TDataField::SetDataType(const TDataType* Value) {
   for (TDataTable* Table : Laying) Table->StructureChanged();
 }
 
+namespace {
+// Guards every field's set of tables (one lock: joining and leaving are rare, and come with a
+// table's making and freeing).
+std::mutex TableSetLock;
+}  // namespace
+
+void TDataField::JoinTable(TDataTable* Table) {
+  const std::lock_guard<std::mutex> Guard(TableSetLock);
+  FTableSet->AddIndex(Table);
+}
+
+void TDataField::LeaveTable(TDataTable* Table) {
+  const std::lock_guard<std::mutex> Guard(TableSetLock);
+  FTableSet->Remove(Table);
+}
+
 std::vector<TDataTable*> TDataField::Tables() const {
+  const std::lock_guard<std::mutex> Guard(TableSetLock);
   std::vector<TDataTable*> Result;
   for (TIndexContainerIterator it(FTableSet.get()); !it.Eof(); it.Next())
     Result.push_back(static_cast<TDataTable*>(it.Key()));

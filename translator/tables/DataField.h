@@ -100,8 +100,13 @@ class TDataField : public TSingleton {
     ReplaceCriteria(Value, Value);
   }
 
-  // The tables whose field list holds this field; kept by the tables.
+  // The tables whose field list holds this field; kept by the tables. Tables of one field are
+  // made and freed on several threads at once (the translator's stores make theirs on its
+  // shared fields): they join and leave under a lock. Read the set itself only while no thread
+  // makes or frees tables of the field.
   TIndexContainer& TableSet() const { return *FTableSet; }
+  void JoinTable(TDataTable* Table);
+  void LeaveTable(TDataTable* Table);
 
   // ---- Descriptions and display.
   TLangArray& ShortDescriptions() const { return *FShortDescriptions; }

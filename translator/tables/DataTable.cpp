@@ -104,11 +104,11 @@ void TDataTable::Notification(TComponent* AComponent, platform::rtl::TOperation 
 // ---- Table sets ------------------------------------------------------------------------
 
 void TDataTable::JoinTableSet(TDataField* Field) {
-  if (Field != nullptr) Field->TableSet().AddIndex(this);
+  if (Field != nullptr) Field->JoinTable(this);
 }
 
 void TDataTable::LeaveTableSet(TDataField* Field) {
-  if (Field != nullptr) Field->TableSet().Remove(this);
+  if (Field != nullptr) Field->LeaveTable(this);
 }
 
 void TDataTable::FieldDestroyed(TDataField* Field) {
@@ -136,13 +136,13 @@ void TDataTable::FieldDestroyed(TDataField* Field) {
 // ---- Structure -------------------------------------------------------------------------
 
 void TDataTable::CheckLocked() const {
-  if (FLocked)
+  if (Locked())
     RaiseDataError(
         "DynaTable",
         "TDynaTable.CheckLocked: DynaTable's structure is locked! It cannot be changed!");
   // Rows are sized by the layout they were made with: a new layout would have them read and
   // write past their buffers.
-  if (FHasRows)
+  if (HasRows())
     RaiseDataError("DynaTable",
                    "TDynaTable.CheckLocked: Rows were made with DynaTable's structure! It cannot "
                    "be changed!");

@@ -1,8 +1,10 @@
 // Row layouts: TDataTable (key fields, fields and ignored fields, the byte layout of a row
 // buffer, the field index, the structure lock, the data bridge calls), TDataTableType (a named
-// group of tables) and the running-number generators.
+// group of tables) and the running-number generators. A table's layout is read by storages and
+// rows on several threads at once; what they set on it (the lock, the has-rows mark) is atomic.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,12 +80,13 @@ class TDataTable : public TSingleton {
   // refused move changes nothing.
   void MoveField(TDataField* Field, int Index);
   void CheckLocked() const;
-  void Lock() { FLocked = true; }  // a row storage was made on the table; never undone
-  bool Locked() const { return FLocked; }
+  // A row storage was made on the table; never undone.
+  void Lock() { SetOnce(FLocked); }
+  bool Locked() const { return FLocked.load(std::memory_order_relaxed); }
   // A row was made with the table's layout: its buffer is sized by it, so the layout stays as
   // it is from now on (structure changes and type changes of its fields are refused).
-  void RowMade() { FHasRows = true; }
-  bool HasRows() const { return FHasRows; }
+  void RowMade() { SetOnce(FHasRows); }
+  bool HasRows() const { return FHasRows.load(std::memory_order_relaxed); }
   void StructureChanged();
   // A number that names the table's present structure: every structure change gives a new
   // one, never given before to this or any other table. Holders of field positions compare it
@@ -167,7 +170,13 @@ class TDataTable : public TSingleton {
   // keeps the slot with its type (rows are laid out by it) and no field in it.
   void FieldDestroyed(TDataField* Field);
   // Whether the layout is fixed: a storage locked it, or rows were made with it.
-  bool LayoutFixed() const { return FLocked || FHasRows; }
+  bool LayoutFixed() const { return Locked() || HasRows(); }
+  // Storages and rows of one table are made on several threads at once: the flags they set are
+  // atomic, and written only while still clear, so that the table's memory stays unwritten
+  // once they are set.
+  static void SetOnce(std::atomic<bool>& Flag) {
+    if (!Flag.load(std::memory_order_relaxed)) Flag.store(true, std::memory_order_relaxed);
+  }
   void BuildIndex();
   void FreeDefaultRow();
   int PositionOf(const TDataField* Field) const;  // in the whole list, -1 when absent
@@ -197,8 +206,8 @@ class TDataTable : public TSingleton {
   TDataRow* FDefaultRow = nullptr;
   void (*FFreeDefaultRow)(TDataRow* Row) = nullptr;  // of the row access that made FDefaultRow
   uint64_t FStructureStamp = 0;
-  bool FLocked = false;
-  bool FHasRows = false;
+  std::atomic<bool> FLocked{false};
+  std::atomic<bool> FHasRows{false};
 };
 
 // The name the structure messages use for a table.

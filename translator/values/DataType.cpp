@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 #include "platform/rtl/Locale.h"
 #include "translator/core/TranslatorInterfaces.h"
@@ -16,17 +18,22 @@ using platform::rtl::Format;
 platform::rtl::TList* AllDataTypes = nullptr;
 namespace {
 TDataTypeFactory* Factory = nullptr;
+// Types are made and freed on any thread: AllDataTypes and the making of the factory are
+// changed under this lock.
+std::mutex TypesLock;
 }  // namespace
 
 // ---- TDataType ---------------------------------------------------------------------------
 
 TDataType::TDataType(bool AComplex) : FComplex(AComplex) {
+  const std::lock_guard<std::mutex> Guard(TypesLock);
   // Types made before the unit's start-up still get a list to enter.
   if (!AllDataTypes) AllDataTypes = new platform::rtl::TList;
   if (AllDataTypes->IndexOf(this) < 0) AllDataTypes->Add(this);
 }
 
 TDataType::~TDataType() {
+  const std::lock_guard<std::mutex> Guard(TypesLock);
   if (AllDataTypes)
     while (AllDataTypes->Remove(this) >= 0) {
     }
@@ -131,35 +138,46 @@ void TDataType::RaiseNoSuchType() { throw Exception(TranslateMessage("E_NoSuchTy
 // ---- TDataTypeFactory --------------------------------------------------------------------
 
 namespace {
-bool ClassNameLess(const TDataTypeClass& Entry, std::string_view Name) {
-  return platform::rtl::CompareText(Entry.ClassName, Name) < 0;
+bool ClassNameLess(const std::unique_ptr<const TDataTypeClass>& Entry, std::string_view Name) {
+  return platform::rtl::CompareText(Entry->ClassName, Name) < 0;
 }
 }  // namespace
 
 void TDataTypeFactory::RegisterClass(const TDataTypeClass& AClass) {
+  const std::lock_guard<std::mutex> Guard(FLock);
   auto It = std::lower_bound(FClasses.begin(), FClasses.end(), AClass.ClassName, ClassNameLess);
-  if (It != FClasses.end() && platform::rtl::SameText(It->ClassName, AClass.ClassName)) return;
-  FClasses.insert(It, AClass);
+  if (It != FClasses.end() && platform::rtl::SameText((*It)->ClassName, AClass.ClassName)) return;
+  FClasses.insert(It, std::make_unique<const TDataTypeClass>(AClass));
+}
+
+int TDataTypeFactory::Count() const {
+  const std::lock_guard<std::mutex> Guard(FLock);
+  return static_cast<int>(FClasses.size());
 }
 
 const TDataTypeClass& TDataTypeFactory::Classes(int Index) const {
-  if (Index < 0 || Index >= Count())
+  const std::lock_guard<std::mutex> Guard(FLock);
+  if (Index < 0 || static_cast<size_t>(Index) >= FClasses.size())
     throw platform::rtl::EListError(Format(platform::rtl::SListIndexError, Index));
-  return FClasses[static_cast<size_t>(Index)];
+  return *FClasses[static_cast<size_t>(Index)];
 }
 
 const TDataTypeClass* TDataTypeFactory::Find(std::string_view ClassName) const {
+  const std::lock_guard<std::mutex> Guard(FLock);
   auto It = std::lower_bound(FClasses.begin(), FClasses.end(), ClassName, ClassNameLess);
-  if (It != FClasses.end() && platform::rtl::SameText(It->ClassName, ClassName)) return &*It;
+  if (It != FClasses.end() && platform::rtl::SameText((*It)->ClassName, ClassName))
+    return It->get();
   return nullptr;
 }
 
 TDataTypeFactory* DataTypeFactory() {
+  const std::lock_guard<std::mutex> Guard(TypesLock);
   if (!Factory) Factory = new TDataTypeFactory;
   return Factory;
 }
 
 void FinalizeDataTypeRegistry() {
+  const std::lock_guard<std::mutex> Guard(TypesLock);
   delete AllDataTypes;
   AllDataTypes = nullptr;
   delete Factory;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -246,23 +248,28 @@ struct TDataTypeClass {
   TDataTypeFromParams FromParams = nullptr;
 };
 
+// Safe from any thread: types register their classes when they are made. An entry, once in,
+// stays where it is until the factory is freed.
 class TDataTypeFactory : public platform::rtl::TObject {
  public:
   // Adds a class under its name; a second registration of a name keeps the first.
   void RegisterClass(const TDataTypeClass& AClass);
-  int Count() const { return static_cast<int>(FClasses.size()); }
+  int Count() const;
   const TDataTypeClass& Classes(int Index) const;  // sorted by class name
   const TDataTypeClass* Find(std::string_view ClassName) const;
 
  private:
-  std::vector<TDataTypeClass> FClasses;
+  mutable std::mutex FLock;
+  std::vector<std::unique_ptr<const TDataTypeClass>> FClasses;
 };
 
 TDataTypeFactory* DataTypeFactory();  // made on first use
 // Frees AllDataTypes and then the factory; the data type unit's shut-down calls it.
 void FinalizeDataTypeRegistry();
 
-// Every data type instance alive (entered on construction, removed on destruction).
+// Every data type instance alive (entered on construction, removed on destruction, under a
+// lock, since types are made and freed on any thread). Read it while no thread makes or frees
+// types.
 extern platform::rtl::TList* AllDataTypes;
 
 // ---- Reading any value through its own type.

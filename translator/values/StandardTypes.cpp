@@ -1,5 +1,7 @@
 #include "translator/values/StandardTypes.h"
 
+#include <algorithm>
+
 #include "translator/core/TranslatorInterfaces.h"
 #include "translator/values/BooleanType.h"
 #include "translator/values/DateTimeType.h"
@@ -14,8 +16,8 @@ using platform::rtl::Format;
 
 // ---- Unit state --------------------------------------------------------------------------
 
-std::vector<TStringType*>* StringTypesCS = nullptr;
-std::vector<TStringType*>* StringTypesCI = nullptr;
+TStringTypeList* StringTypesCS = nullptr;
+TStringTypeList* StringTypesCI = nullptr;
 
 TObjectType* ObjectType = nullptr;
 TIntegerType* IntegerType = nullptr;
@@ -41,46 +43,68 @@ const TValue* NilValue = nullptr;
 using platform::rtl::FreeAndNil;
 
 namespace {
-void FreeStringTypes(std::vector<TStringType*>*& List) {
-  if (!List) return;
-  for (TStringType* Type : *List) delete Type;
-  FreeAndNil(List);
-}
-
 const TValue* NewConstant(TValue Value) { return new TValue(std::move(Value)); }
 }  // namespace
 
 // ---- String-type cache -------------------------------------------------------------------
 
-namespace {
-constexpr int DirectSizes = 1025;  // sizes 0 to 1024 by index
-}  // namespace
+TStringTypeList::~TStringTypeList() {
+  for (std::atomic<TStringType*>& Slot : FDirect) delete Slot.load(std::memory_order_relaxed);
+  for (TStringType* Type : FLarger) delete Type;
+}
+
+int TStringTypeList::Count() const {
+  const std::lock_guard<std::mutex> Guard(FLock);
+  return FCount;
+}
+
+TStringType* TStringTypeList::operator[](int Index) const {
+  const std::lock_guard<std::mutex> Guard(FLock);
+  if (Index < 0 || Index >= FCount)
+    throw platform::rtl::EListError(Format(platform::rtl::SListIndexError, Index));
+  if (Index < DirectSizes) return Direct(Index);
+  return FLarger[static_cast<size_t>(Index - DirectSizes)];
+}
+
+TStringType* TStringTypeList::Obtain(int Size, bool CaseSensitive) {
+  const std::lock_guard<std::mutex> Guard(FLock);
+  if (Size < DirectSizes) {
+    std::atomic<TStringType*>& Slot = FDirect[static_cast<size_t>(Size)];
+    // Another thread may have made it since the caller looked.
+    TStringType* Type = Slot.load(std::memory_order_relaxed);
+    if (!Type) {
+      Type = new TStringType(Size, CaseSensitive);
+      Slot.store(Type, std::memory_order_release);
+      FCount = std::max(FCount, Size + 1);
+    }
+    return Type;
+  }
+  for (TStringType* Type : FLarger)
+    if (Type->Size() == Size) return Type;
+  // Reserve first so that a failed append cannot leak the new type.
+  FLarger.reserve(FLarger.size() + 1);
+  FLarger.push_back(new TStringType(Size, CaseSensitive));
+  // The larger sizes follow the 1025 direct places, which count as made.
+  FCount = DirectSizes + static_cast<int>(FLarger.size());
+  return FLarger.back();
+}
 
 TStringType* GetStringType(int Size, bool CaseSensitive) {
   if (!StringTypesCS) InitDataTypes();
-  std::vector<TStringType*>& List = CaseSensitive ? *StringTypesCS : *StringTypesCI;
   if (Size < 0) throw platform::rtl::EListError(Format(platform::rtl::SListIndexError, Size));
-  const size_t Index = static_cast<size_t>(Size);
-  if (Size < DirectSizes) {
-    if (List.size() <= Index) List.resize(Index + 1, nullptr);
-    if (!List[Index]) List[Index] = new TStringType(Size, CaseSensitive);
-    return List[Index];
-  }
-  for (size_t i = DirectSizes; i < List.size(); ++i)
-    if (List[i] && List[i]->Size() == Size) return List[i];
-  if (List.size() < DirectSizes) List.resize(DirectSizes, nullptr);
-  // Reserve first so that a failed append cannot leak the new type.
-  List.reserve(List.size() + 1);
-  List.push_back(new TStringType(Size, CaseSensitive));
-  return List.back();
+  TStringTypeList& List = CaseSensitive ? *StringTypesCS : *StringTypesCI;
+  if (Size < TStringTypeList::DirectSizes)
+    if (TStringType* Type = List.Direct(Size)) [[likely]]
+      return Type;
+  return List.Obtain(Size, CaseSensitive);
 }
 
 // ---- Start-up and shut-down --------------------------------------------------------------
 
 void InitDataTypes() {
   if (StringTypesCS) return;
-  StringTypesCS = new std::vector<TStringType*>;
-  StringTypesCI = new std::vector<TStringType*>;
+  StringTypesCS = new TStringTypeList;
+  StringTypesCI = new TStringTypeList;
   if (!AllDataTypes) AllDataTypes = new platform::rtl::TList;
 
   ObjectType = new TObjectType;
@@ -119,8 +143,8 @@ void FinalizeDataTypes() {
   FreeAndNil(CaseSensitiveMemoType);
   FreeAndNil(MemoType);
   AnyStringType = nullptr;
-  FreeStringTypes(StringTypesCS);
-  FreeStringTypes(StringTypesCI);
+  FreeAndNil(StringTypesCS);
+  FreeAndNil(StringTypesCI);
   FinalizeDataTypeRegistry();
   FreeAndNil(NilValue);
   FreeAndNil(ZeroValue);

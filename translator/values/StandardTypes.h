@@ -1,9 +1,15 @@
 // The standard data type instances, the string-type cache, the constant values and the
 // makers of standard values: made by the unit's start-up, freed by its shut-down. Only
 // declarations of the type classes are needed here; their units define them.
+//
+// Threads: the instances and constants are read-only; the string-type cache and the makers of
+// values are safe from any thread (a type is made once and never freed before the shut-down).
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,14 +51,47 @@ extern TMemoType* MemoType;               // case-insensitive
 extern TMemoType* CaseSensitiveMemoType;  // case-sensitive
 extern TMemoType* AnyStringType;          // MemoType: text of any length
 
-// Index n (0 to 1024) holds the type of size n or nullptr; larger sizes follow from 1025 on.
-extern std::vector<TStringType*>* StringTypesCS;
-extern std::vector<TStringType*>* StringTypesCI;
+// The shared string types of one case rule, as a list: index n (0 to 1024) holds the type of
+// size n or nil (not made yet); larger sizes follow from 1025 on, in the order first asked
+// for. The list owns its types. A size up to 1024 that was made is read with one atomic load,
+// so that readers never wait and never see the list change under them; making a type and the
+// larger sizes take the list's lock.
+class TStringTypeList {
+ public:
+  static constexpr int DirectSizes = 1025;  // sizes 0 to 1024 by index
+
+  TStringTypeList() = default;
+  ~TStringTypeList();
+  TStringTypeList(const TStringTypeList&) = delete;
+  TStringTypeList& operator=(const TStringTypeList&) = delete;
+
+  // One past the largest size up to 1024 made, or, once a larger size was made, past the
+  // last larger one.
+  int Count() const;
+  // The entry at Index: nil for a size up to 1024 not made yet. EListError outside the count.
+  TStringType* operator[](int Index) const;
+  // The type of a size up to 1024, or nil when it was not made yet.
+  TStringType* Direct(int Size) const {
+    return FDirect[static_cast<size_t>(Size)].load(std::memory_order_acquire);
+  }
+  // The type of Size (0 or more) with the case rule, made and entered when missing.
+  TStringType* Obtain(int Size, bool CaseSensitive);
+
+ private:
+  std::array<std::atomic<TStringType*>, DirectSizes> FDirect{};
+  mutable std::mutex FLock;  // guards what follows, and the making of types
+  std::vector<TStringType*> FLarger;
+  int FCount = 0;
+};
+
+extern TStringTypeList* StringTypesCS;
+extern TStringTypeList* StringTypesCI;
 
 // The shared string type of this size and case rule. A negative size raises EListError.
 TStringType* GetStringType(int Size, bool CaseSensitive);
 
-// The data type unit's start-up (does nothing when the caches exist) and shut-down.
+// The data type unit's start-up (does nothing when the caches exist) and shut-down, which run
+// while no other thread uses the framework.
 void InitDataTypes();
 void FinalizeDataTypes();
 

@@ -2,10 +2,13 @@
 // them are told when those go away.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/Component.h"
+#include "support/ThreadsTogether.h"
 
 namespace {
 
@@ -73,6 +76,32 @@ TEST(ComponentNotification, ComponentsThatAskedAboutEachOtherFreeInEitherOrder) 
     EXPECT_EQ(Left->Removed.size(), 1u);
     delete Left;
   }
+}
+
+// Components on several threads ask to be told about one shared component, and stop asking,
+// at once (as storages on several threads watch the fields of one table): the shared one,
+// freed at the end, tells exactly the ones still asking, once each.
+TEST(ComponentNotification, ThreadsAskAboutOneComponentAtOnce) {
+  constexpr int kThreads = 4;
+  constexpr int kWatchers = 50;
+  // Told of every watcher that goes away, on that watcher's thread: a plain component, which
+  // keeps nothing of what it is told.
+  auto* Shared = new TComponent(nullptr);
+  std::array<std::vector<std::unique_ptr<Listener>>, kThreads> Watchers;
+  testsupport::RunTogether(kThreads, [&](int t) {
+    std::vector<std::unique_ptr<Listener>>& Own = Watchers[static_cast<size_t>(t)];
+    for (int n = 0; n < kWatchers; ++n) Own.push_back(std::make_unique<Listener>(nullptr));
+    for (int Round = 0; Round < 200; ++Round) {
+      for (auto& W : Own) W->FreeNotification(Shared);
+      for (size_t n = 0; n < Own.size(); n += 2) Own[n]->RemoveFreeNotification(Shared);
+      // A watcher that goes away unasks by its destruction.
+      Own[1] = std::make_unique<Listener>(nullptr);
+    }
+  });
+  delete Shared;
+  for (const auto& Own : Watchers)
+    for (size_t n = 0; n < Own.size(); ++n)
+      EXPECT_EQ(Own[n]->Removed.size(), n % 2 == 1 && n != 1 ? 1u : 0u) << n;
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "platform/rtl/Graphics.h"
 #include "platform/rtl/Resources.h"
 #include "platform/rtl/SysUtils.h"
+#include "support/ThreadsTogether.h"
 
 namespace platform::rtl {
 namespace {
@@ -28,6 +32,32 @@ TEST(BitmapResources, RefusesPixelsThatDoNotFillTheBitmap) {
   EXPECT_THROW(RegisterBitmapResource("BMP_SHORT", Short), EInvalidOperation);
   EXPECT_THROW(RegisterBitmapResource("BMP_BAD", NotDigits), EInvalidOperation);
   EXPECT_EQ(LoadBitmap("BMP_SHORT"), nullptr);
+}
+
+// Bitmaps registered and taken out on one thread while others load: a load finds a bitmap
+// exactly as registered or nothing, and the ones that stay registered are always found.
+TEST(BitmapResources, NamesComeAndGoWhileOtherThreadsLoad) {
+  constexpr int kThreads = 4;
+  RegisterBitmapResource("BMP_STAYS", Small);
+  std::array<int, kThreads> Wrong{};
+  testsupport::RunTogether(kThreads, [&](int t) {
+    int& W = Wrong[static_cast<size_t>(t)];
+    for (int n = 0; n < 5000; ++n) {
+      const std::string Name = "BMP_COMING" + std::to_string(n % 30);
+      if (t == 0) {
+        if (n % 60 < 30)
+          RegisterBitmapResource(Name, Small);
+        else
+          UnregisterBitmapResource(Name);
+        continue;
+      }
+      if (LoadBitmap("bmp_stays") != &Small) ++W;
+      if (const HBITMAP Found = LoadBitmap(Name); Found != nullptr && Found != &Small) ++W;
+    }
+  });
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(Wrong[static_cast<size_t>(t)], 0) << t;
+  for (int n = 0; n < 30; ++n) UnregisterBitmapResource("BMP_COMING" + std::to_string(n));
+  UnregisterBitmapResource("BMP_STAYS");
 }
 
 TEST(Bitmap, TakesSizeAndPixelsFromItsHandle) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform/rtl/SyncObjs.h"
+#include "support/ThreadsTogether.h"
 
 namespace platform::rtl {
 namespace {
@@ -26,6 +28,26 @@ TEST(Event, ReleasesAWaiterInAnotherThread) {
   event.SetEvent();
   waiter.join();
   EXPECT_EQ(result, TWaitResult::wrSignaled);
+}
+
+// Threads that change one guarded list at once lose no change, and each reads the list whole.
+TEST(Guarded, ThreadsChangeOneValueWithoutLosingAChange) {
+  constexpr int kThreads = 4;
+  constexpr int kAdds = 20000;
+  TGuarded<std::vector<int>> Numbers;
+  testsupport::RunTogether(kThreads, [&](int t) {
+    for (int n = 0; n < kAdds; ++n) {
+      Numbers.With([&](std::vector<int>& List) { List.push_back(t); });
+      const size_t Seen = Numbers.With([](const std::vector<int>& List) { return List.size(); });
+      if (Seen == 0) FAIL() << "a list just added to is empty";
+    }
+  });
+  std::vector<int> PerThread(kThreads, 0);
+  Numbers.With([&](const std::vector<int>& List) {
+    EXPECT_EQ(List.size(), size_t{kThreads} * kAdds);
+    for (int t : List) ++PerThread[static_cast<size_t>(t)];
+  });
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(PerThread[static_cast<size_t>(t)], kAdds) << t;
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TestClasses.h"
 #include "platform/rtl/TypInfo.h"
+#include "support/ThreadsTogether.h"
 
 using namespace platform::rtl;
 using namespace test_classes;
@@ -401,6 +404,58 @@ TEST_F(TypInfo, CollectionPropertiesLeadToTheirItemsProperties) {
   EXPECT_EQ(GetStrProp(columns->Items(0), "Caption"), "");
   SetOrdProp(columns->Items(0), "Width", 120);
   EXPECT_EQ(list.Column(0)->Width(), 120);
+}
+
+// ---- Threads ----------------------------------------------------------------------------
+
+// A class record made at run time, with one integer property of its own.
+struct TLateClass {
+  explicit TLateClass(int N)
+      : Name("TLateClass" + std::to_string(N)),
+        Info{Name.c_str(), &TObject::StaticClassInfo(), "LateUnit"} {}
+  std::string Name;
+  TClassInfo Info;
+};
+
+// Classes registered on one thread while others look classes and properties up: every answer
+// is the registered record or, for a class not registered yet, none; a class found already
+// publishes its property.
+TEST_F(TypInfo, ClassesRegisteredWhileOtherThreadsLookUp) {
+  constexpr int kThreads = 4;
+  constexpr int kLate = 300;
+  static std::vector<std::unique_ptr<TLateClass>> Late;  // registered records live for the run
+  const size_t First = Late.size();
+  for (int n = 0; n < kLate; ++n)
+    Late.push_back(std::make_unique<TLateClass>(static_cast<int>(First) + n));
+  std::array<int, kThreads> Wrong{};
+  testsupport::RunTogether(kThreads, [&](int t) {
+    int& W = Wrong[static_cast<size_t>(t)];
+    for (int n = 0; n < kLate; ++n) {
+      const TLateClass& C = *Late[First + static_cast<size_t>(n)];
+      if (t == 0) {
+        TPropInfo Tag;
+        Tag.Name = "Tag";
+        Tag.PropType = IntegerTypeInfo();
+        Tag.GetOrdinal = [](TObject&) { return int64_t{7}; };
+        std::vector<TPropInfo> Properties;
+        Properties.push_back(std::move(Tag));
+        RegisterClass(C.Info, std::move(Properties));
+        continue;
+      }
+      for (int k = 0; k < 20; ++k) {
+        if (GetClass("TTestButton") != &TTestButton::StaticClassInfo()) ++W;
+        if (GetPropInfo(TTestButton::StaticClassInfo(), "Caption") == nullptr) ++W;
+        const TLateClass& Other = *Late[First + static_cast<size_t>((n * 7 + k) % kLate)];
+        const TClassInfo* Found = GetClass(Other.Name);
+        if (Found != nullptr && (Found != &Other.Info || GetPropInfo(*Found, "Tag") == nullptr))
+          ++W;
+      }
+    }
+  });
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(Wrong[static_cast<size_t>(t)], 0) << t;
+  for (int n = 0; n < kLate; ++n)
+    EXPECT_EQ(GetClass(Late[First + static_cast<size_t>(n)]->Name),
+              &Late[First + static_cast<size_t>(n)]->Info);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
+#include <string>
 
 #include "QuiltTestSupport.h"
+#include "support/ThreadsTogether.h"
 #include "translator/conditions/Condition.h"
 #include "translator/conditions/ConditionText.h"
 #include "translator/conditions/Criteria.h"
@@ -168,6 +171,38 @@ TEST(ConditionText, TheCriteriaUnitTakesOutTheClassesItEntered) {
   InitCriteria();
   TTextStream Again("TCriteria()");
   EXPECT_NE(ReadCondition(Again), nullptr);
+}
+
+// Texts read on some threads while another enters and takes out condition classes: a read
+// finds a class exactly when it is registered, and makes it.
+TEST(ConditionText, ClassesComeAndGoWhileOtherThreadsRead) {
+  constexpr int kThreads = 4;
+  std::array<int, kThreads> Wrong{};
+  testsupport::RunTogether(kThreads, [&](int t) {
+    int& W = Wrong[static_cast<size_t>(t)];
+    for (int n = 0; n < 3000; ++n) {
+      if (t == 0) {
+        // Many names, so that the registry grows and shrinks under the readers.
+        const std::string Name = "TPassingCondition" + std::to_string(n % 40);
+        if (n % 80 < 40)
+          RegisterConditionClass(Name, &TTextCondition::Read);
+        else
+          UnregisterConditionClass(Name);
+        continue;
+      }
+      TTextStream Criteria("TCriteria()");
+      const auto Made = ReadCondition(Criteria);
+      if (Made == nullptr || Made->ClassName() != "TCriteria") ++W;
+      TTextStream Passing("TPassingCondition" + std::to_string(n % 40) + "()");
+      try {
+        if (ReadCondition(Passing)->ClassName() != "TTextCondition") ++W;
+      } catch (const Exception& E) {
+        if (E.Message().rfind("Class TPassingCondition", 0) != 0) ++W;
+      }
+    }
+  });
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(Wrong[static_cast<size_t>(t)], 0) << t;
+  for (int n = 0; n < 40; ++n) UnregisterConditionClass("TPassingCondition" + std::to_string(n));
 }
 
 bool SameValues(const TValuesText& X, const TValuesText& Y) {

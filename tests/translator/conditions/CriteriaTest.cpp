@@ -140,6 +140,28 @@ TEST_F(CriteriaTest, ACriteriaFieldLeavesItsCriteriaWhenFreed) {
                   "TCriteria.FindCriteriaField: Field <> nil");
 }
 
+// RemoveCriteriaField hands the criteria field to the caller: it names no criteria any more, so
+// freeing it after its former criteria reads nothing of that criteria.
+TEST_F(CriteriaTest, ACriteriaFieldTakenOutBelongsToNoCriteria) {
+  auto C = std::make_unique<TCriteria>();
+  TCriteriaField* CF = C->GetCriteriaFieldFor(&A);
+  CF->AddValue(IntegerValue(3));
+  C->RemoveCriteriaField(CF);
+  EXPECT_EQ(CF->GetCriteria(), nullptr);
+  EXPECT_EQ(CF->Owner(), nullptr);
+  EXPECT_EQ(C->FindCriteriaField(&A, false), nullptr);
+  EXPECT_FALSE(C->RestrictsField(&A));
+  // Another criteria field of the same criteria stays where it is.
+  TCriteriaField* Other = C->GetCriteriaFieldFor(&B);
+  std::unique_ptr<TCriteriaField> Taken(CF);
+  C->RemoveCriteriaField(Taken.get());  // no longer held: nothing changes
+  EXPECT_EQ(C->FindCriteriaField(&B, false), Other);
+  EXPECT_EQ(Other->GetCriteria(), C.get());
+  C.reset();
+  EXPECT_TRUE(Taken->AcceptsFieldValue(IntegerValue(3)));
+  Taken.reset();  // the sanitizer build checks that nothing freed is read
+}
+
 // Whole criteria written and read back.
 const std::vector<std::vector<std::string>> kTexts = {
     {},

@@ -6,7 +6,10 @@
 #include "translator/conditions/QuiltBound.h"
 #include "translator/conditions/QuiltField.h"
 #include "translator/tables/DataField.h"
+#include "translator/values/BooleanType.h"
+#include "translator/values/DateTimeType.h"
 #include "translator/values/NumericType.h"
+#include "translator/values/StandardTypes.h"
 #include "translator/values/StringType.h"
 
 namespace translator {
@@ -28,6 +31,28 @@ TEST(QuiltBound, BoundsEqualComparesValuesOnlyOfFiniteBounds) {
   EXPECT_FALSE(BoundsEqual(Closed5, MakeFiniteQuiltBound(IntegerValue(6), true)));
   // The value of an infinite bound is not consulted.
   EXPECT_TRUE(BoundsEqual(*PlusInfinity, MakeQuiltBound(IntegerValue(9), false, true)));
+}
+
+// The types whose values can be floating NaNs, which a quilt refuses as bounds.
+TEST(QuiltBound, TheFloatingTypesAreTheOnesThatHoldNaN) {
+  struct Case {
+    const TDataType* Type;
+    bool HoldsNaN;
+  };
+  const Case Cases[] = {
+      {DoubleType, true},
+      {PercentType, true},
+      {DateTimeType, true},
+      {DateType, true},
+      {TimeType, true},
+      {IntegerType, false},
+      {CurrencyType, false},
+      {BooleanType, false},
+      {GetStringType(20, true), false},
+      {GetStringType(20, false), false},
+  };
+  for (const Case& c : Cases)
+    EXPECT_EQ(QuiltTypeHoldsNaN(*c.Type), c.HoldsNaN) << c.Type->ClassName();
 }
 
 TEST(QuiltBound, OppositeBoundFlipsOnlyFiniteBounds) {

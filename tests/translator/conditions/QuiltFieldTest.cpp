@@ -2,14 +2,17 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../tables/TablesTestSupport.h"
 #include "QuiltTestSupport.h"
 #include "translator/conditions/Quilt.h"
 #include "translator/conditions/QuiltField.h"
 #include "translator/tables/DataField.h"
+#include "translator/values/DateTimeType.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/StandardTypes.h"
 #include "translator/values/StringType.h"
@@ -307,6 +310,178 @@ TEST_F(QuiltFieldTest, ComparesAndEqualsThroughQuilts) {
   EXPECT_EQ(Y->Compare(X.get(), nullptr), 3);
   EXPECT_FALSE(X->IsEqual(Y.get()));
   EXPECT_TRUE(X->IsEqual(MakeField(A, "[1,10]").get()));
+}
+
+// A field that takes another's intervals without merging them (appended as they are) answers
+// every read as the intervals it took hold.
+TEST_F(QuiltFieldTest, IntervalsAppendedOntoOthersAnswerAsTheyHold) {
+  struct Case {
+    std::string Into, Added, Equal;
+    std::vector<std::pair<int, bool>> Probes;
+  };
+  const Case Cases[] = {
+      {"[1,10]", "[3,4]", "[1,10]", {{7, true}, {4, true}, {11, false}}},
+      {"[1,5]", "(5,7]", "[1,7]", {{5, true}, {7, true}, {8, false}}},
+      {"[1,2] [8,9]", "[2,8]", "[1,9]", {{5, true}, {0, false}}},
+      {"(-inf,3]", "[2,+inf)", "(-inf,+inf)", {{-50, true}, {50, true}}},
+  };
+  for (const Case& c : Cases) {
+    const std::string What = c.Into + " + " + c.Added;
+    auto X = MakeField(A, c.Into);
+    X->InternalAddFrom(MakeField(A, c.Added).get(), false);
+    for (const auto& [Value, Held] : c.Probes)
+      EXPECT_EQ(X->AcceptsValue(&A, IntegerValue(Value)), Held) << What << " at " << Value;
+    auto Equal = MakeField(A, c.Equal);
+    EXPECT_EQ(TQuiltField::CompareFields(X.get(), Equal.get()), 0) << What;
+    EXPECT_EQ(X->IsUniversal(nullptr), Equal->IsUniversal(nullptr)) << What;
+    // Against a field inside the first interval but past the appended one: X strictly wider.
+    auto Inside = MakeField(A, "[6,6]");
+    EXPECT_EQ(TQuiltField::CompareFields(X.get(), Inside.get()),
+              TQuiltField::CompareFields(Equal.get(), Inside.get()))
+        << What;
+  }
+}
+
+// A NaN bound is refused with the data error that names it, on every field type whose values
+// can be NaN; the field stays as it was, and the comparisons and subtractions on both roads
+// (the quilt fields' own and the quilts') answer as for the field it stayed.
+TEST_F(QuiltFieldTest, NaNBoundsAreRefusedAndChangeNothing) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  TDataField D{"QuiltFieldTestDouble", DoubleType};
+  TDataField P{"QuiltFieldTestPercent", PercentType};
+  TDataField T{"QuiltFieldTestDate", DateTimeType};
+  struct Typed {
+    TDataField* Field;
+    std::function<TValue(double)> Make;
+  };
+  const Typed Types[] = {{&D, DoubleValue},
+                         {&P, PercentValue},
+                         {&T, [](double X) { return DateTimeType->MakeValue(X); }}};
+  struct Way {
+    const char* Name;
+    std::function<void(TQuiltField&, const TValue& NaN, const TValue& Two)> Action;
+    const char* Message;
+  };
+  const Way Ways[] = {
+      {"AddValue", [](TQuiltField& F, const TValue& N, const TValue&) { F.AddValue(N); },
+       "Interval start is not a number!"},
+      {"AddInterval [NaN,2]",
+       [](TQuiltField& F, const TValue& N, const TValue& Two) {
+         F.AddInterval(MakeFiniteQuiltBound(N, true), MakeFiniteQuiltBound(Two, true));
+       },
+       "Interval start is not a number!"},
+      {"AddBounds [2,NaN)",
+       [](TQuiltField& F, const TValue& N, const TValue& Two) {
+         F.AddBounds(MakeFiniteQuiltBound(Two, true), MakeFiniteQuiltBound(N, false));
+       },
+       "Interval end is not a number!"},
+  };
+  for (const Typed& Ty : Types) {
+    for (const Way& W : Ways) {
+      const std::string What = std::string(W.Name) + " on " + Ty.Field->FieldName();
+      // Y was meant to be [NaN, NaN]: it stays restricted to nothing.
+      TQuiltField Y(Ty.Field);
+      Y.SetNone();
+      testsupport::DataErrorRecorder Errors;
+      test::ExpectMessage([&] { W.Action(Y, Ty.Make(NaN), Ty.Make(2)); }, W.Message, What);
+      EXPECT_EQ(Errors.Calls,
+                (std::vector<testsupport::DataErrorCall>{{1, "Intervals", W.Message}}))
+          << What;
+      EXPECT_TRUE(Y.IsEmptyOn(nullptr)) << What;
+      EXPECT_FALSE(Y.AcceptsValue(Ty.Field, Ty.Make(1.5))) << What;
+      TQuiltField X(Ty.Field);
+      X.AddBounds(MakeFiniteQuiltBound(Ty.Make(1), true), MakeFiniteQuiltBound(Ty.Make(2), true));
+      // Fields: disjoint; quilts: X strictly wider than the quilt that accepts nothing.
+      EXPECT_EQ(TQuiltField::CompareFields(&X, &Y), 1) << What;
+      EXPECT_EQ(X.Compare(&Y, nullptr), 4) << What;
+      // [1, 2] less Y: on the fields' road and on the quilts' (shortcuts on and off).
+      auto Rest = X.Copy();
+      Rest->SubtractField(&Y);
+      EXPECT_TRUE(Rest->AcceptsValue(Ty.Field, Ty.Make(1.5))) << What;
+      for (const bool Shortcuts : {true, false}) {
+        TQuilt::SetShortcuts(Shortcuts);
+        bool MustFree = false;
+        std::unique_ptr<TQuilt> QX(X.AsQuilt(MustFree));
+        std::unique_ptr<TQuilt> QY(Y.AsQuilt(MustFree));
+        bool Overlap = false;
+        QX->SubtractQuilt(QY.get(), Overlap);
+        EXPECT_TRUE(QX->AcceptsValue(Ty.Field, Ty.Make(1.5))) << What << Shortcuts;
+        EXPECT_EQ(TQuilt::CompareQuilts(QX.get(), QY.get(), nullptr), 4) << What << Shortcuts;
+      }
+      TQuilt::SetShortcuts(true);
+    }
+  }
+}
+
+// Threads may test values against one field and compare it with others at once: each answer
+// is the one a single thread gets. The field's intervals lie in many storage blocks, and the
+// threads read them in different orders.
+TEST_F(QuiltFieldTest, ThreadsTestAndCompareOneFieldAtOnce) {
+  constexpr int kIntervals = 2000;  // [4k, 4k + 1]
+  constexpr int kRounds = 10;
+  constexpr int kStepsPerRound = 1500;
+  TDataField D{"QuiltFieldTestThreads", DoubleType};
+  TQuiltField Shared(&D);
+  Shared.SetNone();
+  for (int k = 0; k < kIntervals; ++k)
+    Shared.AddBounds(MakeFiniteQuiltBound(DoubleValue(4 * k), true),
+                     MakeFiniteQuiltBound(DoubleValue(4 * k + 1), true));
+  // Others to compare with, made by each thread: one interval over an entry (a search relates
+  // it), a point of an entry and an interval in the gap after it (a sweep).
+  const auto Closed = [](double a, double b) {
+    return std::make_pair(MakeFiniteQuiltBound(DoubleValue(a), true),
+                          MakeFiniteQuiltBound(DoubleValue(b), true));
+  };
+  const auto Made = [&](const std::vector<std::pair<TQuiltBound, TQuiltBound>>& Intervals) {
+    auto QF = std::make_unique<TQuiltField>(&D);
+    QF->SetNone();
+    for (const auto& [S, E] : Intervals) QF->AddBounds(S, E);
+    return QF;
+  };
+  const auto Inside = [&](int k) { return Made({Closed(4 * k, 4 * k + 1)}); };
+  const auto Across = [&](int k) {
+    return Made({Closed(4 * k, 4 * k), Closed(4 * k + 2, 4 * k + 3)});
+  };
+  const int Wrong = test::WrongWalkingOnTwoThreads(
+      kIntervals, kRounds, kStepsPerRound, {89, kIntervals - 113}, [&](int e, int n) {
+        if (!Shared.AcceptsValue(&D, DoubleValue(4 * e + 1)) ||
+            Shared.AcceptsValue(&D, DoubleValue(4 * e + 1.5)))
+          return false;
+        if (n % 8 != 0) return true;
+        auto One = Inside(e), Two = Across(e);
+        bool Overlap = false;
+        return TQuiltField::CompareFields(&Shared, One.get()) == 3 &&
+               TQuiltField::CompareFields(Two.get(), &Shared) == 2 &&
+               TQuiltField::FieldCovers(&Shared, One.get(), Overlap, nullptr) && Overlap;
+      });
+  EXPECT_EQ(Wrong, 0);
+}
+
+// Threads may ask one quilt field, or one list of a patch's quilt fields, for its fields at
+// once, also the first time, when the set is made: each finds the one set, holding the fields.
+TEST_F(QuiltFieldTest, ThreadsAskForTheFieldSetAtOnce) {
+  constexpr int kRounds = 300;
+  std::vector<std::unique_ptr<TQuiltField>> Fields;
+  std::vector<std::unique_ptr<TQuiltFieldList>> Lists;
+  for (int r = 0; r < kRounds; ++r) {
+    Fields.push_back(MakeField(A, "[1,2]"));
+    Lists.push_back(std::make_unique<TQuiltFieldList>());
+    Lists.back()->AddQuiltField(MakeField(A, "[1,2]").release());
+    Lists.back()->AddQuiltField(MakeField(B, "[3,4]").release());
+  }
+  std::vector<const TDataFieldSet*> Seen[2];
+  // Both threads ask the same fresh field and list in each round.
+  const int Wrong = test::WrongOnTwoThreads(kRounds, [&](int Thread, int r) {
+    const TDataFieldSet* FieldSet = Fields[r]->GetFieldSet();
+    const TDataFieldSet* ListSet = Lists[r]->GetFieldSet();
+    Seen[Thread].push_back(FieldSet);
+    Seen[Thread].push_back(ListSet);
+    return FieldSet->Contains(&A) && FieldSet->GetCount() == 1 && ListSet->Contains(&A) &&
+           ListSet->Contains(&B) && ListSet->GetCount() == 2 && Fields[r]->AffectsField(&A) &&
+           !Fields[r]->AffectsField(&B);
+  });
+  EXPECT_EQ(Wrong, 0);
+  EXPECT_EQ(Seen[0], Seen[1]);  // one set each, whichever thread asked first
 }
 
 }  // namespace

@@ -763,5 +763,107 @@ TEST_F(WideQuiltAlgebraTest, SubtractionAndComparisonMatchEveryPoint) {
   }
 }
 
+// A patch or quilt field that a union takes over joins the quilt as a copy of it would: what
+// the quilt does with it later (here a patch merged into it) reaches no handler that its former
+// holder set on it or on its parts.
+TEST_F(QuiltTest, WhatAUnionTakesOverTellsNoHandlerOfItsFormerHolder) {
+  int Heard = 0;
+  const auto Listen = [&](TQuiltPatch& P) {
+    P.SetOnChange([&](platform::rtl::TObject*) { ++Heard; });
+    P.OnFieldsChange = [&] { ++Heard; };
+    for (TQuiltField* QF : P.Fields().Items())
+      QF->SetOnChange([&](platform::rtl::TObject*) { ++Heard; });
+  };
+  const auto ListenedPatch = [&] {
+    auto P = MakePatch({{&A, "[1,5]"}});
+    Listen(*P);
+    return P;
+  };
+  const auto ListenedField = [&] {
+    auto F = MakeField(A, "[1,5]");
+    F->SetOnChange([&](platform::rtl::TObject*) { ++Heard; });
+    return F;
+  };
+  using TMake = std::function<std::unique_ptr<TCommonQuilt>()>;
+  struct Case {
+    const char* What;
+    TMake Union;
+    std::string Merged = "A=[1,9]";  // the quilt once two patches merged into the one taken over
+  };
+  const Case Cases[] = {
+      {"a patch handed to a quilt",
+       [&] { return TCommonQuilt::Union(std::make_unique<TQuilt>(), ListenedPatch()); }},
+      {"a patch taking a quilt in",
+       [&] { return TCommonQuilt::Union(ListenedPatch(), std::make_unique<TQuilt>()); }},
+      {"a patch taking a borrowed quilt in",
+       [&] {
+         TQuilt Other;
+         return TCommonQuilt::Union(ListenedPatch(), TQuiltOperand(Other));
+       }},
+      {"a patch taking a field of another field in",
+       [&] { return TCommonQuilt::Union(ListenedPatch(), MakeField(C, "[1,1]")); },
+       "C=[1,1] | A=[1,9]"},
+      {"a quilt field handed to a quilt",
+       [&] { return TCommonQuilt::Union(std::make_unique<TQuilt>(), ListenedField()); }},
+      {"a quilt field taking a quilt in",
+       [&] { return TCommonQuilt::Union(ListenedField(), std::make_unique<TQuilt>()); }},
+  };
+  for (const Case& c : Cases) {
+    Heard = 0;
+    std::unique_ptr<TCommonQuilt> R = c.Union();
+    auto* Q = dynamic_cast<TQuilt*>(R.get());
+    ASSERT_NE(Q, nullptr) << c.What;
+    // Merged into the patch taken over: its field of A grows.
+    Q->AddPatch(MakePatch({{&A, "[7,9]"}}));
+    Q->AddPatch(MakePatch({{&A, "[5,7]"}, {&B, "*"}}));
+    EXPECT_EQ(Text(*Q), c.Merged) << c.What;
+    EXPECT_EQ(Heard, 0) << c.What;
+  }
+}
+
+// Threads may read one quilt at once: the tests of values and fields and the comparisons of a
+// pair of quilts answer as on quilts no other thread reads. Each quilt's keys merge into one
+// patch whose field of A holds a long list.
+TEST_F(QuiltTest, ThreadsReadOneQuiltAtOnce) {
+  constexpr int kKeys = 1500;
+  constexpr int kRounds = 8;
+  constexpr int kStepsPerRound = 400;
+  // P: the keys 3k of A with B in [0, 9]; Q: the same with every tenth key left out.
+  TQuilt P, Q;
+  for (int k = 0; k < kKeys; ++k) {
+    const std::string Key = "[" + std::to_string(3 * k) + "," + std::to_string(3 * k) + "]";
+    P.AddPatch(MakePatch({{&A, Key}, {&B, "[0,9]"}}));
+    if (k % 10 != 0) Q.AddPatch(MakePatch({{&A, Key}, {&B, "[0,9]"}}));
+  }
+  ASSERT_EQ(P.PatchCount(), 1);
+  // One comparison first: whatever a quilt builds on its first comparison is built.
+  ASSERT_EQ(TQuilt::CompareQuilts(&P, &Q, nullptr), 4);
+  // Quilts whose field sets are made by the first of the threads to ask.
+  std::vector<std::unique_ptr<TQuilt>> Fresh;
+  for (int Round = 0; Round < 300; ++Round) {
+    Fresh.push_back(std::make_unique<TQuilt>());
+    Fresh.back()->AddPatch(MakePatch({{&A, "[1,2]"}}));
+    Fresh.back()->AddPatch(MakePatch({{&B, "[1,2]"}}));
+  }
+  // Both threads ask the same fresh quilt in each round.
+  EXPECT_EQ(test::WrongOnTwoThreads(static_cast<int>(Fresh.size()),
+                                    [&](int, int f) {
+                                      return Fresh[f]->AffectsField(&A) &&
+                                             Fresh[f]->AffectsField(&B) &&
+                                             !Fresh[f]->AffectsField(&C);
+                                    }),
+            0);
+  const int Wrong = test::WrongWalkingOnTwoThreads(
+      kKeys, kRounds, kStepsPerRound, {7, kKeys - 11}, [&](int e, int n) {
+        if (!P.AcceptsValue(&A, IntegerValue(3 * e)) ||
+            P.AcceptsValue(&A, IntegerValue(3 * e + 1)) ||
+            Q.AcceptsValue(&A, IntegerValue(3 * e)) != (e % 10 != 0))
+          return false;
+        return n % 50 != 0 || (TQuilt::CompareQuilts(&P, &Q, nullptr) == 4 &&
+                               TQuilt::CompareQuilts(&Q, &P, nullptr) == 3);
+      });
+  EXPECT_EQ(Wrong, 0);
+}
+
 }  // namespace
 }  // namespace translator

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <barrier>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -129,6 +133,46 @@ inline std::string PatchText(TQuiltPatch& P,
     Result += Name + "=" + FieldText(*QF);
   }
   return Result;
+}
+
+// Two threads at once, in rounds that both begin together so that their work overlaps: each
+// calls Right(Thread, Round) for Round 0 to Rounds - 1. Answers how many calls answered false
+// or raised.
+inline int WrongOnTwoThreads(int Rounds, const std::function<bool(int Thread, int Round)>& Right) {
+  std::barrier Together(2);
+  std::atomic<int> Wrong{0};
+  const auto Run = [&](int Thread) {
+    for (int Round = 0; Round < Rounds; ++Round) {
+      Together.arrive_and_wait();
+      bool Answered = false;
+      try {
+        Answered = Right(Thread, Round);
+      } catch (...) {
+      }
+      if (!Answered) ++Wrong;
+    }
+  };
+  std::thread First(Run, 0), Second(Run, 1);
+  First.join();
+  Second.join();
+  return Wrong;
+}
+
+// WrongOnTwoThreads where each thread steps Steps times a round over the places 0 to Count - 1,
+// in a stride of its own (so that one thread's last place is rarely where the other reads next),
+// and calls Right(Place, Step) at each.
+inline int WrongWalkingOnTwoThreads(int Count, int Rounds, int Steps,
+                                    const std::array<int, 2>& Strides,
+                                    const std::function<bool(int Place, int Step)>& Right) {
+  std::array<int, 2> Place = {0, 0};
+  return WrongOnTwoThreads(Rounds, [&](int Thread, int) {
+    bool All = true;
+    for (int n = 0; n < Steps && All; ++n) {
+      Place[Thread] = (Place[Thread] + Strides[Thread]) % Count;
+      All = Right(Place[Thread], n);
+    }
+    return All;
+  });
 }
 
 // The relation code of CompareQuilts between two sets of probed points ([x][y]: accepted):

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <random>
 #include <tuple>
 #include <vector>
 
+#include "../tables/TablesTestSupport.h"
 #include "QuiltTestSupport.h"
 #include "translator/conditions/QuiltValueList.h"
 #include "translator/tables/DataField.h"
+#include "translator/values/DateTimeType.h"
 #include "translator/values/NumericType.h"
+#include "translator/values/StandardTypes.h"
 #include "translator/values/StringType.h"
 
 namespace translator {
@@ -579,6 +583,153 @@ TEST_F(QuiltValueListTest, ALongListThatMergesDownToAFewEntriesGrowsAgain) {
   List.Delete(0);
   Model.Held[0] = 0;
   Model.Expect("grown again");
+}
+
+// Appended intervals that meet the list's entries (overlapping or touching them) merge with
+// them, so that every read answers what the appended intervals hold.
+struct AppendCase {
+  std::string Before, Appended, Expected;
+  std::vector<std::pair<int, bool>> Probes;  // value, held
+};
+
+const AppendCase kAppends[] = {
+    {"[1,10]", "[3,4]", "[1,10]", {{7, true}, {3, true}, {10, true}, {11, false}}},
+    {"[1,5]", "(5,7]", "[1,7]", {{5, true}, {6, true}, {7, true}, {8, false}}},
+    {"(5,7]", "[1,5]", "[1,7]", {{5, true}, {0, false}}},
+    {"[1,5)", "(5,7]", "[1,5) (5,7]", {{5, false}, {4, true}, {6, true}}},
+    {"[1,2] [4,5] [7,8]", "[2,7]", "[1,8]", {{3, true}, {6, true}, {9, false}}},
+    {"[1,2] [8,9]", "[4,5]", "[1,2] [4,5] [8,9]", {{3, false}, {4, true}, {8, true}}},
+    {"[3,5]", "(-inf,4]", "(-inf,5]", {{-100, true}, {5, true}, {6, false}}},
+    {"(3,5]", "[3,4]", "[3,5]", {{3, true}, {5, true}}},
+};
+
+TEST_F(QuiltValueListTest, AppendedIntervalsThatMeetEntriesAnswerAsTheyHold) {
+  for (const AppendCase& c : kAppends) {
+    const std::string What = c.Before + " + " + c.Appended;
+    TQuiltValueList List(&IntField);
+    AddIntervals(List, c.Before);
+    int Changes = 0;
+    List.SetOnChange([&](platform::rtl::TObject*) { ++Changes; });
+    const auto [S, E] = Interval(IntField, c.Appended);
+    List.AppendInterval(S, E);
+    EXPECT_EQ(ListText(List), c.Expected) << What;
+    EXPECT_EQ(Changes, 1) << What;
+    for (const auto& [Value, Held] : c.Probes)
+      EXPECT_EQ(List.Contains(IntegerValue(Value)), Held) << What << " at " << Value;
+    ExpectWellFormed(List, What);
+  }
+  // A start already present with the same closedness is refused as before.
+  TQuiltValueList List(&IntField);
+  AddIntervals(List, "[1,10]");
+  const auto [S, E] = Interval(IntField, "[1,4]");
+  test::ExpectMessage<Exception>([&] { List.AppendInterval(S, E); },
+                                 "TQuiltValueList.AddStartPoint: Start point already exists!");
+  EXPECT_EQ(ListText(List), "[1,10]");
+}
+
+// A bound that orders against nothing (a floating NaN) is refused with a data error naming the
+// bound, by every operation that takes a bound in, and the list stays as it was.
+class QuiltNaNBoundTest : public QuiltValueListTest {
+ protected:
+  TDataField PercentField{"", PercentType};
+  TDataField DateField{"", DateTimeType};
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+  struct Typed {
+    TDataField* Field;
+    TValue NaNValue;
+    TValue One, Two;
+  };
+  std::vector<Typed> Types() {
+    return {{&DoubleField, DoubleValue(NaN), DoubleValue(1), DoubleValue(2)},
+            {&PercentField, PercentValue(NaN), PercentValue(1), PercentValue(2)},
+            {&DateField, DateTimeType->MakeValue(NaN), DateTimeType->MakeValue(1),
+             DateTimeType->MakeValue(2)},
+            // A double NaN offered to an integer field is refused by the conversion.
+            {&IntField, DoubleValue(NaN), IntegerValue(1), IntegerValue(2)}};
+  }
+};
+
+TEST_F(QuiltNaNBoundTest, EveryWayInRefusesANaNBoundAndChangesNothing) {
+  using TAction = std::function<void(TQuiltValueList&, const TQuiltBound&, const TQuiltBound&)>;
+  struct Way {
+    const char* Name;
+    TAction Action;
+    bool NaNStart, NaNEnd;  // which of the two bounds is NaN
+  };
+  const Way Ways[] = {
+      {"AddInterval [NaN,NaN]", [](auto& L, auto& S, auto& E) { L.AddInterval(S, E); }, true, true},
+      {"AddInterval [NaN,2]", [](auto& L, auto& S, auto& E) { L.AddInterval(S, E); }, true, false},
+      {"AddInterval [1,NaN]", [](auto& L, auto& S, auto& E) { L.AddInterval(S, E); }, false, true},
+      {"AddInterval (-inf,NaN]", [](auto& L, auto&, auto& E) { L.AddInterval(*MinusInfinity, E); },
+       false, true},
+      {"AppendInterval [NaN,2]", [](auto& L, auto& S, auto& E) { L.AppendInterval(S, E); }, true,
+       false},
+      {"AppendInterval [1,NaN]", [](auto& L, auto& S, auto& E) { L.AppendInterval(S, E); }, false,
+       true},
+      {"AddStartPoint NaN", [](auto& L, auto& S, auto&) { L.AddStartPoint(S); }, true, false},
+      {"PutStart NaN", [](auto& L, auto& S, auto&) { L.PutStart(0, S); }, true, false},
+      {"PutEnd NaN", [](auto& L, auto&, auto& E) { L.PutEnd(0, E); }, false, true},
+  };
+  for (const Typed& T : Types()) {
+    const bool Converted = T.Field->DataType() != T.NaNValue.DataType;
+    for (const Way& W : Ways) {
+      if (Converted && std::string(W.Name).rfind("AddInterval", 0) != 0) continue;
+      const std::string What = std::string(W.Name) + " on " + T.Field->DataType()->ClassName();
+      TQuiltValueList List(T.Field);
+      List.AddInterval(MakeFiniteQuiltBound(T.One, true), MakeFiniteQuiltBound(T.Two, false));
+      const std::string Before = ListText(List);
+      int Changes = 0;
+      List.SetOnChange([&](platform::rtl::TObject*) { ++Changes; });
+      const TQuiltBound S = MakeFiniteQuiltBound(W.NaNStart ? T.NaNValue : T.One, true);
+      const TQuiltBound E = MakeFiniteQuiltBound(W.NaNEnd ? T.NaNValue : T.Two, true);
+      testsupport::DataErrorRecorder Errors;
+      if (Converted) {
+        EXPECT_ANY_THROW(W.Action(List, S, E)) << What;
+      } else {
+        const std::string Message =
+            W.NaNStart ? "Interval start is not a number!" : "Interval end is not a number!";
+        test::ExpectMessage<Exception>([&] { W.Action(List, S, E); }, Message, What);
+        EXPECT_EQ(Errors.Calls,
+                  (std::vector<testsupport::DataErrorCall>{{1, "Intervals", Message}}))
+            << What;
+      }
+      EXPECT_EQ(ListText(List), Before) << What;
+      EXPECT_EQ(Changes, 0) << What;
+    }
+  }
+}
+
+// Threads may read one list at once: every entry read by index, every test of a value and
+// every relation of an interval answers as on a list no other thread reads. The list is long
+// enough to lie in many storage blocks, and the threads jump from block to block in different
+// orders, so that one thread's last block is rarely where the other's next read lies.
+TEST_F(QuiltValueListTest, ThreadsReadOneListAtOnce) {
+  constexpr int kEntries = 3000;  // [4k, 4k + 1]
+  constexpr int kRounds = 20;
+  constexpr int kReadsPerRound = 4000;
+  TQuiltValueList Filled(&DoubleField);
+  Filled.SetRestricted();
+  for (int k = 0; k < kEntries; ++k)
+    Filled.AddInterval(MakeFiniteQuiltBound(DoubleValue(4 * k), true),
+                       MakeFiniteQuiltBound(DoubleValue(4 * k + 1), true));
+  const TQuiltValueList& List = Filled;
+  const int Wrong = test::WrongWalkingOnTwoThreads(
+      kEntries, kRounds, kReadsPerRound, {97, kEntries - 131}, [&](int e, int) {
+        // An interval's relation (which leaves a hint for the search that mostly follows),
+        // then the search.
+        bool Overlap, AHasMore, BHasMore;
+        List.RelateInterval(MakeFiniteQuiltBound(DoubleValue(4 * e + 0.5), true),
+                            MakeFiniteQuiltBound(DoubleValue(4 * e + 0.75), true), Overlap,
+                            AHasMore, BHasMore);
+        int Index = -1;
+        return ValueAsDouble(List.Get(e).Value) == 4 * e &&
+               ValueAsDouble(List.Get2(e).Value) == 4 * e + 1 &&
+               List.Contains(DoubleValue(4 * e + 0.5)) && !List.Contains(DoubleValue(4 * e + 2)) &&
+               Overlap && AHasMore && !BHasMore &&
+               List.Find(MakeFiniteQuiltBound(DoubleValue(4 * e), true), Index) && Index == e;
+      });
+  EXPECT_EQ(Wrong, 0) << "of " << 2 * kRounds << " rounds of reads";
 }
 
 }  // namespace

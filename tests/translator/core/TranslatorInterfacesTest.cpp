@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <random>
 
 #include "platform/rtl/SysUtils.h"
+#include "support/ThreadsTogether.h"
 #include "translator/core/TranslatorInterfaces.h"
 
 namespace translator {
@@ -88,6 +90,26 @@ TEST(CurrentTranslator, PrefersTheInstalledTranslatorAndFallsBackToTheTable) {
             "The given value '25:00' is not a valid time!");
   SetInstalledTranslator(nullptr);
   EXPECT_EQ(CurrentTranslator(), DefaultMessages());
+}
+
+// Threads that first ask for the default table at the same moment all get the one table (made
+// once), and read their texts from it.
+TEST(DefaultMessages, IsMadeOnceWhenThreadsFirstAskAtOnce) {
+  constexpr int kThreads = 4;
+  for (int Round = 0; Round < 100; ++Round) {
+    FinalizeMessages();
+    std::array<IStringTranslator*, kThreads> Seen{};
+    std::array<bool, kThreads> Right{};
+    testsupport::RunTogether(kThreads, [&](int t) {
+      Seen[static_cast<size_t>(t)] = DefaultMessages();
+      Right[static_cast<size_t>(t)] = TranslateMessage("E_NoSuchType") == "No such type!";
+    });
+    for (int t = 0; t < kThreads; ++t) {
+      ASSERT_EQ(Seen[static_cast<size_t>(t)], Seen[0]) << "round " << Round;
+      ASSERT_TRUE(Right[static_cast<size_t>(t)]) << "round " << Round;
+    }
+    ASSERT_EQ(DefaultMessages(), Seen[0]);
+  }
 }
 
 TEST(PosFrom, FindsFromAStartCountingFromOne) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "FormsFixture.h"
+#include "support/ThreadsTogether.h"
 #include "translator/conditions/Criteria.h"
 #include "translator/forms/Translator.h"
 
@@ -557,6 +561,28 @@ TEST_F(FormsRegistry, SynchronizeScansRegistersAndShowsTheRows) {
   Strings->Synchronize();
   EXPECT_EQ(Strings->GetStringsStorage()->GetRowListCount(), 12);
   EXPECT_NE(Strings->GetFormsStorage()->LocateRow({GetTranslatorGUID(Translator)}), nullptr);
+}
+
+// Several threads each scan, translate and apply the languages of a form of their own, with
+// the store of its own translator: every form shows the texts of its own thread.
+TEST(TranslatorThreads, FormsOfTheirOwnOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 4;
+  std::array<int, kThreads> Wrong{};
+  testsupport::RunTogether(kThreads, [&](int t) {
+    int& W = Wrong[static_cast<size_t>(t)];
+    for (int Round = 0; Round < 5; ++Round) {
+      FormsWorld World;
+      World.Strings->ScanTranslator(World.Translator, NoLanguage);
+      const std::string Hallo = "Hallo " + std::to_string(t);
+      World.Translate(World.Row("Label1", "Caption"), 1, Hallo);
+      World.Translate(World.Row("Action1", "Caption"), 1, "Speichern");
+      ApplyLanguage(World.Translator, 1);
+      if (World.Label->Caption() != Hallo || World.Linked->Caption() != "Speichern") ++W;
+      ApplyLanguage(World.Translator, 0);
+      if (World.Label->Caption() != "Hello" || World.RowCount() != 12) ++W;
+    }
+  });
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(Wrong[static_cast<size_t>(t)], 0) << t;
 }
 
 }  // namespace

@@ -260,6 +260,67 @@ TEST_F(DataRowTest, DeleteWithoutFlagLeavesAnEmptySlotUntilPruned) {
   EXPECT_EQ(A->GetChildCount(), 1);
 }
 
+// Outside a walk no prune follows a delete without the flag: the key it frees takes a new row
+// and another row's key write at once, as LocateRow (which finds no row there) says.
+TEST_F(DataRowTest, AKeyFreedByADeleteWithoutTheFlagTakesANewRowOrAKeyWrite) {
+  for (bool Write : {false, true}) {
+    SCOPED_TRACE(Write ? "key write" : "put");
+    Storage = std::make_unique<TTestStorage>(Table.get());
+    PutFixtureRows();
+    Locate("a", 1)->Delete(false);
+    ASSERT_EQ(Locate("a", 1), nullptr);
+    TDataRow* Row;
+    if (Write) {
+      Row = Locate("a", 2);
+      EXPECT_EQ(Row->SetFieldValueEx(Number.get(), IntegerValue(1), saNoOverwrite), srOk);
+    } else {
+      auto New = MakeRow({"a", 1, 1, ""});
+      EXPECT_EQ(Storage->PutRow(New.get(), paInsert), prOk);
+      Row = New.release();
+    }
+    EXPECT_EQ(Locate("a", 1), Row);
+    EXPECT_EQ(Row->State(), rsInserted);
+    EXPECT_EQ(Keys(), (Write ? std::vector<std::string>{"a/1", "b/1"}
+                             : std::vector<std::string>{"a/1", "a/2", "b/1"}));
+  }
+}
+
+// The tree's rows are rsUnchanged, rsModified or rsInserted, but a caller may give one any
+// state. It stays findable under its key: a key write moves it (and what becomes of the old
+// key's copy follows the state it had), and a delete takes it out of the tree.
+TEST_F(DataRowTest, ATreeRowGivenAnotherStateMovesWithItsKeyAndLeavesTheTreeWhenDeleted) {
+  for (TRowState State : {rsPending, rsExternControlled, rsDeleted}) {
+    SCOPED_TRACE(static_cast<int>(State));
+    Storage = std::make_unique<TTestStorage>(Table.get());
+    PutFixtureRows();
+    Put({"a", 3, 30, "w"});
+    TDataRow* Row = Locate("a", 1);
+    Row->SetState(State);
+    EXPECT_EQ(Row->SetFieldValueEx(Number.get(), IntegerValue(5), saNoOverwrite), srOk);
+    EXPECT_EQ(Locate("a", 5), Row);
+    EXPECT_EQ(Locate("a", 1), nullptr);
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"a/2", "a/3", "a/5", "b/1"}));
+    EXPECT_EQ(Row->State(), rsInserted);
+    EXPECT_EQ(Row->LockCount(), 0);
+    EXPECT_EQ(Storage->DeletedRowCount(), State == rsDeleted ? 1 : 0);
+  }
+  for (bool Flag : {true, false}) {
+    SCOPED_TRACE(Flag ? "delete with the flag" : "delete without the flag");
+    Storage = std::make_unique<TTestStorage>(Table.get());
+    PutFixtureRows();
+    TDataRow* Row = Locate("a", 1);
+    Row->SetState(rsDeleted);
+    Row->Delete(Flag);
+    EXPECT_EQ(Locate("a", 1), nullptr);
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"a/2", "b/1"}));
+    EXPECT_EQ(Row->State(), rsDeleted);
+    EXPECT_EQ(Row->Parent(), nullptr);
+    ASSERT_EQ(Storage->DeletedRowCount(), 1);  // kept once, as a deleted row
+    EXPECT_EQ(Storage->DeletedRow(0), Row);
+    EXPECT_DOUBLE_EQ(AmountOf(Level1("a")), 20);
+  }
+}
+
 TEST_F(DataRowTest, LocksCountWithoutBounds) {
   TDataRow Row(Table.get());
   Row.Lock();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "RowsFixture.h"
 #include "support/MessageOf.h"
+#include "support/ThreadsTogether.h"
 #include "translator/conditions/Criteria.h"
 #include "translator/rows/RowStorage.h"
 
@@ -400,6 +402,60 @@ TEST_F(RowsByTextTest, APrefixOnAFieldThatIsNotAStringFieldIsRefused) {
               ByText(Amount.get(), "1.5");
             }).rfind("GetRowsByText: Prefix selection needs a string field, 'RowsAmount'", 0),
             0u);
+}
+
+// ---- Threads
+
+// Storages on distinct threads stamp their changes from one source: no stamp is given twice,
+// and each thread's stamps only grow.
+TEST_F(RowStorageTest, ChangeStampsStayStrictlyIncreasingAcrossThreads) {
+  constexpr int kThreads = 4;
+  constexpr size_t kStamps = 200000;
+  std::array<std::unique_ptr<TTestStorage>, kThreads> Stores;
+  for (auto& S : Stores) S = std::make_unique<TTestStorage>(Table.get());
+  std::array<std::vector<TChangeStamp>, kThreads> Stamps;
+  testsupport::RunTogether(kThreads, [&](int t) {
+    std::vector<TChangeStamp>& Own = Stamps[static_cast<size_t>(t)];
+    Own.reserve(kStamps);
+    for (size_t n = 0; n < kStamps; ++n) {
+      Stores[static_cast<size_t>(t)]->StampChange();
+      Own.push_back(Stores[static_cast<size_t>(t)]->ChangeTime());
+    }
+  });
+  std::vector<TChangeStamp> All;
+  for (const std::vector<TChangeStamp>& Own : Stamps) {
+    EXPECT_TRUE(std::adjacent_find(Own.begin(), Own.end(), std::greater_equal<>()) == Own.end());
+    All.insert(All.end(), Own.begin(), Own.end());
+  }
+  std::sort(All.begin(), All.end());
+  EXPECT_TRUE(std::adjacent_find(All.begin(), All.end()) == All.end());
+}
+
+// Threads may read one storage's tree at once through its const members: every child of a
+// root of many blocks is found at its position, whichever block another thread read last.
+TEST_F(RowStorageTest, ThreadsReadTheChildrenOfOneLargeRootAtOnce) {
+  auto Single = TDataTable::CreateTable("SingleRows", nullptr, {Number.get()}, {Amount.get()});
+  TTestStorage Store(Single.get());
+  constexpr int N = 20000;
+  for (int Key = 0; Key < N; ++Key) {
+    auto Row = std::make_unique<TDataRow>(Single.get());
+    Row->SetFieldValue(Number.get(), IntegerValue(Key));
+    ASSERT_EQ(Store.PutRow(Row.release(), paInsert), prOk);
+  }
+  const TSubTotalRow& Root = *Store.GetRoot();
+  constexpr int kThreads = 4;
+  std::array<int, kThreads> Wrong{};
+  testsupport::RunTogether(kThreads, [&](int t) {
+    // Each thread strides through the positions at its own pace, so that the block one thread
+    // read last is seldom where another's next position lies.
+    const int Stride = 1 + 700 * (t + 1);
+    int At = t;
+    for (int n = 0; n < 200000; ++n) {
+      At = (At + Stride) % N;
+      if (ValueAsInteger(Root.GetChild(At)->ReadIndexValue(0)) != At) ++Wrong[t];
+    }
+  });
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(Wrong[static_cast<size_t>(t)], 0) << t;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <random>
 #include <string>
@@ -8,9 +10,12 @@
 
 #include "RowsFixture.h"
 #include "support/MessageOf.h"
+#include "support/ThreadsTogether.h"
 #include "translator/calc/CalcField.h"
+#include "translator/conditions/ConditionText.h"
 #include "translator/conditions/Criteria.h"
 #include "translator/rows/CustomRowStorage.h"
+#include "translator/rows/RowSortOrder.h"
 
 namespace translator::testing {
 namespace {
@@ -337,6 +342,30 @@ TEST_F(RowStoragesTest, ARowHeldByAStorageIsRefusedEverywhereElse) {
             "2 Internal: Trying to add a row to RowStorage that is already in the Storage!");
 }
 
+// The tree's own put refuses a row that a storage holds, in its tree or among its deleted rows,
+// as PutRow does: taken in, the row would be held twice and freed twice.
+TEST_F(RowStoragesTest, PutRowInTreeRefusesAHeldRowAsPutRowDoes) {
+  PutAll();
+  TRowStorage Other(Table.get());
+  auto* InTree = static_cast<TDataRow*>(Rs->LocateRow({"a", "1"}));
+  auto* Deleted = static_cast<TDataRow*>(Rs->LocateRow({"a", "2"}));
+  Deleted->SetState(rsUnchanged);
+  Deleted->Delete(true);  // kept among Rs's deleted rows
+  ErrorLog Log;           // PutRow reports the rows that are not new
+  for (TDataRow* Row : {InTree, Deleted})
+    for (TRowStorage* S : {Rs.get(), &Other})
+      for (TPutAction Action : {paInsert, paReplace, paReinsert}) {
+        const TPutResult Put = S->PutRow(Row, Action);
+        EXPECT_TRUE(FailedPutResults.Contains(Put)) << Action;
+        EXPECT_EQ(S->PutRowInTree(Row, Action), Put) << Action;
+      }
+  EXPECT_EQ(Rs->LocateRow({"a", "1"}), InTree);
+  EXPECT_EQ(Rs->LocateRow({"a", "2"}), nullptr);
+  EXPECT_EQ(Rs->DeletedRowCount(), 1);
+  EXPECT_EQ(Rs->GetRowCount(rsInserted), 2);
+  EXPECT_TRUE(Other.IsEmpty());
+}
+
 // A row taken out of the tree, and a tree rebuilt for new levels, leave no freed row in the
 // presentation list.
 TEST_F(RowStoragesTest, TreeChangesOutsideRowChangedDiscardThePresentationList) {
@@ -420,6 +449,83 @@ TEST_F(RowStoragesTest, WalksWithCriteriaVisitTheAcceptedRows) {
       EXPECT_EQ(Keys(&CF), Expected[i]) << i;
     }
   }
+}
+
+// ---- Threads
+
+// Several threads each work with a storage of their own on the one table and its fields, as a
+// server answers requests on an application's tables: putting, totalling, locating, walking
+// with criteria, sorting, reading criteria from their text, copying and deleting. Every answer
+// is the one the thread's own rows give.
+TEST_F(RowStoragesTest, StoragesOfOneTableWorkOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 4;
+  constexpr int kNames = 8;
+  constexpr int kNumbers = 40;
+  std::array<std::vector<std::string>, kThreads> Wrong;
+  testsupport::RunTogether(kThreads, [&](int t) {
+    std::vector<std::string>& W = Wrong[static_cast<size_t>(t)];
+    const auto Check = [&](bool Right, const std::string& What) {
+      if (!Right) W.push_back(What);
+    };
+    const auto AmountAt = [t](int n, int i) {
+      return static_cast<double>((n * 31 + i * 7 + t) % 50);
+    };
+    for (int Round = 0; Round < 3; ++Round) {
+      TRowStorage Own(Table.get());
+      double Total = 0, InCtoE = 0;
+      int CountCtoE = 0;
+      for (int i = 0; i < kNumbers; ++i)
+        for (int n = 0; n < kNames; ++n) {
+          const std::string N(1, static_cast<char>('a' + n));
+          auto Row = MakeRow({N.c_str(), i, AmountAt(n, i), "note"});
+          Check(Own.PutRow(Row.get(), paInsert) == prOk, "put");
+          Row.release();
+          Total += AmountAt(n, i);
+          if (n >= 2 && n <= 4) {
+            InCtoE += AmountAt(n, i);
+            ++CountCtoE;
+          }
+        }
+      Check(AmountOf(Own.GetRoot()) == Total, "root total");
+      auto* Found = static_cast<TDataRow*>(Own.LocateRow({"d", "17"}));
+      Check(Found != nullptr && AmountOf(Found) == AmountAt(3, 17), "locate");
+      // Criteria made from their text form, which names the fields (not the values).
+      TCriteria Written;
+      Written.GetCriteriaFieldFor(Name.get())->SetAsText("c-e");
+      TTextStream Text;
+      Written.WriteToStream(Text, 0);
+      TTextStream Reading(Text.Text());
+      std::unique_ptr<TCondition> Read = ReadCondition(Reading);
+      TCriteria& CtoE = static_cast<TCriteria&>(*Read);
+      CtoE.GetCriteriaFieldFor(Name.get())->SetAsText("c-e");
+      platform::rtl::TStringList Rows;
+      Own.GetRows(&Rows, &CtoE, 0);
+      Check(Rows.Count() == CountCtoE, "walk");
+      // Sorted by amount, descending.
+      TRowSortOrder ByAmount;
+      ByAmount.Add(Amount.get(), true);
+      ByAmount.Sort(Table.get(), Rows);
+      double Sum = 0;
+      bool Sorted = true;
+      for (int i = 0; i < Rows.Count(); ++i) {
+        const double A = AmountOf(static_cast<TAbstractRow*>(Rows.GetObject(i)));
+        if (i > 0 && A > AmountOf(static_cast<TAbstractRow*>(Rows.GetObject(i - 1))))
+          Sorted = false;
+        Sum += A;
+      }
+      Check(Sorted && Sum == InCtoE, "sort");
+      Check(Own.GetRowListCount() == kNames * kNumbers, "presented");
+      auto Copy = TRowStorage::CreateCopy(&Own);
+      Check(AmountOf(Copy->GetRoot()) == Total, "copy");
+      // The walk that deletes what it accepts.
+      Own.GetRows(nullptr, &CtoE, 3);
+      Check(AmountOf(Own.GetRoot()) == Total - InCtoE, "deleted");
+      Check(AmountOf(Copy->GetRoot()) == Total, "copy kept");
+    }
+  });
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_TRUE(Wrong[static_cast<size_t>(t)].empty())
+        << t << ": " << Wrong[static_cast<size_t>(t)].front();
 }
 
 }  // namespace

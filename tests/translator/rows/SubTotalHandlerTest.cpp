@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "RowsFixture.h"
 #include "support/MessageOf.h"
+#include "support/ThreadsTogether.h"
 #include "translator/rows/CustomRowStorage.h"
 #include "translator/rows/RowStorage.h"
 #include "translator/rows/SubTotalHandler.h"
@@ -196,6 +201,57 @@ TEST(DefaultSubTotalHandlerTest, RefusesEveryWriteWithItsReason) {
       Reason,
       "Subtotals are by default read-only. Subclass TSubTotalHandler for writable subtotals!");
   EXPECT_FALSE(DefaultSubTotalHandler()->UndoEnabled());
+}
+
+// Distinct threads, each with its own table and storage, compute sub-totals at once through the
+// one shared default handler: every sum read is the sum of the amounts the thread wrote.
+TEST(DefaultSubTotalHandlerTest, ServesStoragesOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 4;
+  constexpr int kGroups = 3;
+  constexpr int kItems = 20;
+  struct Store {
+    std::unique_ptr<TKeyField> Group, Item;
+    std::unique_ptr<TDataField> Amount;
+    std::unique_ptr<TDataTable> Table;
+    std::unique_ptr<TTestStorage> Storage;
+  };
+  std::array<Store, kThreads> Stores;
+  for (int t = 0; t < kThreads; ++t) {
+    Store& S = Stores[static_cast<size_t>(t)];
+    const std::string Prefix = "HandlerThread" + std::to_string(t);
+    S.Group = std::make_unique<TKeyField>(Prefix + "Group", IntegerType);
+    S.Item = std::make_unique<TKeyField>(Prefix + "Item", IntegerType);
+    S.Amount = std::make_unique<TDataField>(Prefix + "Amount", IntegerType);
+    S.Amount->IsAggregable = true;
+    S.Table =
+        TDataTable::CreateTable(Prefix, nullptr, {S.Group.get(), S.Item.get()}, {S.Amount.get()});
+    S.Storage = std::make_unique<TTestStorage>(S.Table.get());
+    for (int g = 0; g < kGroups; ++g)
+      for (int i = 0; i < kItems; ++i) {
+        auto Row = std::make_unique<TDataRow>(S.Table.get());
+        Row->SetFieldValue(S.Group.get(), IntegerValue(g));
+        Row->SetFieldValue(S.Item.get(), IntegerValue(i));
+        Row->SetFieldValue(S.Amount.get(), IntegerValue(0));
+        S.Storage->PutRow(Row.release(), paInsert);
+      }
+  }
+  std::array<int, kThreads> WrongSums{};
+  testsupport::RunTogether(kThreads, [&](int t) {
+    Store& S = Stores[static_cast<size_t>(t)];
+    std::vector<int> Amounts(kGroups * kItems, 0);
+    int Total = 0;
+    for (int n = 0; n < 3000; ++n) {
+      const int g = n % kGroups;
+      const int i = (n * 7) % kItems;
+      const int Value = (n * 13 + t) % 100;
+      Total += Value - Amounts[static_cast<size_t>(g * kItems + i)];
+      Amounts[static_cast<size_t>(g * kItems + i)] = Value;
+      S.Storage->LocateRow({std::to_string(g), std::to_string(i)})
+          ->SetFieldValue(S.Amount.get(), IntegerValue(Value));
+      if (S.Storage->GetRoot()->GetFieldAsInteger(S.Amount.get()) != Total) ++WrongSums[t];
+    }
+  });
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(WrongSums[static_cast<size_t>(t)], 0) << t;
 }
 
 }  // namespace

@@ -407,17 +407,27 @@ TEST_F(SubTotalRowTest, AnUnknownPutActionRaises) {
             "Unknown PutAction (9)!");
 }
 
-TEST_F(SubTotalRowTest, AnEmptySlotCountsAsPresentAndReplaceFillsIt) {
-  PutFixtureRows();
-  Locate("a", 1)->Delete(false);  // an inserted row: freed, its slot stays
-  TSubTotalRow* A = Level1("a");
-  ASSERT_EQ(A->GetChildCount(), 2);
-  EXPECT_EQ(A->GetChild(0), nullptr);
-  auto Row = MakeRow({"a", 1, 1, ""});
-  EXPECT_EQ(A->InsertOrUpdateRow(Row.get(), paInsert), prKeyConflict);
-  EXPECT_EQ(A->InsertOrUpdateRow(Row.get(), paReplace), prKeyOverwrited);
-  EXPECT_EQ(A->GetChild(0), Row.release());
-  EXPECT_EQ(Storage->DeletedRowCount(), 0);
+// The empty slot a delete without the flag leaves holds no row: its key is free, and a put of
+// any action fills it as a new key, deleting nothing.
+TEST_F(SubTotalRowTest, AnEmptySlotIsAFreeKeyThatAnyPutFills) {
+  for (TPutAction Action : {paInsert, paReplace, paReplaceIfChanged, paAddValues, paAddKeepNew,
+                            paAddFillEmpty, paAddKeepOld, paReinsert}) {
+    SCOPED_TRACE(static_cast<int>(Action));
+    Storage = std::make_unique<TTestStorage>(Table.get());
+    PutFixtureRows();
+    Locate("a", 1)->Delete(false);  // an inserted row: freed, its slot stays
+    TSubTotalRow* A = Level1("a");
+    ASSERT_EQ(A->GetChildCount(), 2);
+    EXPECT_EQ(A->GetChild(0), nullptr);
+    auto Row = MakeRow({"a", 1, 1, ""});
+    EXPECT_EQ(A->InsertOrUpdateRow(Row.get(), Action), prOk);
+    EXPECT_EQ(A->GetChild(0), Row.get());
+    EXPECT_EQ(Row->Parent(), A);
+    EXPECT_EQ(Locate("a", 1), Row.release());
+    EXPECT_EQ(A->GetChildCount(), 2);
+    EXPECT_EQ(Storage->DeletedRowCount(), 0);
+    EXPECT_DOUBLE_EQ(AmountOf(A), 21);
+  }
 }
 
 TEST_F(SubTotalRowTest, RemovingTheLastRowFreesEmptiedSubTotalsButNeverTheRoot) {

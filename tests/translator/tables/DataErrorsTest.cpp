@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <string>
 
 #include "support/MessageOf.h"
+#include "support/ThreadsTogether.h"
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataField.h"
+#include "translator/tables/DataTable.h"
 #include "translator/tables/TablesTestSupport.h"
 #include "translator/values/NumericType.h"
 #include "translator/values/StringType.h"
@@ -161,6 +165,33 @@ TEST(FieldRegistry, FreeingAFieldWithoutARegistryDoesNotMakeOne) {
   Field.reset();
   EXPECT_EQ(FieldRegistry, nullptr);
   FieldRegistry = Saved;
+}
+
+// Fields and tables named, renamed and freed on several threads at once: every name is found
+// while its object holds it, and only then.
+TEST(Registries, FollowFieldsAndTablesOnSeveralThreads) {
+  constexpr int kThreads = 4;
+  std::array<int, kThreads> Wrong{};
+  testsupport::RunTogether(kThreads, [&](int t) {
+    int& W = Wrong[static_cast<size_t>(t)];
+    TDataTableType Type(nullptr);
+    for (int n = 0; n < 400; ++n) {
+      const std::string Name = "Thread" + std::to_string(t) + "Field" + std::to_string(n);
+      auto Field = std::make_unique<TDataField>(Name, IntegerType);
+      if (TDataField::FindField(Name) != Field.get()) ++W;
+      Field->SetFieldName(Name + "Renamed");
+      if (TDataField::FindField(Name) != nullptr) ++W;
+      if (TDataField::FindField(Name + "Renamed") != Field.get()) ++W;
+      const std::string TableName = "Thread" + std::to_string(t) + "Table" + std::to_string(n);
+      auto Table = TDataTable::CreateTable(TableName, &Type, {}, {Field.get()});
+      if (RegistryFind(*TableRegistry, TableName) != Table.get()) ++W;
+      Table.reset();
+      if (RegistryFind(*TableRegistry, TableName) != nullptr) ++W;
+      Field.reset();
+      if (TDataField::FindField(Name + "Renamed") != nullptr) ++W;
+    }
+  });
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(Wrong[static_cast<size_t>(t)], 0) << t;
 }
 
 }  // namespace

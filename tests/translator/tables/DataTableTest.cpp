@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <numeric>
 
 #include "support/MessageOf.h"
+#include "support/ThreadsTogether.h"
 #include "translator/calc/DataElementsStartUp.h"
+#include "translator/rows/CustomRowStorage.h"
 #include "translator/rows/DataRow.h"
+#include "translator/rows/SubTotalRow.h"
 #include "translator/tables/DataTable.h"
 #include "translator/tables/LayerAccess.h"
 #include "translator/tables/TablesTestSupport.h"
@@ -670,6 +674,33 @@ TEST(DataElements, SharedTableAfterStartUp) {
   EXPECT_EQ(TableRegistry->IndexOfObject(SharedTable), -1);
   EXPECT_EQ(FieldRegistry->IndexOfObject(PlainField), -1);
   ASSERT_NE(DefaultRunningNumberGenerator, nullptr);
+}
+
+// One table, a storage of it on each of several threads: making the storages and their rows
+// marks the table as laid out for good, which every thread may do at once while the others
+// read rows laid out by it.
+TEST(TDataTable, StoragesOnSeveralThreadsShareOneTable) {
+  TKeyField Key("SharedLayoutKey", IntegerType);
+  TDataField Amount("SharedLayoutAmount", IntegerType);
+  Amount.IsAggregable = true;
+  auto Table = TDataTable::CreateTable("SharedLayout", nullptr, {&Key}, {&Amount});
+  constexpr int kThreads = 4;
+  std::array<int, kThreads> Wrong{};
+  testsupport::RunTogether(kThreads, [&](int t) {
+    translator::TRowStorage Storage(Table.get());
+    int Total = 0;
+    for (int n = 0; n < 500; ++n) {
+      auto Row = std::make_unique<TDataRow>(Table.get());
+      Row->SetFieldValue(&Key, IntegerValue(n));
+      Row->SetFieldValue(&Amount, IntegerValue(n * (t + 1)));
+      Total += n * (t + 1);
+      if (Storage.PutRow(Row.release(), paInsert) != prOk) ++Wrong[static_cast<size_t>(t)];
+    }
+    if (Storage.GetRoot()->GetFieldAsInteger(&Amount) != Total) ++Wrong[static_cast<size_t>(t)];
+  });
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(Wrong[static_cast<size_t>(t)], 0) << t;
+  EXPECT_TRUE(Table->Locked());
+  EXPECT_TRUE(Table->HasRows());
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/Locale.h"
+#include "support/ThreadsTogether.h"
 #include "translator/core/DataTypes.h"
 #include "translator/values/BooleanType.h"
 #include "translator/values/DataType.h"
@@ -111,14 +115,15 @@ TEST(GetStringType, SharesOneInstancePerSizeAndCaseRule) {
 }
 
 TEST(GetStringType, KeepsLargeSizesAfterTheDirectIndexRange) {
-  const size_t Before = StringTypesCI->size();
+  const int Before = StringTypesCI->Count();
   TStringType* Large = GetStringType(4321, false);
   EXPECT_EQ(Large->Size(), 4321);
-  EXPECT_EQ(StringTypesCI->size(), std::max<size_t>(Before, 1025) + 1);
-  EXPECT_EQ(StringTypesCI->back(), Large);
+  EXPECT_EQ(StringTypesCI->Count(), std::max(Before, 1025) + 1);
+  EXPECT_EQ((*StringTypesCI)[StringTypesCI->Count() - 1], Large);
   EXPECT_EQ(GetStringType(4321, false), Large);
-  EXPECT_EQ(StringTypesCI->size(), std::max<size_t>(Before, 1025) + 1);
-  EXPECT_EQ(GetStringType(1024, false), (*StringTypesCI)[1024]);
+  EXPECT_EQ(StringTypesCI->Count(), std::max(Before, 1025) + 1);
+  TStringType* Direct = GetStringType(1024, false);
+  EXPECT_EQ((*StringTypesCI)[1024], Direct);
 }
 
 TEST(GetStringType, RefusesNegativeSizesWithTheListIndexError) {
@@ -138,7 +143,7 @@ TEST(StringValue, BelongsToACaseSensitiveTypeExactlyAsLongAsTheText) {
   EXPECT_EQ(Value.DataType, GetStringType(2000, true));
   EXPECT_EQ(Value.Str, Long);
   bool Found = false;
-  for (size_t i = 1025; i < StringTypesCS->size(); ++i)
+  for (int i = 1025; i < StringTypesCS->Count(); ++i)
     Found = Found || (*StringTypesCS)[i] == Value.DataType;
   EXPECT_TRUE(Found);
 }
@@ -355,6 +360,74 @@ TEST(DataTypes, EnumerationTextsAndFailedResults) {
                          {prCannotAdd, true}};
   for (const auto& c : kCases)
     EXPECT_EQ(FailedPutResults.Contains(c.Result), c.Failed) << ResultTexts[c.Result];
+}
+
+// ---- Threads
+
+// Threads ask for string types of sizes nobody asked for before, each in its own order, and
+// make string values of new lengths: every size gets one type, the same on every thread.
+TEST(GetStringType, SharesOneInstancePerSizeAcrossThreads) {
+  constexpr int kThreads = 4;
+  // Direct sizes, and large ones that are searched for and appended.
+  std::vector<int> Sizes;
+  for (int Size = 700; Size < 1000; ++Size) Sizes.push_back(Size);
+  for (int Size = 7000; Size < 7060; ++Size) Sizes.push_back(Size);
+  const size_t Count = Sizes.size();
+  std::array<std::vector<TStringType*>, kThreads> CS, CI;
+  std::array<std::vector<const TStringType*>, kThreads> OfValues;
+  std::array<int, kThreads> Wrong{};
+  testsupport::RunTogether(kThreads, [&](int t) {
+    const size_t T = static_cast<size_t>(t);
+    CS[T].resize(Count);
+    CI[T].resize(Count);
+    OfValues[T].resize(Count);
+    for (size_t n = 0; n < Count; ++n) {
+      // Threads walk the sizes from different starts and in different directions.
+      const size_t i = t % 2 == 0 ? (n + T * Count / kThreads) % Count : Count - 1 - n;
+      const int Size = Sizes[i];
+      CS[T][i] = GetStringType(Size, true);
+      CI[T][i] = GetStringType(Size, false);
+      const TValue Value = StringValue(std::string(static_cast<size_t>(Size) + 300, 'v'));
+      OfValues[T][i] = static_cast<const TStringType*>(Value.DataType);
+      if (CS[T][i]->Size() != Size || !CS[T][i]->CaseSensitive() || CI[T][i]->Size() != Size ||
+          CI[T][i]->CaseSensitive() || OfValues[T][i]->Size() != Size + 300 ||
+          Value.Str.size() != static_cast<size_t>(Size) + 300)
+        ++Wrong[T];
+    }
+  });
+  for (int t = 0; t < kThreads; ++t) {
+    const size_t T = static_cast<size_t>(t);
+    EXPECT_EQ(Wrong[T], 0) << t;
+    EXPECT_EQ(CS[T], CS[0]) << t;
+    EXPECT_EQ(CI[T], CI[0]) << t;
+    EXPECT_EQ(OfValues[T], OfValues[0]) << t;
+  }
+  for (size_t i = 0; i < Count; ++i) {
+    EXPECT_EQ(GetStringType(Sizes[i], true), CS[0][i]) << Sizes[i];
+    EXPECT_EQ(GetStringType(Sizes[i], false), CI[0][i]) << Sizes[i];
+  }
+}
+
+// Types made and freed on several threads enter and leave the list of types, and classes
+// registered on several threads enter the factory once each.
+TEST(AllDataTypes, FollowsTypesMadeAndFreedOnSeveralThreads) {
+  constexpr int kThreads = 4;
+  const int Before = AllDataTypes->Count();
+  std::array<int, kThreads> Wrong{};
+  testsupport::RunTogether(kThreads, [&](int t) {
+    const std::string Name = "TThreadType" + std::to_string(t);
+    for (int n = 0; n < 2000; ++n) {
+      std::vector<std::unique_ptr<TFixtureType>> Own;
+      for (int k = 0; k < 4; ++k) Own.push_back(std::make_unique<TFixtureType>());
+      DataTypeFactory()->RegisterClass({Name, nullptr});
+      const TDataTypeClass* Entry = DataTypeFactory()->Find(Name);
+      if (Entry == nullptr || Entry->ClassName != Name) ++Wrong[static_cast<size_t>(t)];
+    }
+  });
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(Wrong[static_cast<size_t>(t)], 0) << t;
+  EXPECT_EQ(AllDataTypes->Count(), Before);
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_NE(DataTypeFactory()->Find("TThreadType" + std::to_string(t)), nullptr);
 }
 
 }  // namespace
