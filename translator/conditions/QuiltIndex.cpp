@@ -1,14 +1,23 @@
 #include "translator/conditions/QuiltIndex.h"
 
 #include <algorithm>
+#include <bit>
+#include <numeric>
 
 namespace translator {
 
 namespace {
-// Recent entries before they are merged into the runs.
-constexpr size_t kRecent = 32;
-// Dead entries are dropped all at once when there are this many and more than live ones.
+// The most entries of a leaf as it is made, and the room of its block: a leaf takes added boxes
+// until its block is full.
+constexpr uint32_t kLeaf = 8;
+constexpr uint32_t kRoom = 16;
+// The boxes sampled to choose the field a part is split on.
+constexpr uint32_t kSample = 16;
+// Dead records are dropped all at once when there are this many and more than live ones.
 constexpr size_t kMinDead = 256;
+// The deepest a walk goes: a part that grows deeper than twice the depth its size needs is
+// made anew, which keeps every walk far above this.
+constexpr size_t kDeepest = 128;
 
 void Mix(uint64_t& Hash, uint64_t Value) {
   Hash ^= Value + 0x9e3779b97f4a7c15ull + (Hash << 6) + (Hash >> 2);
@@ -23,14 +32,17 @@ size_t SlotOf(uint64_t Key, size_t Mask) {
   Key ^= Key >> 33;
   return static_cast<size_t>(Key) & Mask;
 }
+
+// The middle of a box's side, for ordering boxes along a field (the halves of an infinite end).
+int64_t Middle(int64_t Lo, int64_t Hi) { return Lo / 2 + Hi / 2; }
 }  // namespace
 
-// ---- Hulls -------------------------------------------------------------------------------------
+// ---- Boxes -------------------------------------------------------------------------------------
 
-TQuiltSpan TQuiltIndex::HullOf(const TRange& Range, const TQuiltSpan* Spans) {
-  if (Range.Universal() || Range.Kind == TQuiltMirror::mkAbsent) return QuiltSpans::Whole();
-  if (Range.Count == 0) return None();
-  return {Spans[Range.First].Lo, Spans[Range.First + Range.Count - 1].Hi};
+TQuiltIndex::TSide TQuiltIndex::SideOf(const TRange& Range, const TQuiltSpan* Spans) {
+  if (Range.Universal() || Range.Kind == TQuiltMirror::mkAbsent) return {INT64_MIN, INT64_MAX};
+  if (Range.Count == 0) return {INT64_MAX, INT64_MIN};
+  return {Spans[Range.First].Lo.Number, Spans[Range.First + Range.Count - 1].Hi.Number};
 }
 
 uint8_t TQuiltIndex::SplitOf(const TRange* Ranges, uint32_t& Count) const {
@@ -46,9 +58,12 @@ uint8_t TQuiltIndex::SplitOf(const TRange* Ranges, uint32_t& Count) const {
 }
 
 void TQuiltIndex::BoxAt(const TRange* Ranges, const TQuiltSpan* Spans, uint8_t Split, uint32_t k,
-                        TQuiltSpan* Box) const {
-  for (size_t f = 0; f < FFieldCount; ++f) Box[f] = HullOf(Ranges[f], Spans);
-  if (Split != kWhole) Box[Split] = Spans[Ranges[Split].First + k];
+                        TSide* Box) const {
+  for (size_t f = 0; f < FFieldCount; ++f) Box[f] = SideOf(Ranges[f], Spans);
+  if (Split != kWhole) {
+    const TQuiltSpan& S = Spans[Ranges[Split].First + k];
+    Box[Split] = {S.Lo.Number, S.Hi.Number};
+  }
 }
 
 // ---- Records -----------------------------------------------------------------------------------
@@ -77,13 +92,16 @@ void TQuiltIndex::Add(uint32_t Record, const TRange* Ranges, const TQuiltSpan* S
   for (size_t f = 0; f < FFieldCount; ++f) AddKey(RestKey(Keys, FFieldCount, f), Record);
   uint32_t Count;
   const uint8_t Split = SplitOf(Ranges, Count);
-  const size_t First = FRecent.Boxes.size();
-  FRecent.Boxes.resize(First + Count * FFieldCount);
+  TSide Box[kMostFields];
   for (uint32_t k = 0; k < Count; ++k) {
-    BoxAt(Ranges, Spans, Split, k, FRecent.Boxes.data() + First + k * FFieldCount);
-    FRecent.Entries.push_back({Record, Split});
+    BoxAt(Ranges, Spans, Split, k, Box);
+    if (FHolding) {
+      FHeld.Entries.push_back({Record, Split});
+      FHeld.Boxes.insert(FHeld.Boxes.end(), Box, Box + FFieldCount);
+    } else {
+      Insert({Record, Split}, Box);
+    }
   }
-  if (!FHeld && FRecent.Entries.size() >= kRecent) Carry();
 }
 
 void TQuiltIndex::Remove(uint32_t Record) {
@@ -95,38 +113,12 @@ void TQuiltIndex::Remove(uint32_t Record) {
   if (FDead >= kMinDead && FDead > FLive) Compact();
 }
 
-void TQuiltIndex::Carry() {
-  // The recent entries and those of the runs below make the first run that is empty and large
-  // enough for them all (a held batch may skip several).
-  TBoxes Carried;
-  Carried.Entries.swap(FRecent.Entries);
-  Carried.Boxes.swap(FRecent.Boxes);
-  size_t k = 0;
-  for (; k < FRuns.size() && (!FRuns[k].Entries.empty() || (kRecent << k) < Carried.Entries.size());
-       ++k) {
-    Carried.Entries.insert(Carried.Entries.end(), FRuns[k].Entries.begin(), FRuns[k].Entries.end());
-    Carried.Boxes.insert(Carried.Boxes.end(), FRuns[k].Boxes.begin(), FRuns[k].Boxes.end());
-    FRuns[k] = TRun();
-  }
-  while ((kRecent << k) < Carried.Entries.size()) ++k;
-  if (k >= FRuns.size()) FRuns.resize(k + 1);
-  // The dead stay counted until all are dropped at once: their keys are dropped only then.
-  Build(FRuns[k], Carried);
-}
-
 void TQuiltIndex::Hold(bool On) {
-  FHeld = On;
-  if (!On && !FRecent.Entries.empty()) Carry();
+  FHolding = On;
+  if (!On && !FHeld.Entries.empty()) Rebuild();
 }
 
 void TQuiltIndex::Compact() {
-  TBoxes All;
-  All.Entries.swap(FRecent.Entries);
-  All.Boxes.swap(FRecent.Boxes);
-  for (const TRun& Run : FRuns) {
-    All.Entries.insert(All.Entries.end(), Run.Entries.begin(), Run.Entries.end());
-    All.Boxes.insert(All.Boxes.end(), Run.Boxes.begin(), Run.Boxes.end());
-  }
   FEmpty.erase(std::remove_if(FEmpty.begin(), FEmpty.end(), [&](uint32_t r) { return !Alive(r); }),
                FEmpty.end());
   // The keys of the live records, in a table made anew.
@@ -139,139 +131,294 @@ void TQuiltIndex::Compact() {
   FLinks.clear();
   FKeysUsed = 0;
   for (auto It = Keys.rbegin(); It != Keys.rend(); ++It) AddKey(It->first, It->second);
-  FRuns.clear();
   FDead = 0;
-  TRun Run;
-  Build(Run, All);
-  // One run at the place its size would have in the doubling.
-  size_t k = 0;
-  while ((kRecent << k) < Run.Entries.size()) ++k;
-  FRuns.resize(k + 1);
-  FRuns[k] = std::move(Run);
+  Rebuild();
 }
 
-// ---- Runs --------------------------------------------------------------------------------------
+// ---- The tree ----------------------------------------------------------------------------------
 
-namespace {
-// The most entries of a leaf.
-constexpr uint32_t kLeaf = 8;
-// The entries sampled to choose the field a part is split on.
-constexpr uint32_t kSample = 15;
-
-// The middle of a box's side, for ordering the entries of a part (the halves of an infinite
-// end).
-int64_t Middle(const TQuiltSpan& S) { return S.Lo.Number / 2 + S.Hi.Number / 2; }
-}  // namespace
-
-void TQuiltIndex::Build(TRun& Run, TBoxes& Source) const {
-  // The live entries, ordered by the splitting, then copied in that order.
-  std::vector<uint32_t> Order;
-  Order.reserve(Source.Entries.size());
-  for (uint32_t e = 0; e < Source.Entries.size(); ++e)
-    if (FState[Source.Entries[e].Record] == kAlive) Order.push_back(e);
-  Run = TRun();
-  if (Order.empty()) return;
-  const size_t n = Order.size();
-  Run.Parts.reserve(2 * n / kLeaf + 2);
-  Run.PartBoxes.reserve((2 * n / kLeaf + 2) * FFieldCount);
-  Split(Run, 0, static_cast<uint32_t>(n), Order, Source);
-  Run.Entries.reserve(n);
-  Run.Boxes.reserve(n * FFieldCount);
-  for (uint32_t e : Order) {
-    Run.Entries.push_back(Source.Entries[e]);
-    const auto Box = Source.Boxes.begin() + static_cast<std::ptrdiff_t>(e * FFieldCount);
-    Run.Boxes.insert(Run.Boxes.end(), Box, Box + static_cast<std::ptrdiff_t>(FFieldCount));
+uint32_t TQuiltIndex::NewNode() {
+  if (!FFreeNodes.empty()) {
+    const uint32_t Node = FFreeNodes.back();
+    FFreeNodes.pop_back();
+    return Node;
   }
+  FNodes.emplace_back();
+  FNodeBoxes.resize(FNodeBoxes.size() + FFieldCount);
+  return static_cast<uint32_t>(FNodes.size() - 1);
 }
 
-void TQuiltIndex::Split(TRun& Run, uint32_t First, uint32_t Count, std::vector<uint32_t>& Order,
-                        const TBoxes& Source) const {
-  const size_t Part = Run.Parts.size();
-  Run.Parts.push_back({First, Count <= kLeaf ? Count : 0, 0, 0});
-  auto BoxOf = [&](uint32_t e) { return Source.Boxes.data() + e * FFieldCount; };
-  // The box of the part's entries, and the field to split them on: the one where the fewest of
-  // them reach across the middle of a sample of them (a count, free of the scale of the numbers,
-  // which for doubles are their bits).
-  const size_t Box = Run.PartBoxes.size();
-  Run.PartBoxes.resize(Box + FFieldCount, None());
-  uint32_t Splits = 0;
-  for (uint32_t k = First; k < First + Count; ++k)
-    if (Source.Entries[Order[k]].Split != kWhole) Splits |= 1u << Source.Entries[Order[k]].Split;
-  Run.Parts[Part].Splits = Splits;
-  const uint32_t Samples = std::min(Count, kSample);
-  int64_t Cuts[kMostFields];
-  uint32_t Across[kMostFields] = {};
+uint32_t TQuiltIndex::NewBlock() {
+  if (!FFreeBlocks.empty()) {
+    const uint32_t Block = FFreeBlocks.back();
+    FFreeBlocks.pop_back();
+    return Block;
+  }
+  const uint32_t Block = static_cast<uint32_t>(FEntries.size() / kRoom);
+  FEntries.resize(FEntries.size() + kRoom);
+  FBoxes.resize(FBoxes.size() + kRoom * FFieldCount);
+  return Block;
+}
+
+void TQuiltIndex::Widen(TSide* Into, const TSide* Box) const {
   for (size_t f = 0; f < FFieldCount; ++f) {
-    int64_t Middles[kSample];
-    for (uint32_t s = 0; s < Samples; ++s)
-      Middles[s] = Middle(BoxOf(Order[First + s * Count / Samples])[f]);
-    std::nth_element(Middles, Middles + Samples / 2, Middles + Samples);
-    Cuts[f] = Middles[Samples / 2];
+    Into[f].Lo = std::min(Into[f].Lo, Box[f].Lo);
+    Into[f].Hi = std::max(Into[f].Hi, Box[f].Hi);
   }
-  TQuiltSpan* B = Run.PartBoxes.data() + Box;
-  for (uint32_t k = First; k < First + Count; ++k) {
-    const TQuiltSpan* H = BoxOf(Order[k]);
-    for (size_t f = 0; f < FFieldCount; ++f) {
-      if (H[f].Lo < B[f].Lo) B[f].Lo = H[f].Lo;
-      if (B[f].Hi < H[f].Hi) B[f].Hi = H[f].Hi;
-      Across[f] += H[f].Lo.Number <= Cuts[f] && Cuts[f] <= H[f].Hi.Number;
-    }
-  }
-  const size_t Fewest =
-      static_cast<size_t>(std::min_element(Across, Across + FFieldCount) - Across);
-  if (Count > kLeaf) {
-    const uint32_t Half = Count / 2;
-    auto Begin = Order.begin() + First;
-    std::nth_element(Begin, Begin + Half, Begin + Count, [&](uint32_t a, uint32_t b) {
-      return Middle(BoxOf(a)[Fewest]) < Middle(BoxOf(b)[Fewest]);
-    });
-    Split(Run, First, Half, Order, Source);
-    Split(Run, First + Half, Count - Half, Order, Source);
-  }
-  Run.Parts[Part].Next = static_cast<uint32_t>(Run.Parts.size());
 }
 
-inline bool TQuiltIndex::Passes(const TQuiltSpan* Box, uint32_t Splits, const TQuiltSpan* Hull,
+inline bool TQuiltIndex::Passes(const TSide* Box, uint32_t Splits, const TSide* Hull,
                                 bool Hold) const {
   for (size_t f = 0; f < FFieldCount; ++f) {
-    const TQuiltSpan &B = Box[f], &H = Hull[f];
+    const TSide &B = Box[f], &H = Hull[f];
     if (B.Hi < H.Lo || H.Hi < B.Lo) return false;
     if (Hold && !(Splits >> f & 1u) && (H.Lo < B.Lo || B.Hi < H.Hi)) return false;
   }
   return true;
 }
 
-void TQuiltIndex::Search(const TRun& Run, const TQuiltSpan* Hull, bool Hold,
-                         std::vector<uint32_t>& Out) const {
-  // A part's box holds its entries' boxes: one that cannot pass has no answer below.
-  uint32_t p = 0;
-  while (p < Run.Parts.size()) {
-    const TPart& Part = Run.Parts[p];
-    if (!Passes(Run.PartBoxes.data() + p * FFieldCount, Part.Splits, Hull, Hold)) {
-      p = Part.Next;
+template <class F>
+bool TQuiltIndex::Walk(const TSide* Hull, bool Hold, F&& Visit) const {
+  for (size_t k = 0; k < FHeld.Entries.size(); ++k) {
+    const TEntry& E = FHeld.Entries[k];
+    if (FState[E.Record] == kAlive &&
+        Passes(FHeld.Boxes.data() + k * FFieldCount, SplitBits(E), Hull, Hold) && Visit(E.Record))
+      return true;
+  }
+  if (FRoot == kNone) return false;
+  // Depth first: the parts still to visit, one per level at most.
+  uint32_t Stack[kDeepest];
+  size_t Top = 0;
+  Stack[Top++] = FRoot;
+  while (Top > 0) {
+    const uint32_t n = Stack[--Top];
+    const TNode& N = FNodes[n];
+    if (!Passes(NodeBox(n), N.Splits, Hull, Hold)) continue;
+    if (!N.Leaf()) {
+      Stack[Top++] = N.Right;
+      Stack[Top++] = N.Left;
       continue;
     }
-    for (uint32_t k = Part.First; k < Part.First + Part.Count; ++k) {
-      const TEntry& E = Run.Entries[k];
-      const uint32_t Splits = E.Split == kWhole ? 0 : 1u << E.Split;
-      if (FState[E.Record] == kAlive &&
-          Passes(Run.Boxes.data() + k * FFieldCount, Splits, Hull, Hold))
-        Out.push_back(E.Record);
+    const size_t First = size_t{N.Block} * kRoom;
+    for (size_t s = First; s < First + N.Count; ++s) {
+      const TEntry& E = FEntries[s];
+      if (FState[E.Record] == kAlive && Passes(SlotBox(s), SplitBits(E), Hull, Hold) &&
+          Visit(E.Record))
+        return true;
     }
-    ++p;  // an inner part's first half, or the part after a leaf
+  }
+  return false;
+}
+
+void TQuiltIndex::Search(const TSide* Hull, bool Hold, std::vector<uint32_t>& Out) const {
+  Walk(Hull, Hold, [&](uint32_t Record) {
+    Out.push_back(Record);
+    return false;
+  });
+}
+
+void TQuiltIndex::Insert(const TEntry& E, const TSide* Box) {
+  const size_t F = FFieldCount;
+  if (FRoot == kNone) {
+    FRoot = NewNode();
+    FNodes[FRoot] = TNode();
+    FNodes[FRoot].Block = NewBlock();
+    std::fill(NodeBox(FRoot), NodeBox(FRoot) + F, TSide{INT64_MAX, INT64_MIN});
+  }
+  // Down the side of each split the box's middle lies on, widening the parts on the way.
+  FPath.clear();
+  uint32_t n = FRoot;
+  for (;;) {
+    FPath.push_back(n);
+    TNode& N = FNodes[n];
+    ++N.Size;
+    N.Splits |= SplitBits(E);
+    Widen(NodeBox(n), Box);
+    if (N.Leaf()) break;
+    n = F > 0 && Middle(Box[N.Field].Lo, Box[N.Field].Hi) < N.Cut ? N.Left : N.Right;
+  }
+  if (FNodes[n].Count == kRoom) {
+    const uint32_t Dropped = Purge(n);
+    for (uint32_t p : FPath) FNodes[p].Size -= Dropped;
+  }
+  TNode& Leaf = FNodes[n];
+  if (Leaf.Count < kRoom) {
+    const size_t Slot = size_t{Leaf.Block} * kRoom + Leaf.Count++;
+    FEntries[Slot] = E;
+    std::copy(Box, Box + F, SlotBox(Slot));
+    Leaf.Splits |= SplitBits(E);
+    Widen(NodeBox(n), Box);  // its purge may have narrowed it
+  } else {
+    // A full leaf splits: it becomes a part over its entries and the new one.
+    FGather.Clear();
+    Gather(n);
+    FGather.Entries.push_back(E);
+    FGather.Boxes.insert(FGather.Boxes.end(), Box, Box + F);
+    FItems.resize(FGather.Entries.size());
+    std::iota(FItems.begin(), FItems.end(), 0u);
+    Build(n, FItems.data(), static_cast<uint32_t>(FItems.size()));
+  }
+  // A leaf made this deep (its split may add two levels) beyond twice what the tree's size needs
+  // lies under a part out of balance: the highest such part on the way is made anew.
+  const size_t Limit = 2 * static_cast<size_t>(std::bit_width(FNodes[FRoot].Size)) + 2;
+  if (FPath.size() + 2 <= Limit) return;
+  size_t At = 0;
+  for (size_t i = 0; i < FPath.size(); ++i) {
+    const TNode& N = FNodes[FPath[i]];
+    if (N.Leaf() || N.Size < 2 * kRoom) break;
+    const uint32_t Larger = std::max(FNodes[N.Left].Size, FNodes[N.Right].Size);
+    if (uint64_t{Larger} * 10 > uint64_t{N.Size} * 7) {
+      At = i;
+      break;
+    }
+  }
+  const uint32_t Part = FPath[At];
+  const uint32_t Before = FNodes[Part].Size;
+  FGather.Clear();
+  Gather(Part);
+  FItems.resize(FGather.Entries.size());
+  std::iota(FItems.begin(), FItems.end(), 0u);
+  Build(Part, FItems.data(), static_cast<uint32_t>(FItems.size()));
+  const uint32_t Dropped = Before - FNodes[Part].Size;
+  for (size_t i = 0; i < At; ++i) FNodes[FPath[i]].Size -= Dropped;
+}
+
+uint32_t TQuiltIndex::Purge(uint32_t Leaf) {
+  TNode& N = FNodes[Leaf];
+  const size_t First = size_t{N.Block} * kRoom;
+  uint32_t Kept = 0;
+  uint32_t Splits = 0;
+  TSide* B = NodeBox(Leaf);
+  std::fill(B, B + FFieldCount, TSide{INT64_MAX, INT64_MIN});
+  for (size_t s = First; s < First + N.Count; ++s) {
+    if (FState[FEntries[s].Record] != kAlive) continue;
+    const size_t To = First + Kept++;
+    FEntries[To] = FEntries[s];
+    std::copy(SlotBox(s), SlotBox(s) + FFieldCount, SlotBox(To));
+    Splits |= SplitBits(FEntries[To]);
+    Widen(B, SlotBox(To));
+  }
+  const uint32_t Dropped = N.Count - Kept;
+  N.Count = Kept;
+  N.Splits = Splits;
+  return Dropped;
+}
+
+void TQuiltIndex::Gather(uint32_t Node) {
+  const TNode N = FNodes[Node];
+  if (N.Leaf()) {
+    const size_t First = size_t{N.Block} * kRoom;
+    for (size_t s = First; s < First + N.Count; ++s) {
+      if (FState[FEntries[s].Record] != kAlive) continue;
+      FGather.Entries.push_back(FEntries[s]);
+      FGather.Boxes.insert(FGather.Boxes.end(), SlotBox(s), SlotBox(s) + FFieldCount);
+    }
+    FFreeBlocks.push_back(N.Block);
+    return;
+  }
+  for (const uint32_t Half : {N.Left, N.Right}) {
+    Gather(Half);
+    FFreeNodes.push_back(Half);
   }
 }
 
-void TQuiltIndex::Search(const TQuiltSpan* Hull, bool Hold, std::vector<uint32_t>& Out) const {
-  for (uint32_t k = 0; k < FRecent.Entries.size(); ++k) {
-    const TEntry& E = FRecent.Entries[k];
-    const uint32_t Splits = E.Split == kWhole ? 0 : 1u << E.Split;
-    if (FState[E.Record] == kAlive &&
-        Passes(FRecent.Boxes.data() + k * FFieldCount, Splits, Hull, Hold))
-      Out.push_back(E.Record);
+uint32_t TQuiltIndex::SplitField(const uint32_t* Items, uint32_t Count) const {
+  // The field where the fewest of a sample of the boxes reach across the middle of the sample.
+  const size_t F = FFieldCount;
+  if (F <= 1) return 0;
+  const uint32_t Samples = std::min(Count, kSample);
+  uint32_t Best = 0, Fewest = UINT32_MAX;
+  for (size_t f = 0; f < F; ++f) {
+    int64_t Middles[kSample];
+    for (uint32_t s = 0; s < Samples; ++s) {
+      const TSide& S = FGather.Boxes[size_t{Items[s * Count / Samples]} * F + f];
+      Middles[s] = Middle(S.Lo, S.Hi);
+    }
+    std::nth_element(Middles, Middles + Samples / 2, Middles + Samples);
+    const int64_t Cut = Middles[Samples / 2];
+    uint32_t Across = 0;
+    for (uint32_t s = 0; s < Samples; ++s) {
+      const TSide& S = FGather.Boxes[size_t{Items[s * Count / Samples]} * F + f];
+      Across += S.Lo <= Cut && Cut <= S.Hi;
+    }
+    if (Across < Fewest) {
+      Fewest = Across;
+      Best = static_cast<uint32_t>(f);
+    }
   }
-  for (const TRun& Run : FRuns) Search(Run, Hull, Hold, Out);
+  return Best;
 }
+
+void TQuiltIndex::Build(uint32_t Node, uint32_t* Items, uint32_t Count) {
+  const size_t F = FFieldCount;
+  if (Count <= kLeaf) {
+    const uint32_t Block = NewBlock();
+    TNode& N = FNodes[Node];
+    N = TNode();
+    N.Block = Block;
+    N.Count = N.Size = Count;
+    TSide* B = NodeBox(Node);
+    std::fill(B, B + F, TSide{INT64_MAX, INT64_MIN});
+    for (uint32_t k = 0; k < Count; ++k) {
+      const size_t Slot = size_t{Block} * kRoom + k;
+      FEntries[Slot] = FGather.Entries[Items[k]];
+      const TSide* Box = FGather.Boxes.data() + size_t{Items[k]} * F;
+      std::copy(Box, Box + F, SlotBox(Slot));
+      N.Splits |= SplitBits(FEntries[Slot]);
+      Widen(B, Box);
+    }
+    return;
+  }
+  // Halves by the middles of the boxes on the field chosen.
+  const uint32_t Field = SplitField(Items, Count);
+  FOrder.resize(Count);
+  for (uint32_t k = 0; k < Count; ++k) {
+    const TSide* Box = FGather.Boxes.data() + size_t{Items[k]} * F;
+    FOrder[k] = {F > 0 ? Middle(Box[Field].Lo, Box[Field].Hi) : 0, Items[k]};
+  }
+  const uint32_t Half = Count / 2;
+  std::nth_element(FOrder.begin(), FOrder.begin() + Half, FOrder.begin() + Count);
+  for (uint32_t k = 0; k < Count; ++k) Items[k] = FOrder[k].second;
+  const int64_t Cut = FOrder[Half].first;
+  const uint32_t Left = NewNode(), Right = NewNode();
+  Build(Left, Items, Half);
+  Build(Right, Items + Half, Count - Half);
+  TNode& N = FNodes[Node];
+  N = TNode();
+  N.Left = Left;
+  N.Right = Right;
+  N.Field = Field;
+  N.Cut = Cut;
+  N.Size = Count;
+  N.Splits = FNodes[Left].Splits | FNodes[Right].Splits;
+  TSide* B = NodeBox(Node);
+  std::copy(NodeBox(Left), NodeBox(Left) + F, B);
+  Widen(B, NodeBox(Right));
+}
+
+void TQuiltIndex::Rebuild() {
+  FGather.Clear();
+  if (FRoot != kNone) Gather(FRoot);
+  for (size_t k = 0; k < FHeld.Entries.size(); ++k) {
+    if (FState[FHeld.Entries[k].Record] != kAlive) continue;
+    FGather.Entries.push_back(FHeld.Entries[k]);
+    const auto Box = FHeld.Boxes.begin() + static_cast<std::ptrdiff_t>(k * FFieldCount);
+    FGather.Boxes.insert(FGather.Boxes.end(), Box, Box + static_cast<std::ptrdiff_t>(FFieldCount));
+  }
+  FHeld.Clear();
+  FNodes.clear();
+  FNodeBoxes.clear();
+  FEntries.clear();
+  FBoxes.clear();
+  FFreeNodes.clear();
+  FFreeBlocks.clear();
+  FRoot = NewNode();
+  FItems.resize(FGather.Entries.size());
+  std::iota(FItems.begin(), FItems.end(), 0u);
+  Build(FRoot, FItems.data(), static_cast<uint32_t>(FItems.size()));
+}
+
+// ---- Queries -----------------------------------------------------------------------------------
 
 void TQuiltIndex::SearchBoxes(const TRange* Ranges, const TQuiltSpan* Spans, bool Hold,
                               std::vector<uint32_t>& Out) const {
@@ -280,7 +427,7 @@ void TQuiltIndex::SearchBoxes(const TRange* Ranges, const TQuiltSpan* Spans, boo
   // record split on that box's field holds its interval in one of its own.
   uint32_t Count;
   const uint8_t Split = SplitOf(Ranges, Count);
-  TQuiltSpan Box[kMostFields];
+  TSide Box[kMostFields];
   for (uint32_t k = 0; k < (Hold ? 1 : Count); ++k) {
     BoxAt(Ranges, Spans, Split, k, Box);
     Search(Box, Hold, Out);

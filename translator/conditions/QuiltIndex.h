@@ -1,22 +1,27 @@
 // The one place that answers "which patches can meet this one": an index of patch records by
-// the boxes their bounds span, as places on each field's line (TQuiltPlace; a field left free
-// spans the whole line). Asked for a patch, it lists the records that may meet it, that may hold
-// it, or that may cover, be covered by or merge with it (besides those that meet it, the records
-// equal to it on every field but one, and those that accept nothing on some field, whose bounds
-// tell nothing); the caller's own test then decides. A quilt of numbers keeps one over its
-// patches beside its mirror (TQuiltMirror), for the covering and merging of patches added to
-// it; the subtraction of quilts of numbers keeps one over its records.
+// the boxes their bounds span on each field's line (TQuiltPlace; a field left free spans the
+// whole line). Asked for a patch, it lists the records that may meet it, that may hold it, or
+// that may cover, be covered by or merge with it (besides those that meet it, the records equal
+// to it on every field but one, and those that accept nothing on some field, whose bounds tell
+// nothing); the caller's own test then decides. A quilt of numbers keeps one over its patches
+// beside its mirror (TQuiltMirror), for the covering and merging of patches added to it; the
+// subtraction of quilts of numbers keeps one over its records.
 //
 // Records come and go (pieces are added, patches cut or merged away). A record enters as one
 // box, its hull, or, when a field holds several intervals (patches merged across that field), as
-// one box for each of them with the hull on the other fields. The boxes live in a few runs of
-// doubling size, each a hierarchy: the run's boxes split in halves, on the field where the
-// fewest of them reach across the middle, again and again down to a few boxes, and every part
-// keeps the box that holds its own. A query reads a run from its top down, only into the parts
-// whose boxes can hold an answer. Adding costs a share of the making of a run, a query a descent
-// per run plus what it finds, and removing only marks the record (dead records are dropped all
-// at once when they outnumber the live ones). Records equal on every field but one are found by
-// a hash of their values on the others.
+// one box for each of them with the hull on the other fields. A box keeps the numbers of its
+// places only (a start just above v and an end just below v both count as v): it may meet or
+// hold a little more than the patch does, which the caller's test sorts out.
+//
+// The boxes live in one tree. A part of it is split in halves on the field where the fewest of a
+// sample of its boxes reach across the middle (a count, free of the scale of the numbers, which
+// for doubles are their bits), again and again down to leaves of a few boxes, and every part
+// keeps the box that holds its own. A box added goes down the side of each split its middle lies
+// on, widening the parts on its way, into a leaf, which splits in turn once full; a part that
+// has grown far out of balance is made anew. Removing only marks the record: a full leaf drops
+// its dead before it splits, and the whole tree is made anew once the dead outnumber the live. A
+// query walks down only into the parts whose boxes can hold an answer. Records equal on every
+// field but one are found by a hash of their values on the others.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +43,8 @@ class TQuiltIndex {
   // Records are the caller's numbers, from 0 on; Ranges holds FieldCount ranges over Spans.
   void Add(uint32_t Record, const TRange* Ranges, const TQuiltSpan* Spans);
   void Remove(uint32_t Record);
-  // While held, added records gather unsorted (queries read them one by one); let go, they make
-  // one run. For adding many at once.
+  // While held, added records gather aside (queries read them one by one); let go, the tree is
+  // made anew over them all. For adding many at once.
   void Hold(bool On);
   // Whether every live record accepts nothing on some field (true without records).
   bool AllEmpty() const { return FLiveEmpty == FLive; }
@@ -56,6 +61,10 @@ class TQuiltIndex {
   void Mergeable(const TRange* Ranges, const TQuiltSpan* Spans, std::vector<uint32_t>& Out) const;
 
  private:
+  // A box on one field: the numbers of its first start and last end.
+  struct TSide {
+    int64_t Lo, Hi;
+  };
   // One box of a record: its hull, or one interval of field Split (kWhole: none) with the hull on
   // the other fields.
   static constexpr uint8_t kWhole = UINT8_MAX;
@@ -63,50 +72,77 @@ class TQuiltIndex {
     uint32_t Record;
     uint8_t Split;
   };
-  // Entries with their boxes (FieldCount spans each).
+  // Entries with their boxes (FieldCount sides each), gathered outside the tree.
   struct TBoxes {
     std::vector<TEntry> Entries;
-    std::vector<TQuiltSpan> Boxes;
+    std::vector<TSide> Boxes;
+    void Clear() {
+      Entries.clear();
+      Boxes.clear();
+    }
   };
-  // A part of a run: a leaf lists Count entries from First, an inner part (Count 0) is followed
-  // by its two halves. Next is the part after its own; Splits, the fields its entries are split
-  // on (as bits).
-  struct TPart {
-    uint32_t First, Count, Next, Splits;
-  };
-  struct TRun : TBoxes {
-    std::vector<TPart> Parts;           // from the top, each before its halves
-    std::vector<TQuiltSpan> PartBoxes;  // FieldCount per part
+  // A part of the tree: an inner part has two halves and routes an added box by the middle of
+  // its side on Field; a leaf holds Count entries in the slots of its block. Size counts the
+  // entries below (dead ones too, until they are dropped); Splits, the fields they are split on
+  // (as bits).
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct TNode {
+    uint32_t Left = kNone, Right = kNone;
+    uint32_t Block = 0, Count = 0;
+    uint32_t Size = 0, Splits = 0;
+    uint32_t Field = 0;
+    int64_t Cut = 0;
+    bool Leaf() const { return Left == kNone; }
   };
   // Record states.
   enum : uint8_t { kDead = 0, kAlive = 1, kAliveEmpty = 2 };
-  // The hull of nothing, and of a range over Spans.
-  static TQuiltSpan None() { return {TQuiltPlace::Plus(), TQuiltPlace::Minus()}; }
-  static TQuiltSpan HullOf(const TRange& Range, const TQuiltSpan* Spans);
+
+  // The box side of a range over Spans (the whole line for a free or absent field).
+  static TSide SideOf(const TRange& Range, const TQuiltSpan* Spans);
   // The field the boxes of a patch of these ranges are split on (kWhole: one box, the hull),
-  // with their Count; the k-th box (FieldCount spans) into Box.
+  // with their Count; the k-th box (FieldCount sides) into Box.
   uint8_t SplitOf(const TRange* Ranges, uint32_t& Count) const;
   void BoxAt(const TRange* Ranges, const TQuiltSpan* Spans, uint8_t Split, uint32_t k,
-             TQuiltSpan* Box) const;
+             TSide* Box) const;
   bool Alive(uint32_t Record) const { return Record < FState.size() && FState[Record] != kDead; }
-  // A run of the live entries of Source.
-  void Build(TRun& Run, TBoxes& Source) const;
-  void Split(TRun& Run, uint32_t First, uint32_t Count, std::vector<uint32_t>& Order,
-             const TBoxes& Source) const;
-  // Whether an entry's box passes Hull's test. Hold: the box holds Hull on every field but its
-  // Split, where it meets it (a patch of several intervals there holds Hull when they do);
+  static uint32_t SplitBits(const TEntry& E) { return E.Split == kWhole ? 0 : 1u << E.Split; }
+
+  // ---- The tree.
+  // Whether a box passes Hull's test. Hold: the box holds Hull on every field but those of
+  // Splits, where it meets it (a patch of several intervals there holds Hull when they do);
   // else it meets Hull on every field. A part's box passes when it can hold such an entry.
-  inline bool Passes(const TQuiltSpan* Box, uint32_t Splits, const TQuiltSpan* Hull,
-                     bool Hold) const;
-  void Search(const TRun& Run, const TQuiltSpan* Hull, bool Hold, std::vector<uint32_t>& Out) const;
-  void Search(const TQuiltSpan* Hull, bool Hold, std::vector<uint32_t>& Out) const;
+  inline bool Passes(const TSide* Box, uint32_t Splits, const TSide* Hull, bool Hold) const;
+  // Offers Visit the live records of the entries whose boxes pass Hull's test, until it answers
+  // true; whether it did.
+  template <class F>
+  bool Walk(const TSide* Hull, bool Hold, F&& Visit) const;
+  void Search(const TSide* Hull, bool Hold, std::vector<uint32_t>& Out) const;
   // Search for each box of a patch (Hold: its first box only).
   void SearchBoxes(const TRange* Ranges, const TQuiltSpan* Spans, bool Hold,
                    std::vector<uint32_t>& Out) const;
-  // Makes a run of the recent entries with those of the smaller runs (a carry through runs of
-  // doubling size).
-  void Carry();
-  // One run of every live entry, and the keys of the live records only.
+  void Insert(const TEntry& E, const TSide* Box);
+  // Into (a box) widened to hold Box too.
+  void Widen(TSide* Into, const TSide* Box) const;
+  uint32_t NewNode();
+  uint32_t NewBlock();
+  TSide* NodeBox(uint32_t Node) { return FNodeBoxes.data() + size_t{Node} * FFieldCount; }
+  const TSide* NodeBox(uint32_t Node) const {
+    return FNodeBoxes.data() + size_t{Node} * FFieldCount;
+  }
+  TSide* SlotBox(size_t Slot) { return FBoxes.data() + Slot * FFieldCount; }
+  const TSide* SlotBox(size_t Slot) const { return FBoxes.data() + Slot * FFieldCount; }
+  // Drops the dead entries of a leaf; how many went (the sizes on its way are the caller's).
+  uint32_t Purge(uint32_t Leaf);
+  // The live entries below Node into FGather, its parts and blocks given back (Node itself
+  // stays, to be made anew).
+  void Gather(uint32_t Node);
+  // Makes Node a part over the gathered entries Items (their places in FGather).
+  void Build(uint32_t Node, uint32_t* Items, uint32_t Count);
+  // The field to split the gathered entries Items on.
+  uint32_t SplitField(const uint32_t* Items, uint32_t Count) const;
+  // The tree made anew over the live entries (and the held ones).
+  void Rebuild();
+  // One tree of every live entry, and the keys of the live records only.
   void Compact();
 
   // ---- Records by their values on every field but one: per field Skip, the key of the others.
@@ -115,13 +151,22 @@ class TQuiltIndex {
   void AddKey(uint64_t Key, uint32_t Record);
   void Keyed(uint64_t Key, std::vector<uint32_t>& Out) const;
 
-  TBoxes FRecent;                // the last few added, searched one by one
-  std::vector<TRun> FRuns;       // run k holds none or up to 2^k times the recent ones
+  size_t FFieldCount = 0;
+  std::vector<TNode> FNodes;
+  std::vector<TSide> FNodeBoxes;  // FieldCount per node
+  std::vector<TEntry> FEntries;   // the leaves' slots, kRoom a block
+  std::vector<TSide> FBoxes;      // FieldCount per slot
+  std::vector<uint32_t> FFreeNodes, FFreeBlocks;
+  uint32_t FRoot = kNone;
+  TBoxes FHeld;                  // added while held
   std::vector<uint32_t> FEmpty;  // records that accept nothing on some field
   std::vector<uint8_t> FState;   // by record
-  size_t FFieldCount = 0;
   size_t FLive = 0, FLiveEmpty = 0, FDead = 0;
-  bool FHeld = false;
+  bool FHolding = false;
+  // Scratch of the changes.
+  TBoxes FGather;
+  std::vector<uint32_t> FItems, FPath;
+  std::vector<std::pair<int64_t, uint32_t>> FOrder;
   // The keys: an open table of chains of links, each link a record.
   static constexpr uint32_t kEnd = UINT32_MAX;
   struct TLink {
