@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "translator/conditions/QuiltMirror.h"
@@ -54,6 +55,12 @@ class TQuiltIndex {
   // The live records that can cover, be covered by or merge with it: those that meet it, those
   // equal to it on every field but one, and those that accept nothing on some field.
   void Mergeable(const TRange* Ranges, const TQuiltSpan* Spans, std::vector<uint32_t>& Out) const;
+
+  // ---- One answer at a time: Take is offered the live records that Meeting (Hold: Holding)
+  // would list, in the order of the searches and some maybe twice, until it accepts one;
+  // whether it did. For a caller that needs one record that passes its own test.
+  bool Any(const TRange* Ranges, const TQuiltSpan* Spans, bool Hold,
+           const std::function<bool(uint32_t)>& Take) const;
 
  private:
   // One box of a record: its hull, or one interval of field Split (kWhole: none) with the hull on
@@ -101,6 +108,8 @@ class TQuiltIndex {
   void Search(const TRun& Run, const TQuiltSpan* Hull, bool Hold, std::vector<uint32_t>& Out) const;
   void Search(const TQuiltSpan* Hull, bool Hold, std::vector<uint32_t>& Out) const;
   // Search for each box of a patch (Hold: its first box only).
+  bool Any(const TQuiltSpan* Hull, bool Hold,
+           const std::function<bool(uint32_t)>& Take) const;
   void SearchBoxes(const TRange* Ranges, const TQuiltSpan* Spans, bool Hold,
                    std::vector<uint32_t>& Out) const;
   // Makes a run of the recent entries with those of the smaller runs (a carry through runs of
