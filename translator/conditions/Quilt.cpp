@@ -1,6 +1,7 @@
 #include "translator/conditions/Quilt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "translator/conditions/PatchHulls.h"
@@ -81,7 +82,8 @@ void TQuilt::CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operatio
 }
 
 namespace {
-bool ShortcutsOn = true;
+// A setting, not state: tests switch it while no quilt works, reads may run on any thread.
+std::atomic<bool> ShortcutsOn{true};
 // Bounds records pay for a covering test from this many pair tests of patches on, and ranking
 // the values for the index from this many; a subtraction ranks them for this many patches or
 // pairs (pieces walk the quilt again).
