@@ -6,6 +6,7 @@
 
 #include "translator/conditions/PatchHulls.h"
 #include "translator/conditions/QuiltCover.h"
+#include "translator/conditions/QuiltIndex.h"
 #include "translator/conditions/QuiltSubtraction.h"
 #include "translator/tables/DataField.h"
 
@@ -90,6 +91,9 @@ std::atomic<bool> ShortcutsOn{true};
 constexpr int kRecordedCovering = 4096;
 constexpr int kRankedCovering = 30000;
 constexpr int kRankedSubtraction = 256;
+// A quilt of this many patches and more finds the ones a patch can meet through the index of its
+// mirror; fewer are walked.
+constexpr int kIndexedPatches = 32;
 }  // namespace
 
 bool TQuilt::Shortcuts() { return ShortcutsOn; }
@@ -102,16 +106,43 @@ void TQuilt::AddPatch(std::unique_ptr<TQuiltPatch> Patch) {
   if (Patch->IsEmptyOn(nullptr)) return;  // freed
   BeginUpdate();
   try {
+    // The patches that can cover it, be covered by it or merge with it, when the index can
+    // list them; both steps visit only those.
+    std::vector<int> Places;
+    const std::vector<int>* Listed = IndexedPlaces(*Patch, true, Places) ? &Places : nullptr;
     TQuiltField* NF = ShortcutsOn && !FHulls ? SoleField(*Patch) : nullptr;
     if (NF)
-      AddOneFieldPatch(std::move(Patch), NF);
-    else if (!CoversPatch(Patch.get(), nullptr) && !MergePatch(*Patch))
+      AddOneFieldPatch(std::move(Patch), NF, Listed);
+    else if (!CoversListed(*Patch, Listed) && !MergeListed(*Patch, Listed))
       InternalAddPatch(std::move(Patch));
   } catch (...) {
     EndUpdate();
     throw;
   }
   EndUpdate();
+}
+
+bool TQuilt::IndexedPlaces(TQuiltPatch& Patch, bool Merge, std::vector<int>& Places) {
+  if (!ShortcutsOn || FHulls || PatchCount() < kIndexedPatches || !FMirror.ReadyIndexed(*this))
+    return false;
+  std::vector<TQuiltMirror::TRange> Ranges;
+  std::vector<TQuiltSpan> Spans;
+  if (!FMirror.Outline(Patch, Ranges, Spans)) return false;
+  // A patch that accepts nothing on a field meets no hull, though patches may cover it there.
+  for (const TQuiltMirror::TRange& R : Ranges)
+    if (R.Kind == TQuiltMirror::mkList && R.Count == 0) return false;
+  const TQuiltIndex& Index = FMirror.Index();
+  std::vector<uint32_t> Records;
+  if (Merge)
+    Index.Mergeable(Ranges.data(), Spans.data(), Records);
+  else
+    Index.Holding(Ranges.data(), Spans.data(), Records);
+  Places.clear();
+  Places.reserve(Records.size());
+  for (uint32_t r : Records) Places.push_back(FMirror.Place(r));
+  std::sort(Places.begin(), Places.end(), std::greater<>());
+  Places.erase(std::unique(Places.begin(), Places.end()), Places.end());
+  return true;
 }
 
 TQuiltField* TQuilt::SoleField(TQuiltPatch& Patch) {
@@ -121,7 +152,8 @@ TQuiltField* TQuilt::SoleField(TQuiltPatch& Patch) {
   return QF->IsUniversal(nullptr) || QF->IsEmptyOn(nullptr) ? nullptr : QF;
 }
 
-void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
+void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF,
+                              const std::vector<int>* Places) {
   // With N restricting one field F only, a field-by-field comparison with a patch P reduces to
   // P's quilt field of F: the other fields N leaves free give 0 where P leaves them free too and
   // 4 (N wider) where P restricts them. So P covers N when P restricts no other field and its F
@@ -135,15 +167,18 @@ void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
     uint8_t Code;  // CompareFields (P's F, N's F); 3 when P holds no F
   };
   // Most quilts that single keys are added to hold a few patches: their records stay in place.
+  // The patches visited (Places, or all), the k-th from the first on at Visited (k).
+  const int Count = Places ? static_cast<int>(Places->size()) : PatchCount();
+  auto Visited = [&](int k) { return Places ? (*Places)[static_cast<size_t>(Count - 1 - k)] : k; };
   constexpr int kInPlace = 8;
   TSeen Few[kInPlace];
   std::vector<TSeen> Many;
-  if (PatchCount() > kInPlace) Many.resize(static_cast<size_t>(PatchCount()));
-  TSeen* Seen = PatchCount() > kInPlace ? Many.data() : Few;
+  if (Count > kInPlace) Many.resize(static_cast<size_t>(Count));
+  TSeen* Seen = Count > kInPlace ? Many.data() : Few;
   bool AllEmpty = true;
-  for (int i = 0; i < PatchCount(); ++i) {
-    TQuiltPatch* P = Patches(i);
-    TSeen& S = Seen[i];
+  for (int k = 0; k < Count; ++k) {
+    TQuiltPatch* P = Patches(Visited(k));
+    TSeen& S = Seen[k];
     TQuiltField* PF = nullptr;
     bool More = false, Empty = false;
     for (TQuiltField* QF : P->Fields().Items()) {
@@ -160,13 +195,15 @@ void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
     // A patch that accepts every row, or holds N's values on F alone, covers N.
     if (S.Kind == kFree || (S.Kind == kOnF && (S.Code == 0 || S.Code == 3))) return;
   }
+  if (Places) AllEmpty = FMirror.Index().AllEmpty();
   if (AllEmpty) {
     ClearPatches();
     InternalAddPatch(std::move(N));
     return;
   }
-  for (int i = PatchCount() - 1; i >= 0; --i) {
-    const TSeen S = Seen[i];
+  for (int k = Count - 1; k >= 0; --k) {
+    const int i = Visited(k);
+    const TSeen S = Seen[k];
     if (S.Code == 0 || S.Code == 4) {
       DeletePatch(i);  // N covers P
       continue;
@@ -178,7 +215,7 @@ void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF) {
         Patches(i)->FindOrCreateQuiltField(F)->UnionWith(NF);
         return;
       }
-      std::unique_ptr<TQuiltPatch> Taken = ExtractPatch(Patches(i));
+      std::unique_ptr<TQuiltPatch> Taken = ExtractAt(i);
       Taken->FindOrCreateQuiltField(F)->UnionWith(NF);
       AddPatch(std::move(Taken));
       return;
@@ -217,12 +254,17 @@ void TQuilt::ClearPatches() {
   FPatches.Clear();
 }
 
-void TQuilt::ListMergeFields(TQuiltPatch& N, std::vector<TDataField*>& Fields,
+void TQuilt::ListMergeFields(TQuiltPatch& N, bool Mirrored, std::vector<TDataField*>& Fields,
                              std::vector<TQuiltField*>& NFields) {
-  // No set object: this runs for every add. While bounds records are kept, their fields serve:
-  // they hold all of the quilt's, and the others, held by neither patch, compare as equal.
-  if (FHulls) {
-    Fields = FHulls->Fields();
+  // No set object: this runs for every add, and the set is made anew after every change of the
+  // patch list. While bounds records are kept, or the mirror is built, their fields serve: they
+  // hold all of the quilt's, and the others, held by no patch, compare as equal or as wider in
+  // N wherever they stand (the comparison's outcome does not hang on the order of the fields).
+  const std::vector<TDataField*>* Known = FHulls     ? &FHulls->Fields()
+                                          : Mirrored ? &FMirror.Fields()
+                                                     : nullptr;
+  if (Known) {
+    Fields = *Known;
     for (TDataField* F : Fields) NFields.push_back(N.FindQuiltField(F, false));
   } else {
     for (TDataFieldSetIterator It(GetFieldSet()); !It.Eof(); It.Next()) {
@@ -258,26 +300,34 @@ TPatchRelation TQuilt::RelatePatches(TQuiltPatch& P, const std::vector<TDataFiel
 bool TQuilt::MergePatch(TQuiltPatch& N) {
   if (N.Owner() != nullptr)
     throw Exception(ClassName() + ".MergePatch: APatch is already owned by another TCondition!");
+  // A change handler told of a deletion on the way may change the quilt: then every patch is
+  // walked.
+  std::vector<int> Places;
+  const bool Listed = (UpdateCount() > 0 || !OnChange()) && IndexedPlaces(N, true, Places);
+  return MergeListed(N, Listed ? &Places : nullptr);
+}
+
+bool TQuilt::MergeListed(TQuiltPatch& N, const std::vector<int>* Places) {
   if (IsEmptyOn(nullptr)) {
     ClearPatches();
     return false;
   }
   std::vector<TDataField*> Fields;
   std::vector<TQuiltField*> NFields;
-  ListMergeFields(N, Fields, NFields);
+  ListMergeFields(N, Places != nullptr, Fields, NFields);
   // N's bounds, when the records can speak for it: they pass over the patches N surely cannot
   // merge with, and the index lists the others.
   TPatchHulls::TOutline Outline;
   if (FHulls) Outline = FHulls->Outline(&N);
   const bool UseHulls = FHulls && Outline.Record.Usable();
-  std::vector<int> Places;
-  const bool Listed = UseHulls && ShortcutsOn && FHulls->MergeCandidates(Outline, Places);
+  std::vector<int> HullPlaces;
+  if (UseHulls && ShortcutsOn && FHulls->MergeCandidates(Outline, HullPlaces)) Places = &HullPlaces;
   const int Total = PatchCount();
-  const int Count = Listed ? static_cast<int>(Places.size()) : Total;
+  const int Count = Places ? static_cast<int>(Places->size()) : Total;
   // The patches from the last to the first (places below the current one stay: only the
   // current patch is deleted on the way).
   for (int k = 0; k < Count; ++k) {
-    const int i = Listed ? Places[static_cast<size_t>(k)] : Total - 1 - k;
+    const int i = Places ? (*Places)[static_cast<size_t>(k)] : Total - 1 - k;
     TQuiltPatch* P = Patches(i);
     if (UseHulls ? FHulls->Record(i).Universal : P->IsUniversal(nullptr)) return true;
     if (UseHulls && FHulls->SurelyApart(i, Outline)) continue;
@@ -289,7 +339,7 @@ bool TQuilt::MergePatch(TQuiltPatch& N) {
     if (Relation.Code == 0 || Relation.Code == 3) return true;  // P covers N
     if (Relation.Single) {
       // The patches differ in one field only: P takes N's values of it.
-      std::unique_ptr<TQuiltPatch> Taken = ExtractPatch(P);
+      std::unique_ptr<TQuiltPatch> Taken = ExtractAt(i);
       TDataField* Differing = Fields[static_cast<size_t>(Relation.Differing)];
       Taken->FindOrCreateQuiltField(Differing)->UnionWith(N.FindOrCreateQuiltField(Differing));
       AddPatch(std::move(Taken));
@@ -301,10 +351,13 @@ bool TQuilt::MergePatch(TQuiltPatch& N) {
 
 std::unique_ptr<TQuiltPatch> TQuilt::ExtractPatch(TQuiltPatch* Patch) {
   const int Index = FPatches.IndexOf(Patch);
-  if (Index < 0) return nullptr;
+  return Index < 0 ? nullptr : ExtractAt(Index);
+}
+
+std::unique_ptr<TQuiltPatch> TQuilt::ExtractAt(int Index) {
   if (FHulls) FHulls->Erase(Index);
   FMirror.Erase(Index);
-  std::unique_ptr<TQuiltPatch> Result = FPatches.Extract(Patch);
+  std::unique_ptr<TQuiltPatch> Result = FPatches.ExtractAt(Index);
   Release(Result.get());
   return Result;
 }
@@ -572,11 +625,12 @@ void TQuilt::IntersectQuilt(TQuilt* Q) {
 // -------------------------------------------------------------------------
 
 bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
+  std::vector<int> Places;
+  if (!Fields && IndexedPlaces(*Patch, false, Places)) return CoversListed(*Patch, &Places);
   // While bounds records are kept, a patch whose bounds do not hold Patch's is passed over.
   TPatchHulls::TOutline Outline;
   if (FHulls && !Fields) Outline = FHulls->Outline(Patch);
   const bool UseHulls = FHulls && !Fields && Outline.Record.Usable();
-  std::vector<int> Places;
   const bool Listed = UseHulls && ShortcutsOn && FHulls->CoverCandidates(Outline, Places);
   const int Count = Listed ? static_cast<int>(Places.size()) : PatchCount();
   for (int k = 0; k < Count; ++k) {
@@ -584,6 +638,16 @@ bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
     if (UseHulls && !FHulls->MayCover(i, Outline)) continue;
     bool Overlap = false;
     if (TQuiltPatch::PatchCovers(Patches(i), Patch, Overlap, Fields)) return true;
+  }
+  return false;
+}
+
+bool TQuilt::CoversListed(TQuiltPatch& N, const std::vector<int>* Places) {
+  if (!Places) return CoversPatch(&N, nullptr);
+  // From the first to the last, as the walk over every patch.
+  for (auto It = Places->rbegin(); It != Places->rend(); ++It) {
+    bool Overlap = false;
+    if (TQuiltPatch::PatchCovers(Patches(*It), &N, Overlap, nullptr)) return true;
   }
   return false;
 }
@@ -620,11 +684,10 @@ bool TQuilt::CoversQuilt(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSe
 bool TQuilt::CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap) {
   // Whether A covers B, with the pair's two quilts in that order or the other.
   TQuilt* A = Reversed ? Pair.B : Pair.A;
-  // The views of the patches answer IsUniversal and IsEmptyOn on the pair's fields.
+  // The views of the patches answer IsUniversal and IsEmptyOn on the pair's fields; a patch
+  // that accepts nothing, on any field, counts as nothing.
   if (!Pair.Test) Pair.Test = std::make_unique<TQuiltCoverTest>(*Pair.A, *Pair.B, Pair.Fields);
   TQuiltCoverTest& Test = *Pair.Test;
-  if (Test.HiddenEmpty())
-    return CoversByCopies(A, Reversed ? Pair.A : Pair.B, Overlap, Pair.Fields);
   if (Test.IsUniversal(Reversed) || Test.IsEmpty(!Reversed)) {
     Overlap = true;
     return true;
@@ -645,33 +708,6 @@ bool TQuilt::CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap) {
   const bool Result = Test.Covers(Reversed, Meet);
   Overlap = Result || Meet;
   return Result;
-}
-
-bool TQuilt::CoversByCopies(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSet* Fields) {
-  if (A->IsUniversal(Fields) || B->IsEmptyOn(Fields)) {
-    Overlap = true;
-    return true;
-  }
-  if (A->IsEmptyOn(Fields)) {
-    Overlap = true;
-    return false;
-  }
-  if (B->IsUniversal(Fields) && A->PatchCount() == 1) {
-    Overlap = true;
-    return false;
-  }
-  if (A->CoversAllPatches(B, Fields)) {
-    Overlap = true;
-    return true;
-  }
-  // What is left of B once A is taken away, both seen on Fields only. The copies leave out the
-  // patches that accept nothing, also those that accept nothing on another field only.
-  auto C = B->Copy();
-  C->RestrictToFields(Fields);
-  auto ASeen = A->Copy();
-  ASeen->RestrictToFields(Fields);
-  C->SubtractQuilt(ASeen.get(), Overlap);
-  return Overlap && C->IsEmptyOn(Fields);
 }
 
 int TQuilt::CompareQuilts(TQuilt* A, TQuilt* B, const TDataFieldSet* Fields) {
@@ -794,7 +830,11 @@ std::unique_ptr<TCommonQuilt> TQuilt::SimplifyOwned(std::unique_ptr<TCommonQuilt
 }
 
 bool TQuilt::Covers(TCondition* Other) {
-  if (auto* Q = dynamic_cast<TQuilt*>(Other)) return CoversAllPatches(Q, nullptr);
+  if (auto* Q = dynamic_cast<TQuilt*>(Other)) {
+    // Every row Q accepts, also where it takes several patches together to accept it.
+    bool Overlap = false;
+    return CoversQuilt(this, Q, Overlap, nullptr);
+  }
   if (auto* P = dynamic_cast<TQuiltPatch*>(Other)) return CoversPatch(P, nullptr);
   if (auto* F = dynamic_cast<TQuiltField*>(Other)) {
     const int Code = Compare(F, nullptr);

@@ -106,10 +106,6 @@ class TQuilt : public TCustomQuilt {
   struct TCoverPair;
   // CoversQuilt of the pair's quilts, A over B or (Reversed) B over A.
   static bool CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap);
-  // CoversQuilt where some patch accepts nothing on a field outside Fields: a patch that covers
-  // another seen on Fields speaks for it, and otherwise B less A is made from copies of both,
-  // which leave such patches out.
-  static bool CoversByCopies(TQuilt* A, TQuilt* B, bool& Overlap, const TDataFieldSet* Fields);
   // Whether some patch passes Test (false without patches), or every patch does (true without).
   template <class F>
   bool AnyPatch(F Test) const;
@@ -123,6 +119,8 @@ class TQuilt : public TCustomQuilt {
   static void Release(TQuiltPatch* Patch);
   // Deletes the patch at Index (and its bounds record while a subtraction keeps them).
   void DeletePatch(int Index);
+  // ExtractPatch of the patch at Index.
+  std::unique_ptr<TQuiltPatch> ExtractAt(int Index);
   // Deletes the patches at Indices (from the last to the first) in one pass.
   void DeletePatches(const std::vector<int>& Indices);
   void ClearPatches();
@@ -143,12 +141,22 @@ class TQuilt : public TCustomQuilt {
   // AddPatch of a patch of one quilt field that restricts its field to some values but not to
   // all: the covering and merging walks with that field's comparison made once per patch.
   static TQuiltField* SoleField(TQuiltPatch& Patch);
-  void AddOneFieldPatch(std::unique_ptr<TQuiltPatch> Patch, TQuiltField* NF);
+  void AddOneFieldPatch(std::unique_ptr<TQuiltPatch> Patch, TQuiltField* NF,
+                        const std::vector<int>* Places);
+
+  // The places of the patches that can cover Patch (Merge: that can cover it, be covered by it
+  // or merge with it), from the last to the first, as the index of the mirror lists them; false
+  // when it cannot (the walks then visit every patch). See TQuiltIndex.
+  bool IndexedPlaces(TQuiltPatch& Patch, bool Merge, std::vector<int>& Places);
+  // CoversPatch (N, nil) and the walk of MergePatch over the patches at Places (from the last to
+  // the first) when given, else over all.
+  bool CoversListed(TQuiltPatch& N, const std::vector<int>* Places);
+  bool MergeListed(TQuiltPatch& N, const std::vector<int>* Places);
 
   // ---- The steps of MergePatch.
   // The fields a comparison with N walks (the quilt's, then N's other ones), with N's quilt
-  // field of each (nil where N holds none).
-  void ListMergeFields(TQuiltPatch& N, std::vector<TDataField*>& Fields,
+  // field of each (nil where N holds none); Mirrored: the mirror is built.
+  void ListMergeFields(TQuiltPatch& N, bool Mirrored, std::vector<TDataField*>& Fields,
                        std::vector<TQuiltField*>& NFields);
   // How an existing patch P stands to a new one N over those fields (Differing: a place in
   // Fields).

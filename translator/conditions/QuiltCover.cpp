@@ -94,7 +94,6 @@ class TQuiltCoverTest::TSweep {
   virtual bool Covers(bool BOverA, bool& Meet) = 0;
   size_t Count[2] = {0, 0};
   bool Universal[2] = {false, false};
-  bool HiddenEmpty = false;
 };
 
 namespace {
@@ -413,16 +412,14 @@ void TValueSweep::Describe(TQuilt& Q, TSide& Side) {
     for (TQuiltField* QF : Q.Patches(i)->Fields().Items()) {
       const auto It = std::find(FFields.begin(), FFields.end(), QF->GetField());
       const TQuiltValueList& V = QF->Values();
-      if (It == FFields.end()) {  // a field the test does not see
-        HiddenEmpty = HiddenEmpty || (V.IsRestricted() && V.Count() == 0);
-        continue;
-      }
       if (!V.IsRestricted()) continue;
       const int Count = V.Count();
+      // A patch that accepts nothing on any field, seen or not, accepts no row.
       if (Count == 0) {
         Empty = true;
         break;
       }
+      if (It == FFields.end()) continue;  // a field the test does not see
       if (Count == 1 && V.Get(0).Infinite && V.Get2(0).Infinite) continue;  // the whole line
       Free = false;
       TRange& R = Side.Ranges[First + static_cast<size_t>(It - FFields.begin())];
@@ -501,14 +498,12 @@ void TPlaceSweep::Describe(const TQuiltMirror& M, TSide& Side) {
     for (size_t m = 0; m < MirrorFields; ++m) {
       const TQuiltMirror::TRange& G = R[m];
       if (G.Kind != TQuiltMirror::mkList) continue;
-      if (Place[m] < 0) {
-        HiddenEmpty = HiddenEmpty || G.Count == 0;
-        continue;
-      }
+      // A patch that accepts nothing on any field, seen or not, accepts no row.
       if (G.Count == 0) {
         Empty = true;
         break;
       }
+      if (Place[m] < 0) continue;
       if (G.Whole) continue;
       Free = false;
       Out[Place[m]] = TRange{G.First, G.Count};
@@ -559,7 +554,5 @@ bool TQuiltCoverTest::Covers(bool BOverA, bool& Meet) { return FSweep->Covers(BO
 bool TQuiltCoverTest::IsEmpty(bool Second) const { return FSweep->Count[Second ? 1 : 0] == 0; }
 
 bool TQuiltCoverTest::IsUniversal(bool Second) const { return FSweep->Universal[Second ? 1 : 0]; }
-
-bool TQuiltCoverTest::HiddenEmpty() const { return FSweep->HiddenEmpty; }
 
 }  // namespace translator

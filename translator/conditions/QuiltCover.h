@@ -17,7 +17,7 @@ class TQuilt;
 class TQuiltCoverTest {
  public:
   // Views of A's and B's patches seen on Fields (nil: all fields): a field outside Fields is
-  // left out of every patch, and a patch that accepts nothing on the fields left is dropped.
+  // left out of every patch, and a patch that accepts nothing (on any field) is dropped.
   // Neither quilt may change while the test lives.
   TQuiltCoverTest(TQuilt& A, TQuilt& B, const TDataFieldSet* Fields);
   ~TQuiltCoverTest();
@@ -31,9 +31,6 @@ class TQuiltCoverTest {
   // patch: as IsEmptyOn and IsUniversal of the quilt with Fields answer.
   bool IsEmpty(bool Second) const;
   bool IsUniversal(bool Second) const;
-  // Some patch accepts nothing on a field outside Fields: the views, which leave that field
-  // out, do not speak for it.
-  bool HiddenEmpty() const;
 
   // The sweep over the views, for each form of bounds.
   class TSweep;

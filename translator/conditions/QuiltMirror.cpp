@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "translator/conditions/Quilt.h"
+#include "translator/conditions/QuiltIndex.h"
 #include "translator/tables/DataField.h"
 #include "translator/values/StandardTypes.h"
 
@@ -103,7 +104,6 @@ void Unite(const TQuiltSpan* A, uint32_t ACount, const TQuiltSpan* B, uint32_t B
 // ---- Bounds and places -------------------------------------------------------------------------
 
 namespace {
-constexpr size_t kMostFields = 16;
 
 // The value of Type that holds Number (as QuiltNumberOf reads it).
 TValue NumberValue(const TDataType& Type, int64_t Number) {
@@ -191,6 +191,16 @@ bool TQuiltMirror::ListSpans(const TDataType& Type, const TQuiltValueList& List,
 
 // ---- The mirror ------------------------------------------------------------------------------
 
+TQuiltMirror::TQuiltMirror() = default;
+
+TQuiltMirror::~TQuiltMirror() = default;
+
+void TQuiltMirror::Invalidate() {
+  FBuilt = false;
+  FStale = false;
+  DropIndex();
+}
+
 int TQuiltMirror::FieldIndex(const TDataField* Field) const {
   for (size_t f = 0; f < FFields.size(); ++f)
     if (FFields[f] == Field) return static_cast<int>(f);
@@ -209,9 +219,24 @@ void TQuiltMirror::DropArrays() {
   FFields.clear();
   FTypes.clear();
   FDeadRanges = FDeadSpans = 0;
+  DropIndex();
 }
 
 bool TQuiltMirror::Ready(const TQuilt& Q) {
+  const std::lock_guard<std::mutex> Guard(FLock);
+  return ReadyLocked(Q);
+}
+
+bool TQuiltMirror::ReadyIndexed(const TQuilt& Q) {
+  const std::lock_guard<std::mutex> Guard(FLock);
+  if (!ReadyLocked(Q)) return false;
+  // Made anew once the record numbers have run far ahead of the patches.
+  if (FIndexed && FNextRecord > 2 * FPatches.size() + 1024) DropIndex();
+  if (!FIndexed) BuildIndex();
+  return true;
+}
+
+bool TQuiltMirror::ReadyLocked(const TQuilt& Q) {
   if (FBuilt && !FStale) return FUsable;
   Clear();
   FPatches.reserve(static_cast<size_t>(Q.PatchCount()));
@@ -249,6 +274,35 @@ bool TQuiltMirror::AddField(TDataField* Field) {
   return true;
 }
 
+bool TQuiltMirror::FillRanges(TQuiltPatch& P, TRange* Ranges,
+                              std::vector<TQuiltSpan>& Spans) const {
+  for (TQuiltField* QF : P.Fields().Items()) {
+    const int Place = FieldIndex(QF->GetField());
+    if (Place < 0) continue;
+    const size_t f = static_cast<size_t>(Place);
+    TRange& R = Ranges[f];
+    const TQuiltValueList& List = QF->Values();
+    if (!List.IsRestricted()) {
+      R.Kind = mkFree;
+      continue;
+    }
+    R.Kind = mkList;
+    R.First = static_cast<uint32_t>(Spans.size());
+    if (!ListSpans(*FTypes[f], List, Spans)) return false;
+    R.Count = static_cast<uint32_t>(Spans.size() - R.First);
+    R.Whole = R.Count == 1 && Spans[R.First].Lo.Side == TQuiltPlace::psMinus &&
+              Spans[R.First].Hi.Side == TQuiltPlace::psPlus;
+  }
+  return true;
+}
+
+bool TQuiltMirror::Outline(TQuiltPatch& P, std::vector<TRange>& Ranges,
+                           std::vector<TQuiltSpan>& Spans) const {
+  Ranges.assign(FFields.size(), TRange());
+  Spans.clear();
+  return FillRanges(P, Ranges.data(), Spans);
+}
+
 bool TQuiltMirror::Describe(TQuiltPatch* P) {
   const TQuiltFieldItems& Items = P->Fields().Items();
   for (TQuiltField* QF : Items)
@@ -259,23 +313,13 @@ bool TQuiltMirror::Describe(TQuiltPatch* P) {
   const size_t Count = FFields.size();
   TPatch Record{static_cast<uint32_t>(FRanges.size()), false, true};
   FRanges.resize(FRanges.size() + Count);
-  for (TQuiltField* QF : Items) {
-    const size_t f = static_cast<size_t>(FieldIndex(QF->GetField()));
-    TRange& R = FRanges[Record.Ranges + f];
-    const TQuiltValueList& List = QF->Values();
-    if (!List.IsRestricted()) {
-      R.Kind = mkFree;
-      continue;
-    }
-    R.Kind = mkList;
-    R.First = static_cast<uint32_t>(FSpans.size());
-    if (!ListSpans(*FTypes[f], List, FSpans)) {
-      Unusable();
-      return false;
-    }
-    R.Count = static_cast<uint32_t>(FSpans.size() - R.First);
-    R.Whole = R.Count == 1 && FSpans[R.First].Lo.Side == TQuiltPlace::psMinus &&
-              FSpans[R.First].Hi.Side == TQuiltPlace::psPlus;
+  if (!FillRanges(*P, FRanges.data() + Record.Ranges, FSpans)) {
+    Unusable();
+    return false;
+  }
+  for (size_t f = 0; f < Count; ++f) {
+    const TRange& R = FRanges[Record.Ranges + f];
+    if (R.Kind != mkList) continue;
     Record.Empty = Record.Empty || R.Count == 0;
     Record.Universal = Record.Universal && R.Whole;
   }
@@ -285,7 +329,14 @@ bool TQuiltMirror::Describe(TQuiltPatch* P) {
 
 void TQuiltMirror::Append(TQuiltPatch* P) {
   if (!FBuilt || !FUsable) return;
-  Describe(P);
+  const size_t Fields = FFields.size();
+  if (!Describe(P) || !FIndexed) return;
+  if (FFields.size() != Fields) {
+    DropIndex();  // its records have fewer fields
+    return;
+  }
+  FRecords.push_back(FNextRecord++);
+  IndexPatch(FPatches.size() - 1);
 }
 
 void TQuiltMirror::Erase(int Index) {
@@ -299,6 +350,10 @@ void TQuiltMirror::Erase(int Index) {
   FDeadRanges += FFields.size();
   for (size_t f = 0; f < FFields.size(); ++f) FDeadSpans += FRanges[P.Ranges + f].Count;
   FPatches.erase(FPatches.begin() + Index);
+  if (FIndexed) {
+    FIndex->Remove(FRecords[static_cast<size_t>(Index)]);
+    FRecords.erase(FRecords.begin() + Index);
+  }
   Compact();
 }
 
@@ -321,6 +376,16 @@ void TQuiltMirror::EraseAll(const std::vector<int>& Indices) {
       std::remove_if(FPatches.begin() + static_cast<std::ptrdiff_t>(First), FPatches.end(),
                      [](const TPatch& P) { return P.Ranges == UINT32_MAX; }),
       FPatches.end());
+  if (FIndexed) {
+    for (int Index : Indices) {
+      uint32_t& Record = FRecords[static_cast<size_t>(Index)];
+      FIndex->Remove(Record);
+      Record = UINT32_MAX;
+    }
+    FRecords.erase(std::remove(FRecords.begin() + static_cast<std::ptrdiff_t>(First),
+                               FRecords.end(), UINT32_MAX),
+                   FRecords.end());
+  }
   Compact();
 }
 
@@ -357,6 +422,7 @@ void TQuiltMirror::Compact() {
 }
 
 void TQuiltMirror::CopyFrom(const TQuiltMirror& Source) {
+  const std::lock_guard<std::mutex> Guard(Source.FLock);
   if (!Source.Built() || !Source.FUsable) {
     Invalidate();
     return;
@@ -403,6 +469,38 @@ void TQuiltMirror::Assign(TArrays Arrays) {
   FDeadRanges = FRanges.size() - FPatches.size() * FFields.size();
   FDeadSpans = FSpans.size() - Spans;
   Compact();
+}
+
+// ---- The index -------------------------------------------------------------------------------
+
+void TQuiltMirror::BuildIndex() {
+  if (!FIndex) FIndex = std::make_unique<TQuiltIndex>();
+  const size_t n = FPatches.size();
+  FIndex->Reset(FFields.size());
+  FRecords.resize(n);
+  FIndex->Hold(true);
+  for (size_t i = 0; i < n; ++i) {
+    FRecords[i] = static_cast<uint32_t>(i);
+    IndexPatch(i);
+  }
+  FIndex->Hold(false);
+  FNextRecord = static_cast<uint32_t>(n);
+  FIndexed = true;
+}
+
+void TQuiltMirror::DropIndex() {
+  FIndexed = false;
+  FIndex.reset();
+  FRecords.clear();
+}
+
+void TQuiltMirror::IndexPatch(size_t Place) {
+  FIndex->Add(FRecords[Place], RangesOf(Place), FSpans.data());
+}
+
+int TQuiltMirror::Place(uint32_t Record) const {
+  return static_cast<int>(std::lower_bound(FRecords.begin(), FRecords.end(), Record) -
+                          FRecords.begin());
 }
 
 }  // namespace translator

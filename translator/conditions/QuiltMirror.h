@@ -4,15 +4,18 @@
 // quilts whose fields all hold numbers run on these arrays instead of on the patch objects.
 //
 // The quilt keeps the mirror in step with its patch list (a patch appended is described, one
-// deleted is dropped). A change inside one of its patches, made through any pointer to it,
-// marks the mirror stale through the watch flag its patches' lists carry; a stale mirror is
-// described anew from the patches when it is next needed. A quilt with a field that holds
-// other values than numbers of its type, or a list built otherwise than by the interval
+// deleted is dropped), and with it the index of its patches' bounds (TQuiltIndex) once one has
+// been asked for. A change inside one of its patches, made through any pointer to it, marks the
+// mirror stale through the watch flag its patches' lists carry; a stale mirror is described anew
+// from the patches when it is next needed, and its index made anew. A quilt with a field that
+// holds other values than numbers of its type, or a list built otherwise than by the interval
 // operations (overlapping or touching entries), has no usable mirror and takes the walks over
 // its patch objects.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "translator/conditions/QuiltBound.h"
@@ -21,6 +24,7 @@ namespace translator {
 
 class TDataField;
 class TQuilt;
+class TQuiltIndex;
 class TQuiltPatch;
 class TQuiltValueList;
 
@@ -102,7 +106,11 @@ class TQuiltMirror {
     bool Universal;  // every field accepts every value
   };
 
-  TQuiltMirror() = default;
+  // The most fields a mirror holds; a quilt of more takes the walks over its patch objects.
+  static constexpr size_t kMostFields = 16;
+
+  TQuiltMirror();
+  ~TQuiltMirror();
   TQuiltMirror(const TQuiltMirror&) = delete;
   TQuiltMirror& operator=(const TQuiltMirror&) = delete;
 
@@ -111,22 +119,23 @@ class TQuiltMirror {
   bool Built() const { return FBuilt && !FStale; }
   // Whether the quilt can be mirrored at all (known once built).
   bool Usable() const { return FUsable; }
-  // Built and usable, describing the quilt's patches anew when stale.
+  // Built and usable, describing the quilt's patches anew when stale. A read of the quilt: the
+  // first of several readers at once describes them, the others wait for it (see FLock).
   bool Ready(const TQuilt& Q);
   // The flag a patch's lists raise on every change while the patch belongs to the quilt.
   bool* Watch() { return &FStale; }
   // Forget the arrays: the next Ready describes every patch.
-  void Invalidate() {
-    FBuilt = false;
-    FStale = false;
-  }
+  void Invalidate();
+  // Ready, with the index of the patches' bounds made when missing; a read as Ready is.
+  bool ReadyIndexed(const TQuilt& Q);
 
   // ---- Keeping step with the patch list (each keeps a built mirror built).
   void Append(TQuiltPatch* P);
   void Erase(int Index);
   void EraseAll(const std::vector<int>& Indices);  // from the last to the first
   void Clear();
-  // A copy of Source's arrays (built and usable), for a quilt holding copies of its patches.
+  // A copy of Source's arrays (built and usable), for a quilt holding copies of its patches;
+  // reads Source as Ready does.
   void CopyFrom(const TQuiltMirror& Source);
 
   // ---- Reading.
@@ -141,6 +150,13 @@ class TQuiltMirror {
   size_t SpanCount() const { return FSpans.size(); }
   // The place of Field in Fields, -1 when the mirror has none.
   int FieldIndex(const TDataField* Field) const;
+  // ---- The index (after ReadyIndexed): its records are numbers of the patches; Place answers
+  // a record's place among them.
+  const TQuiltIndex& Index() const { return *FIndex; }
+  int Place(uint32_t Record) const;
+  // The ranges (one per field of the mirror, into Ranges) and spans of a patch outside the
+  // quilt, its fields that the mirror lacks left out; false when a list cannot be mirrored.
+  bool Outline(TQuiltPatch& P, std::vector<TRange>& Ranges, std::vector<TQuiltSpan>& Spans) const;
 
   // ---- Building patches from spans.
   // The bound of a start or end place of a field of Type.
@@ -179,7 +195,20 @@ class TQuiltMirror {
   void Unusable();
   void DropArrays();
   void Compact();
+  // The ranges of P's fields into Ranges (the mirror's fields, FieldCount of them) with its spans
+  // appended to Spans; false when a list cannot be mirrored.
+  bool FillRanges(TQuiltPatch& P, TRange* Ranges, std::vector<TQuiltSpan>& Spans) const;
+  // Ready with the lock held.
+  bool ReadyLocked(const TQuilt& Q);
+  void BuildIndex();
+  void DropIndex();
+  // Adds the patch at Place to the index.
+  void IndexPatch(size_t Place);
 
+  // Reads of the quilt may run on several threads at once, and a stale mirror is described anew
+  // by the first of them: readers check and describe it under this lock, and read the arrays
+  // only once it is built (nothing but a writer, which has the quilt alone, changes it then).
+  mutable std::mutex FLock;
   bool FBuilt = true;  // a new quilt has no patches, which its empty arrays describe
   bool FStale = false;
   bool FUsable = true;
@@ -189,6 +218,12 @@ class TQuiltMirror {
   std::vector<TRange> FRanges;
   std::vector<TQuiltSpan> FSpans;
   size_t FDeadRanges = 0, FDeadSpans = 0;
+  // The index once it is made: each patch's record number (ascending with its place), and the
+  // next number.
+  std::unique_ptr<TQuiltIndex> FIndex;
+  bool FIndexed = false;
+  std::vector<uint32_t> FRecords;
+  uint32_t FNextRecord = 0;
 };
 
 }  // namespace translator

@@ -434,12 +434,15 @@ TQuilt* TQuiltPatch::AsQuilt(bool& MustFree) {
 // ---- TQuiltPatchList
 // -----------------------------------------------------------------------------------
 
-TQuiltPatchList::~TQuiltPatchList() { FOnChange = nullptr; }
+TQuiltPatchList::~TQuiltPatchList() {
+  FOnChange = nullptr;
+  for (TQuiltPatch* P : FItems) delete P;
+}
 
 TQuiltPatch* TQuiltPatchList::Add(std::unique_ptr<TQuiltPatch> Patch) {
-  FItems.push_back(std::move(Patch));
+  FItems.push_back(Patch.get());
+  TQuiltPatch* Added = Patch.release();
   // The set made anew would take the new patch's fields last: they are added to it as it is.
-  TQuiltPatch* Added = FItems.back().get();
   if (TDataFieldSet* Set = FFieldSet.Current())
     for (TQuiltField* QF : Added->Fields().Items()) Set->AddField(QF->GetField());
   if (FOnChange) FOnChange();
@@ -448,16 +451,14 @@ TQuiltPatch* TQuiltPatchList::Add(std::unique_ptr<TQuiltPatch> Patch) {
 
 void TQuiltPatchList::Clear() {
   // Out of the list before they go: a patch's destruction must not find itself listed.
-  std::vector<std::unique_ptr<TQuiltPatch>> Items;
+  std::vector<TQuiltPatch*> Items;
   Items.swap(FItems);
-  Items.clear();
+  for (TQuiltPatch* P : Items) delete P;
   Changed();
 }
 
 void TQuiltPatchList::Delete(int Index) {
-  (void)Items(Index);  // checks the index
-  std::unique_ptr<TQuiltPatch> Gone = std::move(FItems[static_cast<size_t>(Index)]);
-  FItems.erase(FItems.begin() + Index);
+  std::unique_ptr<TQuiltPatch> Gone = ExtractItem(Index);
   Gone.reset();
   Changed();
 }
@@ -468,8 +469,8 @@ void TQuiltPatchList::DeleteAll(const std::vector<int>& Indices) {
   Gone.reserve(Indices.size());
   int First = Count();
   for (int Index : Indices) {
-    (void)Items(Index);  // checks the index
-    Gone.push_back(std::move(FItems[static_cast<size_t>(Index)]));
+    Gone.emplace_back(Items(Index));  // checks the index
+    FItems[static_cast<size_t>(Index)] = nullptr;
     First = std::min(First, Index);
   }
   FItems.erase(std::remove(FItems.begin() + First, FItems.end(), nullptr), FItems.end());
@@ -479,27 +480,35 @@ void TQuiltPatchList::DeleteAll(const std::vector<int>& Indices) {
 
 std::unique_ptr<TQuiltPatch> TQuiltPatchList::Extract(TQuiltPatch* Patch) {
   const int Index = IndexOf(Patch);
-  if (Index < 0) return nullptr;
-  std::unique_ptr<TQuiltPatch> Result = std::move(FItems[static_cast<size_t>(Index)]);
-  FItems.erase(FItems.begin() + Index);
+  return Index < 0 ? nullptr : ExtractAt(Index);
+}
+
+std::unique_ptr<TQuiltPatch> TQuiltPatchList::ExtractAt(int Index) {
+  std::unique_ptr<TQuiltPatch> Result = ExtractItem(Index);
   Changed();
+  return Result;
+}
+
+std::unique_ptr<TQuiltPatch> TQuiltPatchList::ExtractItem(int Index) {
+  std::unique_ptr<TQuiltPatch> Result(Items(Index));  // checks the index
+  FItems.erase(FItems.begin() + Index);
   return Result;
 }
 
 int TQuiltPatchList::IndexOf(const TQuiltPatch* Patch) const {
   for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i].get() == Patch) return static_cast<int>(i);
+    if (FItems[i] == Patch) return static_cast<int>(i);
   return -1;
 }
 
 TQuiltPatch* TQuiltPatchList::Items(int Index) const {
   if (Index < 0 || Index >= Count()) throw Exception("SListIndexError");
-  return FItems[static_cast<size_t>(Index)].get();
+  return FItems[static_cast<size_t>(Index)];
 }
 
 const TDataFieldSet* TQuiltPatchList::GetFieldSet() const {
   return FFieldSet.Get([this](TDataFieldSet& Set) {
-    for (const auto& P : FItems)
+    for (TQuiltPatch* P : FItems)
       for (TQuiltField* QF : P->Fields().Items()) Set.AddField(QF->GetField());
   });
 }
@@ -512,9 +521,15 @@ void TQuiltPatchList::Swap(TQuiltPatchList& Other) {
 
 std::vector<std::unique_ptr<TQuiltPatch>> TQuiltPatchList::Exchange(
     std::vector<std::unique_ptr<TQuiltPatch>> Items) {
-  FItems.swap(Items);
+  std::vector<TQuiltPatch*> Taken;
+  Taken.reserve(Items.size());
+  for (auto& P : Items) Taken.push_back(P.release());
+  Taken.swap(FItems);
+  std::vector<std::unique_ptr<TQuiltPatch>> Result;
+  Result.reserve(Taken.size());
+  for (TQuiltPatch* P : Taken) Result.emplace_back(P);
   Changed();
-  return Items;
+  return Result;
 }
 
 void TQuiltPatchList::Changed() {

@@ -122,6 +122,8 @@ class TQuiltPatchList : public platform::rtl::TObject {
   void DeleteAll(const std::vector<int>& Indices);
   // Takes the patch out without freeing it (nil when it is not in the list).
   std::unique_ptr<TQuiltPatch> Extract(TQuiltPatch* Patch);
+  // The same for the patch at Index.
+  std::unique_ptr<TQuiltPatch> ExtractAt(int Index);
   int IndexOf(const TQuiltPatch* Patch) const;  // -1 when it is not in the list
   int Count() const { return static_cast<int>(FItems.size()); }
   TQuiltPatch* Items(int Index) const;
@@ -137,8 +139,12 @@ class TQuiltPatchList : public platform::rtl::TObject {
 
  private:
   void Changed();
+  // Takes the patch at Index out of the list, without telling anyone.
+  std::unique_ptr<TQuiltPatch> ExtractItem(int Index);
 
-  std::vector<std::unique_ptr<TQuiltPatch>> FItems;
+  // The patches, owned: raw pointers, so that taking one out of a long list moves its tail as
+  // plain memory (the list frees them).
+  std::vector<TQuiltPatch*> FItems;
   TQuiltFieldSetCache FFieldSet;
   std::function<void()> FOnChange;
 };

@@ -9,28 +9,8 @@
 namespace translator {
 
 namespace {
-// Most fields the records carry (the masks of made and changed fields are 32 bits).
-constexpr size_t kMostFields = 32;
-// A record whose bounds reach over more buckets than this is listed as wide; a query over more
-// buckets than that walks every record.
-constexpr size_t kMostSpan = 8;
-constexpr size_t kMostQuery = 64;
-// Records sampled from each quilt to choose the axis.
-constexpr size_t kSample = 16;
-
-void Mix(uint64_t& Hash, uint64_t Value) {
-  Hash ^= Value + 0x9e3779b97f4a7c15ull + (Hash << 6) + (Hash >> 2);
-}
-
-// The slot of a key in a table of Mask + 1 slots: its bits well stirred.
-size_t SlotOf(uint64_t Key, size_t Mask) {
-  Key ^= Key >> 33;
-  Key *= 0xff51afd7ed558ccdull;
-  Key ^= Key >> 33;
-  Key *= 0xc4ceb9fe1a85ec53ull;
-  Key ^= Key >> 33;
-  return static_cast<size_t>(Key) & Mask;
-}
+// The fields of two mirrors fit the masks of made and changed fields.
+static_assert(2 * TQuiltMirror::kMostFields <= 32);
 }  // namespace
 
 TQuiltSubtraction::TQuiltSubtraction(TQuiltMirror::TArrays A,
@@ -48,7 +28,6 @@ TQuiltSubtraction::TQuiltSubtraction(TQuiltMirror::TArrays A,
     FFields.insert(Place, F);
   }
   FFieldCount = FFields.size();
-  if (FFieldCount > kMostFields) FFailed = true;
   if (FFailed) return;
   FOtherField.resize(FFieldCount);
   for (size_t f = 0; f < FFieldCount; ++f) FOtherField[f] = B.FieldIndex(FFields[f]);
@@ -90,13 +69,11 @@ TQuiltSubtraction::TQuiltSubtraction(TQuiltMirror::TArrays A,
 // ---- Records ---------------------------------------------------------------------------------
 
 TQuiltSubtraction::TView TQuiltSubtraction::ViewOf(uint32_t Record, size_t Field) const {
-  if (Field >= FFieldCount) return {TQuiltMirror::mkAbsent, false, nullptr, 0};  // no axis
   const TRange& R = FRanges[FRecords[Record].Ranges + Field];
   return {R.Kind, R.Whole, FSpans.data() + R.First, R.Count};
 }
 
 TQuiltSubtraction::TView TQuiltSubtraction::OtherView(size_t Patch, size_t Field) const {
-  if (Field >= FFieldCount) return {TQuiltMirror::mkAbsent, false, nullptr, 0};  // no axis
   const int Own = FOtherField[Field];
   if (Own < 0) return {TQuiltMirror::mkAbsent, false, nullptr, 0};
   const TRange& R = FB.RangesOf(Patch)[Own];
@@ -145,9 +122,11 @@ void TQuiltSubtraction::SetList(uint32_t Offset, size_t Field,
 
 bool TQuiltSubtraction::Run(bool& Overlap) {
   if (FFailed) return false;
-  ChooseAxis();
-  MakeBuckets();
+  FOtherRanges.resize(FFieldCount);
+  FIndex.Reset(FFieldCount);
+  FIndex.Hold(true);
   for (uint32_t r = 0; r < FRecords.size(); ++r) Index(r);
+  FIndex.Hold(false);
   for (size_t j = 0; j < FB.PatchCount() && FLive > 0; ++j) {
     if (FB.Patch(j).Empty) continue;  // a patch that accepts nothing cuts nothing
     CutBy(j);
@@ -158,29 +137,27 @@ bool TQuiltSubtraction::Run(bool& Overlap) {
 }
 
 void TQuiltSubtraction::CutBy(size_t Patch) {
-  // The records from the last to the first: those that may meet the patch, and those that lack
-  // one of its fields (the walk makes it in them).
+  // The records from the last to the first: those that meet the patch, and those that lack one
+  // of its fields (the walk makes it in them).
   std::vector<uint32_t> Candidates;
-  const TView Axis = OtherView(Patch, FAxis);
-  const bool Proper = Axis.Kind == TQuiltMirror::mkList && !Axis.Whole && Axis.Count > 0;
-  if (Proper && Reaching(BucketOf(Axis.Spans[0].Lo), BucketOf(Axis.Spans[Axis.Count - 1].Hi),
-                         Axis.Spans[0].Lo, Axis.Spans[Axis.Count - 1].Hi, Candidates)) {
-    for (size_t f = 0; f < FFieldCount; ++f) {
-      if (OtherView(Patch, f).Kind == TQuiltMirror::mkAbsent) continue;
-      std::vector<uint32_t>& Absent = FAbsent[f];
-      size_t Kept = 0;
-      for (uint32_t r : Absent) {
-        if (!FRecords[r].Alive || FRanges[FRecords[r].Ranges + f].Kind != TQuiltMirror::mkAbsent)
-          continue;
-        Absent[Kept++] = r;
-        Mark(r, Candidates);
-      }
-      Absent.resize(Kept);
+  for (size_t f = 0; f < FFieldCount; ++f)
+    FOtherRanges[f] = FOtherField[f] < 0 ? TRange() : FB.RangesOf(Patch)[FOtherField[f]];
+  FFound.clear();
+  FIndex.Meeting(FOtherRanges.data(), FB.Spans(), FFound);
+  Found(Candidates);
+  for (size_t f = 0; f < FFieldCount; ++f) {
+    if (OtherView(Patch, f).Kind == TQuiltMirror::mkAbsent) continue;
+    std::vector<uint32_t>& Absent = FAbsent[f];
+    size_t Kept = 0;
+    for (uint32_t r : Absent) {
+      if (!FRecords[r].Alive || FRanges[FRecords[r].Ranges + f].Kind != TQuiltMirror::mkAbsent)
+        continue;
+      Absent[Kept++] = r;
+      Mark(r, Candidates);
     }
-    LastFirst(Candidates);
-  } else {
-    AllLive(Candidates);
+    Absent.resize(Kept);
   }
+  LastFirst(Candidates);
   FPieces.clear();
   std::vector<uint32_t> Cut;
   for (uint32_t r : Candidates) {
@@ -264,14 +241,9 @@ void TQuiltSubtraction::Add(uint32_t Record) {
 
 bool TQuiltSubtraction::Covered(uint32_t Record) {
   std::vector<uint32_t> Candidates;
-  const TView Axis = ViewOf(Record, FAxis);
-  if (Axis.Kind == TQuiltMirror::mkList && !Axis.Whole && Axis.Count > 0) {
-    if (!ReachingRecord(Record, Candidates)) AllLive(Candidates);
-  } else {
-    // Free on the axis: only a patch free there can hold it.
-    for (uint32_t r : FFree)
-      if (FRecords[r].Alive) Candidates.push_back(r);
-  }
+  FFound.clear();
+  FIndex.Holding(FRanges.data() + FRecords[Record].Ranges, FSpans.data(), FFound);
+  Found(Candidates);
   for (uint32_t r : Candidates)
     if (FRecords[r].Alive && Covers(r, Record)) return true;
   return false;
@@ -334,16 +306,13 @@ bool TQuiltSubtraction::Merged(uint32_t Record) {
       if (FRecords[r].Alive) Delete(r);
     return false;
   }
+  // The patches that may cover it, be covered by it or merge with it, from the last to the
+  // first.
   std::vector<uint32_t> Candidates;
-  const TView Axis = ViewOf(Record, FAxis);
-  if (Axis.Kind == TQuiltMirror::mkList && !Axis.Whole && Axis.Count > 0 &&
-      ReachingRecord(Record, Candidates)) {
-    // Apart on the axis, a patch merges only when it equals the new one on every other field.
-    ExactMatches(RestKey(Record), Candidates);
-    LastFirst(Candidates);
-  } else {
-    AllLive(Candidates);
-  }
+  FFound.clear();
+  FIndex.Mergeable(FRanges.data() + FRecords[Record].Ranges, FSpans.data(), FFound);
+  Found(Candidates);
+  LastFirst(Candidates);
   for (uint32_t r : Candidates) {
     if (!FRecords[r].Alive) continue;
     if (FRecords[r].Universal) return true;
@@ -384,6 +353,7 @@ bool TQuiltSubtraction::Merged(uint32_t Record) {
 void TQuiltSubtraction::Delete(uint32_t Record) {
   TRecord& R = FRecords[Record];
   R.Alive = false;
+  FIndex.Remove(Record);
   --FLive;
   if (!R.Empty) --FLiveFull;
 }
@@ -400,134 +370,12 @@ void TQuiltSubtraction::Append(uint32_t Record) {
 
 // ---- The index ---------------------------------------------------------------------------------
 
-void TQuiltSubtraction::ChooseAxis() {
-  // The field on which the fewest of a sample of each quilt's patches reach each other.
-  FAxis = 0;
-  if (FFieldCount < 2) return;
-  std::vector<uint32_t> Own;
-  const size_t Step = std::max<size_t>(1, FRecords.size() / kSample);
-  for (size_t r = 0; r < FRecords.size() && Own.size() < kSample; r += Step)
-    Own.push_back(static_cast<uint32_t>(r));
-  std::vector<size_t> Other;
-  const size_t OtherStep = std::max<size_t>(1, FB.PatchCount() / kSample);
-  for (size_t j = 0; j < FB.PatchCount() && Other.size() < kSample; j += OtherStep)
-    Other.push_back(j);
-  size_t Best = SIZE_MAX;
-  for (size_t f = 0; f < FFieldCount; ++f) {
-    size_t Reaching = 0;
-    for (uint32_t r : Own) {
-      const TView P = ViewOf(r, f);
-      const bool PProper = P.Kind == TQuiltMirror::mkList && !P.Whole && P.Count > 0;
-      for (size_t j : Other) {
-        const TView Q = OtherView(j, f);
-        const bool QProper = Q.Kind == TQuiltMirror::mkList && !Q.Whole && Q.Count > 0;
-        if (!PProper || !QProper)
-          ++Reaching;
-        else
-          Reaching += !(Q.Spans[Q.Count - 1].Hi < P.Spans[0].Lo) &&
-                      !(P.Spans[P.Count - 1].Hi < Q.Spans[0].Lo);
-      }
-    }
-    if (Reaching < Best) {
-      Best = Reaching;
-      FAxis = f;
-    }
-  }
-}
-
-void TQuiltSubtraction::MakeBuckets() {
-  // About one bucket for every two records, cut at their first places on the axis.
-  std::vector<TQuiltPlace> Starts;
-  Starts.reserve(FRecords.size());
-  for (uint32_t r = 0; r < FRecords.size(); ++r) {
-    const TView P = ViewOf(r, FAxis);
-    if (P.Kind == TQuiltMirror::mkList && !P.Whole && P.Count > 0) Starts.push_back(P.Spans[0].Lo);
-  }
-  std::sort(Starts.begin(), Starts.end());
-  FBounds.clear();
-  for (size_t k = 2; k < Starts.size(); k += 2)
-    if (FBounds.empty() ? Starts[0] < Starts[k] : FBounds.back() < Starts[k])
-      FBounds.push_back(Starts[k]);
-  FHeads.assign(FBounds.size() + 1, kEnd);
-}
-
-size_t TQuiltSubtraction::BucketOf(TQuiltPlace P) const {
-  // The number of bucket starts at or before P, by halving without branches.
-  const TQuiltPlace* Base = FBounds.data();
-  size_t Count = FBounds.size();
-  if (Count == 0) return 0;
-  while (Count > 1) {
-    const size_t Half = Count / 2;
-    Base = Base[Half] <= P ? Base + Half : Base;
-    Count -= Half;
-  }
-  return static_cast<size_t>(Base - FBounds.data()) + (*Base <= P ? 1 : 0);
-}
-
-void TQuiltSubtraction::BucketsOf(uint32_t Record, size_t& First, size_t& Last) {
-  TRecord& R = FRecords[Record];
-  if (R.First == kNoBucket) {
-    const TView P = ViewOf(Record, FAxis);
-    R.First = static_cast<uint32_t>(BucketOf(P.Spans[0].Lo));
-    R.Last = static_cast<uint32_t>(BucketOf(P.Spans[P.Count - 1].Hi));
-  }
-  First = R.First;
-  Last = R.Last;
-}
-
-bool TQuiltSubtraction::ReachingRecord(uint32_t Record, std::vector<uint32_t>& Out) {
-  size_t First, Last;
-  BucketsOf(Record, First, Last);
-  const TView P = ViewOf(Record, FAxis);
-  return Reaching(First, Last, P.Spans[0].Lo, P.Spans[P.Count - 1].Hi, Out);
-}
-
-uint64_t TQuiltSubtraction::RestKey(uint32_t Record) const {
-  uint64_t Hash = 1469598103934665603ull;
-  for (size_t f = 0; f < FFieldCount; ++f) {
-    if (f == FAxis) continue;
-    const TView V = ViewOf(Record, f);
-    if (V.Kind == TQuiltMirror::mkAbsent || V.Universal()) {
-      Mix(Hash, 1);
-      continue;
-    }
-    Mix(Hash, 2 + V.Count);
-    for (uint32_t k = 0; k < V.Count; ++k) {
-      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Lo.Number));
-      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Lo.Side));
-      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Hi.Number));
-      Mix(Hash, static_cast<uint64_t>(V.Spans[k].Hi.Side));
-    }
-  }
-  return Hash;
-}
-
 void TQuiltSubtraction::Index(uint32_t Record) {
   if (!FRecords[Record].Alive) return;
-  const TView P = ViewOf(Record, FAxis);
-  if (P.Kind == TQuiltMirror::mkList && !P.Whole && P.Count > 0) {
-    size_t First, Last;
-    BucketsOf(Record, First, Last);
-    if (Last - First >= kMostSpan) {
-      FWide.push_back(Record);
-    } else {
-      for (size_t b = First; b <= Last; ++b) {
-        FLinks.push_back({Record, FHeads[b]});
-        FHeads[b] = static_cast<uint32_t>(FLinks.size() - 1);
-      }
-    }
-  } else if (P.Kind != TQuiltMirror::mkList || P.Whole) {
-    FFree.push_back(Record);
-  }
-  bool EmptyRest = false;
-  for (size_t f = 0; f < FFieldCount; ++f) {
-    const TRange& R = FRanges[FRecords[Record].Ranges + f];
-    if (R.Kind == TQuiltMirror::mkAbsent) FAbsent[f].push_back(Record);
-    if (f != FAxis && R.Kind == TQuiltMirror::mkList && R.Count == 0) EmptyRest = true;
-  }
-  // A field that accepts nothing never compares as equal: such a record never merges across the
-  // axis.
-  if (!EmptyRest) AddExact(RestKey(Record), Record);
+  FIndex.Add(Record, FRanges.data() + FRecords[Record].Ranges, FSpans.data());
+  for (size_t f = 0; f < FFieldCount; ++f)
+    if (FRanges[FRecords[Record].Ranges + f].Kind == TQuiltMirror::mkAbsent)
+      FAbsent[f].push_back(Record);
 }
 
 void TQuiltSubtraction::Mark(uint32_t Record, std::vector<uint32_t>& Out) {
@@ -536,76 +384,15 @@ void TQuiltSubtraction::Mark(uint32_t Record, std::vector<uint32_t>& Out) {
   Out.push_back(Record);
 }
 
-bool TQuiltSubtraction::Reaching(size_t First, size_t Last, TQuiltPlace Lo, TQuiltPlace Hi,
-                                 std::vector<uint32_t>& Out) {
-  if (Last - First >= kMostQuery) return false;
+void TQuiltSubtraction::Found(std::vector<uint32_t>& Out) {
   ++FQuery;
   Out.clear();
-  auto Reaches = [&](uint32_t r) {
-    const TView P = ViewOf(r, FAxis);
-    return !(P.Spans[P.Count - 1].Hi < Lo) && !(Hi < P.Spans[0].Lo);
-  };
-  for (size_t b = First; b <= Last; ++b)
-    for (uint32_t l = FHeads[b]; l != kEnd; l = FLinks[l].Next) {
-      const uint32_t r = FLinks[l].Record;
-      if (FRecords[r].Alive && FMarks[r] != FQuery && Reaches(r)) Mark(r, Out);
-    }
-  for (uint32_t r : FWide)
-    if (FRecords[r].Alive && Reaches(r)) Mark(r, Out);
-  for (uint32_t r : FFree)
-    if (FRecords[r].Alive) Mark(r, Out);
-  return true;
-}
-
-void TQuiltSubtraction::AllLive(std::vector<uint32_t>& Out) const {
-  Out.clear();
-  for (size_t k = FOrder.size(); k-- > 0;)
-    if (FRecords[FOrder[k]].Alive) Out.push_back(FOrder[k]);
+  for (uint32_t r : FFound) Mark(r, Out);
 }
 
 void TQuiltSubtraction::LastFirst(std::vector<uint32_t>& Records) const {
   std::sort(Records.begin(), Records.end(),
             [&](uint32_t a, uint32_t b) { return FRecords[a].Seq > FRecords[b].Seq; });
-}
-
-void TQuiltSubtraction::AddExact(uint64_t Key, uint32_t Record) {
-  if ((FExactUsed + 1) * 2 > FExactHeads.size()) {
-    // Twice the slots, each chain moved whole.
-    std::vector<uint64_t> Keys;
-    std::vector<uint32_t> Heads;
-    Keys.swap(FExactKeys);
-    Heads.swap(FExactHeads);
-    const size_t Size = std::max<size_t>(64, Heads.size() * 2);
-    FExactKeys.assign(Size, 0);
-    FExactHeads.assign(Size, kEnd);
-    for (size_t s = 0; s < Heads.size(); ++s) {
-      if (Heads[s] == kEnd) continue;
-      size_t Slot = SlotOf(Keys[s], Size - 1);
-      while (FExactHeads[Slot] != kEnd) Slot = (Slot + 1) & (Size - 1);
-      FExactKeys[Slot] = Keys[s];
-      FExactHeads[Slot] = Heads[s];
-    }
-  }
-  const size_t Mask = FExactHeads.size() - 1;
-  size_t Slot = SlotOf(Key, Mask);
-  while (FExactHeads[Slot] != kEnd && FExactKeys[Slot] != Key) Slot = (Slot + 1) & Mask;
-  if (FExactHeads[Slot] == kEnd) {
-    FExactKeys[Slot] = Key;
-    ++FExactUsed;
-  }
-  FExactLinks.push_back({Record, FExactHeads[Slot]});
-  FExactHeads[Slot] = static_cast<uint32_t>(FExactLinks.size() - 1);
-}
-
-void TQuiltSubtraction::ExactMatches(uint64_t Key, std::vector<uint32_t>& Out) {
-  if (FExactHeads.empty()) return;
-  const size_t Mask = FExactHeads.size() - 1;
-  size_t Slot = SlotOf(Key, Mask);
-  while (FExactHeads[Slot] != kEnd && FExactKeys[Slot] != Key) Slot = (Slot + 1) & Mask;
-  for (uint32_t l = FExactHeads[Slot]; l != kEnd; l = FExactLinks[l].Next) {
-    const uint32_t r = FExactLinks[l].Record;
-    if (FRecords[r].Alive) Mark(r, Out);
-  }
 }
 
 // ---- The result --------------------------------------------------------------------------------

@@ -6,16 +6,17 @@
 // takes the result at the end (TQuilt::SubtractByMirror): the patches that stay keep their
 // objects, the pieces and the patches merged are made from the records, the others are freed.
 //
-// The walks of the steps visit only the records that can take part: those whose bounds on one
-// field (the axis, where the two quilts' patches lie most apart) reach the patch at hand, found in
-// buckets of the axis's line, those free on the axis, and for merging those equal to the patch on
-// every other field.
+// The walks of the steps visit only the records that can take part, as the index of their hulls
+// lists them (TQuiltIndex): for a cut those whose hulls meet the patch at hand (and those that
+// lack one of its fields), for covering those whose hulls hold the piece's, and for merging
+// those that can cover, be covered by or merge with it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "translator/conditions/QuiltField.h"
+#include "translator/conditions/QuiltIndex.h"
 #include "translator/conditions/QuiltMirror.h"
 
 namespace translator {
@@ -56,12 +57,10 @@ class TQuiltSubtraction {
     uint32_t Seq = 0;  // its place in the quilt's order (records are made before they are added)
     int32_t Object;
     uint32_t Made = 0, Changed = 0;
-    uint32_t First = kNoBucket, Last = 0;  // the buckets its bounds on the axis reach
     bool Alive = false;
     bool Empty = false;
     bool Universal = false;
   };
-  static constexpr uint32_t kNoBucket = UINT32_MAX;
   // A range with the spans it reads (the records' spans or the other quilt's).
   struct TView {
     TQuiltMirror::TKind Kind;
@@ -99,26 +98,13 @@ class TQuiltSubtraction {
   void Append(uint32_t Record);
 
   // ---- The index.
-  void ChooseAxis();
-  void MakeBuckets();
-  size_t BucketOf(TQuiltPlace P) const;
   void Index(uint32_t Record);
-  uint64_t RestKey(uint32_t Record) const;
-  // The live records that may reach Lo..Hi on the axis, or those free on it, from the last to
-  // the first (Exact: also those of the same rest key). False when every record is to be
-  // walked.
-  bool Reaching(size_t First, size_t Last, TQuiltPlace Lo, TQuiltPlace Hi,
-                std::vector<uint32_t>& Out);
-  // Reaching for a record whose bounds on the axis are a proper list.
-  bool ReachingRecord(uint32_t Record, std::vector<uint32_t>& Out);
-  // The buckets the record's bounds on the axis reach (a proper list), made once.
-  void BucketsOf(uint32_t Record, size_t& First, size_t& Last);
+  // The records a query of the index left in FFound, each once (a new query: Mark adds further
+  // records to it once each).
+  void Found(std::vector<uint32_t>& Out);
   void Mark(uint32_t Record, std::vector<uint32_t>& Out);
   // Sorts records from the last in the quilt's order to the first.
   void LastFirst(std::vector<uint32_t>& Records) const;
-  void AllLive(std::vector<uint32_t>& Out) const;
-  void ExactMatches(uint64_t Key, std::vector<uint32_t>& Out);
-  void AddExact(uint64_t Key, uint32_t Record);
 
   // ---- Data.
   const TQuiltMirror& FB;
@@ -137,23 +123,11 @@ class TQuiltSubtraction {
   // Scratch.
   std::vector<TQuiltSpan> FIn, FOut;
 
-  // The axis and its buckets: a record whose bounds on the axis are a proper list is linked into
-  // each bucket its outermost bounds reach (or listed as wide); one free there is listed apart.
-  size_t FAxis = 0;
-  std::vector<TQuiltPlace> FBounds;  // the first place of each bucket after the first
-  static constexpr uint32_t kEnd = UINT32_MAX;
-  struct TLink {
-    uint32_t Record, Next;
-  };
-  std::vector<uint32_t> FHeads;
-  std::vector<TLink> FLinks;
-  std::vector<uint32_t> FWide, FFree;
+  // The index of the records' hulls.
+  TQuiltIndex FIndex;
+  std::vector<TRange> FOtherRanges;            // a patch of the other quilt in the records' fields
+  std::vector<uint32_t> FFound;                // scratch of the queries
   std::vector<std::vector<uint32_t>> FAbsent;  // per field, records lacking it
-  // Records by the key of their fields other than the axis.
-  std::vector<uint64_t> FExactKeys;
-  std::vector<uint32_t> FExactHeads;
-  size_t FExactUsed = 0;
-  std::vector<TLink> FExactLinks;
   std::vector<uint32_t> FMarks;
   uint32_t FQuery = 0;
 };

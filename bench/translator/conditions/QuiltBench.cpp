@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <array>
 #include <boost/icl/continuous_interval.hpp>
+#include <boost/icl/discrete_interval.hpp>
 #include <boost/icl/interval_set.hpp>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -549,6 +551,20 @@ const QuiltPair& Pair(int Count) {
 // time: about as many pair tests of patches for every size.
 int Batch(int Count) { return std::max(1, 400000 / (Count * Count)); }
 
+// Times copies of A, each less B in the timed part.
+std::vector<std::unique_ptr<TQuilt>> TimedSubtractions(Lap& Clock, TQuilt& A, TQuilt& B,
+                                                       int Times) {
+  std::vector<std::unique_ptr<TQuilt>> Copies;
+  for (int k = 0; k < Times; ++k) Copies.push_back(A.Copy());
+  Clock.Time([&] {
+    for (auto& Q : Copies) {
+      bool Overlap = false;
+      Q->SubtractQuilt(&B, Overlap);
+    }
+  });
+  return Copies;
+}
+
 void Subtract(benchmark::State& State) {
   const int Count = static_cast<int>(State.range(0));
   const QuiltPair& P = Pair(Count);
@@ -556,14 +572,7 @@ void Subtract(benchmark::State& State) {
   for (auto _ : State) {
     PairedRun Run("subtract/" + std::to_string(Count));
     Run.Side("ours", [&](Lap& Clock) {
-      std::vector<std::unique_ptr<TQuilt>> Copies;
-      for (int k = 0; k < Times; ++k) Copies.push_back(P.QA->Copy());
-      Clock.Time([&] {
-        for (auto& Q : Copies) {
-          bool Overlap = false;
-          Q->SubtractQuilt(P.QB.get(), Overlap);
-        }
-      });
+      const auto Copies = TimedSubtractions(Clock, *P.QA, *P.QB, Times);
       Checksum Sum;
       for (auto& Q : Copies)
         Sum.Integer(static_cast<int64_t>(
@@ -662,5 +671,639 @@ BENCHMARK(Compare)
     ->ArgsProduct({{100, 300, 1000, 3000}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// ---- Union of 10,000 single-key patches of an integer field: half single values, half short
+// closed intervals, in random order ---------------------------------------------------------
+
+TDataField& IntegerField() {
+  static TDataField* Field = new TDataField("I", IntegerType);
+  return *Field;
+}
+
+// Closed integer ranges, joined where they meet or touch: the same set of whole numbers gives
+// the same list on both sides, whatever intervals each side keeps.
+uint64_t SumOfRanges(std::vector<std::pair<int64_t, int64_t>> Ranges) {
+  std::sort(Ranges.begin(), Ranges.end());
+  Checksum Sum;
+  int64_t Count = 0;
+  for (size_t i = 0; i < Ranges.size();) {
+    int64_t Lo = Ranges[i].first, Hi = Ranges[i].second;
+    for (++i; i < Ranges.size() && Ranges[i].first <= Hi + 1; ++i)
+      Hi = std::max(Hi, Ranges[i].second);
+    Sum.Integer(Lo).Integer(Hi);
+    ++Count;
+  }
+  return Sum.Integer(Count).Value();
+}
+
+// A quilt field of an integer field as closed integer ranges.
+std::vector<std::pair<int64_t, int64_t>> RangesOf(const TQuiltValueList& List, int64_t Low,
+                                                  int64_t High) {
+  std::vector<std::pair<int64_t, int64_t>> Result;
+  if (!List.IsRestricted()) return {{Low, High}};
+  for (int i = 0; i < List.Count(); ++i) {
+    const TQuiltBound& S = List.Get(i);
+    const TQuiltBound& E = List.Get2(i);
+    const int64_t Lo = S.Infinite ? Low : ValueAsInteger(S.Value) + (S.Inclusive ? 0 : 1);
+    const int64_t Hi = E.Infinite ? High : ValueAsInteger(E.Value) - (E.Inclusive ? 0 : 1);
+    if (Lo <= Hi) Result.emplace_back(Lo, Hi);
+  }
+  return Result;
+}
+
+void UnionOfMixedKeys(benchmark::State& State) {
+  struct Key {
+    int32_t Lo, Hi;
+  };
+  std::vector<Key> Keys(kPatches);
+  std::mt19937 Random(10);
+  for (int i = 0; i < kPatches; ++i) {
+    const int32_t Lo = 4 * i;
+    Keys[static_cast<size_t>(i)] = {Lo,
+                                    i % 2 == 0 ? Lo : Lo + 1 + static_cast<int32_t>(Random() % 3)};
+  }
+  std::shuffle(Keys.begin(), Keys.end(), Random);
+  auto PatchOf = [](const Key& k) {
+    auto P = std::make_unique<TQuiltPatch>();
+    TQuiltField* QF = P->FindOrCreateQuiltField(&IntegerField());
+    if (k.Lo == k.Hi)
+      QF->AddValue(IntegerValue(k.Lo));
+    else
+      QF->AddInterval(MakeFiniteQuiltBound(IntegerValue(k.Lo), true),
+                      MakeFiniteQuiltBound(IntegerValue(k.Hi), true));
+    return P;
+  };
+  auto SumOfQuilt = [](TCommonQuilt& C) {
+    auto* Q = dynamic_cast<TQuilt*>(&C);
+    if (!Q || Q->PatchCount() != 1) std::abort();
+    return SumOfRanges(
+        RangesOf(Q->Patches(0)->FindQuiltField(&IntegerField(), false)->Values(), 0, 0));
+  };
+  using IclSet = boost::icl::interval_set<int32_t>;
+  for (auto _ : State) {
+    PairedRun Run("union of mixed single keys");
+    Run.Side("addpatch", [&](Lap& Clock) {
+      auto Q = std::make_unique<TQuilt>();
+      Clock.Time([&] {
+        for (const Key& k : Keys) Q->AddPatch(PatchOf(k));
+      });
+      return SumOfQuilt(*Q);
+    });
+    Run.Side("union", [&](Lap& Clock) {
+      std::unique_ptr<TCommonQuilt> Q = std::make_unique<TQuilt>();
+      Clock.Time([&] {
+        for (const Key& k : Keys) Q = TCommonQuilt::Union(std::move(Q), PatchOf(k));
+      });
+      return SumOfQuilt(*Q);
+    });
+    Run.Side("icl", [&](Lap& Clock) {
+      IclSet Set;
+      Clock.Time([&] {
+        for (const Key& k : Keys)
+          Set.add(boost::icl::discrete_interval<int32_t>::closed(k.Lo, k.Hi));
+      });
+      std::vector<std::pair<int64_t, int64_t>> Ranges;
+      for (const auto& I : Set) Ranges.emplace_back(boost::icl::first(I), boost::icl::last(I));
+      return SumOfRanges(Ranges);
+    });
+    Run.Ratio("addpatch/icl", {"addpatch", ""}, {"icl", ""});
+    Run.Ratio("union/icl", {"union", ""}, {"icl", ""});
+    Run.Run(State, Repetitions());
+  }
+}
+BENCHMARK(UnionOfMixedKeys)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- Overlapping boxes over integer fields ----------------------------------------------------
+// Random boxes over two (or three) integer fields: corners uniform on a square grid of side
+// 16 x ceil(sqrt(P)), sides of 1 to 24 cells, P boxes a quilt, each quilt built by AddPatch (its
+// own boxes overlap and merge). The peer is a list of closed integer boxes sorted by their low
+// end on X that cuts each box only by the other list's boxes that reach it on X, without
+// merging. Both sides' answers are checked on a lattice of points (every whole point of the
+// plane; for three fields every S-th of each field), rasterized into a bitmap.
+
+template <size_t D>
+struct IBox {
+  std::array<int32_t, D> Lo, Hi;  // closed
+};
+template <size_t D>
+using IBoxes = std::vector<IBox<D>>;
+
+int GridSide(int Count) { return 16 * static_cast<int>(std::ceil(std::sqrt(Count))); }
+
+template <size_t D>
+IBoxes<D> OverlappingBoxes(int Count, unsigned Seed) {
+  std::mt19937 Random(Seed);
+  const int Side = GridSide(Count);
+  IBoxes<D> Result(static_cast<size_t>(Count));
+  for (IBox<D>& b : Result)
+    for (size_t d = 0; d < D; ++d) {
+      b.Lo[d] = static_cast<int32_t>(Random() % static_cast<unsigned>(Side));
+      b.Hi[d] = b.Lo[d] + static_cast<int32_t>(Random() % 24);
+    }
+  return Result;
+}
+
+template <size_t D>
+bool IMeets(const IBox<D>& A, const IBox<D>& B) {
+  for (size_t d = 0; d < D; ++d)
+    if (A.Lo[d] > B.Hi[d] || B.Lo[d] > A.Hi[d]) return false;
+  return true;
+}
+
+// A \ B (the two meet) appended to Out: on each field in turn the parts of A below and above B,
+// with the fields before it cut down to B.
+template <size_t D>
+void ISubtract(const IBox<D>& A, const IBox<D>& B, IBoxes<D>& Out) {
+  IBox<D> Rest = A;
+  for (size_t d = 0; d < D; ++d) {
+    if (B.Lo[d] > Rest.Lo[d]) {
+      Out.push_back(Rest);
+      Out.back().Hi[d] = B.Lo[d] - 1;
+    }
+    if (B.Hi[d] < Rest.Hi[d]) {
+      Out.push_back(Rest);
+      Out.back().Lo[d] = B.Hi[d] + 1;
+    }
+    Rest.Lo[d] = std::max(Rest.Lo[d], B.Lo[d]);
+    Rest.Hi[d] = std::min(Rest.Hi[d], B.Hi[d]);
+  }
+}
+
+template <size_t D>
+std::vector<const IBox<D>*> ISortedByX(const IBoxes<D>& Q) {
+  std::vector<const IBox<D>*> Result;
+  Result.reserve(Q.size());
+  for (const IBox<D>& b : Q) Result.push_back(&b);
+  std::sort(Result.begin(), Result.end(),
+            [](const IBox<D>* a, const IBox<D>* b) { return a->Lo[0] < b->Lo[0]; });
+  return Result;
+}
+
+// Each query box in the order of its low end on X, handed to Visit with the boxes of Against
+// that meet it (an active list of those whose X range still reaches the queries); Visit answers
+// false to stop. Answers whether the sweep ran to its end.
+template <size_t D, class F>
+bool ISweep(const std::vector<const IBox<D>*>& Queries, const std::vector<const IBox<D>*>& Against,
+            F Visit) {
+  std::vector<const IBox<D>*> Active, Meeting;
+  size_t Next = 0;
+  for (const IBox<D>* q : Queries) {
+    size_t Kept = 0;
+    for (const IBox<D>* a : Active)
+      if (a->Hi[0] >= q->Lo[0]) Active[Kept++] = a;
+    Active.resize(Kept);
+    for (; Next < Against.size() && Against[Next]->Lo[0] <= q->Hi[0]; ++Next)
+      if (Against[Next]->Hi[0] >= q->Lo[0]) Active.push_back(Against[Next]);
+    Meeting.clear();
+    for (const IBox<D>* a : Active)
+      if (IMeets(*a, *q)) Meeting.push_back(a);
+    if (!Visit(*q, Meeting)) return false;
+  }
+  return true;
+}
+
+template <size_t D>
+void ICut(const IBox<D>& b, const std::vector<const IBox<D>*>& Cuts, IBoxes<D>& Out) {
+  IBoxes<D> Pieces{b}, Next;
+  for (const IBox<D>* c : Cuts) {
+    Next.clear();
+    for (const IBox<D>& p : Pieces) {
+      if (IMeets(p, *c))
+        ISubtract(p, *c, Next);
+      else
+        Next.push_back(p);
+    }
+    Pieces.swap(Next);
+    if (Pieces.empty()) break;
+  }
+  Out.insert(Out.end(), Pieces.begin(), Pieces.end());
+}
+
+template <size_t D>
+IBoxes<D> ISubtractAll(const IBoxes<D>& A, const IBoxes<D>& B) {
+  IBoxes<D> Result;
+  ISweep<D>(ISortedByX(A), ISortedByX(B), [&](const IBox<D>& a, const auto& Cuts) {
+    ICut(a, Cuts, Result);
+    return true;
+  });
+  return Result;
+}
+
+template <size_t D>
+bool ICovers(const IBoxes<D>& A, const IBoxes<D>& B) {
+  IBoxes<D> Left;
+  return ISweep<D>(ISortedByX(B), ISortedByX(A), [&](const IBox<D>& b, const auto& Cuts) {
+    Left.clear();
+    ICut(b, Cuts, Left);
+    return Left.empty();
+  });
+}
+
+template <size_t D>
+int ICompare(const IBoxes<D>& A, const IBoxes<D>& B) {
+  const bool AB = ICovers(A, B), BA = ICovers(B, A);
+  if (AB) return BA ? 0 : 4;
+  if (BA) return 3;
+  const bool Meet = !ISweep<D>(ISortedByX(A), ISortedByX(B),
+                               [](const IBox<D>&, const auto& Meeting) { return Meeting.empty(); });
+  return Meet ? 2 : 1;
+}
+
+std::array<TDataField*, 3>& IntegerBoxFields() {
+  static std::array<TDataField*, 3> Fields = {new TDataField("IX", IntegerType),
+                                              new TDataField("IY", IntegerType),
+                                              new TDataField("IZ", IntegerType)};
+  return Fields;
+}
+
+template <size_t D>
+std::unique_ptr<TQuiltPatch> IPatch(const IBox<D>& b) {
+  auto P = std::make_unique<TQuiltPatch>();
+  for (size_t d = 0; d < D; ++d)
+    P->FindOrCreateQuiltField(IntegerBoxFields()[d])
+        ->AddInterval(MakeFiniteQuiltBound(IntegerValue(b.Lo[d]), true),
+                      MakeFiniteQuiltBound(IntegerValue(b.Hi[d]), true));
+  return P;
+}
+
+template <size_t D>
+void IAddAll(TQuilt& Q, const IBoxes<D>& Source) {
+  for (const IBox<D>& b : Source) Q.AddPatch(IPatch(b));
+}
+
+template <size_t D>
+std::unique_ptr<TQuilt> IQuilt(const IBoxes<D>& Source) {
+  auto Q = std::make_unique<TQuilt>();
+  IAddAll(*Q, Source);
+  return Q;
+}
+
+// The lattice of a grid: every Step-th whole number from 0 on each field, Points a field.
+struct Lattice {
+  int Step, Points;
+  size_t Cells(size_t D) const {
+    size_t n = 1;
+    for (size_t d = 0; d < D; ++d) n *= static_cast<size_t>(Points);
+    return n;
+  }
+};
+
+template <size_t D>
+Lattice LatticeOf(int Count) {
+  const int Extent = GridSide(Count) + 24;
+  const int Step = D == 2 ? 1 : (Extent + 199) / 200;
+  return {Step, (Extent + Step - 1) / Step};
+}
+
+// Marks the lattice points of the closed ranges' product.
+template <size_t D>
+void Raster(std::vector<uint8_t>& Bits, const Lattice& L, const std::array<int64_t, D>& Lo,
+            const std::array<int64_t, D>& Hi) {
+  std::array<int64_t, D> First, Last;
+  for (size_t d = 0; d < D; ++d) {
+    First[d] = std::max<int64_t>(0, (Lo[d] + L.Step - 1) / L.Step);
+    Last[d] = std::min<int64_t>(L.Points - 1, Hi[d] < 0 ? -1 : Hi[d] / L.Step);
+    if (First[d] > Last[d]) return;
+  }
+  std::array<int64_t, D> k = First;
+  for (;;) {
+    size_t Cell = 0;
+    for (size_t d = 0; d < D; ++d)
+      Cell = Cell * static_cast<size_t>(L.Points) + static_cast<size_t>(k[d]);
+    Bits[Cell] = 1;
+    size_t d = D;
+    while (d-- > 0) {
+      if (++k[d] <= Last[d]) break;
+      k[d] = First[d];
+      if (d == 0) return;
+    }
+  }
+}
+
+uint64_t SumOfBits(const std::vector<uint8_t>& Bits) {
+  Checksum Sum;
+  uint64_t Word = 0;
+  for (size_t i = 0; i < Bits.size(); ++i) {
+    Word = Word << 1 | Bits[i];
+    if (i % 64 == 63) {
+      Sum.Integer(static_cast<int64_t>(Word));
+      Word = 0;
+    }
+  }
+  return Sum.Integer(static_cast<int64_t>(Word)).Value();
+}
+
+template <size_t D>
+uint64_t LatticeSum(const IBoxes<D>& Q, const Lattice& L) {
+  std::vector<uint8_t> Bits(L.Cells(D));
+  for (const IBox<D>& b : Q) {
+    std::array<int64_t, D> Lo, Hi;
+    for (size_t d = 0; d < D; ++d) Lo[d] = b.Lo[d], Hi[d] = b.Hi[d];
+    Raster<D>(Bits, L, Lo, Hi);
+  }
+  return SumOfBits(Bits);
+}
+
+// The quilt's patches as read from their fields: every product of one range a field.
+template <size_t D>
+uint64_t LatticeSum(TQuilt& Q, const Lattice& L) {
+  std::vector<uint8_t> Bits(L.Cells(D));
+  const int64_t High = int64_t{L.Step} * L.Points;
+  for (int i = 0; i < Q.PatchCount(); ++i) {
+    std::array<std::vector<std::pair<int64_t, int64_t>>, D> Ranges;
+    for (size_t d = 0; d < D; ++d) {
+      TQuiltField* QF = Q.Patches(i)->FindQuiltField(IntegerBoxFields()[d], false);
+      Ranges[d] = QF ? RangesOf(QF->Values(), 0, High)
+                     : std::vector<std::pair<int64_t, int64_t>>{{0, High}};
+    }
+    std::array<size_t, D> k{};
+    for (;;) {
+      std::array<int64_t, D> Lo, Hi;
+      bool Any = true;
+      for (size_t d = 0; d < D; ++d) {
+        if (Ranges[d].empty()) {
+          Any = false;
+          break;
+        }
+        Lo[d] = Ranges[d][k[d]].first;
+        Hi[d] = Ranges[d][k[d]].second;
+      }
+      if (!Any) break;
+      Raster<D>(Bits, L, Lo, Hi);
+      size_t d = D;
+      bool Done = true;
+      while (d-- > 0) {
+        if (++k[d] < Ranges[d].size()) {
+          Done = false;
+          break;
+        }
+        k[d] = 0;
+      }
+      if (Done) break;
+    }
+  }
+  return SumOfBits(Bits);
+}
+
+// A and B of Count boxes each (seeds 11 and 12), as boxes and as quilts, made once per size.
+template <size_t D>
+struct IPair {
+  IBoxes<D> BA, BB;
+  std::unique_ptr<TQuilt> QA, QB;
+  Lattice L;
+};
+
+template <size_t D>
+const IPair<D>& OverlapPair(int Count) {
+  static std::map<int, IPair<D>> Pairs;
+  auto [It, Made] = Pairs.try_emplace(Count);
+  IPair<D>& P = It->second;
+  if (Made) {
+    P.BA = OverlappingBoxes<D>(Count, 11);
+    P.BB = OverlappingBoxes<D>(Count, 12);
+    P.QA = IQuilt(P.BA);
+    P.QB = IQuilt(P.BB);
+    P.L = LatticeOf<D>(Count);
+  }
+  return P;
+}
+
+// Subtraction A \ B at 100, 1,000, 3,000 and 10,000 boxes in one run: the ratio at each size,
+// and how each side's time grows from 1,000 to 10,000. Each side answers whether its result
+// holds the lattice points the peer's result holds (the peer made once outside the run).
+template <size_t D>
+void OverlapSubtract(benchmark::State& State) {
+  const int Sizes[] = {100, 1000, 3000, 10000};
+  std::map<int, uint64_t> Expected;
+  for (int n : Sizes) {
+    const IPair<D>& P = OverlapPair<D>(n);
+    Expected[n] = LatticeSum<D>(ISubtractAll(P.BA, P.BB), P.L);
+  }
+  for (auto _ : State) {
+    PairedRun Run("overlap subtract/" + std::to_string(D));
+    for (int n : Sizes) {
+      const IPair<D>& P = OverlapPair<D>(n);
+      const int Times = n == 100 ? 20 : 1;
+      Run.Side("ours" + std::to_string(n), [&, n, Times](Lap& Clock) {
+        const auto Copies = TimedSubtractions(Clock, *P.QA, *P.QB, Times);
+        bool Right = true;
+        for (auto& Q : Copies) Right = Right && LatticeSum<D>(*Q, P.L) == Expected[n];
+        return static_cast<uint64_t>(Right);
+      });
+      Run.Side("boxes" + std::to_string(n), [&, n, Times](Lap& Clock) {
+        std::vector<IBoxes<D>> Results(static_cast<size_t>(Times));
+        Clock.Time([&] {
+          for (IBoxes<D>& R : Results) R = ISubtractAll(P.BA, P.BB);
+        });
+        bool Right = true;
+        for (const IBoxes<D>& R : Results) Right = Right && LatticeSum<D>(R, P.L) == Expected[n];
+        return static_cast<uint64_t>(Right);
+      });
+      Run.Ratio("subtract" + std::to_string(n) + "/boxes", {"ours" + std::to_string(n), ""},
+                {"boxes" + std::to_string(n), ""});
+    }
+    Run.Ratio("ours10000/1000", {"ours10000", ""}, {"ours1000", ""});
+    Run.Ratio("boxes10000/1000", {"boxes10000", ""}, {"boxes1000", ""});
+    Run.Run(State, Repetitions());
+  }
+}
+BENCHMARK(OverlapSubtract<2>)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(OverlapSubtract<3>)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- Growth from 1,000 to 8,000 patches: covering, comparing and building by AddPatch ---------
+// Each operation runs at both sizes in one run; a line's counter is the time at 8,000 over the
+// time at 1,000. Every side answers whether its answers are the peer's (worked out once outside
+// the run), so that the sides agree exactly when both sizes are right.
+
+// The work of one shape at one size: the operations by name, each answering its answer's
+// checksum, and the peer's answers.
+struct GrowthCase {
+  std::map<std::string, std::function<uint64_t(Lap&)>> Operations;
+  std::map<std::string, uint64_t> Expected;
+};
+
+// The case at 1,000 and at 8,000 patches, made by Make.
+void RunGrowth(benchmark::State& State, const std::string& Line, GrowthCase (*Make)(int)) {
+  std::map<int, GrowthCase> Cases;
+  for (int n : {1000, 8000}) Cases[n] = Make(n);
+  for (auto _ : State) {
+    PairedRun Run(Line);
+    const GrowthCase& First = Cases.begin()->second;
+    for (const auto& [Name, Op] : First.Operations) {
+      for (const auto& [n, Case] : Cases) {
+        const std::string Side = Name + std::to_string(n);
+        const std::function<uint64_t(Lap&)>* Operation = &Case.Operations.at(Name);
+        const uint64_t Want = Case.Expected.at(Name);
+        Run.Side(Side, [Operation, Want](Lap& Clock) {
+          return static_cast<uint64_t>((*Operation)(Clock) == Want);
+        });
+      }
+      Run.Ratio(Name + " 8000/1000", {Name + "8000", ""}, {Name + "1000", ""});
+    }
+    Run.Run(State, Repetitions());
+  }
+}
+
+uint64_t Answer(bool B) { return B ? 1 : 2; }
+
+// A growth case's covering test or comparison of two quilts that Keep holds.
+std::function<uint64_t(Lap&)> CoversOp(std::shared_ptr<void> Keep, TQuilt* A, TQuilt* B) {
+  return [Keep, A, B](Lap& Clock) {
+    bool O = false, R = false;
+    Clock.Time([&] { R = TQuilt::CoversQuilt(A, B, O, nullptr); });
+    return Answer(R);
+  };
+}
+
+std::function<uint64_t(Lap&)> CompareOp(std::shared_ptr<void> Keep, TQuilt* A, TQuilt* B) {
+  return [Keep, A, B](Lap& Clock) {
+    int R = 0;
+    Clock.Time([&] { R = TQuilt::CompareQuilts(A, B, nullptr); });
+    return static_cast<uint64_t>(R);
+  };
+}
+
+// The quilts of a growth case: A and B built from their boxes, A \ B worked out from them, and
+// A built anew from its boxes in another order.
+struct GrowthQuilts {
+  std::unique_ptr<TQuilt> QA, QB, QDiff, QSame;
+};
+
+template <class Boxes, class Maker>
+void MakeGrowthQuilts(GrowthQuilts& Q, const Boxes& A, const Boxes& B, const Boxes& Shuffled,
+                      Maker Make) {
+  Q.QA = Make(A);
+  Q.QB = Make(B);
+  Q.QDiff = Q.QA->Copy();
+  bool Overlap = false;
+  Q.QDiff->SubtractQuilt(Q.QB.get(), Overlap);
+  Q.QSame = Make(Shuffled);
+}
+
+// Overlapping boxes: covering A over A \ B and back (the first needs the whole walk), comparing
+// A with B and with its equal built from its boxes in another order, and building A.
+template <size_t D>
+GrowthCase OverlapGrowthCase(int n) {
+  struct Data : GrowthQuilts {
+    IBoxes<D> BA, BB, Diff, Shuffled;
+    Lattice L;
+  };
+  auto Made = std::make_shared<Data>();
+  Data& M = *Made;
+  M.BA = OverlappingBoxes<D>(n, 11);
+  M.BB = OverlappingBoxes<D>(n, 12);
+  M.Diff = ISubtractAll(M.BA, M.BB);
+  M.Shuffled = M.BA;
+  std::shuffle(M.Shuffled.begin(), M.Shuffled.end(), std::mt19937(13));
+  MakeGrowthQuilts(M, M.BA, M.BB, M.Shuffled, IQuilt<D>);
+  M.L = LatticeOf<D>(n);
+  GrowthCase C;
+  C.Operations["coversA/AB "] = CoversOp(Made, Made->QA.get(), Made->QDiff.get());
+  C.Expected["coversA/AB "] = Answer(ICovers(M.BA, M.Diff));
+  C.Operations["coversAB/A "] = CoversOp(Made, Made->QDiff.get(), Made->QA.get());
+  C.Expected["coversAB/A "] = Answer(ICovers(M.Diff, M.BA));
+  C.Operations["compareAB "] = CompareOp(Made, Made->QA.get(), Made->QB.get());
+  C.Expected["compareAB "] = static_cast<uint64_t>(ICompare(M.BA, M.BB));
+  C.Operations["compareAA "] = CompareOp(Made, Made->QA.get(), Made->QSame.get());
+  C.Expected["compareAA "] = static_cast<uint64_t>(ICompare(M.BA, M.Shuffled));
+  C.Operations["addpatch "] = [Made](Lap& Clock) {
+    TQuilt Q;
+    Clock.Time([&] { IAddAll(Q, Made->BA); });
+    return LatticeSum<D>(Q, Made->L);
+  };
+  C.Expected["addpatch "] = LatticeSum<D>(M.BA, M.L);
+  return C;
+}
+
+template <size_t D>
+void OverlapGrowth(benchmark::State& State) {
+  RunGrowth(State, "overlap growth/" + std::to_string(D), OverlapGrowthCase<D>);
+}
+BENCHMARK(OverlapGrowth<2>)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(OverlapGrowth<3>)->Iterations(1)->Unit(benchmark::kSecond);
+
+// N small patches X = [p, p + .5], Y = [p, p + .5] against one big patch X = [0, N]: the big
+// one covers them all, they do not cover it; and building the N patches.
+GrowthCase SmallBigCase(int n) {
+  struct Data {
+    std::unique_ptr<TQuilt> Small, Big;
+  };
+  auto Made = std::make_shared<Data>();
+  auto Build = [n] {
+    auto Q = std::make_unique<TQuilt>();
+    for (int p = 0; p < n; ++p) {
+      auto P = std::make_unique<TQuiltPatch>();
+      for (size_t d = 0; d < 2; ++d)
+        P->FindOrCreateQuiltField(BoxFields()[d])
+            ->AddInterval(MakeFiniteQuiltBound(DoubleValue(p), true),
+                          MakeFiniteQuiltBound(DoubleValue(p + 0.5), true));
+      Q->AddPatch(std::move(P));
+    }
+    return Q;
+  };
+  Made->Small = Build();
+  Made->Big = std::make_unique<TQuilt>();
+  auto P = std::make_unique<TQuiltPatch>();
+  P->FindOrCreateQuiltField(BoxFields()[0])
+      ->AddInterval(MakeFiniteQuiltBound(DoubleValue(0), true),
+                    MakeFiniteQuiltBound(DoubleValue(n), true));
+  Made->Big->AddPatch(std::move(P));
+  GrowthCase C;
+  C.Operations["coversBig/Small "] = CoversOp(Made, Made->Big.get(), Made->Small.get());
+  C.Expected["coversBig/Small "] = Answer(true);
+  C.Operations["coversSmall/Big "] = CoversOp(Made, Made->Small.get(), Made->Big.get());
+  C.Expected["coversSmall/Big "] = Answer(false);
+  C.Operations["compare "] = CompareOp(Made, Made->Small.get(), Made->Big.get());
+  C.Expected["compare "] = 3;
+  C.Operations["addpatch "] = [Build](Lap& Clock) {
+    std::unique_ptr<TQuilt> Q;
+    Clock.Time([&] { Q = Build(); });
+    return static_cast<uint64_t>(Q->PatchCount());
+  };
+  C.Expected["addpatch "] = static_cast<uint64_t>(n);
+  return C;
+}
+
+void SmallBigGrowth(benchmark::State& State) {
+  RunGrowth(State, "small against big growth", SmallBigCase);
+}
+BENCHMARK(SmallBigGrowth)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The benchmark's own three-field quilts (boxes in slots of ten along X).
+GrowthCase OwnDataCase(int n) {
+  struct Data : GrowthQuilts {
+    Boxes BA, BB, Diff, Shuffled;
+  };
+  auto Made = std::make_shared<Data>();
+  Data& M = *Made;
+  M.BA = RandomBoxes(n, 6);
+  M.BB = RandomBoxes(n, 7);
+  M.Diff = SubtractBoxes(M.BA, M.BB);
+  M.Shuffled = M.BA;
+  std::shuffle(M.Shuffled.begin(), M.Shuffled.end(), std::mt19937(9));
+  MakeGrowthQuilts(M, M.BA, M.BB, M.Shuffled, MakeQuilt);
+  GrowthCase C;
+  const std::vector<const Box*> SA = SortedByX(M.BA), SB = SortedByX(M.BB), SD = SortedByX(M.Diff);
+  C.Operations["coversAB "] = CoversOp(Made, Made->QA.get(), Made->QB.get());
+  C.Expected["coversAB "] = Answer(BoxesCover(SA, SB));
+  C.Operations["coversA/AB "] = CoversOp(Made, Made->QA.get(), Made->QDiff.get());
+  C.Expected["coversA/AB "] = Answer(BoxesCover(SA, SD));
+  C.Operations["coversAB/A "] = CoversOp(Made, Made->QDiff.get(), Made->QA.get());
+  C.Expected["coversAB/A "] = Answer(BoxesCover(SD, SA));
+  C.Operations["compareAB "] = CompareOp(Made, Made->QA.get(), Made->QB.get());
+  C.Expected["compareAB "] = static_cast<uint64_t>(CompareBoxes(M.BA, M.BB));
+  C.Operations["compareAA "] = CompareOp(Made, Made->QA.get(), Made->QSame.get());
+  C.Expected["compareAA "] = static_cast<uint64_t>(CompareBoxes(M.BA, M.Shuffled));
+  C.Operations["addpatch "] = [Made, n](Lap& Clock) {
+    std::unique_ptr<TQuilt> Q;
+    Clock.Time([&] { Q = MakeQuilt(Made->BA); });
+    return MembershipSum(n, [&](const Point& X) { return QuiltContains(*Q, X); });
+  };
+  C.Expected["addpatch "] = MembershipSum(n, [&](const Point& X) { return BoxesContain(M.BA, X); });
+  return C;
+}
+
+void OwnDataGrowth(benchmark::State& State) { RunGrowth(State, "own data growth", OwnDataCase); }
+BENCHMARK(OwnDataGrowth)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

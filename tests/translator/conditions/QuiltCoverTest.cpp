@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QuiltTestSupport.h"
@@ -208,6 +209,39 @@ TEST_F(QuiltCoverTest, LargeQuiltsOfTextsCompareAndCoverAsThePointsTheyAccept) {
   Fields = {&TX, &TY, &TZ};
   Texts = true;
   Run();
+}
+
+// Comparing is a read: several threads may compare the same quilts at once, also when their
+// patches were changed in place since they were last read (the first reader then reads the
+// changed patches anew, the others must not see that work half done).
+TEST_F(QuiltCoverTest, QuiltsChangedInPlaceCompareRightOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 4;
+  for (int Round = 0; Round < 30; ++Round) {
+    std::vector<PatchModel> MA, MB;
+    auto A = Make(40, MA);
+    auto B = Make(40, MB);
+    (void)TQuilt::CompareQuilts(A.get(), B.get(), nullptr);
+    for (TQuilt* Q : {A.get(), B.get()}) {
+      if (Q->PatchCount() == 0) continue;
+      TQuiltField* QF = Q->Patches(Q->PatchCount() / 2)->FindOrCreateQuiltField(&Y);
+      QF->SetNone();
+      QF->AddBounds(MakeFiniteQuiltBound(Value(2), true), MakeFiniteQuiltBound(Value(7), false));
+    }
+    const Points G = Accepted(ModelOf(*A), kFields), H = Accepted(ModelOf(*B), kFields);
+    const int Expected = Relation(G, H), Reversed = Relation(H, G);
+    std::array<int, kThreads> Got{}, GotReversed{};
+    std::vector<std::thread> Threads;
+    for (int t = 0; t < kThreads; ++t)
+      Threads.emplace_back([&, t] {
+        Got[static_cast<size_t>(t)] = TQuilt::CompareQuilts(A.get(), B.get(), nullptr);
+        GotReversed[static_cast<size_t>(t)] = TQuilt::CompareQuilts(B.get(), A.get(), nullptr);
+      });
+    for (std::thread& T : Threads) T.join();
+    for (int t = 0; t < kThreads; ++t) {
+      EXPECT_EQ(Got[static_cast<size_t>(t)], Expected) << "round " << Round << " thread " << t;
+      EXPECT_EQ(GotReversed[static_cast<size_t>(t)], Reversed) << "round " << Round;
+    }
+  }
 }
 
 void QuiltCoverTest::Run() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -36,9 +37,9 @@ class QuiltShortcutTest : public ::testing::Test {
  protected:
   static constexpr int kFields = 4;
 
-  // A bound on the domain 0..Domain-1, an infinity one time in twelve.
+  // A bound on the domain 0..Domain-1, an infinity one time in InfinityOdds.
   TQuiltBound RandomBound(bool AtStart) {
-    if (Random() % 12 == 0) return AtStart ? *MinusInfinity : *PlusInfinity;
+    if (Random() % InfinityOdds == 0) return AtStart ? *MinusInfinity : *PlusInfinity;
     return MakeFiniteQuiltBound(DoubleValue(static_cast<double>(Random() % Domain)),
                                 Random() % 2 == 0);
   }
@@ -113,10 +114,22 @@ class QuiltShortcutTest : public ::testing::Test {
     return Result;
   }
 
+  // The random patches' shape: the domain, the most intervals of a field, and the odds above.
+  void Shape(unsigned ADomain, unsigned AMostIntervals, unsigned ASingleOdds, unsigned ALeaveOdds,
+             unsigned ASpecialOdds, unsigned AInfinityOdds) {
+    Domain = ADomain;
+    MostIntervals = AMostIntervals;
+    SingleOdds = ASingleOdds;
+    LeaveOdds = ALeaveOdds;
+    SpecialOdds = ASpecialOdds;
+    InfinityOdds = AInfinityOdds;
+  }
+
   TDataField X{"", DoubleType}, Y{"", DoubleType}, Z{"", DoubleType}, W{"", DoubleType};
   std::array<TDataField*, kFields> Fields{&X, &Y, &Z, &W};
   std::mt19937 Random{20260418};
-  unsigned Domain = 8, MostIntervals = 2, SingleOdds = 2, LeaveOdds = 3, SpecialOdds = 20;
+  unsigned Domain = 8, MostIntervals = 2, SingleOdds = 2, LeaveOdds = 3, SpecialOdds = 20,
+           InfinityOdds = 12;
 };
 
 // Subtractions as the suites run them on both twins, answering the overlap they report.
@@ -245,11 +258,7 @@ TEST_F(QuiltShortcutTest, LargeQuiltsGiveThePlainWalksResults) {
   // Quilts of hundreds of patches on a wide domain, where subtraction, merging and covering
   // search the bounds by their ranks and buckets instead of walking every patch. Most patches
   // restrict every field to one interval, so that few are free or wide on a field.
-  Domain = 400;
-  MostIntervals = 1;
-  SingleOdds = 10;
-  LeaveOdds = 12;
-  SpecialOdds = 150;
+  Shape(400, 1, 10, 12, 150, 12);
   for (int Round = 0; Round < 10; ++Round) {
     auto Source = std::make_unique<TQuilt>();
     for (int k = 0; k < 300; ++k) Source->InternalAddPatch(RandomPatch());
@@ -353,6 +362,178 @@ TEST_F(QuiltShortcutTest, BuildingAQuiltPatchByPatchGivesThePlainLayout) {
       WithShortcuts(true, [&] { return (Short->AddPatch(std::move(Q)), 0); });
       ASSERT_EQ(Layout(*Plain), Layout(*Short)) << "round " << Round << " patch " << k;
     }
+  }
+}
+
+TEST_F(QuiltShortcutTest, GrowingALargeQuiltGivesThePlainLayout) {
+  // Quilts of hundreds of patches built by AddPatch on a wide domain, where covering and merging
+  // ask the index of the mirror for the patches a new one can meet. Between the adds, patches
+  // change in place (the index is then made anew), are taken out, or are merged into directly.
+  Shape(300, 2, 50, 15, 150, 200);
+  int Changed = 0, Extracted = 0, MergedDirectly = 0;
+  for (int Round = 0; Round < 8; ++Round) {
+    TQuilt Source;
+    TTwin T(Source, Round % 2 == 0);
+    for (int k = 0; k < 500; ++k) {
+      const std::string What = "round " + std::to_string(Round) + " step " + std::to_string(k);
+      const int Count = T.Plain->PatchCount();
+      const unsigned Step = Random() % 40;
+      if (Step == 0 && Count > 0) {
+        // A patch changes in place: a field gains an interval, or accepts nothing.
+        const int i = static_cast<int>(Random() % static_cast<unsigned>(Count));
+        TDataField* F = Fields[Random() % kFields];
+        const bool None = Random() % 3 == 0;
+        const double Start = Random() % Domain;
+        for (TQuilt* Q : {T.Plain.get(), T.Short.get()}) {
+          TQuiltField* QF = Q->Patches(i)->FindOrCreateQuiltField(F);
+          if (None)
+            QF->SetNone();
+          else
+            QF->AddInterval(MakeFiniteQuiltBound(DoubleValue(Start), true),
+                            MakeFiniteQuiltBound(DoubleValue(Start + 3), true));
+        }
+        ++Changed;
+      } else if (Step == 1 && Count > 0) {
+        const int i = static_cast<int>(Random() % static_cast<unsigned>(Count));
+        T.Both([&](TQuilt& Q) { return Q.ExtractPatch(Q.Patches(i)) != nullptr; },
+               What + " extract");
+        ++Extracted;
+      } else if (Step == 2) {
+        auto P = RandomPatch();
+        T.Both([&](TQuilt& Q) { return Q.MergePatch(*P->Copy()); }, What + " merge");
+        ++MergedDirectly;
+      } else if (Step == 3) {
+        auto P = RandomPatch();
+        T.Both([&](TQuilt& Q) { return Q.CoversPatch(P.get(), nullptr); }, What + " covers");
+      } else {
+        auto P = RandomPatch();
+        auto Q = P->Copy();
+        WithShortcuts(false, [&] { return (T.Plain->AddPatch(std::move(P)), 0); });
+        WithShortcuts(true, [&] { return (T.Short->AddPatch(std::move(Q)), 0); });
+      }
+      // The whole layout now and then (it is long), the counts every time.
+      ASSERT_EQ(T.Plain->PatchCount(), T.Short->PatchCount()) << What;
+      if (k % 20 == 19) {
+        ASSERT_EQ(Layout(*T.Plain), Layout(*T.Short)) << What;
+      }
+      ASSERT_EQ(T.PlainChanges, T.ShortChanges) << What;
+    }
+    EXPECT_GT(T.Plain->PatchCount(), 50) << "round " << Round;
+  }
+  EXPECT_GT(Changed, 50);
+  EXPECT_GT(Extracted, 50);
+  EXPECT_GT(MergedDirectly, 50);
+}
+
+TEST_F(QuiltShortcutTest, AddingToALargeQuiltVisitsThePatchesTheWalkWould) {
+  // Patches an added one must reach though their bounds do not meet its own, in a quilt large
+  // enough for the index.
+  struct TCase {
+    const char* Name;
+    // Patch k of the quilt (100 of them, added one by one), and the patch added then.
+    std::function<std::unique_ptr<TQuiltPatch>(int)> Patch;
+    std::function<std::unique_ptr<TQuiltPatch>()> Added;
+    // Patch 40 changed in place after the quilt is built (nil: none).
+    std::function<void(TQuiltPatch&)> Change;
+    int Patches;  // the plain walk's count afterwards
+  };
+  const auto Interval = [](int Lo, int Hi) {
+    return "[" + std::to_string(Lo) + "," + std::to_string(Hi) + "]";
+  };
+  TCase Cases[] = {
+      // Equal to patch 40 on Y and apart on X: the two merge.
+      {"a patch merges across a field where the two lie apart",
+       [&](int k) {
+         return test::MakePatch(
+             {{&X, Interval(10 * k, 10 * k + 1)}, {&Y, Interval(10 * k, 10 * k + 1)}});
+       },
+       [&] {
+         return test::MakePatch({{&X, Interval(405, 406)}, {&Y, Interval(400, 401)}});
+       },
+       nullptr, 100},
+      // Patch 40 accepts nothing on Y; the new patch, which leaves Y free and is wider on X (and
+      // holds an unrestricted Z), deletes it.
+      {"a patch that accepts nothing on a field is covered",
+       [&](int k) {
+         return test::MakePatch(
+             {{&X, Interval(10 * k, 10 * k + 1)}, {&Y, Interval(10 * k, 10 * k + 1)}});
+       },
+       [&] {
+         return test::MakePatch({{&X, Interval(395, 409)}, {&Z, "*"}});
+       },
+       [&](TQuiltPatch& P) { P.FindQuiltField(&Y, false)->SetNone(); }, 100},
+      {"a patch that accepts nothing on a field is covered by a one-field patch",
+       [&](int k) {
+         return test::MakePatch(
+             {{&X, Interval(10 * k, 10 * k + 1)}, {&Y, Interval(10 * k, 10 * k + 1)}});
+       },
+       [&] {
+         return test::MakePatch({{&X, Interval(395, 409)}});
+       },
+       [&](TQuiltPatch& P) { P.FindQuiltField(&Y, false)->SetNone(); }, 100},
+      // One-field patches: patch 40 takes the new values of X, which lie apart from its own.
+      {"a one-field patch merges across its field",
+       [&](int k) {
+         return k == 40 ? test::MakePatch({{&X, Interval(400, 401)}})
+                        : test::MakePatch({{&X, Interval(10 * k, 10 * k + 1)},
+                                           {&Y, Interval(10 * k, 10 * k + 1)}});
+       },
+       [&] {
+         return test::MakePatch({{&X, Interval(405, 406)}});
+       },
+       nullptr, 100},
+  };
+  for (TCase& C : Cases) {
+    TQuilt Source;
+    for (int k = 0; k < 100; ++k) Source.AddPatch(C.Patch(k));
+    TTwin T(Source);
+    if (C.Change) {
+      C.Change(*T.Plain->Patches(40));
+      C.Change(*T.Short->Patches(40));
+    }
+    WithShortcuts(false, [&] { return (T.Plain->AddPatch(C.Added()), 0); });
+    WithShortcuts(true, [&] { return (T.Short->AddPatch(C.Added()), 0); });
+    EXPECT_EQ(T.Plain->PatchCount(), C.Patches) << C.Name;
+    EXPECT_EQ(Layout(*T.Plain), Layout(*T.Short)) << C.Name;
+    EXPECT_EQ(T.PlainChanges, T.ShortChanges) << C.Name;
+  }
+}
+
+// Covering a patch is a read: several threads may ask a large quilt at once, also when a patch
+// changed in place since it was last read (the first reader then makes the index of the patches
+// anew, the others must not see that work half done).
+TEST_F(QuiltShortcutTest, ALargeQuiltChangedInPlaceCoversRightOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 4;
+  const auto Interval = [](int Lo, int Hi) {
+    return "[" + std::to_string(Lo) + "," + std::to_string(Hi) + "]";
+  };
+  std::vector<std::unique_ptr<TQuiltPatch>> Asked;
+  for (int k = 0; k < 120; ++k)
+    Asked.push_back(test::MakePatch({{&X, Interval(10 * k + 1, 10 * k + 2)},
+                                     {&Y, Interval(10 * k + 1 + k % 3, 10 * k + 2 + k % 3)}}));
+  for (int Round = 0; Round < 10; ++Round) {
+    TQuilt Q;
+    for (int k = 0; k < 100; ++k)
+      Q.AddPatch(test::MakePatch(
+          {{&X, Interval(10 * k, 10 * k + 3)}, {&Y, Interval(10 * k, 10 * k + 3)}}));
+    (void)Q.CoversPatch(Asked[0].get(), nullptr);  // the index is made
+    TQuiltField* Changed = Q.Patches(10 * Round + 5)->FindQuiltField(&Y, false);
+    Changed->SetNone();
+    Changed->AddBounds(MakeFiniteQuiltBound(DoubleValue(0), true),
+                       MakeFiniteQuiltBound(DoubleValue(2000), true));
+    std::vector<int> Expected;
+    for (auto& P : Asked)
+      Expected.push_back(WithShortcuts(false, [&] { return Q.CoversPatch(P.get(), nullptr); }));
+    std::array<std::vector<int>, kThreads> Got;
+    std::vector<std::thread> Threads;
+    for (int t = 0; t < kThreads; ++t)
+      Threads.emplace_back([&, t] {
+        for (auto& P : Asked)
+          Got[static_cast<size_t>(t)].push_back(Q.CoversPatch(P.get(), nullptr));
+      });
+    for (std::thread& T : Threads) T.join();
+    for (int t = 0; t < kThreads; ++t)
+      EXPECT_EQ(Got[static_cast<size_t>(t)], Expected) << "round " << Round << " thread " << t;
   }
 }
 

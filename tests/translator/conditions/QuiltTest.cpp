@@ -173,6 +173,50 @@ TEST_F(QuiltTest, CoversQuiltOnFieldsIgnoresRestrictionsOnOtherFields) {
   EXPECT_FALSE(TQuilt::CoversQuilt(&X, &Y, Overlap, nullptr));
 }
 
+// A patch that accepts nothing on some field accepts no row, whichever fields a comparison
+// looks at: it counts as nothing, as it does in a copy restricted to those fields.
+TEST_F(QuiltTest, APatchEmptiedOnAFieldOutsideTheComparedOnesCountsAsNothing) {
+  TDataFieldSet OnA;
+  OnA.AddField(&A);
+  // One patch, A unrestricted and B emptied in place, against A in [1,2].
+  TQuilt Q1, D1;
+  Q1.AddPatch(MakePatch({{&A, "*"}, {&B, "[1,5]"}}));
+  Q1.Patches(0)->FindQuiltField(&B, false)->SetNone();
+  D1.AddPatch(MakePatch({{&A, "[1,2]"}}));
+  ASSERT_TRUE(Q1.IsEmptyOn(nullptr));
+  EXPECT_EQ(TQuilt::CompareQuilts(&Q1, &D1, &OnA), 3);
+  EXPECT_EQ(TQuilt::CompareQuilts(&D1, &Q1, &OnA), 4);
+  bool Overlap = false;
+  EXPECT_FALSE(TQuilt::CoversQuilt(&Q1, &D1, Overlap, &OnA));
+  EXPECT_TRUE(TQuilt::CoversQuilt(&D1, &Q1, Overlap, &OnA));
+  // Beside a patch that does accept rows: only that one counts.
+  TQuilt Q2, D2;
+  Q2.AddPatch(MakePatch({{&A, "[0,1]"}, {&B, "[1,5]"}}));
+  Q2.AddPatch(MakePatch({{&A, "[1,2]"}}));
+  ASSERT_EQ(Q2.PatchCount(), 2);
+  Q2.Patches(0)->FindQuiltField(&B, false)->SetNone();
+  D2.AddPatch(MakePatch({{&A, "[0,2]"}}));
+  EXPECT_EQ(TQuilt::CompareQuilts(&Q2, &D2, &OnA), 3);
+  EXPECT_EQ(TQuilt::CompareQuilts(&D2, &Q2, &OnA), 4);
+}
+
+// Covers of a quilt asks whether every row the other accepts is accepted, also where that takes
+// several of the patches together.
+TEST_F(QuiltTest, CoversOfAQuiltAnswersForEveryRowTheOtherAccepts) {
+  TQuilt Two;
+  Two.InternalAddPatch(MakePatch({{&A, "[0,5]"}}));
+  Two.InternalAddPatch(MakePatch({{&A, "[6,10]"}}));
+  TQuilt Inside, Beyond, Empty;
+  Inside.AddPatch(MakePatch({{&A, "[2,5] [6,8]"}}));
+  Beyond.AddPatch(MakePatch({{&A, "[2,5] [6,11]"}}));
+  ASSERT_EQ(Two.PatchCount(), 2);
+  EXPECT_TRUE(Two.Covers(&Inside));
+  EXPECT_FALSE(Two.Covers(&Beyond));
+  EXPECT_TRUE(Two.Covers(&Empty));
+  EXPECT_FALSE(Empty.Covers(&Inside));
+  EXPECT_EQ(TQuilt::CompareQuilts(&Two, &Inside, nullptr), 4);
+}
+
 TEST_F(QuiltTest, GetOnlyValueNeedsEveryPatchToPinTheSameValue) {
   TValue V;
   TQuilt Same;
