@@ -1,6 +1,7 @@
 #include "translator/conditions/Quilt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "translator/conditions/PatchHulls.h"
@@ -82,7 +83,8 @@ void TQuilt::CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operatio
 }
 
 namespace {
-bool ShortcutsOn = true;
+// A setting, not state: tests switch it while no quilt works, reads may run on any thread.
+std::atomic<bool> ShortcutsOn{true};
 // A subtraction ranks the values for its bounds records' index for this many patches or pairs
 // (pieces walk the quilt again).
 constexpr int kRankedSubtraction = 256;
