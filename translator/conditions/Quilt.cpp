@@ -1,6 +1,7 @@
 #include "translator/conditions/Quilt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "translator/conditions/PatchHulls.h"
@@ -82,12 +83,10 @@ void TQuilt::CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operatio
 }
 
 namespace {
-bool ShortcutsOn = true;
-// Bounds records pay for a covering test from this many pair tests of patches on, and ranking
-// the values for the index from this many; a subtraction ranks them for this many patches or
-// pairs (pieces walk the quilt again).
-constexpr int kRecordedCovering = 4096;
-constexpr int kRankedCovering = 30000;
+// A setting, not state: tests switch it while no quilt works, reads may run on any thread.
+std::atomic<bool> ShortcutsOn{true};
+// A subtraction ranks the values for its bounds records' index for this many patches or pairs
+// (pieces walk the quilt again).
 constexpr int kRankedSubtraction = 256;
 // A quilt of this many patches and more finds the ones a patch can meet through the index of its
 // mirror; fewer are walked.
@@ -552,6 +551,14 @@ const TQuiltMirror* TQuilt::NumberMirror() {
   return ShortcutsOn && FMirror.Ready(*this) ? &FMirror : nullptr;
 }
 
+const TQuiltMirror* TQuilt::IndexedMirror() {
+  return ShortcutsOn && FMirror.ReadyIndexed(*this) ? &FMirror : nullptr;
+}
+
+const TQuiltMirror* TQuilt::SettledMirror() {
+  return ShortcutsOn && FMirror.ReadySettled(*this) ? &FMirror : nullptr;
+}
+
 bool TQuilt::SubtractByMirror(TQuilt* Q, bool& Overlap) {
   // A change handler may look at the quilt after each patch of Q: the walk over the objects
   // shows it every step.
@@ -623,9 +630,11 @@ void TQuilt::IntersectQuilt(TQuilt* Q) {
 // -------------------------------------------------------------------------
 
 bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
+  // The index of the mirror lists the patches that may hold Patch. While a subtraction keeps
+  // bounds records (which it does only for quilts without a usable mirror), a patch whose
+  // bounds do not hold Patch's is passed over.
   std::vector<int> Places;
   if (!Fields && IndexedPlaces(*Patch, false, Places)) return CoversListed(*Patch, &Places);
-  // While bounds records are kept, a patch whose bounds do not hold Patch's is passed over.
   TPatchHulls::TOutline Outline;
   if (FHulls && !Fields) Outline = FHulls->Outline(Patch);
   const bool UseHulls = FHulls && !Fields && Outline.Record.Usable();
@@ -651,17 +660,9 @@ bool TQuilt::CoversListed(TQuiltPatch& N, const std::vector<int>* Places) {
 }
 
 bool TQuilt::CoversAllPatches(TQuilt* Q, const TDataFieldSet* Fields) {
-  // Each of Q's patches walks this quilt's patches. The first few walk them plainly (quilts
-  // that overlap mostly fail there); once those are covered and many walks remain, bounds
-  // records and their index pass most of the patches over.
-  constexpr int kPlainWalks = 4;
-  THullsScope Scope{FHulls, !FHulls};
-  for (int i = 0; i < Q->PatchCount(); ++i) {
-    const int64_t Work = int64_t{Q->PatchCount() - i} * PatchCount();
-    if (i == kPlainWalks && Scope.Own && !Fields && Work >= kRecordedCovering)
-      TrackHulls(Q->GetFieldSet(), Q->PatchPointers(), Work >= kRankedCovering);
+  // Each of Q's patches asks CoversPatch, and with it the index of the mirror.
+  for (int i = 0; i < Q->PatchCount(); ++i)
     if (!CoversPatch(Q->Patches(i), Fields)) return false;
-  }
   return true;
 }
 

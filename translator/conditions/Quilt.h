@@ -103,6 +103,10 @@ class TQuilt : public TCustomQuilt {
   friend class TQuiltCoverTest;  // reads the mirrors
   // The mirror of the patches when it is usable (made anew when stale), else nil.
   const TQuiltMirror* NumberMirror();
+  // NumberMirror with the index of the patches' bounds made (see TQuiltIndex), or its settled
+  // index.
+  const TQuiltMirror* IndexedMirror();
+  const TQuiltMirror* SettledMirror();
   struct TCoverPair;
   // CoversQuilt of the pair's quilts, A over B or (Reversed) B over A.
   static bool CoversPair(TCoverPair& Pair, bool Reversed, bool& Overlap);

@@ -1,11 +1,11 @@
 #include "translator/conditions/QuiltCover.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "translator/conditions/Quilt.h"
+#include "translator/conditions/QuiltIndex.h"
 #include "translator/conditions/QuiltMirror.h"
 #include "translator/tables/DataField.h"
 
@@ -13,546 +13,428 @@ namespace translator {
 
 namespace {
 
-// The intervals of one patch on one field: Count spans from First, or kFree for a patch that
-// leaves the field free.
+using TMirrorRange = TQuiltMirror::TRange;
+
+// A covering quilt of fewer patches than this has them tried in turn: an index would not pay.
+constexpr size_t kIndexed = 32;
+// A larger one of numbers is first asked through the index its mirror keeps in step with its
+// patches, which grows in runs of several sizes, each asked in turn; after a share of its
+// patches in questions, through the mirror's settled index (one run, made once until the quilt
+// changes). Other quilts try their patches in turn for a few questions, then make an index for
+// the test. Either pays for the many questions to come.
+constexpr size_t kTriedQuestions = 8;
+constexpr size_t kKeptShare = 16;
+
+// The spans of a patch or piece on one field of the test: Count from First, or kFree for a
+// field it leaves free.
 constexpr uint32_t kFree = UINT32_MAX;
 struct TRange {
   uint32_t First, Count;
+  bool Free() const { return Count == kFree; }
 };
 
-// ---- The two forms of bounds. Each gives its bound and span, the two infinities, the bound
-// right before a start and right after an end, and per field the orderings the sweep asks.
+// One quilt's patches seen on the test's fields: its mirror's arrays, or arrays described here
+// from its patch objects (one range for each of the test's fields, the places of their bounds
+// ranked among the values of both quilts).
+struct TSide {
+  TQuilt* Quilt = nullptr;
+  const TQuiltMirror* Mirror = nullptr;
+  std::vector<int> Place;  // by field of the test: its place among a patch's ranges, -1: none
+  // Without a mirror: Stride ranges a patch over Own, and which patches accept nothing.
+  std::vector<TMirrorRange> Ranges;
+  std::vector<TQuiltSpan> Own;
+  std::vector<uint8_t> Empties;
+  size_t Stride = 0;
+  size_t Patches = 0;
+  bool Empty = true;       // no patch accepts something on every field
+  bool Universal = false;  // some patch that accepts something leaves every field seen free
+  // The index that lists the patches that may meet a piece (nil: they are tried in turn): the
+  // mirror's kept in step, whose records are patches by their place (Kept), or one whose records
+  // are the patches' numbers (the mirror's settled one, or OwnIndex). Its fields are the first of
+  // a patch's ranges, each the field of the test in IndexField (-1: none). Questions: those asked
+  // before the second.
+  bool Asked = false;
+  const TQuiltIndex* Index = nullptr;
+  bool Kept = false;
+  std::unique_ptr<TQuiltIndex> OwnIndex;
+  std::vector<int> IndexField;
+  bool Second = false;
+  size_t Questions = 0, Budget = 0;
 
-// Bounds read in place from interval lists: the value stays in its list; its number where the
-// field's values are all numbers (QuiltNumberOf), read once.
-struct TValueForm {
-  struct TBound {
-    const TValue* Value;
-    int64_t Number;
-    bool Inclusive;
-    bool Infinite;
-  };
-  struct TSpan {
-    TBound S, E;
-  };
-  static TBound Low() { return {nullptr, 0, true, true}; }
-  static TBound High() { return {nullptr, 0, false, true}; }
-  static const TBound& Lo(const TSpan& S) { return S.S; }
-  static const TBound& Hi(const TSpan& S) { return S.E; }
-  static TBound Opposite(const TBound& B) {
-    return B.Infinite ? B : TBound{B.Value, B.Number, !B.Inclusive, false};
+  const TQuiltSpan* Spans() const { return Mirror ? Mirror->Spans() : Own.data(); }
+  const TMirrorRange* RangesOf(size_t Patch) const {
+    return Mirror ? Mirror->RangesOf(Patch) : Ranges.data() + Patch * Stride;
   }
-  static TBound EndBefore(const TBound& Start) { return Opposite(Start); }
-  static TBound StartAfter(const TBound& End) { return Opposite(End); }
-  struct TOrder {
-    const TDataType* Type;
-    bool Numbers;
-    int Values(const TBound& A, const TBound& B) const {
-      if (Numbers) return A.Number < B.Number ? -1 : (A.Number > B.Number ? 1 : 0);
-      return CompareQuiltValues(*Type, *A.Value, *B.Value);
-    }
-    auto By() const {
-      return [this](const TBound& A, const TBound& B) { return Values(A, B); };
-    }
-    // A start after an end: nothing lies between them.
-    bool Apart(const TBound& S, const TBound& E) const {
-      return CompareQuiltStartEndBy(By(), S, E) > 0;
-    }
-    bool StartBefore(const TBound& A, const TBound& B) const {
-      return CompareQuiltStartsBy(By(), A, B) < 0;
-    }
-    bool EndNotBefore(const TBound& A, const TBound& B) const {
-      return CompareQuiltEndsBy(By(), A, B) >= 0;
-    }
-  };
-};
-
-// Bounds of numbers as places on their fields' lines (see TQuiltPlace), read from a mirror.
-struct TPlaceForm {
-  using TBound = TQuiltPlace;
-  using TSpan = TQuiltSpan;
-  static TBound Low() { return TQuiltPlace::Minus(); }
-  static TBound High() { return TQuiltPlace::Plus(); }
-  static const TBound& Lo(const TSpan& S) { return S.Lo; }
-  static const TBound& Hi(const TSpan& S) { return S.Hi; }
-  static TBound EndBefore(TBound Start) { return Start.Previous(); }
-  static TBound StartAfter(TBound End) { return End.Next(); }
-  struct TOrder {
-    bool Apart(TBound S, TBound E) const { return E < S; }
-    bool StartBefore(TBound A, TBound B) const { return A < B; }
-    bool EndNotBefore(TBound A, TBound B) const { return !(A < B); }
-  };
+  bool EmptyAt(size_t Patch) const {
+    return Mirror ? Mirror->Patch(Patch).Empty : Empties[Patch] != 0;
+  }
+  size_t PatchOf(uint32_t Record) const {
+    return Kept ? static_cast<size_t>(Mirror->Place(Record)) : Record;
+  }
+  // The patch's spans on a field of the test.
+  TRange On(const TMirrorRange* Ranges, size_t Field) const {
+    const int m = Place[Field];
+    if (m < 0) return {0, kFree};
+    const TMirrorRange& R = Ranges[m];
+    if (R.Kind != TQuiltMirror::mkList || R.Whole) return {0, kFree};
+    return {R.First, R.Count};
+  }
 };
 
 }  // namespace
 
-// ---- The sweep ------------------------------------------------------------------------------
+struct TQuiltCoverTest::TWork {
+  std::vector<TDataField*> Fields;
+  TSide Sides[2];
+  // The pieces of the patch being cut, Fields.size() ranges each over PieceSpans: Stack holds
+  // those still to be tried, Piece the one at hand, Cut its part inside the cutting patch.
+  std::vector<TQuiltSpan> PieceSpans, In, Rest;
+  std::vector<TRange> Stack, Piece, Cut;
+  std::vector<TMirrorRange> Query;
 
-class TQuiltCoverTest::TSweep {
- public:
-  virtual ~TSweep() = default;
-  virtual bool Covers(bool BOverA, bool& Meet) = 0;
-  size_t Count[2] = {0, 0};
-  bool Universal[2] = {false, false};
+  void DescribeMirrors(TQuilt& A, const TQuiltMirror& MA, TQuilt& B, const TQuiltMirror& MB,
+                       const TDataFieldSet* Fields);
+  void DescribeObjects(TQuilt& A, TQuilt& B, const TDataFieldSet* Fields);
+  void Finish(TSide& S) const;
+  // The index the side is first asked through, and the one after a few questions.
+  void FirstIndex(TSide& K);
+  void SecondIndex(TSide& K);
+  // A patch of K that holds (Hold) or meets the piece, -1 when there is none.
+  int Find(TSide& K, const TRange* P, bool Hold);
+  bool Meets(const TRange* P, const TSide& K, size_t Patch) const;
+  bool Holds(const TRange* P, const TSide& K, size_t Patch) const;
+  // The parts of Piece outside K's patch pushed as pieces of their own (one a span).
+  void CutBy(const TSide& K, size_t Patch);
+  bool Covers(bool BOverA, bool& Meet);
 };
 
-namespace {
+// ---- Views
+// ---------------------------------------------------------------------------------------
 
-template <class F>
-class TSweepOf : public TQuiltCoverTest::TSweep {
- public:
-  using TBound = typename F::TBound;
-  using TSpan = typename F::TSpan;
-  using TOrder = typename F::TOrder;
-
-  bool Covers(bool BOverA, bool& Meet) override;
-
- protected:
-  // One quilt's patches: FieldCount ranges per patch over Spans, and the patches in the order
-  // of their outermost start on the sweep's field (with that start and the outermost end).
-  struct TSide {
-    std::vector<TRange> Ranges;
-    std::vector<TSpan> Own;  // the spans, where they are copies
-    const TSpan* Spans = nullptr;
-    size_t Count = 0;
-    bool Universal = false;  // some patch leaves every field free
-    std::vector<uint32_t> Order;
-    std::vector<TBound> Lo, Hi;  // by patch
-  };
-
-  // Once both sides are described: the axis, the bounds on it and the order.
-  void Finish();
-  // Whether the field's values order each other (else the sweep cannot order the patches on
-  // it, and every patch of one side is walked for each of the other).
-  virtual bool Orderable(size_t) const { return true; }
-  void ChooseAxis();
-  void Bound(TSide& Side);
-  virtual void Sort(TSide& Side) = 0;
-  const TRange* RangesOf(const TSide& Side, uint32_t Patch) const {
-    return Side.Ranges.data() + static_cast<size_t>(Patch) * FFields.size();
+void TQuiltCoverTest::TWork::DescribeMirrors(TQuilt& A, const TQuiltMirror& MA, TQuilt& B,
+                                             const TQuiltMirror& MB, const TDataFieldSet* Seen) {
+  for (const TQuiltMirror* M : {&MA, &MB})
+    for (TDataField* Field : M->Fields())
+      if (TDataFieldSet::Contains(Seen, Field) &&
+          std::find(Fields.begin(), Fields.end(), Field) == Fields.end())
+        Fields.push_back(Field);
+  for (int s = 0; s < 2; ++s) {
+    TSide& S = Sides[s];
+    S.Quilt = s == 0 ? &A : &B;
+    S.Mirror = s == 0 ? &MA : &MB;
+    S.Patches = S.Mirror->PatchCount();
+    for (TDataField* Field : Fields) S.Place.push_back(S.Mirror->FieldIndex(Field));
+    Finish(S);
   }
-  // Whether the piece (ranges over FPieceSpans) meets the patch on every field.
-  bool Meets(const TRange* Piece, const TSide& Side, uint32_t Patch) const;
-  bool MeetsOn(size_t Field, const TSpan* P, uint32_t PCount, const TSpan* Q,
-               uint32_t QCount) const;
-  // The pieces of the piece at Offset (in FPieces) outside the patch, appended to Out.
-  void Cut(size_t Offset, const TSide& Side, uint32_t Patch, std::vector<TRange>& Out);
-  // P ∩ Q and P \ Q on one field, appended to FPieceSpans (P may be the whole line).
-  void Split(size_t Field, TRange P, const TSpan* Q, uint32_t QCount, TRange& In, TRange& Out);
-
-  std::vector<TDataField*> FFields;
-  std::vector<TOrder> FOrders;  // by field
-  size_t FAxis = 0;             // the sweep's field
-  bool FSorted = false;
-  TSide FA, FB;
-  // The pieces of the patch being cut: FieldCount ranges each, over FPieceSpans.
-  std::vector<TSpan> FPieceSpans, FInSpans;
-  std::vector<TRange> FPieces, FNext, FCut;
-};
-
-template <class F>
-void TSweepOf<F>::Finish() {
-  Count[0] = FA.Count;
-  Count[1] = FB.Count;
-  Universal[0] = FA.Universal;
-  Universal[1] = FB.Universal;
-  if (FFields.empty()) return;
-  ChooseAxis();
-  FSorted = Orderable(FAxis);
-  Bound(FA);
-  Bound(FB);
-  Sort(FA);
-  Sort(FB);
 }
 
-template <class F>
-void TSweepOf<F>::ChooseAxis() {
-  // The sweep runs on the field where the fewest patches of the two quilts reach each other:
-  // that of a few patches of each, spread over the quilts, is counted.
-  constexpr size_t kSample = 16;
-  auto Sample = [&](const TSide& S) {
-    std::vector<uint32_t> Result;
-    const size_t Step = std::max<size_t>(1, S.Count / kSample);
-    for (size_t p = 0; p < S.Count && Result.size() < kSample; p += Step)
-      Result.push_back(static_cast<uint32_t>(p));
-    return Result;
+void TQuiltCoverTest::TWork::DescribeObjects(TQuilt& A, TQuilt& B, const TDataFieldSet* Seen) {
+  for (TQuilt* Q : {&A, &B})
+    for (int i = 0; i < Q->PatchCount(); ++i)
+      for (TQuiltField* QF : Q->Patches(i)->Fields().Items()) {
+        TDataField* Field = QF->GetField();
+        if (TDataFieldSet::Contains(Seen, Field) &&
+            std::find(Fields.begin(), Fields.end(), Field) == Fields.end())
+          Fields.push_back(Field);
+      }
+  const size_t FieldCount = Fields.size();
+  std::vector<std::pair<const TDataField*, size_t>> Lookup;
+  for (size_t f = 0; f < FieldCount; ++f) Lookup.emplace_back(Fields[f], f);
+  std::sort(Lookup.begin(), Lookup.end());
+  // The finite bounds of each field, to be ranked: the value, and the place to set.
+  struct TBoundAt {
+    const TValue* Value;
+    TQuiltPlace* Place;
   };
-  const std::vector<uint32_t> SA = Sample(FA), SB = Sample(FB);
-  size_t Best = SIZE_MAX;
-  for (size_t f = 0; f < FFields.size(); ++f) {
-    const TOrder& Order = FOrders[f];
-    size_t Reaching = 0;
-    for (uint32_t a : SA) {
-      const TRange RA = RangesOf(FA, a)[f];
-      for (uint32_t b : SB) {
-        const TRange RB = RangesOf(FB, b)[f];
-        Reaching +=
-            RA.Count == kFree || RB.Count == kFree ||
-            (!Order.Apart(F::Lo(FA.Spans[RA.First]), F::Hi(FB.Spans[RB.First + RB.Count - 1])) &&
-             !Order.Apart(F::Lo(FB.Spans[RB.First]), F::Hi(FA.Spans[RA.First + RA.Count - 1])));
+  std::vector<std::vector<TBoundAt>> Bounds(FieldCount);
+  for (int s = 0; s < 2; ++s) {
+    TSide& S = Sides[s];
+    TQuilt& Q = s == 0 ? A : B;
+    S.Quilt = &Q;
+    S.Stride = FieldCount;
+    S.Patches = static_cast<size_t>(Q.PatchCount());
+    S.Place.resize(FieldCount);
+    for (size_t f = 0; f < FieldCount; ++f) S.Place[f] = static_cast<int>(f);
+    S.Ranges.assign(S.Patches * FieldCount, TMirrorRange());
+    S.Empties.assign(S.Patches, 0);
+    size_t SpanCount = 0;
+    for (size_t i = 0; i < S.Patches; ++i)
+      for (TQuiltField* QF : Q.Patches(static_cast<int>(i))->Fields().Items())
+        SpanCount += static_cast<size_t>(QF->Values().Count());
+    S.Own.reserve(SpanCount);  // the bounds to rank point into it
+    for (size_t i = 0; i < S.Patches; ++i) {
+      for (TQuiltField* QF : Q.Patches(static_cast<int>(i))->Fields().Items()) {
+        const TQuiltValueList& V = QF->Values();
+        if (!V.IsRestricted()) continue;
+        const int Count = V.Count();
+        // A patch that accepts nothing on any field, seen or not, accepts no row.
+        if (Count == 0) {
+          S.Empties[i] = 1;
+          break;
+        }
+        const auto It = std::lower_bound(Lookup.begin(), Lookup.end(),
+                                         std::pair<const TDataField*, size_t>(QF->GetField(), 0));
+        if (It == Lookup.end() || It->first != QF->GetField()) continue;      // a field not seen
+        if (Count == 1 && V.Get(0).Infinite && V.Get2(0).Infinite) continue;  // the whole line
+        const size_t f = It->second;
+        TMirrorRange& R = S.Ranges[i * FieldCount + f];
+        R.Kind = TQuiltMirror::mkList;
+        R.First = static_cast<uint32_t>(S.Own.size());
+        R.Count = static_cast<uint32_t>(Count);
+        for (int k = 0; k < Count; ++k) {
+          // A start [v lies at v, (v just above it; an end v] at v, v) just below it.
+          const TQuiltBound &Lo = V.Get(k), &Hi = V.Get2(k);
+          S.Own.push_back({Lo.Infinite ? TQuiltPlace::Minus()
+                                       : TQuiltPlace{0, Lo.Inclusive ? TQuiltPlace::psAt
+                                                                     : TQuiltPlace::psAbove},
+                           Hi.Infinite ? TQuiltPlace::Plus()
+                                       : TQuiltPlace{0, Hi.Inclusive ? TQuiltPlace::psAt
+                                                                     : TQuiltPlace::psBelow}});
+          if (!Lo.Infinite) Bounds[f].push_back({&Lo.Value, &S.Own.back().Lo});
+          if (!Hi.Infinite) Bounds[f].push_back({&Hi.Value, &S.Own.back().Hi});
+        }
       }
     }
-    if (Reaching < Best) {
-      Best = Reaching;
-      FAxis = f;
+  }
+  // Each field's values as numbers that order as the field's type compares them: their own
+  // numbers where they all have one, else their ranks among them all.
+  for (size_t f = 0; f < FieldCount; ++f) {
+    const TDataType& Type = TDataType::Existing(Fields[f]->DataType());
+    std::vector<TBoundAt>& List = Bounds[f];
+    bool Numbers = true;
+    for (TBoundAt& B : List)
+      if (!QuiltNumberOf(Type, *B.Value, B.Place->Number)) {
+        Numbers = false;
+        break;
+      }
+    if (Numbers) continue;
+    std::sort(List.begin(), List.end(), [&](const TBoundAt& a, const TBoundAt& b) {
+      return CompareQuiltValues(Type, *a.Value, *b.Value) < 0;
+    });
+    int64_t Rank = 0;
+    for (size_t k = 0; k < List.size(); ++k) {
+      if (k > 0 && CompareQuiltValues(Type, *List[k - 1].Value, *List[k].Value) != 0) ++Rank;
+      List[k].Place->Number = Rank;
     }
   }
+  for (TSide& S : Sides) Finish(S);
 }
 
-template <class F>
-void TSweepOf<F>::Bound(TSide& Side) {
-  Side.Lo.resize(Side.Count);
-  Side.Hi.resize(Side.Count);
-  for (uint32_t p = 0; p < Side.Count; ++p) {
-    const TRange R = RangesOf(Side, p)[FAxis];
-    Side.Lo[p] = R.Count == kFree ? F::Low() : F::Lo(Side.Spans[R.First]);
-    Side.Hi[p] = R.Count == kFree ? F::High() : F::Hi(Side.Spans[R.First + R.Count - 1]);
+void TQuiltCoverTest::TWork::Finish(TSide& S) const {
+  for (size_t p = 0; p < S.Patches && !(S.Universal && !S.Empty); ++p) {
+    if (S.EmptyAt(p)) continue;
+    S.Empty = false;
+    const TMirrorRange* R = S.RangesOf(p);
+    bool Free = true;
+    for (size_t f = 0; f < Fields.size() && Free; ++f) Free = S.On(R, f).Free();
+    S.Universal = S.Universal || Free;
   }
 }
 
-template <class F>
-bool TSweepOf<F>::MeetsOn(size_t Field, const TSpan* P, uint32_t PCount, const TSpan* Q,
-                          uint32_t QCount) const {
-  const TOrder& Order = FOrders[Field];
-  uint32_t i = 0, j = 0;
-  while (i < PCount && j < QCount) {
-    if (Order.Apart(F::Lo(Q[j]), F::Hi(P[i])))
-      ++i;  // Q's interval starts after P's ends
-    else if (Order.Apart(F::Lo(P[i]), F::Hi(Q[j])))
-      ++j;
-    else
-      return true;
-  }
-  return false;
+void TQuiltCoverTest::TWork::FirstIndex(TSide& K) {
+  K.Asked = true;
+  if (K.Patches < kIndexed) return;
+  // The mirror's fields and the test's.
+  if (K.Mirror)
+    for (TDataField* Field : K.Mirror->Fields()) {
+      const auto It = std::find(Fields.begin(), Fields.end(), Field);
+      K.IndexField.push_back(It == Fields.end() ? -1 : static_cast<int>(It - Fields.begin()));
+    }
+  else
+    for (size_t f = 0; f < std::min(Fields.size(), TQuiltIndex::kMostFields); ++f)
+      K.IndexField.push_back(static_cast<int>(f));
+  // Patches of no field are all tried.
+  K.Budget = K.IndexField.empty() ? SIZE_MAX : kTriedQuestions;
+  if (K.IndexField.empty()) return;
+  const TQuiltMirror* M = K.Mirror ? K.Quilt->IndexedMirror() : nullptr;
+  if (!M || M != K.Mirror) return;
+  K.Index = &M->Index();
+  K.Kept = true;
+  K.Budget = K.Patches / kKeptShare;
 }
 
-template <class F>
-bool TSweepOf<F>::Meets(const TRange* Piece, const TSide& Side, uint32_t Patch) const {
-  const TRange* Other = RangesOf(Side, Patch);
-  for (size_t f = 0; f < FFields.size(); ++f) {
-    if (Piece[f].Count == kFree || Other[f].Count == kFree) continue;
-    if (!MeetsOn(f, FPieceSpans.data() + Piece[f].First, Piece[f].Count,
-                 Side.Spans + Other[f].First, Other[f].Count))
+void TQuiltCoverTest::TWork::SecondIndex(TSide& K) {
+  K.Second = true;
+  K.Kept = false;
+  if (K.Mirror) {
+    const TQuiltMirror* M = K.Quilt->SettledMirror();
+    K.Index = M == K.Mirror ? &M->Settled() : nullptr;
+    return;
+  }
+  // On as many of the side's fields as an index holds: one that leaves the others out lists a
+  // few more patches, which the test passes over.
+  K.OwnIndex = std::make_unique<TQuiltIndex>();
+  K.OwnIndex->Reset(K.IndexField.size());
+  K.OwnIndex->Hold(true);  // one run
+  for (size_t p = 0; p < K.Patches; ++p)
+    if (!K.EmptyAt(p)) K.OwnIndex->Add(static_cast<uint32_t>(p), K.RangesOf(p), K.Spans());
+  K.OwnIndex->Hold(false);
+  K.Index = K.OwnIndex.get();
+}
+
+// ---- Cutting -----------------------------------------------------------------------------------
+
+bool TQuiltCoverTest::TWork::Meets(const TRange* P, const TSide& K, size_t Patch) const {
+  const TMirrorRange* R = K.RangesOf(Patch);
+  for (size_t f = 0; f < Fields.size(); ++f) {
+    const TRange Q = K.On(R, f);
+    if (Q.Free() || P[f].Free()) continue;
+    if (!QuiltSpans::Meet(PieceSpans.data() + P[f].First, P[f].Count, K.Spans() + Q.First, Q.Count))
       return false;
   }
   return true;
 }
 
-template <class F>
-void TSweepOf<F>::Split(size_t Field, TRange P, const TSpan* Q, uint32_t QCount, TRange& In,
-                        TRange& Out) {
-  const TOrder& Order = FOrders[Field];
-  // The results go to the end of the spans, which may move them: P's are read by place.
-  std::vector<TSpan>& InSpans = FInSpans;
-  InSpans.clear();
-  const size_t OutFirst = FPieceSpans.size();
-  const uint32_t PCount = P.Count == kFree ? 1 : P.Count;
-  uint32_t j = 0;
-  for (uint32_t i = 0; i < PCount; ++i) {
-    const TSpan X = P.Count == kFree ? TSpan{F::Low(), F::High()} : FPieceSpans[P.First + i];
-    TBound Start = F::Lo(X);
-    bool Left = true;
-    while (j < QCount && Order.Apart(Start, F::Hi(Q[j]))) ++j;
-    uint32_t k = j;
-    // Every interval of Q that starts before X ends takes its part of X.
-    while (Left && k < QCount && !Order.Apart(F::Lo(Q[k]), F::Hi(X))) {
-      const TSpan& Y = Q[k];
-      const bool Before = Order.StartBefore(Start, F::Lo(Y));
-      if (Before) FPieceSpans.push_back(TSpan{Start, F::EndBefore(F::Lo(Y))});
-      const TBound Later = Before ? F::Lo(Y) : Start;
-      if (Order.EndNotBefore(F::Hi(Y), F::Hi(X))) {
-        InSpans.push_back(TSpan{Later, F::Hi(X)});
-        Left = false;
-      } else {
-        InSpans.push_back(TSpan{Later, F::Hi(Y)});
-        Start = F::StartAfter(F::Hi(Y));
-        ++k;
-      }
-    }
-    if (Left) FPieceSpans.push_back(TSpan{Start, F::Hi(X)});
-    j = k;
+bool TQuiltCoverTest::TWork::Holds(const TRange* P, const TSide& K, size_t Patch) const {
+  const TMirrorRange* R = K.RangesOf(Patch);
+  for (size_t f = 0; f < Fields.size(); ++f) {
+    const TRange Q = K.On(R, f);
+    if (Q.Free()) continue;
+    if (P[f].Free() || !QuiltSpans::Holds(K.Spans() + Q.First, Q.Count,
+                                          PieceSpans.data() + P[f].First, P[f].Count))
+      return false;
   }
-  Out = {static_cast<uint32_t>(OutFirst), static_cast<uint32_t>(FPieceSpans.size() - OutFirst)};
-  In = {static_cast<uint32_t>(FPieceSpans.size()), static_cast<uint32_t>(InSpans.size())};
-  FPieceSpans.insert(FPieceSpans.end(), InSpans.begin(), InSpans.end());
+  return true;
 }
 
-template <class F>
-void TSweepOf<F>::Cut(size_t Offset, const TSide& Side, uint32_t Patch, std::vector<TRange>& Out) {
-  // On each field the other patch restricts in turn: the piece's part outside it becomes a
-  // piece of its own, and the piece goes on with its part inside (it meets on every field).
-  const size_t FieldCount = FFields.size();
-  FCut.assign(FPieces.begin() + static_cast<std::ptrdiff_t>(Offset),
-              FPieces.begin() + static_cast<std::ptrdiff_t>(Offset + FieldCount));
-  const TRange* Other = RangesOf(Side, Patch);
+int TQuiltCoverTest::TWork::Find(TSide& K, const TRange* P, bool Hold) {
+  if (!K.Second && K.Patches >= kIndexed && ++K.Questions > K.Budget) SecondIndex(K);
+  if (!K.Index) {
+    for (size_t a = 0; a < K.Patches; ++a)
+      if (!K.EmptyAt(a) && (Hold ? Holds(P, K, a) : Meets(P, K, a))) return static_cast<int>(a);
+    return -1;
+  }
+  // The piece on the index's fields (a field it leaves free, or one the test does not see,
+  // spans the whole line).
+  Query.assign(K.IndexField.size(), TMirrorRange());
+  for (size_t i = 0; i < Query.size(); ++i) {
+    const int f = K.IndexField[i];
+    if (f < 0 || P[f].Free()) continue;
+    Query[i].Kind = TQuiltMirror::mkList;
+    Query[i].First = P[f].First;
+    Query[i].Count = P[f].Count;
+  }
+  struct TAsk {
+    TWork& Work;
+    const TSide& K;
+    const TRange* P;
+    bool Hold;
+    int Found;
+  } Ask{*this, K, P, Hold, -1};
+  K.Index->Any(Query.data(), PieceSpans.data(), Hold, [&Ask](uint32_t Record) {
+    const size_t a = Ask.K.PatchOf(Record);
+    if (!(Ask.Hold ? Ask.Work.Holds(Ask.P, Ask.K, a) : Ask.Work.Meets(Ask.P, Ask.K, a)))
+      return false;
+    Ask.Found = static_cast<int>(a);
+    return true;
+  });
+  return Ask.Found;
+}
+
+void TQuiltCoverTest::TWork::CutBy(const TSide& K, size_t Patch) {
+  // On each field the patch restricts in turn: the piece's part outside it goes to the stack,
+  // a piece for each of its spans, and the piece goes on with its part inside (it meets the
+  // patch on every field). Fields the cut leaves as they were keep reading the spans they had.
+  static const TQuiltSpan Whole = QuiltSpans::Whole();
+  const size_t FieldCount = Fields.size();
+  Cut = Piece;
+  const TMirrorRange* R = K.RangesOf(Patch);
   for (size_t f = 0; f < FieldCount; ++f) {
-    if (Other[f].Count == kFree) continue;
-    TRange In, Rest;
-    Split(f, FCut[f], Side.Spans + Other[f].First, Other[f].Count, In, Rest);
-    if (Rest.Count > 0) {
-      const size_t First = Out.size();
-      Out.insert(Out.end(), FCut.begin(), FCut.end());
-      Out[First + f] = Rest;
+    const TRange Q = K.On(R, f);
+    if (Q.Free()) continue;
+    const TRange P = Cut[f];
+    const TQuiltSpan* Spans = P.Free() ? &Whole : PieceSpans.data() + P.First;
+    const uint32_t Count = P.Free() ? 1 : P.Count;
+    In.clear();
+    Rest.clear();
+    QuiltSpans::Intersect(Spans, Count, K.Spans() + Q.First, Q.Count, In);
+    QuiltSpans::Subtract(Spans, Count, K.Spans() + Q.First, Q.Count, Rest);
+    const uint32_t RestFirst = static_cast<uint32_t>(PieceSpans.size());
+    PieceSpans.insert(PieceSpans.end(), Rest.begin(), Rest.end());
+    for (uint32_t r = 0; r < Rest.size(); ++r) {
+      Stack.insert(Stack.end(), Cut.begin(), Cut.end());
+      Stack[Stack.size() - FieldCount + f] = TRange{RestFirst + r, 1};
     }
-    FCut[f] = In;
+    Cut[f] = TRange{static_cast<uint32_t>(PieceSpans.size()), static_cast<uint32_t>(In.size())};
+    PieceSpans.insert(PieceSpans.end(), In.begin(), In.end());
   }
 }
 
-template <class F>
-bool TSweepOf<F>::Covers(bool BOverA, bool& Meet) {
-  const TSide& K = BOverA ? FB : FA;  // the covering side
-  const TSide& C = BOverA ? FA : FB;  // the covered one
-  const size_t FieldCount = FFields.size();
+bool TQuiltCoverTest::TWork::Covers(bool BOverA, bool& Meet) {
+  TSide& K = Sides[BOverA ? 1 : 0];  // the covering side
+  const TSide& C = Sides[BOverA ? 0 : 1];
+  if (!K.Asked) FirstIndex(K);
+  const size_t FieldCount = Fields.size();
   Meet = false;
   bool Covered = true;
-  // The covering patches whose outermost bounds on the sweep's field may still reach the
-  // covered patch at hand: those that end before it starts end before every later one starts.
-  std::vector<uint32_t> Active;
-  size_t Next = 0;
-  const TOrder Axis = FFields.empty() ? TOrder() : FOrders[FAxis];
-  if (!FSorted)
-    for (uint32_t a = 0; a < K.Count; ++a) Active.push_back(a);
-  for (size_t q = 0; q < C.Count; ++q) {
-    const uint32_t b = FSorted ? C.Order[q] : static_cast<uint32_t>(q);
-    if (FSorted) {
-      size_t Kept = 0;
-      for (uint32_t a : Active)
-        if (!Axis.Apart(C.Lo[b], K.Hi[a])) Active[Kept++] = a;
-      Active.resize(Kept);
-      for (; Next < K.Count && !Axis.Apart(K.Lo[K.Order[Next]], C.Hi[b]); ++Next)
-        if (!Axis.Apart(C.Lo[b], K.Hi[K.Order[Next]])) Active.push_back(K.Order[Next]);
+  for (size_t b = 0; b < C.Patches; ++b) {
+    if (C.EmptyAt(b)) continue;
+    // The patch as the one piece, its spans copied beside those its pieces will have.
+    PieceSpans.clear();
+    Stack.clear();
+    const TMirrorRange* R = C.RangesOf(b);
+    for (size_t f = 0; f < FieldCount; ++f) {
+      TRange X = C.On(R, f);
+      if (!X.Free()) {
+        const TQuiltSpan* From = C.Spans() + X.First;
+        X.First = static_cast<uint32_t>(PieceSpans.size());
+        PieceSpans.insert(PieceSpans.end(), From, From + X.Count);
+      }
+      Stack.push_back(X);
     }
-    // B's patch as the one piece to cut.
-    FPieceSpans.clear();
-    FPieces.assign(RangesOf(C, b), RangesOf(C, b) + FieldCount);
-    for (TRange& R : FPieces) {
-      if (R.Count == kFree) continue;
-      const uint32_t First = static_cast<uint32_t>(FPieceSpans.size());
-      FPieceSpans.insert(FPieceSpans.end(), C.Spans + R.First, C.Spans + R.First + R.Count);
-      R.First = First;
+    if (!Covered) {
+      // Only whether the two meet is left to tell.
+      if (Find(K, Stack.data(), false) >= 0) {
+        Meet = true;
+        return false;
+      }
+      continue;
     }
-    for (uint32_t a : Active) {
-      if (FSorted && Axis.Apart(K.Lo[a], C.Hi[b])) continue;
-      if (!Covered) {
-        // Only whether the two meet is left to tell.
-        if (Meets(FPieces.data(), K, a)) {
-          Meet = true;
-          return false;
-        }
+    while (!Stack.empty()) {
+      Piece.assign(Stack.end() - static_cast<std::ptrdiff_t>(FieldCount), Stack.end());
+      Stack.resize(Stack.size() - FieldCount);
+      // A patch that holds the piece ends it; else one that meets it cuts it.
+      if (Find(K, Piece.data(), true) >= 0) {
+        Meet = true;
         continue;
       }
-      FNext.clear();
-      for (size_t o = 0; o < FPieces.size(); o += FieldCount) {
-        if (!Meets(FPieces.data() + o, K, a)) {
-          FNext.insert(FNext.end(), FPieces.begin() + static_cast<std::ptrdiff_t>(o),
-                       FPieces.begin() + static_cast<std::ptrdiff_t>(o + FieldCount));
-          continue;
-        }
-        Meet = true;
-        Cut(o, K, a, FNext);
+      const int a = Find(K, Piece.data(), false);
+      if (a < 0) {
+        // A piece that no patch meets is left over. Before any cut it is the whole patch,
+        // which then meets none.
+        Covered = false;
+        break;
       }
-      FPieces.swap(FNext);
-      if (FPieces.empty()) break;
+      Meet = true;
+      CutBy(K, static_cast<size_t>(a));
     }
-    if (Covered && !FPieces.empty()) {
-      // A piece is left: not covered. Whether they meet may still be open.
-      Covered = false;
-      if (Meet) return false;
-    }
+    if (!Covered && Meet) return false;
   }
   return Covered;
 }
 
-// ---- Views of the patch objects ---------------------------------------------------------------
+// ---- The test
+// ------------------------------------------------------------------------------------
 
-bool IsNaN(const TValueForm::TBound& B) {
-  return !B.Infinite && B.Value->DataType &&
-         B.Value->DataType->NumberBytes() == TDataType::nbDouble &&
-         std::isnan(ReadData<double>(*B.Value));
-}
-
-class TValueSweep : public TSweepOf<TValueForm> {
- public:
-  TValueSweep(TQuilt& A, TQuilt& B, const TDataFieldSet* Fields) {
-    for (TQuilt* Q : {&A, &B})
-      for (int i = 0; i < Q->PatchCount(); ++i)
-        for (TQuiltField* QF : Q->Patches(i)->Fields().Items()) {
-          TDataField* Field = QF->GetField();
-          if (TDataFieldSet::Contains(Fields, Field) &&
-              std::find(FFields.begin(), FFields.end(), Field) == FFields.end())
-            FFields.push_back(Field);
-        }
-    for (TDataField* Field : FFields)
-      FOrders.push_back({&TDataType::Existing(Field->DataType()), true});
-    FNaN.assign(FFields.size(), 0);
-    Describe(A, FA);
-    Describe(B, FB);
-    Finish();
-  }
-
- private:
-  // A NaN orders against nothing.
-  bool Orderable(size_t Field) const override { return !FNaN[Field]; }
-  void Describe(TQuilt& Q, TSide& Side);
-  TBound Flat(size_t Field, const TQuiltBound& B);
-  void Sort(TSide& Side) override;
-
-  std::vector<uint8_t> FNaN;  // by field: some value orders against nothing
-};
-
-void TValueSweep::Describe(TQuilt& Q, TSide& Side) {
-  const size_t FieldCount = FFields.size();
-  Side.Ranges.reserve(static_cast<size_t>(Q.PatchCount()) * FieldCount);
-  Side.Own.reserve(static_cast<size_t>(Q.PatchCount()) * FieldCount);
-  for (int i = 0; i < Q.PatchCount(); ++i) {
-    const size_t SpanCount = Side.Own.size();
-    const size_t First = Side.Ranges.size();
-    Side.Ranges.resize(First + FieldCount, TRange{0, kFree});
-    bool Empty = false, Free = true;
-    for (TQuiltField* QF : Q.Patches(i)->Fields().Items()) {
-      const auto It = std::find(FFields.begin(), FFields.end(), QF->GetField());
-      const TQuiltValueList& V = QF->Values();
-      if (!V.IsRestricted()) continue;
-      const int Count = V.Count();
-      // A patch that accepts nothing on any field, seen or not, accepts no row.
-      if (Count == 0) {
-        Empty = true;
-        break;
-      }
-      if (It == FFields.end()) continue;  // a field the test does not see
-      if (Count == 1 && V.Get(0).Infinite && V.Get2(0).Infinite) continue;  // the whole line
-      Free = false;
-      TRange& R = Side.Ranges[First + static_cast<size_t>(It - FFields.begin())];
-      R.First = static_cast<uint32_t>(Side.Own.size());
-      R.Count = static_cast<uint32_t>(Count);
-      const size_t f = static_cast<size_t>(It - FFields.begin());
-      for (int k = 0; k < Count; ++k) Side.Own.push_back({Flat(f, V.Get(k)), Flat(f, V.Get2(k))});
-    }
-    if (Empty) {  // accepts nothing: it takes no part
-      Side.Own.resize(SpanCount);
-      Side.Ranges.resize(First);
-      continue;
-    }
-    Side.Universal = Side.Universal || Free;
-    ++Side.Count;
-  }
-  Side.Spans = Side.Own.data();
-}
-
-TValueSweep::TBound TValueSweep::Flat(size_t Field, const TQuiltBound& B) {
-  TBound Result{&B.Value, 0, B.Inclusive, B.Infinite};
-  if (!B.Infinite && !QuiltNumberOf(*FOrders[Field].Type, B.Value, Result.Number)) {
-    FOrders[Field].Numbers = false;
-    if (IsNaN(Result)) FNaN[Field] = 1;
-  }
-  return Result;
-}
-
-void TValueSweep::Sort(TSide& Side) {
-  Side.Order.resize(Side.Count);
-  for (uint32_t p = 0; p < Side.Count; ++p) Side.Order[p] = p;
-  if (!FSorted) return;
-  const TOrder& Order = FOrders[FAxis];
-  std::sort(Side.Order.begin(), Side.Order.end(),
-            [&](uint32_t a, uint32_t b) { return Order.StartBefore(Side.Lo[a], Side.Lo[b]); });
-}
-
-// ---- Views of the mirrors ----------------------------------------------------------------------
-
-class TPlaceSweep : public TSweepOf<TPlaceForm> {
- public:
-  TPlaceSweep(const TQuiltMirror& A, const TQuiltMirror& B, const TDataFieldSet* Fields) {
-    for (const TQuiltMirror* M : {&A, &B})
-      for (TDataField* Field : M->Fields())
-        if (TDataFieldSet::Contains(Fields, Field) &&
-            std::find(FFields.begin(), FFields.end(), Field) == FFields.end())
-          FFields.push_back(Field);
-    FOrders.resize(FFields.size());
-    Describe(A, FA);
-    Describe(B, FB);
-    Finish();
-  }
-
- private:
-  void Describe(const TQuiltMirror& M, TSide& Side);
-  void Sort(TSide& Side) override;
-};
-
-void TPlaceSweep::Describe(const TQuiltMirror& M, TSide& Side) {
-  // The mirror's fields in their places among the sweep's (none: outside the fields seen). The
-  // ranges read the mirror's spans where they are.
-  const size_t MirrorFields = M.FieldCount();
-  std::vector<int> Place(MirrorFields);
-  for (size_t m = 0; m < MirrorFields; ++m) {
-    const auto It = std::find(FFields.begin(), FFields.end(), M.Fields()[m]);
-    Place[m] = It == FFields.end() ? -1 : static_cast<int>(It - FFields.begin());
-  }
-  const size_t FieldCount = FFields.size();
-  Side.Ranges.assign(M.PatchCount() * FieldCount, TRange{0, kFree});
-  Side.Spans = M.Spans();
-  TRange* Out = Side.Ranges.data();
-  for (size_t i = 0; i < M.PatchCount(); ++i) {
-    const TQuiltMirror::TRange* R = M.RangesOf(i);
-    bool Empty = false, Free = true;
-    // The fields in the patch's own order, as the view of the objects walks them.
-    for (size_t m = 0; m < MirrorFields; ++m) {
-      const TQuiltMirror::TRange& G = R[m];
-      if (G.Kind != TQuiltMirror::mkList) continue;
-      // A patch that accepts nothing on any field, seen or not, accepts no row.
-      if (G.Count == 0) {
-        Empty = true;
-        break;
-      }
-      if (Place[m] < 0) continue;
-      if (G.Whole) continue;
-      Free = false;
-      Out[Place[m]] = TRange{G.First, G.Count};
-    }
-    if (Empty) {  // accepts nothing: it takes no part
-      std::fill(Out, Out + FieldCount, TRange{0, kFree});
-      continue;
-    }
-    Side.Universal = Side.Universal || Free;
-    ++Side.Count;
-    Out += FieldCount;
-  }
-  Side.Ranges.resize(Side.Count * FieldCount);
-}
-
-void TPlaceSweep::Sort(TSide& Side) {
-  // Places sort as they compare; with each its patch beside it.
-  struct TKey {
-    TQuiltPlace Place;
-    uint32_t Patch;
-  };
-  std::vector<TKey> Keys(Side.Count);
-  for (uint32_t p = 0; p < Side.Count; ++p) Keys[p] = {Side.Lo[p], p};
-  std::sort(Keys.begin(), Keys.end(),
-            [](const TKey& a, const TKey& b) { return a.Place < b.Place; });
-  Side.Order.resize(Side.Count);
-  for (uint32_t p = 0; p < Side.Count; ++p) Side.Order[p] = Keys[p].Patch;
-}
-
-}  // namespace
-
-// ---- The test --------------------------------------------------------------------------------
-
-TQuiltCoverTest::TQuiltCoverTest(TQuilt& A, TQuilt& B, const TDataFieldSet* Fields) {
+TQuiltCoverTest::TQuiltCoverTest(TQuilt& A, TQuilt& B, const TDataFieldSet* Fields)
+    : FWork(std::make_unique<TWork>()) {
   // Quilts of numbers are read from their mirrors, in flat arrays, instead of their patches.
   const TQuiltMirror* MA = A.NumberMirror();
   const TQuiltMirror* MB = MA ? B.NumberMirror() : nullptr;
   if (MA && MB)
-    FSweep = std::make_unique<TPlaceSweep>(*MA, *MB, Fields);
+    FWork->DescribeMirrors(A, *MA, B, *MB, Fields);
   else
-    FSweep = std::make_unique<TValueSweep>(A, B, Fields);
+    FWork->DescribeObjects(A, B, Fields);
 }
 
 TQuiltCoverTest::~TQuiltCoverTest() = default;
 
-bool TQuiltCoverTest::Covers(bool BOverA, bool& Meet) { return FSweep->Covers(BOverA, Meet); }
+bool TQuiltCoverTest::Covers(bool BOverA, bool& Meet) { return FWork->Covers(BOverA, Meet); }
 
-bool TQuiltCoverTest::IsEmpty(bool Second) const { return FSweep->Count[Second ? 1 : 0] == 0; }
+bool TQuiltCoverTest::IsEmpty(bool Second) const { return FWork->Sides[Second ? 1 : 0].Empty; }
 
-bool TQuiltCoverTest::IsUniversal(bool Second) const { return FSweep->Universal[Second ? 1 : 0]; }
+bool TQuiltCoverTest::IsUniversal(bool Second) const {
+  return FWork->Sides[Second ? 1 : 0].Universal;
+}
 
 }  // namespace translator

@@ -1,10 +1,11 @@
 // Whether one quilt covers another, decided on views of the two quilts' patches read in place:
-// no patch, quilt field or interval list is copied. Each patch of the covered quilt is cut only
-// by the covering quilt's patches that meet it, found by a sweep over both quilts' patches in
-// the order of their outermost bounds on one field, and the test stops at the first piece left
-// over. Quilts of numbers are read from their mirrors (see TQuiltMirror), the bounds as places
-// on their fields' lines; other quilts from their interval lists, the bounds compared by the
-// fields' data types.
+// no patch, quilt field or interval list is copied. Each patch of the covered quilt is cut,
+// piece by piece, by a patch of the covering quilt that meets the piece, which the covering
+// quilt's index of patch bounds (TQuiltIndex) finds; a piece that no patch meets is left over,
+// and the answer is known at once. Quilts of numbers are read from their mirrors and asked
+// through the index each keeps (see TQuiltMirror); other quilts are read from their interval
+// lists, with each field's values ranked once into places on a line of their own, and an index
+// made for the test (the mirror's places need numbers of the fields' own types).
 #pragma once
 
 #include <memory>
@@ -32,11 +33,11 @@ class TQuiltCoverTest {
   bool IsEmpty(bool Second) const;
   bool IsUniversal(bool Second) const;
 
-  // The sweep over the views, for each form of bounds.
-  class TSweep;
+  // The views and the pieces being cut.
+  struct TWork;
 
  private:
-  std::unique_ptr<TSweep> FSweep;
+  std::unique_ptr<TWork> FWork;
 };
 
 }  // namespace translator

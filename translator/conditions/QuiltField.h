@@ -39,9 +39,16 @@ class TQuiltFieldSetCache {
 
 template <class F>
 const TDataFieldSet* TQuiltFieldSetCache::Get(const F& Fill) const {
-  if (FState.load(std::memory_order_acquire) == kMade) return FSet.get();
-  uint8_t Expected = kStale;
-  if (FState.compare_exchange_strong(Expected, kMaking, std::memory_order_acquire)) {
+  for (;;) {
+    uint8_t State = FState.load(std::memory_order_acquire);
+    if (State == kMade) return FSet.get();
+    if (State == kMaking) {
+      // Another thread makes it: a short wait. Should that thread fail, the set is stale
+      // again and this one takes its turn.
+      std::this_thread::yield();
+      continue;
+    }
+    if (!FState.compare_exchange_strong(State, kMaking, std::memory_order_acquire)) continue;
     try {
       if (FSet)
         FSet->Clear();
@@ -55,9 +62,6 @@ const TDataFieldSet* TQuiltFieldSetCache::Get(const F& Fill) const {
     FState.store(kMade, std::memory_order_release);
     return FSet.get();
   }
-  // Another thread makes it: a short wait.
-  while (FState.load(std::memory_order_acquire) != kMade) std::this_thread::yield();
-  return FSet.get();
 }
 
 // A quilt field is unrestricted (it accepts every value; a new or cleared field is) or

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "translator/conditions/QuiltMirror.h"
@@ -59,6 +60,12 @@ class TQuiltIndex {
   // The live records that can cover, be covered by or merge with it: those that meet it, those
   // equal to it on every field but one, and those that accept nothing on some field.
   void Mergeable(const TRange* Ranges, const TQuiltSpan* Spans, std::vector<uint32_t>& Out) const;
+
+  // ---- One answer at a time: Take is offered the live records that Meeting (Hold: Holding)
+  // would list, in the order of the searches and some maybe twice, until it accepts one;
+  // whether it did. For a caller that needs one record that passes its own test.
+  bool Any(const TRange* Ranges, const TQuiltSpan* Spans, bool Hold,
+           const std::function<bool(uint32_t)>& Take) const;
 
  private:
   // A box on one field: the numbers of its first start and last end.
@@ -118,6 +125,8 @@ class TQuiltIndex {
   bool Walk(const TSide* Hull, bool Hold, F&& Visit) const;
   void Search(const TSide* Hull, bool Hold, std::vector<uint32_t>& Out) const;
   // Search for each box of a patch (Hold: its first box only).
+  bool Any(const TQuiltSpan* Hull, bool Hold,
+           const std::function<bool(uint32_t)>& Take) const;
   void SearchBoxes(const TRange* Ranges, const TQuiltSpan* Spans, bool Hold,
                    std::vector<uint32_t>& Out) const;
   void Insert(const TEntry& E, const TSide* Box);

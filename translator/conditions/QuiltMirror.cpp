@@ -196,6 +196,7 @@ TQuiltMirror::TQuiltMirror() = default;
 TQuiltMirror::~TQuiltMirror() = default;
 
 void TQuiltMirror::Invalidate() {
+  FSettled.reset();
   FBuilt = false;
   FStale = false;
   DropIndex();
@@ -328,6 +329,7 @@ bool TQuiltMirror::Describe(TQuiltPatch* P) {
 }
 
 void TQuiltMirror::Append(TQuiltPatch* P) {
+  FSettled.reset();
   if (!FBuilt || !FUsable) return;
   const size_t Fields = FFields.size();
   if (!Describe(P) || !FIndexed) return;
@@ -340,6 +342,7 @@ void TQuiltMirror::Append(TQuiltPatch* P) {
 }
 
 void TQuiltMirror::Erase(int Index) {
+  FSettled.reset();
   if (!FBuilt) return;
   if (!FUsable) {
     // The patch that could not be mirrored may be the one that goes.
@@ -358,6 +361,7 @@ void TQuiltMirror::Erase(int Index) {
 }
 
 void TQuiltMirror::EraseAll(const std::vector<int>& Indices) {
+  FSettled.reset();
   if (!FBuilt) return;
   if (!FUsable) {
     Invalidate();
@@ -390,6 +394,7 @@ void TQuiltMirror::EraseAll(const std::vector<int>& Indices) {
 }
 
 void TQuiltMirror::Clear() {
+  FSettled.reset();
   DropArrays();
   FBuilt = true;
   FStale = false;
@@ -501,6 +506,22 @@ void TQuiltMirror::IndexPatch(size_t Place) {
 int TQuiltMirror::Place(uint32_t Record) const {
   return static_cast<int>(std::lower_bound(FRecords.begin(), FRecords.end(), Record) -
                           FRecords.begin());
+}
+
+// ---- The settled index -----------------------------------------------------------------------
+
+bool TQuiltMirror::ReadySettled(const TQuilt& Q) {
+  const std::lock_guard<std::mutex> Guard(FLock);
+  if (!ReadyLocked(Q)) return false;
+  if (FSettled) return true;
+  auto Index = std::make_unique<TQuiltIndex>();
+  Index->Reset(FFields.size());
+  Index->Hold(true);  // one run
+  for (size_t i = 0; i < FPatches.size(); ++i)
+    Index->Add(static_cast<uint32_t>(i), RangesOf(i), FSpans.data());
+  Index->Hold(false);
+  FSettled = std::move(Index);
+  return true;
 }
 
 }  // namespace translator

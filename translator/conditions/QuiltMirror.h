@@ -154,6 +154,12 @@ class TQuiltMirror {
   // a record's place among them.
   const TQuiltIndex& Index() const { return *FIndex; }
   int Place(uint32_t Record) const;
+  // ---- A settled index, for reads that ask many times: the patches' bounds in one run (the
+  // index kept in step grows in runs of several sizes, each asked in turn), its records the
+  // patches' places. Made by the first reader that asks after a change, under the lock as
+  // ReadyIndexed, and dropped by the next change (a writer, which has the quilt alone).
+  bool ReadySettled(const TQuilt& Q);
+  const TQuiltIndex& Settled() const { return *FSettled; }
   // The ranges (one per field of the mirror, into Ranges) and spans of a patch outside the
   // quilt, its fields that the mirror lacks left out; false when a list cannot be mirrored.
   bool Outline(TQuiltPatch& P, std::vector<TRange>& Ranges, std::vector<TQuiltSpan>& Spans) const;
@@ -224,6 +230,8 @@ class TQuiltMirror {
   bool FIndexed = false;
   std::vector<uint32_t> FRecords;
   uint32_t FNextRecord = 0;
+  // The settled index once a reader asked for it.
+  std::unique_ptr<TQuiltIndex> FSettled;
 };
 
 }  // namespace translator

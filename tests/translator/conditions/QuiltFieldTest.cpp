@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tables/TablesTestSupport.h"
@@ -482,6 +485,34 @@ TEST_F(QuiltFieldTest, ThreadsAskForTheFieldSetAtOnce) {
   });
   EXPECT_EQ(Wrong, 0);
   EXPECT_EQ(Seen[0], Seen[1]);  // one set each, whichever thread asked first
+}
+
+// A thread that waits for another to make the set takes its turn when the other one fails.
+TEST(QuiltFieldSetCacheTest, AWaiterMakesTheSetWhenTheMakerFails) {
+  TDataField A{"QuiltFieldSetCacheA", IntegerType};
+  TQuiltFieldSetCache Cache;
+  std::atomic<bool> MakerStarted{false}, WaiterAsked{false};
+  const TDataFieldSet* WaiterGot = nullptr;
+  std::thread Maker([&] {
+    EXPECT_THROW(Cache.Get([&](TDataFieldSet&) {
+      MakerStarted = true;
+      while (!WaiterAsked) std::this_thread::yield();
+      // Let the waiter reach its wait before this making fails.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      throw Exception("out of memory");
+    }),
+                 Exception);
+  });
+  while (!MakerStarted) std::this_thread::yield();
+  std::thread Waiter([&] {
+    WaiterAsked = true;
+    WaiterGot = Cache.Get([&](TDataFieldSet& Set) { Set.AddField(&A); });
+  });
+  Maker.join();
+  Waiter.join();
+  ASSERT_NE(WaiterGot, nullptr);
+  EXPECT_TRUE(WaiterGot->Contains(&A));
+  EXPECT_EQ(Cache.Current(), WaiterGot);
 }
 
 }  // namespace
