@@ -523,38 +523,13 @@ void TQuiltIndex::Keyed(uint64_t Key, std::vector<uint32_t>& Out) const {
 
 bool TQuiltIndex::Any(const TRange* Ranges, const TQuiltSpan* Spans, bool Hold,
                       const std::function<bool(uint32_t)>& Take) const {
-  // The boxes of the patch as SearchBoxes takes them.
+  // The boxes of the patch as SearchBoxes takes them, the walk stopped at the first record taken.
   uint32_t Count;
   const uint8_t Split = SplitOf(Ranges, Count);
-  TQuiltSpan Box[kMostFields];
+  TSide Box[kMostFields];
   for (uint32_t k = 0; k < (Hold ? 1 : Count); ++k) {
     BoxAt(Ranges, Spans, Split, k, Box);
-    if (Any(Box, Hold, Take)) return true;
-  }
-  return false;
-}
-
-bool TQuiltIndex::Any(const TQuiltSpan* Hull, bool Hold,
-                      const std::function<bool(uint32_t)>& Take) const {
-  // The walk of Search, stopped at the first record taken.
-  auto Offer = [&](const TEntry& E, const TQuiltSpan* Box) {
-    const uint32_t Splits = E.Split == kWhole ? 0 : 1u << E.Split;
-    return FState[E.Record] == kAlive && Passes(Box, Splits, Hull, Hold) && Take(E.Record);
-  };
-  for (uint32_t k = 0; k < FRecent.Entries.size(); ++k)
-    if (Offer(FRecent.Entries[k], FRecent.Boxes.data() + k * FFieldCount)) return true;
-  for (const TRun& Run : FRuns) {
-    uint32_t p = 0;
-    while (p < Run.Parts.size()) {
-      const TPart& Part = Run.Parts[p];
-      if (!Passes(Run.PartBoxes.data() + p * FFieldCount, Part.Splits, Hull, Hold)) {
-        p = Part.Next;
-        continue;
-      }
-      for (uint32_t k = Part.First; k < Part.First + Part.Count; ++k)
-        if (Offer(Run.Entries[k], Run.Boxes.data() + k * FFieldCount)) return true;
-      ++p;
-    }
+    if (Walk(Box, Hold, Take)) return true;
   }
   return false;
 }

@@ -125,8 +125,6 @@ class TQuiltIndex {
   bool Walk(const TSide* Hull, bool Hold, F&& Visit) const;
   void Search(const TSide* Hull, bool Hold, std::vector<uint32_t>& Out) const;
   // Search for each box of a patch (Hold: its first box only).
-  bool Any(const TQuiltSpan* Hull, bool Hold,
-           const std::function<bool(uint32_t)>& Take) const;
   void SearchBoxes(const TRange* Ranges, const TQuiltSpan* Spans, bool Hold,
                    std::vector<uint32_t>& Out) const;
   void Insert(const TEntry& E, const TSide* Box);
