@@ -110,7 +110,7 @@ void TQuiltIndex::Remove(uint32_t Record) {
   FState[Record] = kDead;
   --FLive;
   ++FDead;
-  if (FDead >= kMinDead && FDead > FLive) Compact();
+  if (FDead >= kMinDead && FDead > 2 * FLive) Compact();
 }
 
 void TQuiltIndex::Hold(bool On) {
@@ -167,8 +167,8 @@ void TQuiltIndex::Widen(TSide* Into, const TSide* Box) const {
   }
 }
 
-inline bool TQuiltIndex::Passes(const TSide* Box, uint32_t Splits, const TSide* Hull,
-                                bool Hold) const {
+template <bool Hold>
+inline bool TQuiltIndex::Passes(const TSide* Box, uint32_t Splits, const TSide* Hull) const {
   for (size_t f = 0; f < FFieldCount; ++f) {
     const TSide &B = Box[f], &H = Hull[f];
     if (B.Hi < H.Lo || H.Hi < B.Lo) return false;
@@ -179,10 +179,16 @@ inline bool TQuiltIndex::Passes(const TSide* Box, uint32_t Splits, const TSide* 
 
 template <class F>
 bool TQuiltIndex::Walk(const TSide* Hull, bool Hold, F&& Visit) const {
+  return Hold ? Walk<true>(Hull, Visit) : Walk<false>(Hull, Visit);
+}
+
+template <bool Hold, class F>
+bool TQuiltIndex::Walk(const TSide* Hull, F& Visit) const {
+  // The box first: it lies beside the entry, the record's state elsewhere.
   for (size_t k = 0; k < FHeld.Entries.size(); ++k) {
     const TEntry& E = FHeld.Entries[k];
-    if (FState[E.Record] == kAlive &&
-        Passes(FHeld.Boxes.data() + k * FFieldCount, SplitBits(E), Hull, Hold) && Visit(E.Record))
+    if (Passes<Hold>(FHeld.Boxes.data() + k * FFieldCount, SplitBits(E), Hull) &&
+        FState[E.Record] == kAlive && Visit(E.Record))
       return true;
   }
   if (FRoot == kNone) return false;
@@ -193,7 +199,7 @@ bool TQuiltIndex::Walk(const TSide* Hull, bool Hold, F&& Visit) const {
   while (Top > 0) {
     const uint32_t n = Stack[--Top];
     const TNode& N = FNodes[n];
-    if (!Passes(NodeBox(n), N.Splits, Hull, Hold)) continue;
+    if (!Passes<Hold>(NodeBox(n), N.Splits, Hull)) continue;
     if (!N.Leaf()) {
       Stack[Top++] = N.Right;
       Stack[Top++] = N.Left;
@@ -202,7 +208,7 @@ bool TQuiltIndex::Walk(const TSide* Hull, bool Hold, F&& Visit) const {
     const size_t First = size_t{N.Block} * kRoom;
     for (size_t s = First; s < First + N.Count; ++s) {
       const TEntry& E = FEntries[s];
-      if (FState[E.Record] == kAlive && Passes(SlotBox(s), SplitBits(E), Hull, Hold) &&
+      if (Passes<Hold>(SlotBox(s), SplitBits(E), Hull) && FState[E.Record] == kAlive &&
           Visit(E.Record))
         return true;
     }

@@ -118,11 +118,14 @@ class TQuiltIndex {
   // Whether a box passes Hull's test. Hold: the box holds Hull on every field but those of
   // Splits, where it meets it (a patch of several intervals there holds Hull when they do);
   // else it meets Hull on every field. A part's box passes when it can hold such an entry.
-  inline bool Passes(const TSide* Box, uint32_t Splits, const TSide* Hull, bool Hold) const;
+  template <bool Hold>
+  inline bool Passes(const TSide* Box, uint32_t Splits, const TSide* Hull) const;
   // Offers Visit the live records of the entries whose boxes pass Hull's test, until it answers
   // true; whether it did.
   template <class F>
   bool Walk(const TSide* Hull, bool Hold, F&& Visit) const;
+  template <bool Hold, class F>
+  bool Walk(const TSide* Hull, F& Visit) const;
   void Search(const TSide* Hull, bool Hold, std::vector<uint32_t>& Out) const;
   // Search for each box of a patch (Hold: its first box only).
   void SearchBoxes(const TRange* Ranges, const TQuiltSpan* Spans, bool Hold,

@@ -235,15 +235,17 @@ bool TQuiltSubtraction::Cut(uint32_t Record, size_t Patch) {
 }
 
 void TQuiltSubtraction::Add(uint32_t Record) {
-  if (FRecords[Record].Empty || Covered(Record) || Merged(Record) || FFailed) return;
+  if (FRecords[Record].Empty) return;
+  // One query serves both steps: a record that covers the new one meets it.
+  std::vector<uint32_t> Candidates;
+  FFound.clear();
+  FIndex.Mergeable(FRanges.data() + FRecords[Record].Ranges, FSpans.data(), FFound);
+  Found(Candidates);
+  if (Covered(Record, Candidates) || Merged(Record, Candidates) || FFailed) return;
   Append(Record);
 }
 
-bool TQuiltSubtraction::Covered(uint32_t Record) {
-  std::vector<uint32_t> Candidates;
-  FFound.clear();
-  FIndex.Holding(FRanges.data() + FRecords[Record].Ranges, FSpans.data(), FFound);
-  Found(Candidates);
+bool TQuiltSubtraction::Covered(uint32_t Record, const std::vector<uint32_t>& Candidates) const {
   for (uint32_t r : Candidates)
     if (FRecords[r].Alive && Covers(r, Record)) return true;
   return false;
@@ -299,7 +301,7 @@ TPatchRelation TQuiltSubtraction::Relate(uint32_t P, uint32_t N) const {
   return Result;
 }
 
-bool TQuiltSubtraction::Merged(uint32_t Record) {
+bool TQuiltSubtraction::Merged(uint32_t Record, std::vector<uint32_t>& Candidates) {
   if (FLiveFull == 0) {
     // The quilt accepts nothing: its patches go, and the new one is added.
     for (uint32_t r : FOrder)
@@ -308,10 +310,6 @@ bool TQuiltSubtraction::Merged(uint32_t Record) {
   }
   // The patches that may cover it, be covered by it or merge with it, from the last to the
   // first.
-  std::vector<uint32_t> Candidates;
-  FFound.clear();
-  FIndex.Mergeable(FRanges.data() + FRecords[Record].Ranges, FSpans.data(), FFound);
-  Found(Candidates);
   LastFirst(Candidates);
   for (uint32_t r : Candidates) {
     if (!FRecords[r].Alive) continue;

@@ -88,8 +88,10 @@ class TQuiltSubtraction {
   bool Cut(uint32_t Record, size_t Patch);
   // AddPatch of a record not in the quilt: covered, merged, or appended.
   void Add(uint32_t Record);
-  bool Covered(uint32_t Record);
-  bool Merged(uint32_t Record);
+  // The steps of Add, over the records the index names for it (those that may cover, be covered
+  // by or merge with it).
+  bool Covered(uint32_t Record, const std::vector<uint32_t>& Candidates) const;
+  bool Merged(uint32_t Record, std::vector<uint32_t>& Candidates);
   bool Covers(uint32_t P, uint32_t N) const;
   // How an existing patch stands to a new one (as TQuilt::RelatePatches).
   TPatchRelation Relate(uint32_t P, uint32_t N) const;
