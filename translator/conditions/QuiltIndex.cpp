@@ -13,7 +13,9 @@ constexpr uint32_t kLeaf = 8;
 constexpr uint32_t kRoom = 16;
 // The boxes sampled to choose the field a part is split on.
 constexpr uint32_t kSample = 16;
-// Dead records are dropped all at once when there are this many and more than live ones.
+// Dead records are dropped all at once when there are this many and twice as many as live ones
+// (a subtraction kills pieces as fast as it makes them: dropping them sooner costs more than
+// walking past them).
 constexpr size_t kMinDead = 256;
 // The deepest a walk goes: a part that grows deeper than twice the depth its size needs is
 // made anew, which keeps every walk far above this.

@@ -19,9 +19,9 @@
 // keeps the box that holds its own. A box added goes down the side of each split its middle lies
 // on, widening the parts on its way, into a leaf, which splits in turn once full; a part that
 // has grown far out of balance is made anew. Removing only marks the record: a full leaf drops
-// its dead before it splits, and the whole tree is made anew once the dead outnumber the live. A
-// query walks down only into the parts whose boxes can hold an answer. Records equal on every
-// field but one are found by a hash of their values on the others.
+// its dead before it splits, and the whole tree is made anew once the dead outnumber the live
+// twice. A query walks down only into the parts whose boxes can hold an answer. Records equal on
+// every field but one are found by a hash of their values on the others.
 #pragma once
 
 #include <cstdint>
