@@ -75,6 +75,23 @@ void TQuiltIndex::Reset(size_t FieldCount) {
   FFieldCount = FieldCount;
 }
 
+void TQuiltIndex::Reserve(size_t Records) {
+  FState.reserve(Records);
+  // Each record leaves a key per field, and the table keeps at most half its slots used.
+  const size_t Keys = Records * std::max<size_t>(FFieldCount, 1);
+  FLinks.reserve(Keys);
+  if (FHeads.empty() && Keys >= 32) {
+    FKeys.assign(std::bit_ceil(2 * Keys), 0);
+    FHeads.assign(FKeys.size(), kEnd);
+  }
+  // Leaves are made half full.
+  const size_t Slots = 2 * Records + kRoom;
+  FEntries.reserve(Slots);
+  FBoxes.reserve(Slots * FFieldCount);
+  FNodes.reserve(4 * Records / kLeaf + 1);
+  FNodeBoxes.reserve((4 * Records / kLeaf + 1) * FFieldCount);
+}
+
 void TQuiltIndex::Add(uint32_t Record, const TRange* Ranges, const TQuiltSpan* Spans) {
   bool Empty = false;
   for (size_t f = 0; f < FFieldCount; ++f)
@@ -335,20 +352,18 @@ uint32_t TQuiltIndex::SplitField(const uint32_t* Items, uint32_t Count) const {
   const size_t F = FFieldCount;
   if (F <= 1) return 0;
   const uint32_t Samples = std::min(Count, kSample);
+  const TSide* Sampled[kSample];
+  for (uint32_t s = 0; s < Samples; ++s)
+    Sampled[s] = FGather.Boxes.data() + size_t{Items[s * Count / Samples]} * F;
   uint32_t Best = 0, Fewest = UINT32_MAX;
-  for (size_t f = 0; f < F; ++f) {
+  for (size_t f = 0; f < F && Fewest > 0; ++f) {
     int64_t Middles[kSample];
-    for (uint32_t s = 0; s < Samples; ++s) {
-      const TSide& S = FGather.Boxes[size_t{Items[s * Count / Samples]} * F + f];
-      Middles[s] = Middle(S.Lo, S.Hi);
-    }
+    for (uint32_t s = 0; s < Samples; ++s) Middles[s] = Middle(Sampled[s][f].Lo, Sampled[s][f].Hi);
     std::nth_element(Middles, Middles + Samples / 2, Middles + Samples);
     const int64_t Cut = Middles[Samples / 2];
     uint32_t Across = 0;
-    for (uint32_t s = 0; s < Samples; ++s) {
-      const TSide& S = FGather.Boxes[size_t{Items[s * Count / Samples]} * F + f];
-      Across += S.Lo <= Cut && Cut <= S.Hi;
-    }
+    for (uint32_t s = 0; s < Samples; ++s)
+      Across += Sampled[s][f].Lo <= Cut && Cut <= Sampled[s][f].Hi;
     if (Across < Fewest) {
       Fewest = Across;
       Best = static_cast<uint32_t>(f);

@@ -41,6 +41,9 @@ class TQuiltIndex {
 
   // An empty index of records of FieldCount fields.
   void Reset(size_t FieldCount);
+  // Room made at once for about this many records (for a caller that knows: growing by steps
+  // copies and clears the arrays again and again).
+  void Reserve(size_t Records);
   // Records are the caller's numbers, from 0 on; Ranges holds FieldCount ranges over Spans.
   void Add(uint32_t Record, const TRange* Ranges, const TQuiltSpan* Spans);
   void Remove(uint32_t Record);

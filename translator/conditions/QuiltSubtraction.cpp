@@ -124,6 +124,7 @@ bool TQuiltSubtraction::Run(bool& Overlap) {
   if (FFailed) return false;
   FOtherRanges.resize(FFieldCount);
   FIndex.Reset(FFieldCount);
+  FIndex.Reserve(2 * FRecords.size());  // the patches, and as many pieces again
   FIndex.Hold(true);
   for (uint32_t r = 0; r < FRecords.size(); ++r) Index(r);
   FIndex.Hold(false);
