@@ -118,6 +118,29 @@ void TQuiltSubtraction::SetList(uint32_t Offset, size_t Field,
   FSpans.insert(FSpans.end(), Spans.begin(), Spans.end());
 }
 
+void TQuiltSubtraction::Pack() {
+  std::vector<TRange> Ranges;
+  std::vector<TQuiltSpan> Spans;
+  Ranges.reserve(2 * FLive * FFieldCount);
+  Spans.reserve(FSpans.size() / 2);
+  for (TRecord& R : FRecords) {
+    if (!R.Alive) continue;
+    const uint32_t Offset = static_cast<uint32_t>(Ranges.size());
+    for (size_t f = 0; f < FFieldCount; ++f) {
+      TRange G = FRanges[R.Ranges + f];
+      if (G.Kind == TQuiltMirror::mkList) {
+        const uint32_t First = static_cast<uint32_t>(Spans.size());
+        Spans.insert(Spans.end(), FSpans.begin() + G.First, FSpans.begin() + G.First + G.Count);
+        G.First = First;
+      }
+      Ranges.push_back(G);
+    }
+    R.Ranges = Offset;
+  }
+  FRanges.swap(Ranges);
+  FSpans.swap(Spans);
+}
+
 // ---- The steps ---------------------------------------------------------------------------------
 
 bool TQuiltSubtraction::Run(bool& Overlap) {
@@ -131,6 +154,7 @@ bool TQuiltSubtraction::Run(bool& Overlap) {
   for (size_t j = 0; j < FB.PatchCount() && FLive > 0; ++j) {
     if (FB.Patch(j).Empty) continue;  // a patch that accepts nothing cuts nothing
     CutBy(j);
+    if (FRanges.size() > 4 * FLive * FFieldCount + 4096) Pack();
     if (FFailed) return false;
   }
   Overlap = FOverlap;

@@ -78,6 +78,9 @@ class TQuiltSubtraction {
   // Sets the field of the ranges at Offset to a list of the spans given (added to the spans).
   void SetList(uint32_t Offset, size_t Field, const std::vector<TQuiltSpan>& Spans);
   void Describe(TRecord& R);
+  // The ranges and spans of the live records only, in new arrays: cuts leave the old ones
+  // behind, and a long subtraction would read its records among them.
+  void Pack();
 
   // ---- The steps.
   void CutBy(size_t Patch);

@@ -306,6 +306,25 @@ TEST_F(QuiltShortcutTest, LargeQuiltsGiveThePlainWalksResults) {
   }
 }
 
+TEST_F(QuiltShortcutTest, ALongSubtractionGivesThePlainLayout) {
+  // Two large quilts of boxes restricted on every field: the other quilt's boxes cut many, the
+  // pieces are cut again and again, and the subtraction's records move into fresh arrays on the
+  // way, while much of the quilt is left.
+  Shape(40, 1, 1000, 1000, 1000, 1000);
+  for (int Round = 0; Round < 2; ++Round) {
+    auto Source = std::make_unique<TQuilt>();
+    for (int k = 0; k < 400; ++k) Source->InternalAddPatch(RandomPatch());
+    auto Other = std::make_unique<TQuilt>();
+    for (int k = 0; k < 1200; ++k) Other->InternalAddPatch(RandomPatch());
+    TTwin T(*Source, false);
+    const std::string What = "round " + std::to_string(Round);
+    T.Both([&](TQuilt& Q) { return SubtractQuilt(Q, Other.get()); }, What);
+    ASSERT_GT(T.Short->PatchCount(), 400) << What;  // much is left: the result shows the records
+    ASSERT_EQ(Layout(*T.Plain), Layout(*T.Short)) << What;
+    ASSERT_EQ(T.PlainChanges, T.ShortChanges) << What;
+  }
+}
+
 TEST_F(QuiltShortcutTest, SubtractingAPatchFromALargeQuiltGivesThePlainLayout) {
   // Quilts large enough for the bounds index, and the cases it must not pass over.
   struct TCase {
