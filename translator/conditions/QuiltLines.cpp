@@ -41,8 +41,25 @@ int TQuiltLines::FieldIndex(const TDataField* Field) const {
 void TQuiltLines::Describe(const std::vector<const std::vector<TQuiltPatch*>*>& Lists,
                            std::vector<TDescription>& Out, bool Keep) {
   const size_t FieldCount = FFields.size();
-  std::vector<std::vector<TBoundAt>> Bounds(FieldCount);
   Out.assign(Lists.size(), TDescription());
+  // Every array in one block, counted first: long ones grown step by step cost more than the
+  // counting.
+  std::vector<std::vector<TBoundAt>> Bounds(FieldCount);
+  {
+    std::vector<size_t> BoundCount(FieldCount, 0);
+    for (size_t l = 0; l < Lists.size(); ++l) {
+      size_t SpanCount = 0;
+      for (TQuiltPatch* P : *Lists[l])
+        for (TQuiltField* QF : P->Fields().Items()) {
+          const size_t Count = static_cast<size_t>(QF->Values().Count());
+          const int f = FieldIndex(QF->GetField());
+          SpanCount += Count;
+          if (f >= 0) BoundCount[static_cast<size_t>(f)] += 2 * Count;
+        }
+      Out[l].Spans.reserve(SpanCount);
+    }
+    for (size_t f = 0; f < FieldCount; ++f) Bounds[f].reserve(BoundCount[f]);
+  }
   for (size_t l = 0; l < Lists.size(); ++l) {
     const std::vector<TQuiltPatch*>& Patches = *Lists[l];
     TDescription& D = Out[l];
@@ -64,24 +81,27 @@ void TQuiltLines::Describe(const std::vector<const std::vector<TQuiltPatch*>*>& 
         R.Kind = TQuiltMirror::mkList;
         R.First = static_cast<uint32_t>(D.Spans.size());
         R.Count = static_cast<uint32_t>(Count);
+        std::vector<TBoundAt>& FieldBounds = Bounds[static_cast<size_t>(f)];
         for (int k = 0; k < Count; ++k) {
           const TQuiltBound &Lo = V.Get(k), &Hi = V.Get2(k);
           const uint32_t Span = static_cast<uint32_t>(D.Spans.size());
           D.Spans.push_back(SpanOf(Lo, Hi));
-          if (!Lo.Infinite) Bounds[static_cast<size_t>(f)].push_back({&Lo.Value, &D, Span, false});
-          if (!Hi.Infinite) Bounds[static_cast<size_t>(f)].push_back({&Hi.Value, &D, Span, true});
+          const uint32_t List = static_cast<uint32_t>(l);
+          if (!Lo.Infinite) FieldBounds.push_back({&Lo.Value, List, 2 * Span});
+          if (!Hi.Infinite) FieldBounds.push_back({&Hi.Value, List, 2 * Span + 1});
         }
       }
     }
   }
-  for (size_t f = 0; f < FieldCount; ++f) Rank(f, Bounds[f], Keep);
+  for (size_t f = 0; f < FieldCount; ++f) Rank(f, Bounds[f], Out, Keep);
 }
 
-void TQuiltLines::Rank(size_t Field, std::vector<TBoundAt>& Bounds, bool Keep) {
+void TQuiltLines::Rank(size_t Field, std::vector<TBoundAt>& Bounds, std::vector<TDescription>& Out,
+                       bool Keep) {
   const TDataType& Type = *FTypes[Field];
-  const auto PlaceOf = [](const TBoundAt& B) -> TQuiltPlace& {
-    TQuiltSpan& S = B.Description->Spans[B.Span];
-    return B.End ? S.Hi : S.Lo;
+  const auto PlaceOf = [&Out](const TBoundAt& B) -> TQuiltPlace& {
+    TQuiltSpan& S = Out[B.List].Spans[B.Bound / 2];
+    return B.Bound % 2 == 0 ? S.Lo : S.Hi;
   };
   // Values of a standard number type, all its own, keep their numbers. A field without values
   // ranks none: whatever is placed later shares the one gap of its line.

@@ -52,15 +52,14 @@ class TQuiltLines {
   bool Outline(TQuiltPatch& P, TRange* Ranges, std::vector<TQuiltSpan>& Spans, bool& Empty) const;
 
  private:
-  // A finite bound waiting for its number: the span of a description it starts or ends.
+  // A finite bound waiting for its number: the description (List) and the span it starts
+  // (Bound: twice the span) or ends (one more).
   struct TBoundAt {
     const TValue* Value;
-    TDescription* Description;
-    uint32_t Span;
-    bool End;
+    uint32_t List, Bound;
   };
-  // Sets the numbers of the field's bounds, deciding how its line reads values.
-  void Rank(size_t Field, std::vector<TBoundAt>& Bounds, bool Keep);
+  // Sets the numbers of the field's bounds in Out, deciding how its line reads values.
+  void Rank(size_t Field, std::vector<TBoundAt>& Bounds, std::vector<TDescription>& Out, bool Keep);
   // The number of a value on a kept line; false when it has none.
   bool NumberOf(size_t Field, const TValue& Value, int64_t& Number) const;
 
