@@ -7,6 +7,7 @@
 #include "translator/conditions/QuiltCover.h"
 #include "translator/conditions/QuiltIndex.h"
 #include "translator/conditions/QuiltSubtraction.h"
+#include "translator/conditions/QuiltWalkIndex.h"
 #include "translator/tables/DataField.h"
 
 namespace translator {

@@ -8,9 +8,10 @@
 
 #include "translator/conditions/QuiltMirror.h"
 #include "translator/conditions/QuiltPatch.h"
-#include "translator/conditions/QuiltWalkIndex.h"
 
 namespace translator {
+
+class TQuiltWalkIndex;
 
 class TQuilt : public TCustomQuilt {
  public:
