@@ -38,6 +38,28 @@ class QuiltLinesTest : public ::testing::Test {
     return Result;
   }
 
+  // Lines of Field kept for one patch of Intervals, and that patch's places on them.
+  static std::unique_ptr<TQuiltLines> LinesFor(TDataField& Field, const std::string& Intervals,
+                                               std::string& Places) {
+    auto P = test::MakePatch({{&Field, Intervals}});
+    const std::vector<TQuiltPatch*> Own{P.get()};
+    auto Lines = std::make_unique<TQuiltLines>(std::vector<TDataField*>{&Field});
+    std::vector<TQuiltLines::TDescription> D;
+    Lines->Describe({&Own}, D, true);
+    Places = PlacesOf(D[0], 1, 0, 0);
+    return Lines;
+  }
+  // The places of a later patch of one field on lines of that field.
+  static std::string Outlined(const TQuiltLines& Lines, TDataField& Field,
+                              const std::string& Intervals) {
+    auto P = test::MakePatch({{&Field, Intervals}});
+    TRange R;
+    std::vector<TQuiltSpan> Spans;
+    bool Empty = true;
+    if (!Lines.Outline(*P, &R, Spans, Empty)) return "no place";
+    return Empty ? "nothing" : PlacesOf(R, Spans.data());
+  }
+
   // Case-insensitive texts: "b" and "B" are one value.
   TDataField Text{"QuiltLinesTestText", GetStringType(10, false)};
   TDataField Number{"QuiltLinesTestNumber", IntegerType};
@@ -62,28 +84,17 @@ TEST_F(QuiltLinesTest, TextsArePlacedInTheOrderTheirTypeGivesThem) {
 }
 
 TEST_F(QuiltLinesTest, NumbersKeepTheirOwnNumbers) {
-  auto P = test::MakePatch({{&Number, "[-3,5) [7,7]"}});
-  const std::vector<TQuiltPatch*> Own{P.get()};
-  TQuiltLines Lines({&Number});
-  std::vector<TQuiltLines::TDescription> D;
-  Lines.Describe({&Own}, D, true);
-  EXPECT_EQ(PlacesOf(D[0], 1, 0, 0), "-3/1 5/0 7/1 7/1");
+  std::string Places;
+  const auto Lines = LinesFor(Number, "[-3,5) [7,7]", Places);
+  EXPECT_EQ(Places, "-3/1 5/0 7/1 7/1");
   // A number the lines never saw keeps its own too.
-  auto Later = test::MakePatch({{&Number, "(6,100]"}});
-  TRange R;
-  std::vector<TQuiltSpan> Spans;
-  bool Empty = true;
-  ASSERT_TRUE(Lines.Outline(*Later, &R, Spans, Empty));
-  EXPECT_FALSE(Empty);
-  EXPECT_EQ(PlacesOf(R, Spans.data()), "6/2 100/1");
+  EXPECT_EQ(Outlined(*Lines, Number, "(6,100]"), "6/2 100/1");
 }
 
 TEST_F(QuiltLinesTest, TextsPlacedLaterLieBetweenTheRankedOnes) {
-  auto P = test::MakePatch({{&Text, "[b,d]"}});
-  const std::vector<TQuiltPatch*> Own{P.get()};
-  TQuiltLines Lines({&Text});
-  std::vector<TQuiltLines::TDescription> D;
-  Lines.Describe({&Own}, D, true);
+  std::string Places;
+  const auto Lines = LinesFor(Text, "[b,d]", Places);
+  EXPECT_EQ(Places, "1/1 3/1");
   struct TCase {
     const char* Intervals;
     const char* Places;
@@ -95,14 +106,8 @@ TEST_F(QuiltLinesTest, TextsPlacedLaterLieBetweenTheRankedOnes) {
       {"[c,ca]", "2/1 2/1"},  // two values of one gap share its number
       {"(-inf,b] [e,+inf)", "-inf 1/1 4/1 +inf"},
   };
-  for (const TCase& C : Cases) {
-    auto Later = test::MakePatch({{&Text, C.Intervals}});
-    TRange R;
-    std::vector<TQuiltSpan> Spans;
-    bool Empty = true;
-    ASSERT_TRUE(Lines.Outline(*Later, &R, Spans, Empty)) << C.Intervals;
-    EXPECT_EQ(PlacesOf(R, Spans.data()), C.Places) << C.Intervals;
-  }
+  for (const TCase& C : Cases)
+    EXPECT_EQ(Outlined(*Lines, Text, C.Intervals), C.Places) << C.Intervals;
 }
 
 TEST_F(QuiltLinesTest, PatchesThatAcceptNothingAndFieldsThatAcceptAllAreMarked) {
