@@ -14,6 +14,13 @@ TQuiltWalkIndex::TQuiltWalkIndex(std::vector<TDataField*> Fields,
   const size_t FieldCount = FLines.FieldCount();
   FAbsent.resize(FieldCount);
   FRanges.resize(FieldCount);
+  // Only the fields of the patches subtracted are ever made in the quilt's.
+  FCutField.assign(FieldCount, 0);
+  for (TQuiltPatch* P : Others)
+    for (TQuiltField* QF : P->Fields().Items()) {
+      const int f = FLines.FieldIndex(QF->GetField());
+      if (f >= 0) FCutField[static_cast<size_t>(f)] = 1;
+    }
   // An index of more fields than it holds asks on the first ones: the others let a few more
   // patches through, which the walk passes over.
   FIndex.Reset(std::min(FieldCount, TQuiltIndex::kMostFields));
@@ -38,7 +45,7 @@ void TQuiltWalkIndex::Add(uint32_t R, TQuiltPatch* P, const TQuiltMirror::TRange
     FOutside.push_back(R);
   const std::vector<TDataField*>& Fields = FLines.Fields();
   for (size_t f = 0; f < Fields.size(); ++f)
-    if (!P->FindQuiltField(Fields[f], false)) FAbsent[f].push_back(R);
+    if (FCutField[f] && !P->FindQuiltField(Fields[f], false)) FAbsent[f].push_back(R);
 }
 
 void TQuiltWalkIndex::Append(TQuiltPatch* P) {
@@ -93,9 +100,12 @@ bool TQuiltWalkIndex::Ask(TQuiltPatch& N) {
 
 bool TQuiltWalkIndex::Meeting(TQuiltPatch& Q, std::vector<int>& Result) {
   if (!Ask(Q)) return false;
-  // Every field of Q must be on the lines: the records that lack it are listed by field.
-  for (TQuiltField* QF : Q.Fields().Items())
-    if (FLines.FieldIndex(QF->GetField()) < 0) return false;
+  // The records that lack a field of Q are listed by field, for the fields of the patches
+  // subtracted.
+  for (TQuiltField* QF : Q.Fields().Items()) {
+    const int f = FLines.FieldIndex(QF->GetField());
+    if (f < 0 || !FCutField[static_cast<size_t>(f)]) return false;
+  }
   FIndex.Meeting(FRanges.data(), FSpans.data(), FFound);
   for (TQuiltField* QF : Q.Fields().Items()) {
     // Records that have the field by now, or have gone, leave its list.

@@ -46,7 +46,8 @@ class TQuiltWalkIndex {
   // ---- Questions: the places of the patches asked for, from the last to the first; false
   // when the index cannot list them (the walk then visits every patch).
   // The patches that may meet Q, and those that lack one of Q's fields (cutting by Q makes it in
-  // them, up to the first field where the two lie apart).
+  // them, up to the first field where the two lie apart). Q is one of the patches subtracted, or
+  // holds only fields they hold.
   bool Meeting(TQuiltPatch& Q, std::vector<int>& Places);
   // The patches that may cover N (Merge: that may cover it, be covered by it or merge with it).
   bool Covering(TQuiltPatch& N, bool Merge, std::vector<int>& Places);
@@ -67,7 +68,9 @@ class TQuiltWalkIndex {
   std::vector<uint32_t> FRecords;      // each patch's record, ascending with its place
   std::vector<TQuiltPatch*> FPatchOf;  // by record: its patch, nil once erased
   std::vector<uint32_t> FOutside;      // records the index does not hold
-  // Per field of the lines, the records whose patches lacked it when added.
+  // Per field of the lines that a patch subtracted holds (FCutField), the records whose patches
+  // lacked it when added.
+  std::vector<uint8_t> FCutField;
   std::vector<std::vector<uint32_t>> FAbsent;
   // Scratch of the questions.
   std::vector<TQuiltMirror::TRange> FRanges;
