@@ -92,6 +92,67 @@ constexpr int kIndexedSubtraction = 256;
 constexpr int kIndexedPatches = 32;
 }  // namespace
 
+namespace {
+// ---- What the outermost bounds of two patches' fields tell without a sweep over their
+// intervals: the walks over patch objects pass over the patches they rule out (the index lists
+// the patches whose bounds meet, not whether they differ).
+enum TBounds : uint8_t {
+  kFree,     // the field is absent or accepts every value
+  kNothing,  // it accepts nothing: the bounds tell nothing safe
+  kRange     // it has outermost bounds
+};
+TBounds BoundsOf(const TQuiltField* QF) {
+  if (!QF || !QF->Values().IsRestricted()) return kFree;
+  const TQuiltValueList& V = QF->Values();
+  if (V.Count() == 0) return kNothing;
+  return V.Count() == 1 && V.FirstStart().Infinite && V.LastEnd().Infinite ? kFree : kRange;
+}
+
+// Whether P surely neither covers N, nor is covered by it, nor merges with it (Fields and N's
+// quilt fields of them as MergePatch lists them): two fields lie apart, or one lies apart and
+// another surely differs, so that a comparison field by field finds two differing fields, one
+// of them disjoint.
+bool SurelyApart(TQuiltPatch& P, const std::vector<TDataField*>& Fields,
+                 const std::vector<TQuiltField*>& NFields) {
+  int Apart = 0, Different = 0;
+  for (size_t f = 0; f < Fields.size() && Apart < 2; ++f) {
+    TQuiltField* PF = P.FindQuiltField(Fields[f], false);
+    TQuiltField* NF = NFields[f];
+    const TBounds PB = BoundsOf(PF), NB = BoundsOf(NF);
+    if (PB == kNothing || NB == kNothing) return false;
+    if (PB != NB) {
+      ++Different;
+    } else if (PB == kRange) {
+      const TQuiltValueList &PV = PF->Values(), &NV = NF->Values();
+      if (TQuiltField::HullsApart(PF, NF))
+        ++Apart;
+      else if (PV.CompareStarts(PV.FirstStart(), NV.FirstStart()) != 0 ||
+               PV.CompareEnds(PV.LastEnd(), NV.LastEnd()) != 0)
+        ++Different;
+    }
+  }
+  return Apart >= 2 || (Apart == 1 && Different > 0);
+}
+
+// Whether P may cover N: false when a field P restricts is one N leaves free, or one where N's
+// outermost bounds reach outside P's.
+bool MayCover(TQuiltPatch& P, TQuiltPatch& N) {
+  for (TQuiltField* PF : P.Fields().Items()) {
+    const TBounds PB = BoundsOf(PF);
+    if (PB == kFree) continue;
+    TQuiltField* NF = PB == kRange ? N.FindQuiltField(PF->GetField(), false) : nullptr;
+    const TBounds NB = BoundsOf(NF);
+    if (PB == kNothing || NB == kNothing) return true;
+    if (NB == kFree) return false;
+    const TQuiltValueList &PV = PF->Values(), &NV = NF->Values();
+    if (PV.CompareStarts(NV.FirstStart(), PV.FirstStart()) < 0 ||
+        PV.CompareEnds(NV.LastEnd(), PV.LastEnd()) > 0)
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool TQuilt::Shortcuts() { return ShortcutsOn; }
 
 void TQuilt::SetShortcuts(bool On) { ShortcutsOn = On; }
@@ -312,6 +373,9 @@ bool TQuilt::MergeListed(TQuiltPatch& N, const std::vector<int>* Places) {
   std::vector<TDataField*> Fields;
   std::vector<TQuiltField*> NFields;
   ListMergeFields(N, Places != nullptr, Fields, NFields);
+  // While a subtraction walks the patch objects, the patches' bounds pass over the patches N
+  // surely cannot merge with.
+  const bool Bounded = FHulls && ShortcutsOn;
   const int Total = PatchCount();
   const int Count = Places ? static_cast<int>(Places->size()) : Total;
   // The patches from the last to the first (places below the current one stay: only the
@@ -320,6 +384,7 @@ bool TQuilt::MergeListed(TQuiltPatch& N, const std::vector<int>* Places) {
     const int i = Places ? (*Places)[static_cast<size_t>(k)] : Total - 1 - k;
     TQuiltPatch* P = Patches(i);
     if (P->IsUniversal(nullptr)) return true;
+    if (Bounded && SurelyApart(*P, Fields, NFields)) continue;
     const TPatchRelation Relation = RelatePatches(*P, Fields, NFields);
     if (Relation.Code == 4) {
       DeletePatch(i);  // N covers P
@@ -416,9 +481,19 @@ std::vector<TQuiltPatch*> TQuilt::PatchPointers() const {
 bool TQuilt::PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields) {
   // As the cut walks Q2's fields: a field P lacks is made (unrestricted, so it meets), and the
   // walk stops at the first field where they lie apart.
+  // A field that accepts every value meets Q2's (Q2 accepts something), and two single intervals
+  // meet where their bounds do not lie apart.
   TQuiltPatch* P = Patches(Index);
-  for (TQuiltField* QF : Q2Fields)
-    if (!TQuiltField::FieldsMeet(P->FindOrCreateQuiltField(QF->GetField()), QF)) return false;
+  const bool Quick = ShortcutsOn;
+  for (TQuiltField* QF : Q2Fields) {
+    TQuiltField* PF = P->FindOrCreateQuiltField(QF->GetField());
+    if (Quick && !PF->Values().IsRestricted()) continue;
+    if (Quick && PF->GetCount() == 1 && QF->GetCount() == 1 && QF->Values().IsRestricted()) {
+      if (TQuiltField::HullsApart(PF, QF)) return false;
+      continue;
+    }
+    if (!TQuiltField::FieldsMeet(PF, QF)) return false;
+  }
   return true;
 }
 
@@ -606,21 +681,26 @@ bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
   // The index lists the patches that may hold Patch.
   std::vector<int> Places;
   if (!Fields && IndexedPlaces(*Patch, false, Places)) return CoversListed(*Patch, &Places);
-  for (int i = 0; i < PatchCount(); ++i) {
-    bool Overlap = false;
-    if (TQuiltPatch::PatchCovers(Patches(i), Patch, Overlap, Fields)) return true;
-  }
+  for (int i = 0; i < PatchCount(); ++i)
+    if (PatchCoversAt(i, *Patch, Fields)) return true;
   return false;
 }
 
 bool TQuilt::CoversListed(TQuiltPatch& N, const std::vector<int>* Places) {
   if (!Places) return CoversPatch(&N, nullptr);
   // From the first to the last, as the walk over every patch.
-  for (auto It = Places->rbegin(); It != Places->rend(); ++It) {
-    bool Overlap = false;
-    if (TQuiltPatch::PatchCovers(Patches(*It), &N, Overlap, nullptr)) return true;
-  }
+  for (auto It = Places->rbegin(); It != Places->rend(); ++It)
+    if (PatchCoversAt(*It, N, nullptr)) return true;
   return false;
+}
+
+bool TQuilt::PatchCoversAt(int Index, TQuiltPatch& N, const TDataFieldSet* Fields) {
+  // While a subtraction walks the patch objects, a patch whose bounds do not hold N's is passed
+  // over.
+  TQuiltPatch* P = Patches(Index);
+  if (!Fields && FHulls && ShortcutsOn && !MayCover(*P, N)) return false;
+  bool Overlap = false;
+  return TQuiltPatch::PatchCovers(P, &N, Overlap, Fields);
 }
 
 bool TQuilt::CoversAllPatches(TQuilt* Q, const TDataFieldSet* Fields) {

@@ -157,6 +157,8 @@ class TQuilt : public TCustomQuilt {
   // CoversPatch (N, nil) and the walk of MergePatch over the patches at Places (from the last to
   // the first) when given, else over all.
   bool CoversListed(TQuiltPatch& N, const std::vector<int>* Places);
+  // Whether the patch at Index covers N, seen on Fields (nil: all).
+  bool PatchCoversAt(int Index, TQuiltPatch& N, const TDataFieldSet* Fields);
   bool MergeListed(TQuiltPatch& N, const std::vector<int>* Places);
 
   // ---- The steps of MergePatch.

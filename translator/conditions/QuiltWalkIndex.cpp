@@ -14,7 +14,7 @@ TQuiltWalkIndex::TQuiltWalkIndex(std::vector<TDataField*> Fields,
   const size_t FieldCount = FLines.FieldCount();
   FAbsent.resize(FieldCount);
   FRanges.resize(FieldCount);
-  // Only the fields of the patches subtracted are ever made in the quilt's.
+  // The walk makes in the quilt's patches only fields that the patches subtracted hold.
   FCutField.assign(FieldCount, 0);
   for (TQuiltPatch* P : Others)
     for (TQuiltField* QF : P->Fields().Items()) {
