@@ -90,9 +90,7 @@ constexpr int kIndexedSubtraction = 256;
 // A quilt of this many patches and more finds the ones a patch can meet through the index of its
 // mirror; fewer are walked.
 constexpr int kIndexedPatches = 32;
-}  // namespace
 
-namespace {
 // ---- What the outermost bounds of two patches' fields tell without a sweep over their
 // intervals: the walks over patch objects pass over the patches they rule out (the index lists
 // the patches whose bounds meet, not whether they differ).
