@@ -4,10 +4,10 @@
 #include <atomic>
 #include <vector>
 
-#include "translator/conditions/PatchHulls.h"
 #include "translator/conditions/QuiltCover.h"
 #include "translator/conditions/QuiltIndex.h"
 #include "translator/conditions/QuiltSubtraction.h"
+#include "translator/conditions/QuiltWalkIndex.h"
 #include "translator/tables/DataField.h"
 
 namespace translator {
@@ -15,10 +15,9 @@ namespace translator {
 using platform::rtl::Exception;
 
 namespace {
-// Drops the quilt's bounds records when the subtraction that made them ends, also by an
-// exception.
+// Drops the quilt's records when the subtraction that made them ends, also by an exception.
 struct THullsScope {
-  std::unique_ptr<TPatchHulls>& Hulls;
+  std::unique_ptr<TQuiltWalkIndex>& Hulls;
   bool Own;
   ~THullsScope() {
     if (Own) Hulls.reset();
@@ -85,12 +84,71 @@ void TQuilt::CheckFree(std::unique_ptr<TQuiltPatch>& Patch, const char* Operatio
 namespace {
 // A setting, not state: tests switch it while no quilt works, reads may run on any thread.
 std::atomic<bool> ShortcutsOn{true};
-// A subtraction ranks the values for its bounds records' index for this many patches or pairs
-// (pieces walk the quilt again).
-constexpr int kRankedSubtraction = 256;
+// A subtraction that walks the patch objects indexes their records for this many patches or
+// pairs (pieces walk the quilt again).
+constexpr int kIndexedSubtraction = 256;
 // A quilt of this many patches and more finds the ones a patch can meet through the index of its
 // mirror; fewer are walked.
 constexpr int kIndexedPatches = 32;
+
+// ---- What the outermost bounds of two patches' fields tell without a sweep over their
+// intervals: the walks over patch objects pass over the patches they rule out (the index lists
+// the patches whose bounds meet, not whether they differ).
+enum TBounds : uint8_t {
+  kFree,     // the field is absent or accepts every value
+  kNothing,  // it accepts nothing: the bounds tell nothing safe
+  kRange     // it has outermost bounds
+};
+TBounds BoundsOf(const TQuiltField* QF) {
+  if (!QF || !QF->Values().IsRestricted()) return kFree;
+  const TQuiltValueList& V = QF->Values();
+  if (V.Count() == 0) return kNothing;
+  return V.Count() == 1 && V.FirstStart().Infinite && V.LastEnd().Infinite ? kFree : kRange;
+}
+
+// Whether P surely neither covers N, nor is covered by it, nor merges with it (Fields and N's
+// quilt fields of them as MergePatch lists them): two fields lie apart, or one lies apart and
+// another surely differs, so that a comparison field by field finds two differing fields, one
+// of them disjoint.
+bool SurelyApart(TQuiltPatch& P, const std::vector<TDataField*>& Fields,
+                 const std::vector<TQuiltField*>& NFields) {
+  int Apart = 0, Different = 0;
+  for (size_t f = 0; f < Fields.size() && Apart < 2; ++f) {
+    TQuiltField* PF = P.FindQuiltField(Fields[f], false);
+    TQuiltField* NF = NFields[f];
+    const TBounds PB = BoundsOf(PF), NB = BoundsOf(NF);
+    if (PB == kNothing || NB == kNothing) return false;
+    if (PB != NB) {
+      ++Different;
+    } else if (PB == kRange) {
+      const TQuiltValueList &PV = PF->Values(), &NV = NF->Values();
+      if (TQuiltField::HullsApart(PF, NF))
+        ++Apart;
+      else if (PV.CompareStarts(PV.FirstStart(), NV.FirstStart()) != 0 ||
+               PV.CompareEnds(PV.LastEnd(), NV.LastEnd()) != 0)
+        ++Different;
+    }
+  }
+  return Apart >= 2 || (Apart == 1 && Different > 0);
+}
+
+// Whether P may cover N: false when a field P restricts is one N leaves free, or one where N's
+// outermost bounds reach outside P's.
+bool MayCover(TQuiltPatch& P, TQuiltPatch& N) {
+  for (TQuiltField* PF : P.Fields().Items()) {
+    const TBounds PB = BoundsOf(PF);
+    if (PB == kFree) continue;
+    TQuiltField* NF = PB == kRange ? N.FindQuiltField(PF->GetField(), false) : nullptr;
+    const TBounds NB = BoundsOf(NF);
+    if (PB == kNothing || NB == kNothing) return true;
+    if (NB == kFree) return false;
+    const TQuiltValueList &PV = PF->Values(), &NV = NF->Values();
+    if (PV.CompareStarts(NV.FirstStart(), PV.FirstStart()) < 0 ||
+        PV.CompareEnds(NV.LastEnd(), PV.LastEnd()) > 0)
+      return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool TQuilt::Shortcuts() { return ShortcutsOn; }
@@ -120,8 +178,9 @@ void TQuilt::AddPatch(std::unique_ptr<TQuiltPatch> Patch) {
 }
 
 bool TQuilt::IndexedPlaces(TQuiltPatch& Patch, bool Merge, std::vector<int>& Places) {
-  if (!ShortcutsOn || FHulls || PatchCount() < kIndexedPatches || !FMirror.ReadyIndexed(*this))
-    return false;
+  if (!ShortcutsOn) return false;
+  if (FHulls) return FHulls->Covering(Patch, Merge, Places);
+  if (PatchCount() < kIndexedPatches || !FMirror.ReadyIndexed(*this)) return false;
   std::vector<TQuiltMirror::TRange> Ranges;
   std::vector<TQuiltSpan> Spans;
   if (!FMirror.Outline(Patch, Ranges, Spans)) return false;
@@ -254,7 +313,7 @@ void TQuilt::ClearPatches() {
 void TQuilt::ListMergeFields(TQuiltPatch& N, bool Mirrored, std::vector<TDataField*>& Fields,
                              std::vector<TQuiltField*>& NFields) {
   // No set object: this runs for every add, and the set is made anew after every change of the
-  // patch list. While bounds records are kept, or the mirror is built, their fields serve: they
+  // patch list. While a subtraction keeps records, or the mirror is built, their fields serve: they
   // hold all of the quilt's, and the others, held by no patch, compare as equal or as wider in
   // N wherever they stand (the comparison's outcome does not hang on the order of the fields).
   const std::vector<TDataField*>* Known = FHulls     ? &FHulls->Fields()
@@ -312,13 +371,9 @@ bool TQuilt::MergeListed(TQuiltPatch& N, const std::vector<int>* Places) {
   std::vector<TDataField*> Fields;
   std::vector<TQuiltField*> NFields;
   ListMergeFields(N, Places != nullptr, Fields, NFields);
-  // N's bounds, when the records can speak for it: they pass over the patches N surely cannot
-  // merge with, and the index lists the others.
-  TPatchHulls::TOutline Outline;
-  if (FHulls) Outline = FHulls->Outline(&N);
-  const bool UseHulls = FHulls && Outline.Record.Usable();
-  std::vector<int> HullPlaces;
-  if (UseHulls && ShortcutsOn && FHulls->MergeCandidates(Outline, HullPlaces)) Places = &HullPlaces;
+  // While a subtraction walks the patch objects, the patches' bounds pass over the patches N
+  // surely cannot merge with.
+  const bool Bounded = FHulls && ShortcutsOn;
   const int Total = PatchCount();
   const int Count = Places ? static_cast<int>(Places->size()) : Total;
   // The patches from the last to the first (places below the current one stay: only the
@@ -326,8 +381,8 @@ bool TQuilt::MergeListed(TQuiltPatch& N, const std::vector<int>* Places) {
   for (int k = 0; k < Count; ++k) {
     const int i = Places ? (*Places)[static_cast<size_t>(k)] : Total - 1 - k;
     TQuiltPatch* P = Patches(i);
-    if (UseHulls ? FHulls->Record(i).Universal : P->IsUniversal(nullptr)) return true;
-    if (UseHulls && FHulls->SurelyApart(i, Outline)) continue;
+    if (P->IsUniversal(nullptr)) return true;
+    if (Bounded && SurelyApart(*P, Fields, NFields)) continue;
     const TPatchRelation Relation = RelatePatches(*P, Fields, NFields);
     if (Relation.Code == 4) {
       DeletePatch(i);  // N covers P
@@ -405,13 +460,13 @@ void TQuilt::IntersectWith(TCondition* C) {
 }
 
 void TQuilt::TrackHulls(const TDataFieldSet* Fields, const std::vector<TQuiltPatch*>& Others,
-                        bool Rank) {
+                        bool Indexed) {
   std::vector<TDataField*> List;
   for (TDataFieldSetIterator It(GetFieldSet()); !It.Eof(); It.Next()) List.push_back(It.Field());
   for (TDataFieldSetIterator It(Fields); !It.Eof(); It.Next())
     if (std::find(List.begin(), List.end(), It.Field()) == List.end()) List.push_back(It.Field());
-  FHulls =
-      std::make_unique<TPatchHulls>(std::move(List), PatchPointers(), Others, Rank && ShortcutsOn);
+  FHulls = std::make_unique<TQuiltWalkIndex>(std::move(List), PatchPointers(), Others,
+                                             Indexed && ShortcutsOn);
 }
 
 std::vector<TQuiltPatch*> TQuilt::PatchPointers() const {
@@ -421,27 +476,21 @@ std::vector<TQuiltPatch*> TQuilt::PatchPointers() const {
   return Result;
 }
 
-bool TQuilt::PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
-                        const std::vector<int>& Q2Sides, const TPatchHulls::TOutline& Q2Bounds) {
-  // Q2's fields in its field set's order, as the cut walks them: a field P lacks is made
-  // (unrestricted, so it meets), and the walk stops at the first field where they lie apart.
+bool TQuilt::PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields) {
+  // As the cut walks Q2's fields: a field P lacks is made (unrestricted, so it meets), and the
+  // walk stops at the first field where they lie apart.
+  // A field that accepts every value meets Q2's (Q2 accepts something), and two single intervals
+  // meet where their bounds do not lie apart.
   TQuiltPatch* P = Patches(Index);
-  TPatchHulls::TSide* Sides = FHulls->Sides(Index);
-  for (size_t f = 0; f < Q2Fields.size(); ++f) {
-    TPatchHulls::TSide& Side = Sides[Q2Sides[f]];
-    const TPatchHulls::TSide& Other = Q2Bounds.Sides[static_cast<size_t>(Q2Sides[f])];
-    if (Side.Kind == TPatchHulls::hkAbsent) {
-      P->FindOrCreateQuiltField(Q2Fields[f]->GetField());
-      Side.Kind = TPatchHulls::hkFree;
-    }
-    if (Side.Kind == TPatchHulls::hkFree && Other.Kind != TPatchHulls::hkEmpty) continue;
-    if (TPatchHulls::Apart(Side, Other)) return false;
-    // Two single intervals that do not lie apart meet; anything else takes the sweep.
-    if (Side.Kind == TPatchHulls::hkRange && Side.Single && Other.Kind == TPatchHulls::hkRange &&
-        Other.Single)
+  const bool Quick = ShortcutsOn;
+  for (TQuiltField* QF : Q2Fields) {
+    TQuiltField* PF = P->FindOrCreateQuiltField(QF->GetField());
+    if (Quick && !PF->Values().IsRestricted()) continue;
+    if (Quick && PF->GetCount() == 1 && QF->GetCount() == 1 && QF->Values().IsRestricted()) {
+      if (TQuiltField::HullsApart(PF, QF)) return false;
       continue;
-    if (!TQuiltField::FieldsMeet(P->FindOrCreateQuiltField(Q2Fields[f]->GetField()), Q2Fields[f]))
-      return false;
+    }
+    if (!TQuiltField::FieldsMeet(PF, QF)) return false;
   }
   return true;
 }
@@ -456,30 +505,27 @@ void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
   BeginUpdate();
   try {
     THullsScope Scope{FHulls, !FHulls};
-    if (Scope.Own) TrackHulls(Q2->GetFieldSet(), {Q2}, PatchCount() >= kRankedSubtraction);
+    if (Scope.Own) TrackHulls(Q2->GetFieldSet(), {Q2}, PatchCount() >= kIndexedSubtraction);
     // Only the patches that meet Q2 change: each gives way to its pieces outside Q2, which are
     // then added with covering and merging. The others stay as they are: they were merged when
     // they came in, and adding them all again would cost a pass over the quilt for each.
     std::vector<std::unique_ptr<TQuiltPatch>> Pieces;
-    // Q2's fields once, in its field set's order, with their places in the bounds records.
+    // Q2's fields once, in its field set's order.
     std::vector<TQuiltField*> Q2Fields;
-    std::vector<int> Q2Sides;
     if (!Q2->IsEmptyOn(nullptr)) {
-      for (TDataFieldSetIterator It(Q2->GetFieldSet()); !It.Eof(); It.Next()) {
+      for (TDataFieldSetIterator It(Q2->GetFieldSet()); !It.Eof(); It.Next())
         Q2Fields.push_back(Q2->FindQuiltField(It.Field(), false));
-        Q2Sides.push_back(FHulls->FieldIndex(It.Field()));
-      }
-      if (std::find(Q2Sides.begin(), Q2Sides.end(), -1) != Q2Sides.end()) {
-        // Records made for other fields: make them anew for these too.
-        TrackHulls(Q2->GetFieldSet(), {Q2}, PatchCount() >= kRankedSubtraction);
-        for (size_t f = 0; f < Q2Fields.size(); ++f)
-          Q2Sides[f] = FHulls->FieldIndex(Q2Fields[f]->GetField());
-      }
-      const TPatchHulls::TOutline Q2Bounds = FHulls->Outline(Q2);
-      // The patches from the last to the first; the index lists the ones whose bounds may
-      // meet Q2's.
+      // Records made for other fields are made anew for these too: the merging of the pieces
+      // compares patches on the records' fields.
+      for (TQuiltField* QF : Q2Fields)
+        if (FHulls->FieldIndex(QF->GetField()) < 0) {
+          TrackHulls(Q2->GetFieldSet(), {Q2}, PatchCount() >= kIndexedSubtraction);
+          break;
+        }
+      // The patches from the last to the first; the index lists the ones that may meet Q2 and
+      // the ones the walk makes a field in.
       std::vector<int> Places;
-      const bool Listed = ShortcutsOn && FHulls->MeetCandidates(Q2Bounds, Places);
+      const bool Listed = ShortcutsOn && FHulls->Meeting(*Q2, Places);
       const int Total = PatchCount();
       const int Count = Listed ? static_cast<int>(Places.size()) : Total;
       // The patches cut go once the walk is done, in one pass: the walk goes down the list, so
@@ -488,7 +534,7 @@ void TQuilt::SubtractPatch(TQuiltPatch* Q2, bool& Overlap) {
       try {
         for (int k = 0; k < Count; ++k) {
           const int i = Listed ? Places[static_cast<size_t>(k)] : Total - 1 - k;
-          if (!PatchMeets(i, Q2Fields, Q2Sides, Q2Bounds)) continue;
+          if (!PatchMeets(i, Q2Fields)) continue;
           std::unique_ptr<TQuiltPatch> Intersection;
           if (TQuiltPatch::SubtractPatch(Patches(i), Q2, Pieces, Intersection)) {
             Overlap = true;
@@ -523,7 +569,7 @@ void TQuilt::SubtractQuilt(TQuilt* Q, bool& Overlap) {
   for (int i = 0; i < Q->PatchCount() && PatchCount() > 0; ++i) {
     if (Scope.Own && !FHulls && !OnChange())
       TrackHulls(Q->GetFieldSet(), Q->PatchPointers(),
-                 int64_t{PatchCount()} * Q->PatchCount() >= kRankedSubtraction);
+                 int64_t{PatchCount()} * Q->PatchCount() >= kIndexedSubtraction);
     SubtractPatch(Q->Patches(i), Overlap);
   }
 }
@@ -630,33 +676,29 @@ void TQuilt::IntersectQuilt(TQuilt* Q) {
 // -------------------------------------------------------------------------
 
 bool TQuilt::CoversPatch(TQuiltPatch* Patch, const TDataFieldSet* Fields) {
-  // The index of the mirror lists the patches that may hold Patch. While a subtraction keeps
-  // bounds records (which it does only for quilts without a usable mirror), a patch whose
-  // bounds do not hold Patch's is passed over.
+  // The index lists the patches that may hold Patch.
   std::vector<int> Places;
   if (!Fields && IndexedPlaces(*Patch, false, Places)) return CoversListed(*Patch, &Places);
-  TPatchHulls::TOutline Outline;
-  if (FHulls && !Fields) Outline = FHulls->Outline(Patch);
-  const bool UseHulls = FHulls && !Fields && Outline.Record.Usable();
-  const bool Listed = UseHulls && ShortcutsOn && FHulls->CoverCandidates(Outline, Places);
-  const int Count = Listed ? static_cast<int>(Places.size()) : PatchCount();
-  for (int k = 0; k < Count; ++k) {
-    const int i = Listed ? Places[static_cast<size_t>(Count - 1 - k)] : k;
-    if (UseHulls && !FHulls->MayCover(i, Outline)) continue;
-    bool Overlap = false;
-    if (TQuiltPatch::PatchCovers(Patches(i), Patch, Overlap, Fields)) return true;
-  }
+  for (int i = 0; i < PatchCount(); ++i)
+    if (PatchCoversAt(i, *Patch, Fields)) return true;
   return false;
 }
 
 bool TQuilt::CoversListed(TQuiltPatch& N, const std::vector<int>* Places) {
   if (!Places) return CoversPatch(&N, nullptr);
   // From the first to the last, as the walk over every patch.
-  for (auto It = Places->rbegin(); It != Places->rend(); ++It) {
-    bool Overlap = false;
-    if (TQuiltPatch::PatchCovers(Patches(*It), &N, Overlap, nullptr)) return true;
-  }
+  for (auto It = Places->rbegin(); It != Places->rend(); ++It)
+    if (PatchCoversAt(*It, N, nullptr)) return true;
   return false;
+}
+
+bool TQuilt::PatchCoversAt(int Index, TQuiltPatch& N, const TDataFieldSet* Fields) {
+  // While a subtraction walks the patch objects, a patch whose bounds do not hold N's is passed
+  // over.
+  TQuiltPatch* P = Patches(Index);
+  if (!Fields && FHulls && ShortcutsOn && !MayCover(*P, N)) return false;
+  bool Overlap = false;
+  return TQuiltPatch::PatchCovers(P, &N, Overlap, Fields);
 }
 
 bool TQuilt::CoversAllPatches(TQuilt* Q, const TDataFieldSet* Fields) {

@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "translator/conditions/PatchHulls.h"
 #include "translator/conditions/QuiltMirror.h"
 #include "translator/conditions/QuiltPatch.h"
 
 namespace translator {
+
+class TQuiltWalkIndex;
 
 class TQuilt : public TCustomQuilt {
  public:
@@ -121,26 +122,26 @@ class TQuilt : public TCustomQuilt {
   // Makes the quilt the owner of Patch and the listener to its field changes, or lets go.
   void Adopt(TQuiltPatch* Patch);
   static void Release(TQuiltPatch* Patch);
-  // Deletes the patch at Index (and its bounds record while a subtraction keeps them).
+  // Deletes the patch at Index (and its record while a subtraction keeps them).
   void DeletePatch(int Index);
   // ExtractPatch of the patch at Index.
   std::unique_ptr<TQuiltPatch> ExtractAt(int Index);
   // Deletes the patches at Indices (from the last to the first) in one pass.
   void DeletePatches(const std::vector<int>& Indices);
   void ClearPatches();
-  // The records of every patch's outermost bounds on the given fields and on those of the
-  // quilt, kept while a subtraction runs (see TPatchHulls); the values of Others' patches are
-  // ranked beside the quilt's own.
-  // Rank: whether the values are ranked for the index (it pays for larger quilts only).
-  void TrackHulls(const TDataFieldSet* Fields, const std::vector<TQuiltPatch*>& Others, bool Rank);
+  // The records of the patches' bounds on the given fields and on those of the quilt, kept while
+  // a subtraction walks the patch objects (see TQuiltWalkIndex); the values of Others' patches
+  // are placed beside the quilt's own. Indexed: whether the records are indexed (it pays for
+  // larger quilts only).
+  void TrackHulls(const TDataFieldSet* Fields, const std::vector<TQuiltPatch*>& Others,
+                  bool Indexed);
   std::vector<TQuiltPatch*> PatchPointers() const;
   // SubtractQuilt worked out on the mirrors of both quilts (see TQuiltSubtraction); false when
   // it does not apply, and then nothing has changed.
   bool SubtractByMirror(TQuilt* Q, bool& Overlap);
-  // Whether the patch at Index meets Q2 (Q2Bounds: Q2's outline; Q2Sides: the places of
-  // Q2Fields in the records), making in it the fields the cut would make.
-  bool PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields,
-                  const std::vector<int>& Q2Sides, const TPatchHulls::TOutline& Q2Bounds);
+  // Whether the patch at Index meets the patch of Q2Fields (in its field set's order), making in
+  // it the fields the cut would make.
+  bool PatchMeets(int Index, const std::vector<TQuiltField*>& Q2Fields);
 
   // AddPatch of a patch of one quilt field that restricts its field to some values but not to
   // all: the covering and merging walks with that field's comparison made once per patch.
@@ -149,12 +150,15 @@ class TQuilt : public TCustomQuilt {
                         const std::vector<int>* Places);
 
   // The places of the patches that can cover Patch (Merge: that can cover it, be covered by it
-  // or merge with it), from the last to the first, as the index of the mirror lists them; false
-  // when it cannot (the walks then visit every patch). See TQuiltIndex.
+  // or merge with it), from the last to the first, as the index of the mirror lists them, or
+  // while a subtraction walks the patch objects, the index of its records; false when neither
+  // can (the walks then visit every patch). See TQuiltIndex.
   bool IndexedPlaces(TQuiltPatch& Patch, bool Merge, std::vector<int>& Places);
   // CoversPatch (N, nil) and the walk of MergePatch over the patches at Places (from the last to
   // the first) when given, else over all.
   bool CoversListed(TQuiltPatch& N, const std::vector<int>* Places);
+  // Whether the patch at Index covers N, seen on Fields (nil: all).
+  bool PatchCoversAt(int Index, TQuiltPatch& N, const TDataFieldSet* Fields);
   bool MergeListed(TQuiltPatch& N, const std::vector<int>* Places);
 
   // ---- The steps of MergePatch.
@@ -170,7 +174,8 @@ class TQuilt : public TCustomQuilt {
   // Before the patches: they may raise its watch flag while they go.
   TQuiltMirror FMirror;
   TQuiltPatchList FPatches;
-  std::unique_ptr<TPatchHulls> FHulls;
+  // The patches' records while a subtraction walks the patch objects.
+  std::unique_ptr<TQuiltWalkIndex> FHulls;
 };
 
 }  // namespace translator

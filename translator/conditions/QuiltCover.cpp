@@ -6,6 +6,7 @@
 
 #include "translator/conditions/Quilt.h"
 #include "translator/conditions/QuiltIndex.h"
+#include "translator/conditions/QuiltLines.h"
 #include "translator/conditions/QuiltMirror.h"
 #include "translator/tables/DataField.h"
 
@@ -33,17 +34,15 @@ struct TRange {
   bool Free() const { return Count == kFree; }
 };
 
-// One quilt's patches seen on the test's fields: its mirror's arrays, or arrays described here
-// from its patch objects (one range for each of the test's fields, the places of their bounds
-// ranked among the values of both quilts).
+// One quilt's patches seen on the test's fields: its mirror's arrays, or its patch objects
+// described on lines made for the values of both quilts (one range for each of the test's
+// fields).
 struct TSide {
   TQuilt* Quilt = nullptr;
   const TQuiltMirror* Mirror = nullptr;
   std::vector<int> Place;  // by field of the test: its place among a patch's ranges, -1: none
-  // Without a mirror: Stride ranges a patch over Own, and which patches accept nothing.
-  std::vector<TMirrorRange> Ranges;
-  std::vector<TQuiltSpan> Own;
-  std::vector<uint8_t> Empties;
+  // Without a mirror: Stride ranges a patch.
+  TQuiltLines::TDescription Own;
   size_t Stride = 0;
   size_t Patches = 0;
   bool Empty = true;       // no patch accepts something on every field
@@ -61,12 +60,12 @@ struct TSide {
   bool Second = false;
   size_t Questions = 0, Budget = 0;
 
-  const TQuiltSpan* Spans() const { return Mirror ? Mirror->Spans() : Own.data(); }
+  const TQuiltSpan* Spans() const { return Mirror ? Mirror->Spans() : Own.Spans.data(); }
   const TMirrorRange* RangesOf(size_t Patch) const {
-    return Mirror ? Mirror->RangesOf(Patch) : Ranges.data() + Patch * Stride;
+    return Mirror ? Mirror->RangesOf(Patch) : Own.Ranges.data() + Patch * Stride;
   }
   bool EmptyAt(size_t Patch) const {
-    return Mirror ? Mirror->Patch(Patch).Empty : Empties[Patch] != 0;
+    return Mirror ? Mirror->Patch(Patch).Empty : Own.Empties[Patch] != 0;
   }
   size_t PatchOf(uint32_t Record) const {
     return Kept ? static_cast<size_t>(Mirror->Place(Record)) : Record;
@@ -138,84 +137,18 @@ void TQuiltCoverTest::TWork::DescribeObjects(TQuilt& A, TQuilt& B, const TDataFi
           Fields.push_back(Field);
       }
   const size_t FieldCount = Fields.size();
-  std::vector<std::pair<const TDataField*, size_t>> Lookup;
-  for (size_t f = 0; f < FieldCount; ++f) Lookup.emplace_back(Fields[f], f);
-  std::sort(Lookup.begin(), Lookup.end());
-  // The finite bounds of each field, to be ranked: the value, and the place to set.
-  struct TBoundAt {
-    const TValue* Value;
-    TQuiltPlace* Place;
-  };
-  std::vector<std::vector<TBoundAt>> Bounds(FieldCount);
+  TQuiltLines Lines(Fields);
+  const std::vector<TQuiltPatch*> PA = A.PatchPointers(), PB = B.PatchPointers();
+  std::vector<TQuiltLines::TDescription> Described;
+  Lines.Describe({&PA, &PB}, Described, false);
   for (int s = 0; s < 2; ++s) {
     TSide& S = Sides[s];
-    TQuilt& Q = s == 0 ? A : B;
-    S.Quilt = &Q;
+    S.Quilt = s == 0 ? &A : &B;
     S.Stride = FieldCount;
-    S.Patches = static_cast<size_t>(Q.PatchCount());
+    S.Patches = static_cast<size_t>(S.Quilt->PatchCount());
     S.Place.resize(FieldCount);
     for (size_t f = 0; f < FieldCount; ++f) S.Place[f] = static_cast<int>(f);
-    S.Ranges.assign(S.Patches * FieldCount, TMirrorRange());
-    S.Empties.assign(S.Patches, 0);
-    size_t SpanCount = 0;
-    for (size_t i = 0; i < S.Patches; ++i)
-      for (TQuiltField* QF : Q.Patches(static_cast<int>(i))->Fields().Items())
-        SpanCount += static_cast<size_t>(QF->Values().Count());
-    S.Own.reserve(SpanCount);  // the bounds to rank point into it
-    for (size_t i = 0; i < S.Patches; ++i) {
-      for (TQuiltField* QF : Q.Patches(static_cast<int>(i))->Fields().Items()) {
-        const TQuiltValueList& V = QF->Values();
-        if (!V.IsRestricted()) continue;
-        const int Count = V.Count();
-        // A patch that accepts nothing on any field, seen or not, accepts no row.
-        if (Count == 0) {
-          S.Empties[i] = 1;
-          break;
-        }
-        const auto It = std::lower_bound(Lookup.begin(), Lookup.end(),
-                                         std::pair<const TDataField*, size_t>(QF->GetField(), 0));
-        if (It == Lookup.end() || It->first != QF->GetField()) continue;      // a field not seen
-        if (Count == 1 && V.Get(0).Infinite && V.Get2(0).Infinite) continue;  // the whole line
-        const size_t f = It->second;
-        TMirrorRange& R = S.Ranges[i * FieldCount + f];
-        R.Kind = TQuiltMirror::mkList;
-        R.First = static_cast<uint32_t>(S.Own.size());
-        R.Count = static_cast<uint32_t>(Count);
-        for (int k = 0; k < Count; ++k) {
-          // A start [v lies at v, (v just above it; an end v] at v, v) just below it.
-          const TQuiltBound &Lo = V.Get(k), &Hi = V.Get2(k);
-          S.Own.push_back({Lo.Infinite ? TQuiltPlace::Minus()
-                                       : TQuiltPlace{0, Lo.Inclusive ? TQuiltPlace::psAt
-                                                                     : TQuiltPlace::psAbove},
-                           Hi.Infinite ? TQuiltPlace::Plus()
-                                       : TQuiltPlace{0, Hi.Inclusive ? TQuiltPlace::psAt
-                                                                     : TQuiltPlace::psBelow}});
-          if (!Lo.Infinite) Bounds[f].push_back({&Lo.Value, &S.Own.back().Lo});
-          if (!Hi.Infinite) Bounds[f].push_back({&Hi.Value, &S.Own.back().Hi});
-        }
-      }
-    }
-  }
-  // Each field's values as numbers that order as the field's type compares them: their own
-  // numbers where they all have one, else their ranks among them all.
-  for (size_t f = 0; f < FieldCount; ++f) {
-    const TDataType& Type = TDataType::Existing(Fields[f]->DataType());
-    std::vector<TBoundAt>& List = Bounds[f];
-    bool Numbers = true;
-    for (TBoundAt& B : List)
-      if (!QuiltNumberOf(Type, *B.Value, B.Place->Number)) {
-        Numbers = false;
-        break;
-      }
-    if (Numbers) continue;
-    std::sort(List.begin(), List.end(), [&](const TBoundAt& a, const TBoundAt& b) {
-      return CompareQuiltValues(Type, *a.Value, *b.Value) < 0;
-    });
-    int64_t Rank = 0;
-    for (size_t k = 0; k < List.size(); ++k) {
-      if (k > 0 && CompareQuiltValues(Type, *List[k - 1].Value, *List[k].Value) != 0) ++Rank;
-      List[k].Place->Number = Rank;
-    }
+    S.Own = std::move(Described[static_cast<size_t>(s)]);
   }
   for (TSide& S : Sides) Finish(S);
 }

@@ -4,8 +4,8 @@
 // quilt's index of patch bounds (TQuiltIndex) finds; a piece that no patch meets is left over,
 // and the answer is known at once. Quilts of numbers are read from their mirrors and asked
 // through the index each keeps (see TQuiltMirror); other quilts are read from their interval
-// lists, with each field's values ranked once into places on a line of their own, and an index
-// made for the test (the mirror's places need numbers of the fields' own types).
+// lists, with each field's values ranked once into places on a line of their own (TQuiltLines), and
+// an index made for the test (the mirror's places need numbers of the fields' own types).
 #pragma once
 
 #include <memory>

@@ -5,7 +5,9 @@
 // to it on every field but one, and those that accept nothing on some field, whose bounds tell
 // nothing); the caller's own test then decides. A quilt of numbers keeps one over its patches
 // beside its mirror (TQuiltMirror), for the covering and merging of patches added to it; the
-// subtraction of quilts of numbers keeps one over its records.
+// subtraction of quilts of numbers keeps one over its records, and a subtraction that walks the
+// patch objects one over theirs (TQuiltWalkIndex); the covering test of quilts without mirrors
+// makes one over their patches (TQuiltCoverTest).
 //
 // Records come and go (pieces are added, patches cut or merged away). A record enters as one
 // box, its hull, or, when a field holds several intervals (patches merged across that field), as

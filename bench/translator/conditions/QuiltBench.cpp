@@ -25,6 +25,7 @@
 #include <boost/icl/discrete_interval.hpp>
 #include <boost/icl/interval_set.hpp>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -40,6 +41,8 @@
 #include "translator/conditions/QuiltValueList.h"
 #include "translator/tables/DataField.h"
 #include "translator/values/NumericType.h"
+#include "translator/values/StandardTypes.h"
+#include "translator/values/StringType.h"
 
 namespace {
 using namespace translator;
@@ -1305,5 +1308,224 @@ GrowthCase OwnDataCase(int n) {
 
 void OwnDataGrowth(benchmark::State& State) { RunGrowth(State, "own data growth", OwnDataCase); }
 BENCHMARK(OwnDataGrowth)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- Overlapping boxes over text fields: the walks over patch objects ---------------------------
+// The overlapping boxes over two text fields, each whole number written with six digits (texts
+// then order as the numbers do, and texts lie between two of them where no number does): a
+// quilt of texts has no mirror, so its subtraction walks its patch objects and its covering test
+// ranks the texts it reads. The peer ranks the texts of its operands (each text at twice its
+// rank, the places between for the texts between) and cuts and covers its boxes on those places
+// as the integer peer does. Subtraction A \ B at 300, 1,000 and 3,000 boxes, the ranking of the
+// peer's texts timed with it, and the covering of A \ B by A (the whole walk), each operand in
+// its side's own form; each side answers whether its results hold the lattice points the
+// integer peer's do, or the answer it knows.
+
+std::array<TDataField*, 2>& TextBoxFields() {
+  static std::array<TDataField*, 2> Fields = {new TDataField("TX", GetStringType(8, true)),
+                                              new TDataField("TY", GetStringType(8, true))};
+  return Fields;
+}
+
+std::string Digits(int64_t Number) {
+  char Text[24];
+  std::snprintf(Text, sizeof Text, "%06lld", static_cast<long long>(Number));
+  return Text;
+}
+
+std::unique_ptr<TQuilt> TextQuilt(const IBoxes<2>& Source) {
+  auto Q = std::make_unique<TQuilt>();
+  for (const IBox<2>& b : Source) {
+    auto P = std::make_unique<TQuiltPatch>();
+    for (size_t d = 0; d < 2; ++d)
+      P->FindOrCreateQuiltField(TextBoxFields()[d])
+          ->AddInterval(MakeFiniteQuiltBound(StringValue(Digits(b.Lo[d])), true),
+                        MakeFiniteQuiltBound(StringValue(Digits(b.Hi[d])), true));
+    Q->AddPatch(std::move(P));
+  }
+  return Q;
+}
+
+// The whole numbers of a text quilt's patches, as closed boxes (every product of one range a
+// field).
+IBoxes<2> WholeBoxes(TQuilt& Q) {
+  constexpr int64_t Low = -1, High = INT32_MAX / 2;
+  IBoxes<2> Result;
+  for (int i = 0; i < Q.PatchCount(); ++i) {
+    std::array<std::vector<std::pair<int64_t, int64_t>>, 2> Ranges;
+    for (size_t d = 0; d < 2; ++d) {
+      TQuiltField* QF = Q.Patches(i)->FindQuiltField(TextBoxFields()[d], false);
+      if (!QF || !QF->Values().IsRestricted()) {
+        Ranges[d].emplace_back(Low, High);
+        continue;
+      }
+      const TQuiltValueList& List = QF->Values();
+      for (int k = 0; k < List.Count(); ++k) {
+        const TQuiltBound &S = List.Get(k), &E = List.Get2(k);
+        Ranges[d].emplace_back(
+            S.Infinite ? Low : std::stoll(ValueAsString(S.Value)) + (S.Inclusive ? 0 : 1),
+            E.Infinite ? High : std::stoll(ValueAsString(E.Value)) - (E.Inclusive ? 0 : 1));
+      }
+    }
+    for (const auto& X : Ranges[0])
+      for (const auto& Y : Ranges[1])
+        Result.push_back({{static_cast<int32_t>(X.first), static_cast<int32_t>(Y.first)},
+                          {static_cast<int32_t>(X.second), static_cast<int32_t>(Y.second)}});
+  }
+  return Result;
+}
+
+// The peer's operand: closed ranges of texts.
+struct TextBox {
+  std::array<std::string, 2> Lo, Hi;
+};
+using TextBoxes = std::vector<TextBox>;
+
+TextBoxes TextBoxesOf(const IBoxes<2>& Source) {
+  TextBoxes Result;
+  Result.reserve(Source.size());
+  for (const IBox<2>& b : Source)
+    Result.push_back({{Digits(b.Lo[0]), Digits(b.Lo[1])}, {Digits(b.Hi[0]), Digits(b.Hi[1])}});
+  return Result;
+}
+
+// Each field's distinct texts in order: a text's place is twice its rank, an odd place stands
+// for the texts between two ranked ones.
+struct TextPlaces {
+  std::array<std::vector<std::string>, 2> Texts;
+
+  explicit TextPlaces(std::initializer_list<const TextBoxes*> Operands) {
+    for (size_t d = 0; d < 2; ++d) {
+      std::vector<std::string>& T = Texts[d];
+      for (const TextBoxes* Q : Operands)
+        for (const TextBox& b : *Q) {
+          T.push_back(b.Lo[d]);
+          T.push_back(b.Hi[d]);
+        }
+      std::sort(T.begin(), T.end());
+      T.erase(std::unique(T.begin(), T.end()), T.end());
+    }
+  }
+  int32_t Place(size_t d, const std::string& S) const {
+    return 2 * static_cast<int32_t>(std::lower_bound(Texts[d].begin(), Texts[d].end(), S) -
+                                    Texts[d].begin());
+  }
+  IBoxes<2> Placed(const TextBoxes& Q) const {
+    IBoxes<2> Result;
+    Result.reserve(Q.size());
+    for (const TextBox& b : Q)
+      Result.push_back(
+          {{Place(0, b.Lo[0]), Place(1, b.Lo[1])}, {Place(0, b.Hi[0]), Place(1, b.Hi[1])}});
+    return Result;
+  }
+  // The whole numbers of boxes of places.
+  IBoxes<2> Whole(const IBoxes<2>& Q) const {
+    IBoxes<2> Result;
+    for (const IBox<2>& b : Q) {
+      IBox<2> w;
+      for (size_t d = 0; d < 2; ++d) {
+        const auto Number = [&](int32_t Rank) {
+          return static_cast<int32_t>(std::stol(Texts[d][static_cast<size_t>(Rank)]));
+        };
+        w.Lo[d] = b.Lo[d] % 2 == 0 ? Number(b.Lo[d] / 2) : Number(b.Lo[d] / 2) + 1;
+        w.Hi[d] = b.Hi[d] % 2 == 0 ? Number(b.Hi[d] / 2) : Number((b.Hi[d] + 1) / 2) - 1;
+      }
+      Result.push_back(w);
+    }
+    return Result;
+  }
+};
+
+// The operands of one size: as quilts (built by AddPatch) and as the peer's texts.
+struct TextPair {
+  IBoxes<2> BA, BB;
+  TextBoxes TA, TB;
+  std::unique_ptr<TQuilt> QA, QB, QDiff;
+  Lattice L;
+};
+
+const TextPair& OverlapTextPair(int Count) {
+  static std::map<int, TextPair> Pairs;
+  auto [It, Made] = Pairs.try_emplace(Count);
+  TextPair& P = It->second;
+  if (Made) {
+    P.BA = OverlappingBoxes<2>(Count, 11);
+    P.BB = OverlappingBoxes<2>(Count, 12);
+    P.TA = TextBoxesOf(P.BA);
+    P.TB = TextBoxesOf(P.BB);
+    P.QA = TextQuilt(P.BA);
+    P.QB = TextQuilt(P.BB);
+    P.QDiff = P.QA->Copy();
+    bool Overlap = false;
+    P.QDiff->SubtractQuilt(P.QB.get(), Overlap);
+    P.L = LatticeOf<2>(Count);
+  }
+  return P;
+}
+
+void TextSubtract(benchmark::State& State) {
+  const int Sizes[] = {300, 1000, 3000};
+  std::map<int, uint64_t> Expected;
+  for (int n : Sizes) {
+    const TextPair& P = OverlapTextPair(n);
+    Expected[n] = LatticeSum<2>(ISubtractAll(P.BA, P.BB), P.L);
+    if (LatticeSum<2>(WholeBoxes(*P.QDiff), P.L) != Expected[n]) std::abort();
+  }
+  for (auto _ : State) {
+    PairedRun Run("text subtract");
+    for (int n : Sizes) {
+      const TextPair& P = OverlapTextPair(n);
+      const std::string Size = std::to_string(n);
+      Run.Side("ours" + Size, [&, n](Lap& Clock) {
+        const auto Copies = TimedSubtractions(Clock, *P.QA, *P.QB, 1);
+        return static_cast<uint64_t>(LatticeSum<2>(WholeBoxes(*Copies[0]), P.L) == Expected[n]);
+      });
+      Run.Side("boxes" + Size, [&, n](Lap& Clock) {
+        IBoxes<2> Result;
+        std::unique_ptr<TextPlaces> Places;
+        Clock.Time([&] {
+          Places =
+              std::make_unique<TextPlaces>(std::initializer_list<const TextBoxes*>{&P.TA, &P.TB});
+          Result = ISubtractAll(Places->Placed(P.TA), Places->Placed(P.TB));
+        });
+        return static_cast<uint64_t>(LatticeSum<2>(Places->Whole(Result), P.L) == Expected[n]);
+      });
+      Run.Ratio("subtract" + Size + "/boxes", {"ours" + Size, ""}, {"boxes" + Size, ""});
+    }
+    Run.Ratio("ours3000/300", {"ours3000", ""}, {"ours300", ""});
+    Run.Ratio("boxes3000/300", {"boxes3000", ""}, {"boxes300", ""});
+    Run.Run(State, Repetitions());
+  }
+}
+BENCHMARK(TextSubtract)->Iterations(1)->Unit(benchmark::kSecond);
+
+void TextCovers(benchmark::State& State) {
+  const int Sizes[] = {300, 1000, 3000};
+  for (auto _ : State) {
+    PairedRun Run("text covers");
+    for (int n : Sizes) {
+      const TextPair& P = OverlapTextPair(n);
+      const std::string Size = std::to_string(n);
+      Run.Side("ours" + Size, [&](Lap& Clock) {
+        bool Overlap = false, Covers = false;
+        Clock.Time(
+            [&] { Covers = TQuilt::CoversQuilt(P.QA.get(), P.QDiff.get(), Overlap, nullptr); });
+        return Answer(Covers);
+      });
+      Run.Side("boxes" + Size, [&](Lap& Clock) {
+        const TextPlaces Places{&P.TA, &P.TB};
+        const IBoxes<2> A = Places.Placed(P.TA);
+        const IBoxes<2> Diff = ISubtractAll(A, Places.Placed(P.TB));
+        bool Covers = false;
+        Clock.Time([&] { Covers = ICovers(A, Diff); });
+        return Answer(Covers);
+      });
+      Run.Ratio("covers" + Size + "/boxes", {"ours" + Size, ""}, {"boxes" + Size, ""});
+    }
+    Run.Ratio("ours3000/300", {"ours3000", ""}, {"ours300", ""});
+    Run.Ratio("boxes3000/300", {"boxes3000", ""}, {"boxes300", ""});
+    Run.Run(State, Repetitions());
+  }
+}
+BENCHMARK(TextCovers)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

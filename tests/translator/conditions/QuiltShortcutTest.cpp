@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
@@ -19,6 +20,8 @@
 #include "translator/conditions/Quilt.h"
 #include "translator/tables/DataField.h"
 #include "translator/values/NumericType.h"
+#include "translator/values/StandardTypes.h"
+#include "translator/values/StringType.h"
 
 namespace translator {
 namespace {
@@ -42,6 +45,12 @@ class QuiltShortcutTest : public ::testing::Test {
     if (Random() % InfinityOdds == 0) return AtStart ? *MinusInfinity : *PlusInfinity;
     return MakeFiniteQuiltBound(DoubleValue(static_cast<double>(Random() % Domain)),
                                 Random() % 2 == 0);
+  }
+
+  TValue TextOf(double Number) {
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "%04d%c", static_cast<int>(Number), Random() % 2 ? 'a' : 'A');
+    return StringValue(Text);
   }
 
   // A quilt field restricted to 1..MostIntervals random intervals (Domain / 8 long at most); three
@@ -70,6 +79,9 @@ class QuiltShortcutTest : public ::testing::Test {
           E.Value = DoubleValue(ValueAsDouble(S.Value) + Random() % (Domain / 8 + 1));
         if (ValueAsDouble(S.Value) == ValueAsDouble(E.Value)) S.Inclusive = E.Inclusive = true;
       }
+      if (Texts)
+        for (TQuiltBound* B : {&S, &E})
+          if (!B->Infinite) B->Value = TextOf(ValueAsDouble(B->Value));
       QF.AddBounds(S, E);
     }
   }
@@ -114,6 +126,11 @@ class QuiltShortcutTest : public ::testing::Test {
     return Result;
   }
 
+  // Rounds of a quilt of 300 random patches, with and without the shortcuts: compared with its
+  // own patches in another order, less a random quilt, less a random patch, and compared with
+  // that quilt.
+  void CheckLargeQuilts(int Rounds);
+
   // The random patches' shape: the domain, the most intervals of a field, and the odds above.
   void Shape(unsigned ADomain, unsigned AMostIntervals, unsigned ASingleOdds, unsigned ALeaveOdds,
              unsigned ASpecialOdds, unsigned AInfinityOdds) {
@@ -126,7 +143,12 @@ class QuiltShortcutTest : public ::testing::Test {
   }
 
   TDataField X{"", DoubleType}, Y{"", DoubleType}, Z{"", DoubleType}, W{"", DoubleType};
+  // Texts whose case does not count: a bound's value is its number in four digits with a
+  // letter of either case.
+  TDataField TX{"", GetStringType(10, false)}, TY{"", GetStringType(10, false)},
+      TZ{"", GetStringType(10, false)}, TW{"", GetStringType(10, false)};
   std::array<TDataField*, kFields> Fields{&X, &Y, &Z, &W};
+  bool Texts = false;
   std::mt19937 Random{20260418};
   unsigned Domain = 8, MostIntervals = 2, SingleOdds = 2, LeaveOdds = 3, SpecialOdds = 20,
            InfinityOdds = 12;
@@ -164,6 +186,54 @@ struct TTwin {
     EXPECT_EQ(A, B) << What;
   }
 };
+
+void QuiltShortcutTest::CheckLargeQuilts(int Rounds) {
+  for (int Round = 0; Round < Rounds; ++Round) {
+    auto Source = std::make_unique<TQuilt>();
+    for (int k = 0; k < 300; ++k) Source->InternalAddPatch(RandomPatch());
+    // Copies of Source's patches in another order: each walk of a covering test runs.
+    auto Shuffled = std::make_unique<TQuilt>();
+    std::vector<int> Order(static_cast<size_t>(Source->PatchCount()));
+    for (size_t i = 0; i < Order.size(); ++i) Order[i] = static_cast<int>(i);
+    std::shuffle(Order.begin(), Order.end(), Random);
+    for (int i : Order) Shuffled->InternalAddPatch(Source->Patches(i)->Copy());
+    auto Other =
+        WithShortcuts(false, [&] { return RandomQuilt(10 + static_cast<int>(Random() % 20)); });
+    // Handlers on both or on neither: the subtraction of a quilt keeps its records only
+    // without one.
+    TTwin T(*Source, Round % 2 == 0);
+    // Each operation once: the comparison with Source's own patches first, while they are equal
+    // (a later one would fall back on a costly subtraction).
+    for (int Step = 0; Step < 4; ++Step) {
+      const std::string What = "round " + std::to_string(Round) + " step " + std::to_string(Step);
+      switch (Step) {
+        case 0:
+          T.Both(
+              [&](TQuilt& Q) {
+                return std::make_tuple(TQuilt::CompareQuilts(&Q, Shuffled.get(), nullptr),
+                                       TQuilt::CompareQuilts(Shuffled.get(), &Q, nullptr),
+                                       Q.Covers(Shuffled.get()));
+              },
+              What + " compare with its own patches");
+          break;
+        case 1:
+          T.Both([&](TQuilt& Q) { return SubtractQuilt(Q, Other.get()); }, What + " subtract");
+          break;
+        case 2: {
+          auto P = RandomPatch();
+          T.Both([&](TQuilt& Q) { return SubtractPatch(Q, P.get()); }, What + " subtract patch");
+          break;
+        }
+        default:
+          T.Both([&](TQuilt& Q) { return TQuilt::CompareQuilts(&Q, Other.get(), nullptr); },
+                 What + " compare");
+          break;
+      }
+      ASSERT_EQ(Layout(*T.Plain), Layout(*T.Short)) << What;
+      ASSERT_EQ(T.PlainChanges, T.ShortChanges) << What;
+    }
+  }
+}
 
 TEST_F(QuiltShortcutTest, OperationsGiveThePlainWalksResults) {
   int Merged = 0, Subtracted = 0;
@@ -255,54 +325,74 @@ TEST_F(QuiltShortcutTest, OperationsGiveThePlainWalksResults) {
 }
 
 TEST_F(QuiltShortcutTest, LargeQuiltsGiveThePlainWalksResults) {
-  // Quilts of hundreds of patches on a wide domain, where subtraction, merging and covering
-  // search the bounds by their ranks and buckets instead of walking every patch. Most patches
-  // restrict every field to one interval, so that few are free or wide on a field.
+  // Quilts of hundreds of patches on a wide domain, where subtraction, merging and covering ask
+  // the index of patch bounds instead of walking every patch. Most patches restrict every field
+  // to one interval, so that few are free or wide on a field.
   Shape(400, 1, 10, 12, 150, 12);
-  for (int Round = 0; Round < 10; ++Round) {
-    auto Source = std::make_unique<TQuilt>();
-    for (int k = 0; k < 300; ++k) Source->InternalAddPatch(RandomPatch());
-    // Copies of Source's patches in another order: each walk of a covering test runs.
-    auto Shuffled = std::make_unique<TQuilt>();
-    std::vector<int> Order(static_cast<size_t>(Source->PatchCount()));
-    for (size_t i = 0; i < Order.size(); ++i) Order[i] = static_cast<int>(i);
-    std::shuffle(Order.begin(), Order.end(), Random);
-    for (int i : Order) Shuffled->InternalAddPatch(Source->Patches(i)->Copy());
-    auto Other =
-        WithShortcuts(false, [&] { return RandomQuilt(10 + static_cast<int>(Random() % 20)); });
-    // Handlers on both or on neither: the subtraction of a quilt keeps its records only
-    // without one.
-    TTwin T(*Source, Round % 2 == 0);
-    // Each operation once: the comparison with Source's own patches first, while they are equal
-    // (a later one would fall back on a costly subtraction).
-    for (int Step = 0; Step < 4; ++Step) {
-      const std::string What = "round " + std::to_string(Round) + " step " + std::to_string(Step);
-      switch (Step) {
-        case 0:
-          T.Both(
-              [&](TQuilt& Q) {
-                return std::make_tuple(TQuilt::CompareQuilts(&Q, Shuffled.get(), nullptr),
-                                       TQuilt::CompareQuilts(Shuffled.get(), &Q, nullptr),
-                                       Q.Covers(Shuffled.get()));
-              },
-              What + " compare with its own patches");
-          break;
-        case 1:
-          T.Both([&](TQuilt& Q) { return SubtractQuilt(Q, Other.get()); }, What + " subtract");
-          break;
-        case 2: {
-          auto P = RandomPatch();
-          T.Both([&](TQuilt& Q) { return SubtractPatch(Q, P.get()); }, What + " subtract patch");
-          break;
-        }
-        default:
-          T.Both([&](TQuilt& Q) { return TQuilt::CompareQuilts(&Q, Other.get(), nullptr); },
-                 What + " compare");
-          break;
+  CheckLargeQuilts(10);
+}
+
+TEST_F(QuiltShortcutTest, LargeTextQuiltsGiveThePlainWalksResults) {
+  // Quilts of texts have no mirror: their subtraction walks the patch objects and asks the index
+  // on lines of ranked texts, where texts that differ in case only are one value. Fields of two
+  // intervals now and then.
+  Fields = {&TX, &TY, &TZ, &TW};
+  Texts = true;
+  Shape(400, 2, 10, 12, 150, 12);
+  CheckLargeQuilts(6);
+}
+
+TEST_F(QuiltShortcutTest, QuiltsOfMoreFieldsThanTheIndexHoldsGiveThePlainWalksResults) {
+  // Forty fields: no mirror holds them, and the index of the patches' bounds asks on the first
+  // ones only (the walk passes over the patches the others would rule out). Each patch restricts
+  // the first field to a short interval on a long line, where most patches lie apart, and two
+  // random fields to short intervals.
+  constexpr unsigned kWide = 40;
+  std::vector<std::unique_ptr<TDataField>> Owned;
+  for (unsigned f = 0; f < kWide; ++f)
+    Owned.push_back(std::make_unique<TDataField>("", DoubleType));
+  const auto Patch = [&] {
+    auto P = std::make_unique<TQuiltPatch>();
+    for (int k = 0; k < 3; ++k) {
+      TDataField* F = Owned[k == 0 ? 0 : Random() % kWide].get();
+      TQuiltField* QF = P->FindQuiltField(F, false);
+      if (!QF) {
+        QF = P->FindOrCreateQuiltField(F);
+        QF->SetNone();
       }
-      ASSERT_EQ(Layout(*T.Plain), Layout(*T.Short)) << What;
-      ASSERT_EQ(T.PlainChanges, T.ShortChanges) << What;
+      const double Lo = Random() % (k == 0 ? 3000 : 100);
+      QF->AddBounds(MakeFiniteQuiltBound(DoubleValue(Lo), true),
+                    MakeFiniteQuiltBound(DoubleValue(Lo + 1 + Random() % 20), Random() % 2 == 0));
     }
+    return P;
+  };
+  const auto WideLayout = [&](TQuilt& Q) {
+    std::string Result = std::to_string(Q.PatchCount()) + ":";
+    for (int i = 0; i < Q.PatchCount(); ++i) {
+      Result += " |";
+      for (const auto& F : Owned) {
+        TQuiltField* QF = Q.Patches(i)->FindQuiltField(F.get(), false);
+        Result += ' ';
+        Result += QF ? test::FieldText(*QF) : std::string("-");
+      }
+    }
+    return Result;
+  };
+  for (int Round = 0; Round < 4; ++Round) {
+    TQuilt Source, Other;
+    for (int k = 0; k < 300; ++k) Source.InternalAddPatch(Patch());
+    for (int k = 0; k < 20; ++k) Other.InternalAddPatch(Patch());
+    TTwin T(Source, Round % 2 == 0);
+    const std::string What = "round " + std::to_string(Round);
+    T.Both([&](TQuilt& Q) { return SubtractQuilt(Q, &Other); }, What + " subtract");
+    ASSERT_EQ(WideLayout(*T.Plain), WideLayout(*T.Short)) << What;
+    auto P = Patch();
+    T.Both([&](TQuilt& Q) { return SubtractPatch(Q, P.get()); }, What + " subtract patch");
+    ASSERT_EQ(WideLayout(*T.Plain), WideLayout(*T.Short)) << What;
+    T.Both([&](TQuilt& Q) { return TQuilt::CompareQuilts(&Q, &Other, nullptr); },
+           What + " compare");
+    EXPECT_EQ(T.PlainChanges, T.ShortChanges) << What;
+    EXPECT_GT(T.Plain->PatchCount(), 300) << What;
   }
 }
 
@@ -338,6 +428,14 @@ TEST_F(QuiltShortcutTest, SubtractingAPatchFromALargeQuiltGivesThePlainLayout) {
     const std::string Value = std::to_string(2 * k);
     return std::string("[").append(Value).append(",").append(Value).append("]");
   };
+  // X and Z in the order a patch of both walks them (the order of their buckets).
+  TDataFieldSet Both;
+  Both.AddField(&X);
+  Both.AddField(&Z);
+  TDataFieldSetIterator It(&Both);
+  TDataField* First = It.Field();
+  It.Next();
+  TDataField* Second = It.Field();
   TCase Cases[] = {
       // Each piece lies apart from the pieces before it on X and equals them on Y: all merge.
       {"pieces merge across a field where they lie apart",
@@ -345,12 +443,13 @@ TEST_F(QuiltShortcutTest, SubtractingAPatchFromALargeQuiltGivesThePlainLayout) {
          return test::MakePatch({{&X, Point(k)}, {&Y, "[0,10]"}});
        },
        test::MakePatch({{&X, "[0,600]"}, {&Y, "[5,10]"}}), 1},
-      // The cut makes X in every patch before it finds Z apart: all patches gain it.
+      // The cut makes its first field in every patch before it finds the second apart: all
+      // patches gain it.
       {"patches gain the cut's field they lack",
        [&](int k) {
-         return test::MakePatch({{&Z, Point(k)}});
+         return test::MakePatch({{Second, Point(k)}});
        },
-       test::MakePatch({{&X, "[0,1]"}, {&Z, "[0,10]"}}), 295},
+       test::MakePatch({{First, "[0,1]"}, {Second, "[0,10]"}}), 295},
   };
   for (TCase& C : Cases) {
     TQuilt Source;
