@@ -1,6 +1,10 @@
 // Quilts: the OR of patches (a quilt without patches accepts nothing). Adding a patch keeps the
 // quilt small: patches that accept nothing are dropped, a covered patch is dropped, patches the
 // new one covers are deleted, and two patches that differ in one field only are merged.
+//
+// Threads: the const members of a quilt, and the tests, comparisons and covering tests that only
+// read it (the mirror and its index are made on the first read, under the mirror's lock), may run
+// on several threads at once; every change needs the quilt alone.
 #pragma once
 
 #include <memory>

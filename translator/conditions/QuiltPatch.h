@@ -1,6 +1,10 @@
 // Quilt patches: the AND of quilt fields, at most one per data field (a field the patch does not
 // hold is unrestricted, so an empty patch accepts everything); and the owning list of a quilt's
 // patches.
+//
+// Threads: the const members of a patch and its tests of values and rows may run on several
+// threads at once (the set of its fields is made under its own guard); every change needs the
+// patch alone.
 #pragma once
 
 #include <functional>
