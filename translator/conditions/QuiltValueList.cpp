@@ -151,28 +151,47 @@ void TQuiltValueList::Remove(int First, int Last) {
   FLastBlock.store(0, std::memory_order_relaxed);
 }
 
+namespace {
+// Asks for the lines of an item's first bound (its value and its flags).
+template <class T>
+void Fetch(const T* Item) {
+  __builtin_prefetch(Item);
+  __builtin_prefetch(reinterpret_cast<const char*>(Item) + sizeof(TQuiltBound) - 1);
+}
+
+// The first of Count items that Before does not hold for (they are partitioned by it): a halving
+// whose steps take their side by arithmetic, not by a jump, so that the processor does not
+// guess the side of each (a search over a long list guesses wrong half the time).
+template <class T, class Less>
+size_t PartitionPoint(const T* Items, size_t Count, const Less& Before) {
+  if (Count == 0) return 0;
+  const T* Base = Items;
+  while (Count > 1) {
+    const size_t Half = Count / 2;
+    // The item either side of the next step reads, fetched while this one waits for its own.
+    const size_t Next = (Count - Half) / 2;
+    Fetch(Base + Next);
+    Fetch(Base + Half + Next);
+    Base += Half * static_cast<size_t>(Before(Base[Half]));
+    Count -= Half;
+  }
+  return static_cast<size_t>(Base - Items) + static_cast<size_t>(Before(*Base));
+}
+}  // namespace
+
 template <class Less>
 int TQuiltValueList::LowerBound(const Less& StartBefore) const {
   auto InBlock = [&](size_t b) {
     const auto& Block = FBlocks[b];
-    const auto It = std::partition_point(Block.begin(), Block.end(),
-                                         [&](const TEntry& E) { return StartBefore(E.Start); });
-    return FirstOf(b) + static_cast<int>(It - Block.begin());
+    const size_t At = PartitionPoint(Block.data(), Block.size(),
+                                     [&](const TEntry& E) { return StartBefore(E.Start); });
+    return FirstOf(b) + static_cast<int>(At);
   };
   if (!Multi()) return FBlocks.empty() ? 0 : InBlock(0);
   // The first block whose last start is not before the bound, then the first such start in it
   // (the last block when every other one ends before the bound).
-  size_t Low = 0, Count = FBlocks.size() - 1;
-  while (Count > 0) {
-    const size_t Half = Count / 2;
-    if (StartBefore(FLast[Low + Half])) {
-      Low += Half + 1;
-      Count -= Half + 1;
-    } else {
-      Count = Half;
-    }
-  }
-  const size_t b = Low;
+  const size_t b = PartitionPoint(FLast.data(), FBlocks.size() - 1,
+                                  [&](const TLastStart& L) { return StartBefore(L.Start); });
   SetLastBlock(b);
   return InBlock(b);
 }
@@ -189,8 +208,12 @@ bool TQuiltValueList::Find(const TQuiltBound& Bound, int& Index) const {
       (h == FCount || !Before(Entry(h).Start)))
     Index = h;
   else
-    Index = LowerBound(Before);
+    Index = PlaceOf(Bound);
   return Index < FCount && CompareBounds(Entry(Index).Start, Bound) == 0;
+}
+
+int TQuiltValueList::PlaceOf(const TQuiltBound& Bound) const {
+  return LowerBound([&](const TQuiltBound& Start) { return CompareBounds(Start, Bound) < 0; });
 }
 
 void TQuiltValueList::Get2Failed(int Index) const {
@@ -349,6 +372,17 @@ int TQuiltValueList::AddConverted(const TQuiltBound& AStart, const TQuiltBound& 
   return AddOfType(AStart, AEnd);
 }
 
+bool TQuiltValueList::Takes(const TQuiltBound& S, const TQuiltBound& E) const {
+  const TDataType& DataType = Type();
+  if ((!S.Infinite && S.Value.DataType != &DataType) ||
+      (!E.Infinite && E.Value.DataType != &DataType))
+    return false;
+  // A start at plus infinity or an end at minus infinity holds nothing; both infinite, the
+  // start/end comparison would take them for the whole line.
+  return !(S.Infinite && !S.Inclusive) && !(E.Infinite && E.Inclusive) &&
+         CompareStartEnd(S, E) <= 0;
+}
+
 int TQuiltValueList::AddOfType(const TQuiltBound& S, const TQuiltBound& E) {
   // Everything that can refuse the interval runs before the list changes at all. S and E may
   // be entries of this list: they are copied into the new entry before it goes in.
@@ -356,16 +390,28 @@ int TQuiltValueList::AddOfType(const TQuiltBound& S, const TQuiltBound& E) {
     HandleDataError(1, "Intervals",
                     "Interval can not have both end points in positive or negative infinity!");
   }
-  // A start at plus infinity or an end at minus infinity holds nothing; both infinite, the
-  // start/end comparison would take them for the whole line.
   if ((S.Infinite && !S.Inclusive) || (E.Infinite && E.Inclusive) || CompareStartEnd(S, E) > 0)
     IllegalInterval(S, E);
 
   FRestricted = true;
   Touch();
-  if (FCount == 0) return AppendOwn(S, E);
+  if (FCount == 0) {
+    Insert(0, TEntry{S, E});
+    Changed();
+    return 0;
+  }
   int i;
-  bool Found = Find(S, i);
+  const bool Found = Find(S, i);
+  return Join(i, Found, S, E);
+}
+
+int TQuiltValueList::AddAt(int Place, const TQuiltBound& S, const TQuiltBound& E) {
+  FRestricted = true;
+  Touch();
+  return Join(Place, Place < FCount && CompareBounds(Entry(Place).Start, S) == 0, S, E);
+}
+
+int TQuiltValueList::Join(int i, bool Found, const TQuiltBound& S, const TQuiltBound& E) {
   if (i > 0 && EndTouchesStart(S, Entry(i - 1).End) < 2) {
     Found = true;
     --i;
@@ -465,11 +511,21 @@ void TQuiltValueList::Changed() {
 
 void TQuiltValueList::RelateInterval(const TQuiltBound& S, const TQuiltBound& E, bool& Overlap,
                                      bool& AHasMore, bool& BHasMore) const {
+  const int Place = PlaceOf(S);
+  if (Multi()) FHint.store(Place, std::memory_order_relaxed);
+  RelateAt(Place, S, E, Overlap, AHasMore, BHasMore);
+}
+
+void TQuiltValueList::RelateAt(int Place, const TQuiltBound& S, const TQuiltBound& E, bool& Overlap,
+                               bool& AHasMore, bool& BHasMore) const {
   // The entries are sorted and apart: the interval meets the last entry that starts before it
   // or the first that does not, and it lies in one entry (the one that starts with it or the
   // last before it) or it has values outside the list.
-  const int k = LowerBound([&](const TQuiltBound& Start) { return CompareStarts(Start, S) < 0; });
-  if (Multi()) FHint.store(k, std::memory_order_relaxed);
+  // The first start not before S: past the starts at S's position that come first (inclusive
+  // ones, S exclusive). The search placed S by position only, a plain comparison that its
+  // halving takes without a jump.
+  int k = Place;
+  while (k < FCount && CompareStarts(Entry(k).Start, S) < 0) ++k;
   Overlap = (k > 0 && CompareStartEnd(S, Entry(k - 1).End) <= 0) ||
             (k < FCount && CompareStartEnd(Entry(k).Start, E) <= 0);
   const int c = k < FCount && CompareStarts(Entry(k).Start, S) == 0 ? k : k - 1;

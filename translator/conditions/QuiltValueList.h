@@ -81,6 +81,14 @@ class TQuiltValueList : public platform::rtl::TObject {
   // overlaps or touches; answers the index of the entry that holds it. A refused interval
   // changes nothing.
   int AddInterval(const TQuiltBound& S, const TQuiltBound& E);
+  // Whether AddInterval takes (S, E) as they are: bounds of the list's data type (or infinite)
+  // that make an interval that holds something.
+  bool Takes(const TQuiltBound& S, const TQuiltBound& E) const;
+  // The place of Bound's position among the starts (Find's index, found by halving alone).
+  int PlaceOf(const TQuiltBound& Bound) const;
+  // AddInterval of (S, E), which the list takes as they are, at Place, the place of S (see
+  // PlaceOf) that a search of the unchanged list found.
+  int AddAt(int Place, const TQuiltBound& S, const TQuiltBound& E);
   // AddInterval, or AppendInterval, of each of Src's entries in order (Src may not be this
   // list): a list's bounds need no test for order.
   void AddEntriesOf(const TQuiltValueList& Src);
@@ -109,6 +117,9 @@ class TQuiltValueList : public platform::rtl::TObject {
   // (and this list restricted, with entries): one search instead of a sweep.
   void RelateInterval(const TQuiltBound& S, const TQuiltBound& E, bool& Overlap, bool& AHasMore,
                       bool& BHasMore) const;
+  // RelateInterval from Place, the place of S (see PlaceOf).
+  void RelateAt(int Place, const TQuiltBound& S, const TQuiltBound& E, bool& Overlap,
+                bool& AHasMore, bool& BHasMore) const;
 
   // One sweep over this list (A) and B: Overlap, and whether each has values outside the
   // other; the intersection and each side's rest are appended to the lists given (any may be
@@ -297,6 +308,9 @@ class TQuiltValueList : public platform::rtl::TObject {
   int AddConverted(const TQuiltBound& S, const TQuiltBound& E, bool Listed);
   // AddInterval of bounds whose values are of the field's type.
   int AddOfType(const TQuiltBound& S, const TQuiltBound& E);
+  // The step of AddOfType once S is placed: S's place i, Found when a start lies at S's
+  // position.
+  int Join(int i, bool Found, const TQuiltBound& S, const TQuiltBound& E);
   void SetStart(int Index, const TQuiltBound& Bound);
   void Remove(int First, int Last);  // entries First to Last, without notification
   void Renumber(size_t FromBlock);

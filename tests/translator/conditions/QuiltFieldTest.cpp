@@ -150,6 +150,81 @@ TEST_F(QuiltFieldTest, OneIntervalAgainstALongListComparesAndUnitesAsItsValuesSa
   }
 }
 
+// A field against one interval, as a quilt of one patch takes keys in: the code of
+// CompareFields and, at 1 or 2, the union, from one search; fields of any other shape get -1.
+struct CompareUniteCase {
+  std::string X, Y;
+  int Expected;
+};
+
+const CompareUniteCase kCompareUnites[] = {
+    {"[1,5]", "[1,10]", 4},
+    {"[1,10]", "[1,5]", 3},
+    {"[1,5]", "[6,9]", 1},
+    {"[1,5]", "[3,9]", 2},
+    {"[1,5]", "[1,5]", 0},
+    {"[1,5)", "[5,9]", 1},
+    {"[1,5]", "(1,5)", 3},
+    {"[1,2] [4,5]", "[2,4]", 2},
+    {"[1,2] [4,5]", "[1,5]", 4},
+    {"[1,2] [4,5]", "[4,5]", 3},
+    {"[1,2] [4,5]", "(2,4)", 1},
+    {"(2,3]", "[2,2]", 1},
+    {"[2,3]", "(2,3]", 3},
+    {"(2,3]", "[2,3]", 4},
+    {"[3,3] [6,7]", "[0,3)", 1},
+    {"(-inf,0] [5,6]", "[1,2]", 1},
+    {"(-inf,0] [5,6]", "(-inf,-3]", 3},
+    {"[0,+inf)", "(-inf,-1]", 1},
+    {"[3,4]", "(-inf,+inf)", 4},
+    {"(-inf,+inf)", "(-inf,+inf)", 0},
+    {"(-inf,+inf)", "[2,3]", 3},
+    // Other shapes.
+    {"*", "[1,5]", -1},
+    {"", "[1,5]", -1},
+    {"[1,5]", "*", -1},
+    {"[1,5]", "", -1},
+    {"[1,5]", "[1,2] [4,5]", -1},
+};
+
+TEST_F(QuiltFieldTest, CompareUniteAnswersAsCompareFieldsAndUnitesWhereTheyMerge) {
+  // Each case also against a list long enough to spread over many storage blocks: the short
+  // one, then [100 + 4k, 101 + 4k] for k < 200.
+  std::string Far;
+  for (int k = 0; k < 200; ++k)
+    Far += " [" + std::to_string(100 + 4 * k) + "," + std::to_string(101 + 4 * k) + "]";
+  for (const CompareUniteCase& c : kCompareUnites) {
+    for (const bool Long : {false, true}) {
+      const std::string XText = Long && !c.X.empty() && c.X != "*" ? c.X + Far : c.X;
+      const std::string What = XText + " | " + c.Y;
+      auto X = MakeField(A, XText), Plain = MakeField(A, XText), Y = MakeField(A, c.Y);
+      int Changes = 0, PlainChanges = 0;
+      X->SetOnChange([&](platform::rtl::TObject*) { ++Changes; });
+      Plain->SetOnChange([&](platform::rtl::TObject*) { ++PlainChanges; });
+      const int Code = TQuiltField::CompareUnite(X.get(), Y.get());
+      if (c.Expected < 0) {
+        EXPECT_EQ(Code, -1) << What;
+        EXPECT_EQ(FieldText(*X), FieldText(*Plain)) << What;
+        EXPECT_EQ(Changes, 0) << What;
+        continue;
+      }
+      // The plain route: the comparison, then the union where they merge.
+      const int PlainCode = TQuiltField::CompareFields(Plain.get(), Y.get());
+      if (PlainCode == 1 || PlainCode == 2) Plain->UnionWith(Y.get());
+      if (!Long) {
+        EXPECT_EQ(PlainCode, c.Expected) << What;
+      }
+      EXPECT_EQ(Code, PlainCode) << What;
+      EXPECT_EQ(FieldText(*X), FieldText(*Plain)) << What;
+      EXPECT_EQ(Changes, PlainChanges) << What;
+    }
+  }
+  // Another field's quilt field is of another shape too.
+  auto X = MakeField(A, "[1,5]"), Y = MakeField(B, "[3,9]");
+  EXPECT_EQ(TQuiltField::CompareUnite(X.get(), Y.get()), -1);
+  EXPECT_EQ(FieldText(*X), "[1,5]");
+}
+
 struct UnionCase {
   std::string Into, Added, Expected;
 };
