@@ -71,10 +71,33 @@ void TQuiltValueList::Renumber(size_t FromBlock) {
   }
 }
 
+template <class T>
+void TQuiltValueList::MoveUp(T* Items, size_t Count) const {
+  if (FTexts) {
+    for (size_t k = Count; k > 0; --k) Items[k] = std::move(Items[k - 1]);
+  } else {
+    for (size_t k = Count; k > 0; --k) T::Shift(Items[k], Items[k - 1]);
+  }
+}
+
+template <class T>
+void TQuiltValueList::MoveItems(T* From, size_t Count, T* To) const {
+  if (FTexts) {
+    for (size_t k = 0; k < Count; ++k) To[k] = std::move(From[k]);
+  } else {
+    for (size_t k = 0; k < Count; ++k) T::Shift(To[k], From[k]);
+  }
+}
+
 void TQuiltValueList::Insert(int Index, TEntry Item) {
+  NoteText(Item.Start);
+  NoteText(Item.End);
   if (FBlocks.empty()) {
     // A list of one block keeps no block starts and fences: most lists stay that small.
-    FBlocks.emplace_back().push_back(std::move(Item));
+    auto& Block = FBlocks.emplace_back();
+    Block.reserve(1);
+    Block.emplace_back();
+    MoveItems(&Item, 1, Block.data());
     FCount = 1;
     return;
   }
@@ -82,7 +105,9 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
   const size_t b = Index == FCount ? FBlocks.size() - 1 : BlockOf(Index);
   auto& Block = FBlocks[b];
   const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
-  Block.insert(Block.begin() + static_cast<std::ptrdiff_t>(Offset), std::move(Item));
+  Block.emplace_back();
+  MoveUp(Block.data() + Offset, Block.size() - 1 - Offset);
+  MoveItems(&Item, 1, Block.data() + Offset);
   ++FCount;
   const size_t Limit = FCount <= kShortList ? kBlockSize / 2 : kBlockSize;
   if (Block.size() > Limit) {
@@ -93,14 +118,16 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
     const size_t Keep = b + 1 == FBlocks.size() && Offset + 1 == Block.size() ? Limit : Limit / 2;
     TEntries Upper;
     Upper.reserve(Limit + 1);
-    Upper.assign(std::make_move_iterator(Block.begin() + static_cast<std::ptrdiff_t>(Keep)),
-                 std::make_move_iterator(Block.end()));
+    Upper.resize(Block.size() - Keep);
+    MoveItems(Block.data() + Keep, Upper.size(), Upper.data());
     Block.resize(Keep);
     FBlocks.InsertAfter(b, std::move(Upper));
     Renumber(b + 1);
     if (!WasMulti) FLast.assign(1, FBlocks[0].back().Start);
     FLast[b] = FBlocks[b].back().Start;
-    FLast.insert(FLast.begin() + static_cast<std::ptrdiff_t>(b) + 1, FBlocks[b + 1].back().Start);
+    FLast.emplace_back(FBlocks[b + 1].back().Start);
+    MoveUp(FLast.data() + b + 1, FLast.size() - b - 2);
+    FLast[b + 1] = FBlocks[b + 1].back().Start;
     return;
   }
   if (!Multi()) return;
@@ -114,6 +141,7 @@ void TQuiltValueList::SetStart(int Index, const TQuiltBound& Bound) {
   const size_t b = BlockOf(Index);
   auto& Block = FBlocks[b];
   const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
+  NoteText(Bound);
   Block[Offset].Start = Bound;
   if (Multi() && Offset + 1 == Block.size()) FLast[b] = Bound;
 }
@@ -213,7 +241,9 @@ bool TQuiltValueList::Find(const TQuiltBound& Bound, int& Index) const {
 }
 
 int TQuiltValueList::PlaceOf(const TQuiltBound& Bound) const {
-  return LowerBound([&](const TQuiltBound& Start) { return CompareBounds(Start, Bound) < 0; });
+  const TDataType& DataType = Type();
+  return LowerBound(
+      [&](const TQuiltBound& Start) { return CompareQuiltBounds(DataType, Start, Bound) < 0; });
 }
 
 void TQuiltValueList::Get2Failed(int Index) const {
@@ -234,6 +264,7 @@ void TQuiltValueList::PutEnd(int Index, const TQuiltBound& Bound) {
   CheckOrderable(Bound, "end");
   Touch();
   CheckIndex(Index);
+  NoteText(Bound);
   Entry(Index).End = Bound;
 }
 
@@ -294,6 +325,7 @@ int TQuiltValueList::AppendOwn(TQuiltBound S, TQuiltBound E) {
 
 void TQuiltValueList::AppendInto(int Index, TQuiltBound E) {
   TEntry& Item = Entry(Index);
+  NoteText(E);
   if (CompareEnds(E, Item.End) > 0) Item.End = std::move(E);
   MergeFollowers(Index);
 }
@@ -419,6 +451,7 @@ int TQuiltValueList::Join(int i, bool Found, const TQuiltBound& S, const TQuiltB
   if (Found) {
     if (CompareStarts(S, Entry(i).Start) < 0) SetStart(i, S);
     TEntry& Item = Entry(i);
+    NoteText(E);
     if (CompareEnds(E, Item.End) > 0) Item.End = E;
   } else {
     // No start lies at S's position: it goes where the search ended.
@@ -481,6 +514,7 @@ void TQuiltValueList::Clear() {
   FFirst.clear();
   FLast.clear();
   FCount = 0;
+  FTexts = false;
   FLastBlock.store(0, std::memory_order_relaxed);
 }
 
@@ -495,6 +529,7 @@ void TQuiltValueList::ExchangeEntries(TQuiltValueList& Other) {
   FLastBlock.store(Other.FLastBlock.load(std::memory_order_relaxed), std::memory_order_relaxed);
   Other.FLastBlock.store(Last, std::memory_order_relaxed);
   std::swap(FRestricted, Other.FRestricted);
+  std::swap(FTexts, Other.FTexts);
 }
 
 void TQuiltValueList::SetUnrestricted() {

@@ -134,7 +134,7 @@ class TQuiltValueList : public platform::rtl::TObject {
     TQuiltBound End;
 
     TEntry() = default;
-    TEntry(TQuiltBound S, TQuiltBound E) : Start(std::move(S)), End(std::move(E)) {}
+    TEntry(const TQuiltBound& S, const TQuiltBound& E) : Start(S), End(E) {}
     TEntry(const TEntry&) = default;
     TEntry(TEntry&&) noexcept = default;
     TEntry& operator=(const TEntry&) = default;
@@ -146,12 +146,20 @@ class TQuiltValueList : public platform::rtl::TObject {
       return *this;
     }
     static void Take(TQuiltBound& To, TQuiltBound& From) noexcept {
-      To.Value.DataType = From.Value.DataType;
-      std::memcpy(To.Value.Data, From.Value.Data, sizeof To.Value.Data);
+      Shift(To, From);
       if (!To.Value.Str.empty() || !From.Value.Str.empty())
         To.Value.Str = std::move(From.Value.Str);
+    }
+    // Take of bounds whose texts are all empty: the rest of the bound alone.
+    static void Shift(TQuiltBound& To, const TQuiltBound& From) noexcept {
+      To.Value.DataType = From.Value.DataType;
+      std::memcpy(To.Value.Data, From.Value.Data, sizeof To.Value.Data);
       To.Inclusive = From.Inclusive;
       To.Infinite = From.Infinite;
+    }
+    static void Shift(TEntry& To, const TEntry& From) noexcept {
+      Shift(To.Start, From.Start);
+      Shift(To.End, From.End);
     }
   };
   // A block of a long list splits in two when it grows past this many entries.
@@ -230,6 +238,9 @@ class TQuiltValueList : public platform::rtl::TObject {
       return *this;
     }
     operator const TQuiltBound&() const { return Start; }  // NOLINT
+    static void Shift(TLastStart& To, const TLastStart& From) noexcept {
+      TEntry::Shift(To.Start, From.Start);
+    }
   };
   std::vector<TLastStart> FLast;
   int FCount = 0;
@@ -245,11 +256,24 @@ class TQuiltValueList : public platform::rtl::TObject {
   const TDataType* FOrdered = nullptr;
   bool* FWatch = nullptr;
   bool FRestricted = false;
+  // Whether a bound the entries hold (or held since the list was last cleared) carries a text.
+  // Without one, moving entries moves the rest of their bounds alone: their texts all stay
+  // empty.
+  bool FTexts = false;
   platform::rtl::TNotifyEvent FOnChange;
 
   void Touch() {
     if (FWatch) *FWatch = true;
   }
+  void NoteText(const TQuiltBound& Bound) {
+    if (!Bound.Value.Str.empty()) FTexts = true;
+  }
+  // Moves the Count items from Items on up by one place (the place after them is the caller's).
+  template <class T>
+  void MoveUp(T* Items, size_t Count) const;
+  // Moves Count items from From to To, which do not overlap.
+  template <class T>
+  void MoveItems(T* From, size_t Count, T* To) const;
 
   const TDataType& Type() const;
   bool Multi() const { return FBlocks.size() > 1; }

@@ -512,6 +512,43 @@ TEST_F(QuiltValueListTest, LongListsKeepTheirOrderAcrossManyInsertsAndMerges) {
   }
 }
 
+TEST_F(QuiltValueListTest, LongListsOfTextsKeepEveryTextAcrossInsertsAndMerges) {
+  // Points of texts put in random order across many storage blocks, the empty text first (a
+  // list whose bounds carry no text yet), then short intervals that join neighbours; and the
+  // same after the list was cleared of them and filled with empty texts again.
+  auto Key = [](int k) {
+    std::string Text = std::to_string(k);
+    return std::string(5 - Text.size(), '0') + Text;
+  };
+  auto Bound = [&](const std::string& Text, bool Inclusive) {
+    return MakeFiniteQuiltBound(StringValue(Text), Inclusive);
+  };
+  std::mt19937 Random(11);
+  TQuiltValueList List(&TextCS);
+  std::vector<int> Keys(900);
+  for (int k = 0; k < 900; ++k) Keys[k] = 2 * k;
+  std::shuffle(Keys.begin(), Keys.end(), Random);
+  std::vector<std::string> Expected;
+  List.AddInterval(Bound("", true), Bound("", true));
+  for (int k : Keys) List.AddInterval(Bound(Key(k), true), Bound(Key(k), true));
+  Expected.push_back("[,]");
+  for (int k = 0; k < 900; ++k) Expected.push_back("[" + Key(2 * k) + "," + Key(2 * k) + "]");
+  for (int k = 0; k < 900; k += 50) {
+    // Widened to the odd key after it, short of the next one.
+    List.AddInterval(Bound(Key(2 * k), true), Bound(Key(2 * k + 1), true));
+    Expected[static_cast<size_t>(k) + 1] = "[" + Key(2 * k) + "," + Key(2 * k + 1) + "]";
+  }
+  std::string Text;
+  for (const std::string& E : Expected) Text += (Text.empty() ? "" : " ") + E;
+  EXPECT_EQ(ListText(List), Text);
+  ExpectWellFormed(List, "texts");
+  for (int k = 0; k < 1800; ++k)
+    ASSERT_EQ(List.Contains(StringValue(Key(k))), k % 2 == 0 || k % 100 == 1) << k;
+  List.Clear();
+  for (int k = 0; k < 100; ++k) List.AddInterval(Bound("", true), Bound("", true));
+  EXPECT_EQ(ListText(List), "[,]");
+}
+
 TEST_F(QuiltValueListTest, AListBuiltInOrderTakesEntriesAnywhereAfterwards) {
   // Appended in order, as a sweep fills its results, then points put between the entries and
   // entries deleted, in random order, across the storage blocks the appends filled.
