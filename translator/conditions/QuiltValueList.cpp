@@ -241,9 +241,38 @@ bool TQuiltValueList::Find(const TQuiltBound& Bound, int& Index) const {
 }
 
 int TQuiltValueList::PlaceOf(const TQuiltBound& Bound) const {
+  if (!Bound.Infinite) return PlaceOfValue(Bound.Value);
   const TDataType& DataType = Type();
   return LowerBound(
       [&](const TQuiltBound& Start) { return CompareQuiltBounds(DataType, Start, Bound) < 0; });
+}
+
+int TQuiltValueList::PlaceOfValue(const TValue& Value) const {
+  const TDataType& DataType = Type();
+  // A number of the list's own type is compared as a number with the starts of that type, as
+  // CompareQuiltValues would; any other start or value through the type.
+  auto ByNumber = [&](auto Number) {
+    using N = decltype(Number);
+    return LowerBound([&](const TQuiltBound& Start) {
+      if (Start.Infinite) return Start.Inclusive;
+      if (Start.Value.DataType != &DataType)
+        return CompareQuiltValues(DataType, Start.Value, Value) < 0;
+      return ReadData<N>(Start.Value) < Number;
+    });
+  };
+  if (Value.DataType == &DataType) {
+    switch (DataType.NumberBytes()) {
+      case TDataType::nbInt32:
+        return ByNumber(ReadData<int32_t>(Value));
+      case TDataType::nbDouble:
+        return ByNumber(ReadData<double>(Value));
+      case TDataType::nbCount:
+        return ByNumber(ReadData<int64_t>(Value));
+      case TDataType::nbNone:
+        break;
+    }
+  }
+  return LowerBound([&](const TQuiltBound& Start) { return CompareToValue(Start, Value) < 0; });
 }
 
 void TQuiltValueList::Get2Failed(int Index) const {
@@ -484,8 +513,7 @@ void TQuiltValueList::MergeFollowers(int Index) {
 
 bool TQuiltValueList::Contains(const TValue& Value) const {
   if (!FRestricted) return true;
-  const int i =
-      LowerBound([&](const TQuiltBound& Start) { return CompareToValue(Start, Value) < 0; });
+  const int i = PlaceOfValue(Value);
   if (i < FCount) {
     const TQuiltBound& Start = Entry(i).Start;
     if (CompareToValue(Start, Value) == 0) return Start.Inclusive;

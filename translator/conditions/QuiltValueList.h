@@ -338,8 +338,11 @@ class TQuiltValueList : public platform::rtl::TObject {
   void SetStart(int Index, const TQuiltBound& Bound);
   void Remove(int First, int Last);  // entries First to Last, without notification
   void Renumber(size_t FromBlock);
-  // Position of a start against a plain value (the halving of Find and Contains).
+  // Position of a start against a plain value.
   int CompareToValue(const TQuiltBound& Start, const TValue& Value) const;
+  // The place of Value among the starts: the first start at or after its position (PlaceOf of
+  // a finite bound, and the halving of Contains).
+  int PlaceOfValue(const TValue& Value) const;
   template <class Less>
   int LowerBound(const Less& StartBefore) const;
   void MergeFollowers(int Index);

@@ -512,6 +512,35 @@ TEST_F(QuiltValueListTest, LongListsKeepTheirOrderAcrossManyInsertsAndMerges) {
   }
 }
 
+TEST_F(QuiltValueListTest, LongListsOfEveryNumberTypeAnswerContainsForValuesOfAnyType) {
+  // Points and short intervals over many storage blocks, asked for values of the list's own
+  // type (compared as numbers) and of another number type (compared through the type).
+  TDataField CurrencyField{"", CurrencyType};
+  for (TDataField* Field : {&IntField, &DoubleField, &CurrencyField}) {
+    TQuiltValueList List(Field);
+    std::mt19937 Random(5);
+    std::vector<int> Starts(600);
+    for (int k = 0; k < 600; ++k) Starts[k] = 5 * k;
+    std::shuffle(Starts.begin(), Starts.end(), Random);
+    std::vector<char> Held(3005, 0);
+    for (int a : Starts) {
+      const int b = a + static_cast<int>(Random() % 3);  // [a, b], apart from the next
+      List.AddInterval(
+          MakeFiniteQuiltBound(Field->DataType()->ConvertValue(IntegerValue(a)), true),
+          MakeFiniteQuiltBound(Field->DataType()->ConvertValue(IntegerValue(b)), true));
+      for (int v = a; v <= b; ++v) Held[static_cast<size_t>(v)] = 1;
+    }
+    const std::string Name = Field->DataType()->ClassName();
+    for (int v = -2; v < 3003; ++v) {
+      const bool Expected = v >= 0 && Held[static_cast<size_t>(v)] != 0;
+      ASSERT_EQ(List.Contains(Field->DataType()->ConvertValue(IntegerValue(v))), Expected)
+          << Name << " " << v;
+      ASSERT_EQ(List.Contains(Field == &IntField ? DoubleValue(v) : IntegerValue(v)), Expected)
+          << Name << " other type " << v;
+    }
+  }
+}
+
 TEST_F(QuiltValueListTest, LongListsOfTextsKeepEveryTextAcrossInsertsAndMerges) {
   // Points of texts put in random order across many storage blocks, the empty text first (a
   // list whose bounds carry no text yet), then short intervals that join neighbours; and the
