@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <typeinfo>
 #include <vector>
 
 #include "translator/conditions/PatchHulls.h"
@@ -803,7 +804,9 @@ std::unique_ptr<TCommonQuilt> TQuilt::UnionOwned(std::unique_ptr<TCommonQuilt> S
   // A patch or quilt field handed over joins as it is, where a copy of it would have joined
   // and it would have been freed: no handler of its own, nor of its fields, hears of it any more.
   if (Other.Held()) {
-    if (dynamic_cast<TQuiltPatch*>(Other.Get())) {
+    // Mostly a patch of its own class, told by its type alone (keys united one by one).
+    TCommonQuilt* Given = Other.Get();
+    if (typeid(*Given) == typeid(TQuiltPatch) || dynamic_cast<TQuiltPatch*>(Given)) {
       std::unique_ptr<TQuiltPatch> Patch(static_cast<TQuiltPatch*>(Other.Take().release()));
       Patch->ForgetHandlers();
       AddPatch(std::move(Patch));

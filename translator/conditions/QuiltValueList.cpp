@@ -587,14 +587,17 @@ void TQuiltValueList::RelateAt(int Place, const TQuiltBound& S, const TQuiltBoun
   // The first start not before S: past the starts at S's position that come first (inclusive
   // ones, S exclusive). The search placed S by position only, a plain comparison that its
   // halving takes without a jump.
+  // Next is the entry there (nil past the last), Prev the one before it (nil before the first).
   int k = Place;
-  while (k < FCount && CompareStarts(Entry(k).Start, S) < 0) ++k;
-  Overlap = (k > 0 && CompareStartEnd(S, Entry(k - 1).End) <= 0) ||
-            (k < FCount && CompareStartEnd(Entry(k).Start, E) <= 0);
-  const int c = k < FCount && CompareStarts(Entry(k).Start, S) == 0 ? k : k - 1;
-  BHasMore = c < 0 || CompareEnds(Entry(c).End, E) < 0;
+  const TEntry* Next = k < FCount ? &Entry(k) : nullptr;
+  while (Next && CompareStarts(Next->Start, S) < 0) Next = ++k < FCount ? &Entry(k) : nullptr;
+  const TEntry* Prev = k > 0 ? &Entry(k - 1) : nullptr;
+  Overlap = (Prev && CompareStartEnd(S, Prev->End) <= 0) ||
+            (Next && CompareStartEnd(Next->Start, E) <= 0);
+  const TEntry* Holder = Next && CompareStarts(Next->Start, S) == 0 ? Next : Prev;
+  BHasMore = !Holder || CompareEnds(Holder->End, E) < 0;
   // The list lies in the interval when no entry starts before it and the last ends in it.
-  AHasMore = k > 0 || CompareEnds(LastEnd(), E) > 0;
+  AHasMore = Prev || CompareEnds(LastEnd(), E) > 0;
 }
 
 // ---- The split --------------------------------------------------------------------------------
