@@ -435,7 +435,8 @@ TQuiltFieldList::~TQuiltFieldList() {
 
 void TQuiltFieldList::AddQuiltField(TQuiltField* QF) {
   const TDataField* Field = QF->GetField();
-  const uint64_t Bucket = BucketOf(QF);
+  // A bucket is a division: a patch's first field, the usual case, needs none.
+  const uint64_t Bucket = FItems.empty() ? 0 : BucketOf(QF);
   size_t Place = FOwners;  // an owner's place among the owners, by bucket
   bool Taken = false;
   for (size_t i = 0; i < FItems.size(); ++i) {

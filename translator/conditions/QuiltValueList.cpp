@@ -89,18 +89,23 @@ void TQuiltValueList::MoveItems(T* From, size_t Count, T* To) const {
   }
 }
 
+void TQuiltValueList::Begin(const TQuiltBound& S, const TQuiltBound& E) {
+  NoteText(S);
+  NoteText(E);
+  // A list of one block keeps no block starts and fences: most lists stay that small.
+  auto& Block = FBlocks.emplace_back();
+  Block.reserve(1);
+  Block.emplace_back(S, E);
+  FCount = 1;
+}
+
 void TQuiltValueList::Insert(int Index, TEntry Item) {
-  NoteText(Item.Start);
-  NoteText(Item.End);
   if (FBlocks.empty()) {
-    // A list of one block keeps no block starts and fences: most lists stay that small.
-    auto& Block = FBlocks.emplace_back();
-    Block.reserve(1);
-    Block.emplace_back();
-    MoveItems(&Item, 1, Block.data());
-    FCount = 1;
+    Begin(Item.Start, Item.End);
     return;
   }
+  NoteText(Item.Start);
+  NoteText(Item.End);
   // At the end of the list the entry joins the last block.
   const size_t b = Index == FCount ? FBlocks.size() - 1 : BlockOf(Index);
   auto& Block = FBlocks[b];
@@ -457,7 +462,7 @@ int TQuiltValueList::AddOfType(const TQuiltBound& S, const TQuiltBound& E) {
   FRestricted = true;
   Touch();
   if (FCount == 0) {
-    Insert(0, TEntry{S, E});
+    Begin(S, E);
     Changed();
     return 0;
   }

@@ -316,6 +316,8 @@ class TQuiltValueList : public platform::rtl::TObject {
       FLastBlock.store(B, std::memory_order_relaxed);
   }
   void Insert(int Index, TEntry Item);
+  // Insert of the first entry (S, E) into a list without any.
+  void Begin(const TQuiltBound& S, const TQuiltBound& E);
   // Where a new start goes (see AddStartPoint), raising when one is there already.
   int StartPlace(const TQuiltBound& Bound) const;
   // AppendInterval of bounds the list may keep (bounds of lists, which are all orderable).
