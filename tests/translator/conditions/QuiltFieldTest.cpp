@@ -82,6 +82,22 @@ const CompareCase kCompare[] = {
     {"(-inf,+inf)", "*", 0},
     {"[1,5)", "[5,9]", 1},
     {"[1,5]", "(1,5)", 3},
+    {"[1,5]", "[1,5]", 0},
+    {"[1,2] [4,5]", "[2,4]", 2},
+    {"[1,2] [4,5]", "[1,5]", 4},
+    {"[1,2] [4,5]", "[4,5]", 3},
+    {"[1,2] [4,5]", "(2,4)", 1},
+    {"(2,3]", "[2,2]", 1},
+    {"[2,3]", "(2,3]", 3},
+    {"(2,3]", "[2,3]", 4},
+    {"[3,3] [6,7]", "[0,3)", 1},
+    {"(-inf,0] [5,6]", "[1,2]", 1},
+    {"(-inf,0] [5,6]", "(-inf,-3]", 3},
+    {"[0,+inf)", "(-inf,-1]", 1},
+    {"[3,4]", "(-inf,+inf)", 4},
+    {"(-inf,+inf)", "(-inf,+inf)", 0},
+    {"(-inf,+inf)", "[2,3]", 3},
+    {"[1,5]", "", 1},
 };
 
 TEST_F(QuiltFieldTest, CompareFieldsGivesTheRelationCode) {
@@ -150,50 +166,18 @@ TEST_F(QuiltFieldTest, OneIntervalAgainstALongListComparesAndUnitesAsItsValuesSa
   }
 }
 
-// A field against one interval, as a quilt of one patch takes keys in: the code of
-// CompareFields and, at 1 or 2, the union, from one search; fields of any other shape get -1.
-struct CompareUniteCase {
-  std::string X, Y;
-  int Expected;
-};
-
-const CompareUniteCase kCompareUnites[] = {
-    {"[1,5]", "[1,10]", 4},
-    {"[1,10]", "[1,5]", 3},
-    {"[1,5]", "[6,9]", 1},
-    {"[1,5]", "[3,9]", 2},
-    {"[1,5]", "[1,5]", 0},
-    {"[1,5)", "[5,9]", 1},
-    {"[1,5]", "(1,5)", 3},
-    {"[1,2] [4,5]", "[2,4]", 2},
-    {"[1,2] [4,5]", "[1,5]", 4},
-    {"[1,2] [4,5]", "[4,5]", 3},
-    {"[1,2] [4,5]", "(2,4)", 1},
-    {"(2,3]", "[2,2]", 1},
-    {"[2,3]", "(2,3]", 3},
-    {"(2,3]", "[2,3]", 4},
-    {"[3,3] [6,7]", "[0,3)", 1},
-    {"(-inf,0] [5,6]", "[1,2]", 1},
-    {"(-inf,0] [5,6]", "(-inf,-3]", 3},
-    {"[0,+inf)", "(-inf,-1]", 1},
-    {"[3,4]", "(-inf,+inf)", 4},
-    {"(-inf,+inf)", "(-inf,+inf)", 0},
-    {"(-inf,+inf)", "[2,3]", 3},
-    // Other shapes.
-    {"*", "[1,5]", -1},
-    {"", "[1,5]", -1},
-    {"[1,5]", "*", -1},
-    {"[1,5]", "", -1},
-    {"[1,5]", "[1,2] [4,5]", -1},
-};
-
 TEST_F(QuiltFieldTest, CompareUniteAnswersAsCompareFieldsAndUnitesWhereTheyMerge) {
-  // Each case also against a list long enough to spread over many storage blocks: the short
-  // one, then [100 + 4k, 101 + 4k] for k < 200.
+  // A field against one interval, as a quilt of one patch takes keys in: the code of
+  // CompareFields and, at 1 or 2, the union, from one search; X unrestricted or accepting
+  // nothing, or Y not of one interval, get -1 and nothing changes. Each case also against a
+  // list long enough to spread over many storage blocks: the short one, then [100 + 4k,
+  // 101 + 4k] for k < 200.
   std::string Far;
   for (int k = 0; k < 200; ++k)
     Far += " [" + std::to_string(100 + 4 * k) + "," + std::to_string(101 + 4 * k) + "]";
-  for (const CompareUniteCase& c : kCompareUnites) {
+  for (const CompareCase& c : kCompare) {
+    const bool Applies = c.X != "*" && !c.X.empty() && c.Y != "*" && !c.Y.empty() &&
+                         c.Y.find(' ') == std::string::npos;
     for (const bool Long : {false, true}) {
       const std::string XText = Long && !c.X.empty() && c.X != "*" ? c.X + Far : c.X;
       const std::string What = XText + " | " + c.Y;
@@ -202,7 +186,7 @@ TEST_F(QuiltFieldTest, CompareUniteAnswersAsCompareFieldsAndUnitesWhereTheyMerge
       X->SetOnChange([&](platform::rtl::TObject*) { ++Changes; });
       Plain->SetOnChange([&](platform::rtl::TObject*) { ++PlainChanges; });
       const int Code = TQuiltField::CompareUnite(X.get(), Y.get());
-      if (c.Expected < 0) {
+      if (!Applies) {
         EXPECT_EQ(Code, -1) << What;
         EXPECT_EQ(FieldText(*X), FieldText(*Plain)) << What;
         EXPECT_EQ(Changes, 0) << What;
@@ -211,9 +195,6 @@ TEST_F(QuiltFieldTest, CompareUniteAnswersAsCompareFieldsAndUnitesWhereTheyMerge
       // The plain route: the comparison, then the union where they merge.
       const int PlainCode = TQuiltField::CompareFields(Plain.get(), Y.get());
       if (PlainCode == 1 || PlainCode == 2) Plain->UnionWith(Y.get());
-      if (!Long) {
-        EXPECT_EQ(PlainCode, c.Expected) << What;
-      }
       EXPECT_EQ(Code, PlainCode) << What;
       EXPECT_EQ(FieldText(*X), FieldText(*Plain)) << What;
       EXPECT_EQ(Changes, PlainChanges) << What;
