@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataField.h"
@@ -72,8 +73,8 @@ void TQuiltValueList::Renumber(size_t FromBlock) {
 }
 
 template <class T>
-void TQuiltValueList::MoveUp(T* Items, size_t Count) const {
-  if (FTexts) {
+void TQuiltValueList::MoveUp(T* Items, size_t Count, bool Texts) {
+  if (Texts) {
     for (size_t k = Count; k > 0; --k) Items[k] = std::move(Items[k - 1]);
   } else {
     for (size_t k = Count; k > 0; --k) T::Shift(Items[k], Items[k - 1]);
@@ -81,12 +82,60 @@ void TQuiltValueList::MoveUp(T* Items, size_t Count) const {
 }
 
 template <class T>
-void TQuiltValueList::MoveItems(T* From, size_t Count, T* To) const {
-  if (FTexts) {
+void TQuiltValueList::MoveItems(T* From, size_t Count, T* To, bool Texts) {
+  if (Texts) {
     for (size_t k = 0; k < Count; ++k) To[k] = std::move(From[k]);
   } else {
     for (size_t k = 0; k < Count; ++k) T::Shift(To[k], From[k]);
   }
+}
+
+bool TQuiltValueList::ValueKey(const TDataType& Type, const TValue& Value, int64_t& Key) {
+  return QuiltNumberOf(Type, Value, Key) && Key != std::numeric_limits<int64_t>::min() &&
+         Key != std::numeric_limits<int64_t>::max();
+}
+
+bool TQuiltValueList::KeyOf(const TDataType& Type, const TQuiltBound& Start, int64_t& Key) {
+  if (!Start.Infinite) return ValueKey(Type, Start.Value, Key);
+  Key = Start.Inclusive ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  return true;
+}
+
+void TQuiltValueList::TLastStarts::Set(size_t b, const TQuiltBound& Start, const TDataType& Type) {
+  int64_t Key = 0;
+  FUnkeyed -= KeyOf(Type, FStarts[b].Start, Key) ? 0 : 1;
+  FUnkeyed += KeyOf(Type, Start, Key) ? 0 : 1;
+  FStarts[b] = Start;
+  FKeys[b] = Key;
+}
+
+void TQuiltValueList::TLastStarts::Insert(size_t b, const TQuiltBound& Start, const TDataType& Type,
+                                          bool Texts) {
+  int64_t Key = 0;
+  FUnkeyed += KeyOf(Type, Start, Key) ? 0 : 1;
+  FStarts.emplace_back(Start);
+  MoveUp(FStarts.data() + b, FStarts.size() - 1 - b, Texts);
+  FStarts[b] = Start;
+  FKeys.insert(FKeys.begin() + static_cast<std::ptrdiff_t>(b), Key);
+}
+
+void TQuiltValueList::TLastStarts::Erase(size_t b, const TDataType& Type) {
+  int64_t Key;
+  FUnkeyed -= KeyOf(Type, FStarts[b].Start, Key) ? 0 : 1;
+  FStarts.erase(FStarts.begin() + static_cast<std::ptrdiff_t>(b));
+  FKeys.erase(FKeys.begin() + static_cast<std::ptrdiff_t>(b));
+}
+
+void TQuiltValueList::TLastStarts::clear() {
+  FStarts.clear();
+  FKeys.clear();
+  FUnkeyed = 0;
+}
+
+void TQuiltValueList::TLastStarts::swap(TLastStarts& Other) {
+  FStarts.swap(Other.FStarts);
+  FKeys.swap(Other.FKeys);
+  std::swap(FUnkeyed, Other.FUnkeyed);
 }
 
 void TQuiltValueList::Begin(const TQuiltBound& S, const TQuiltBound& E) {
@@ -111,8 +160,8 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
   auto& Block = FBlocks[b];
   const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
   Block.emplace_back();
-  MoveUp(Block.data() + Offset, Block.size() - 1 - Offset);
-  MoveItems(&Item, 1, Block.data() + Offset);
+  MoveUp(Block.data() + Offset, Block.size() - 1 - Offset, FTexts);
+  MoveItems(&Item, 1, Block.data() + Offset, FTexts);
   ++FCount;
   const size_t Limit = FCount <= kShortList ? kBlockSize / 2 : kBlockSize;
   if (Block.size() > Limit) {
@@ -124,19 +173,18 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
     TEntries Upper;
     Upper.reserve(Limit + 1);
     Upper.resize(Block.size() - Keep);
-    MoveItems(Block.data() + Keep, Upper.size(), Upper.data());
+    MoveItems(Block.data() + Keep, Upper.size(), Upper.data(), FTexts);
     Block.resize(Keep);
     FBlocks.InsertAfter(b, std::move(Upper));
     Renumber(b + 1);
-    if (!WasMulti) FLast.assign(1, FBlocks[0].back().Start);
-    FLast[b] = FBlocks[b].back().Start;
-    FLast.emplace_back(FBlocks[b + 1].back().Start);
-    MoveUp(FLast.data() + b + 1, FLast.size() - b - 2);
-    FLast[b + 1] = FBlocks[b + 1].back().Start;
+    if (!WasMulti) FLast.Insert(0, FBlocks[0].back().Start, Type(), FTexts);
+    FLast.Set(b, FBlocks[b].back().Start, Type());
+    FLast.Insert(b + 1, FBlocks[b + 1].back().Start, Type(), FTexts);
     return;
   }
   if (!Multi()) return;
-  if (Offset + 1 == Block.size() && b + 1 < FBlocks.size()) FLast[b] = Block.back().Start;
+  if (Offset + 1 == Block.size() && b + 1 < FBlocks.size())
+    FLast.Set(b, Block.back().Start, Type());
   // The blocks after this one start one entry later (a plain loop the compiler vectorizes).
   int* First = FFirst.data();
   for (size_t k = b + 1, n = FFirst.size(); k < n; ++k) ++First[k];
@@ -148,7 +196,7 @@ void TQuiltValueList::SetStart(int Index, const TQuiltBound& Bound) {
   const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
   NoteText(Bound);
   Block[Offset].Start = Bound;
-  if (Multi() && Offset + 1 == Block.size()) FLast[b] = Bound;
+  if (Multi() && Offset + 1 == Block.size()) FLast.Set(b, Bound, Type());
 }
 
 void TQuiltValueList::Remove(int First, int Last) {
@@ -167,7 +215,7 @@ void TQuiltValueList::Remove(int First, int Last) {
     Offset = 0;
     if (Block.empty()) {
       FBlocks.Erase(b);
-      if (WasMulti) FLast.erase(FLast.begin() + static_cast<std::ptrdiff_t>(b));
+      if (WasMulti) FLast.Erase(b, Type());
     } else {
       ++b;
     }
@@ -176,7 +224,7 @@ void TQuiltValueList::Remove(int First, int Last) {
     Renumber(FromBlock);
     // Only the first block the removal reached can have lost its last entry: the others lost
     // their first entries or went whole.
-    if (FromBlock < FBlocks.size()) FLast[FromBlock] = FBlocks[FromBlock].back().Start;
+    if (FromBlock < FBlocks.size()) FLast.Set(FromBlock, FBlocks[FromBlock].back().Start, Type());
   } else {
     FFirst.clear();
     FLast.clear();
@@ -189,7 +237,8 @@ namespace {
 template <class T>
 void Fetch(const T* Item) {
   __builtin_prefetch(Item);
-  __builtin_prefetch(reinterpret_cast<const char*>(Item) + sizeof(TQuiltBound) - 1);
+  if constexpr (sizeof(T) > sizeof(int64_t))
+    __builtin_prefetch(reinterpret_cast<const char*>(Item) + sizeof(TQuiltBound) - 1);
 }
 
 // The first of Count items that Before does not hold for (they are partitioned by it): a halving
@@ -213,20 +262,22 @@ size_t PartitionPoint(const T* Items, size_t Count, const Less& Before) {
 }  // namespace
 
 template <class Less>
+int TQuiltValueList::InBlock(size_t b, const Less& StartBefore) const {
+  const auto& Block = FBlocks[b];
+  const size_t At = PartitionPoint(Block.data(), Block.size(),
+                                   [&](const TEntry& E) { return StartBefore(E.Start); });
+  return FirstOf(b) + static_cast<int>(At);
+}
+
+template <class Less>
 int TQuiltValueList::LowerBound(const Less& StartBefore) const {
-  auto InBlock = [&](size_t b) {
-    const auto& Block = FBlocks[b];
-    const size_t At = PartitionPoint(Block.data(), Block.size(),
-                                     [&](const TEntry& E) { return StartBefore(E.Start); });
-    return FirstOf(b) + static_cast<int>(At);
-  };
-  if (!Multi()) return FBlocks.empty() ? 0 : InBlock(0);
+  if (!Multi()) return FBlocks.empty() ? 0 : InBlock(0, StartBefore);
   // The first block whose last start is not before the bound, then the first such start in it
   // (the last block when every other one ends before the bound).
   const size_t b = PartitionPoint(FLast.data(), FBlocks.size() - 1,
                                   [&](const TLastStart& L) { return StartBefore(L.Start); });
   SetLastBlock(b);
-  return InBlock(b);
+  return InBlock(b, StartBefore);
 }
 
 // ---- Entries -----------------------------------------------------------------------------------
@@ -258,12 +309,20 @@ int TQuiltValueList::PlaceOfValue(const TValue& Value) const {
   // CompareQuiltValues would; any other start or value through the type.
   auto ByNumber = [&](auto Number) {
     using N = decltype(Number);
-    return LowerBound([&](const TQuiltBound& Start) {
+    const auto Before = [&](const TQuiltBound& Start) {
       if (Start.Infinite) return Start.Inclusive;
       if (Start.Value.DataType != &DataType)
         return CompareQuiltValues(DataType, Start.Value, Value) < 0;
       return ReadData<N>(Start.Value) < Number;
-    });
+    };
+    // The blocks' last starts as numbers, where they all have one (see KeyOf).
+    const int64_t* Keys = FLast.Keys();
+    int64_t Key;
+    if (!Multi() || !Keys || !ValueKey(DataType, Value, Key)) return LowerBound(Before);
+    const size_t b =
+        PartitionPoint(Keys, FBlocks.size() - 1, [&](int64_t Last) { return Last < Key; });
+    SetLastBlock(b);
+    return InBlock(b, Before);
   };
   if (Value.DataType == &DataType) {
     switch (DataType.NumberBytes()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -242,7 +243,28 @@ class TQuiltValueList : public platform::rtl::TObject {
       TEntry::Shift(To.Start, From.Start);
     }
   };
-  std::vector<TLastStart> FLast;
+  // The last starts, each also as a number where it has one (see KeyOf): while every one has,
+  // a search for a number of the list's own type halves over eight bytes a block instead of a
+  // bound.
+  class TLastStarts {
+   public:
+    size_t size() const { return FStarts.size(); }
+    const TLastStart* data() const { return FStarts.data(); }
+    // The starts' numbers while every start has one, else nil.
+    const int64_t* Keys() const { return FUnkeyed == 0 ? FKeys.data() : nullptr; }
+    void Set(size_t b, const TQuiltBound& Start, const TDataType& Type);
+    // Start becomes item b and the later ones move up (Texts: see FTexts).
+    void Insert(size_t b, const TQuiltBound& Start, const TDataType& Type, bool Texts);
+    void Erase(size_t b, const TDataType& Type);
+    void clear();
+    void swap(TLastStarts& Other);
+
+   private:
+    std::vector<TLastStart> FStarts;
+    std::vector<int64_t> FKeys;
+    size_t FUnkeyed = 0;  // the starts without a number
+  };
+  TLastStarts FLast;
   int FCount = 0;
   // Where RelateInterval found its interval's start, for the Find of an AddInterval of the same
   // interval that mostly follows it (-1: none; any other value is checked before it is used).
@@ -268,12 +290,18 @@ class TQuiltValueList : public platform::rtl::TObject {
   void NoteText(const TQuiltBound& Bound) {
     if (!Bound.Value.Str.empty()) FTexts = true;
   }
-  // Moves the Count items from Items on up by one place (the place after them is the caller's).
+  // Moves the Count items from Items on up by one place (the place after them is the caller's);
+  // Texts: as FTexts.
   template <class T>
-  void MoveUp(T* Items, size_t Count) const;
+  static void MoveUp(T* Items, size_t Count, bool Texts);
   // Moves Count items from From to To, which do not overlap.
   template <class T>
-  void MoveItems(T* From, size_t Count, T* To) const;
+  static void MoveItems(T* From, size_t Count, T* To, bool Texts);
+  // A start's place as a number: minus infinity the lowest, plus infinity the highest, a number
+  // of Type's own as QuiltNumberOf orders it, strictly between the two; false for any other.
+  static bool KeyOf(const TDataType& Type, const TQuiltBound& Start, int64_t& Key);
+  // The number of a value of Type's own, strictly between the infinities' (see KeyOf).
+  static bool ValueKey(const TDataType& Type, const TValue& Value, int64_t& Key);
 
   const TDataType& Type() const;
   bool Multi() const { return FBlocks.size() > 1; }
@@ -347,6 +375,9 @@ class TQuiltValueList : public platform::rtl::TObject {
   int PlaceOfValue(const TValue& Value) const;
   template <class Less>
   int LowerBound(const Less& StartBefore) const;
+  // LowerBound within block b.
+  template <class Less>
+  int InBlock(size_t b, const Less& StartBefore) const;
   void MergeFollowers(int Index);
   // The first entry from Index on (entry Index ending before Start) that may reach Start.
   static int SkipBefore(const TQuiltValueList& List, int Index, const TQuiltBound& Start);

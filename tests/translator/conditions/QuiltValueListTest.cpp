@@ -539,6 +539,66 @@ TEST_F(QuiltValueListTest, LongListsOfEveryNumberTypeAnswerContainsForValuesOfAn
           << Name << " other type " << v;
     }
   }
+  // The outermost numbers of the currency type, asked for and held.
+  TQuiltValueList List(&CurrencyField);
+  for (int k = 0; k < 600; ++k)
+    List.AddInterval(MakeFiniteQuiltBound(CurrencyValue(4 * k), true),
+                     MakeFiniteQuiltBound(CurrencyValue(4 * k + 1), true));
+  const Currency Lowest = std::numeric_limits<Currency>::min();
+  const Currency Highest = std::numeric_limits<Currency>::max();
+  EXPECT_FALSE(List.Contains(CurrencyValue(Lowest)));
+  EXPECT_FALSE(List.Contains(CurrencyValue(Highest)));
+  List.AddInterval(MakeFiniteQuiltBound(CurrencyValue(Lowest), true),
+                   MakeFiniteQuiltBound(CurrencyValue(-5), true));
+  List.AddInterval(MakeFiniteQuiltBound(CurrencyValue(5000), false),
+                   MakeFiniteQuiltBound(CurrencyValue(Highest), true));
+  EXPECT_TRUE(List.Contains(CurrencyValue(Lowest)));
+  EXPECT_TRUE(List.Contains(CurrencyValue(Highest)));
+  EXPECT_FALSE(List.Contains(CurrencyValue(5000)));
+  EXPECT_TRUE(List.Contains(CurrencyValue(1197)));
+}
+
+TEST_F(QuiltValueListTest, ALongListWithStartsOfAnotherTypeAnswersContainsBeforeAndAfterTheyGo) {
+  // Entries of the list's own type and entries appended as they are in another number type, in
+  // random order over many storage blocks, and the infinities at both ends; then the other
+  // type's entries deleted: the searches that compare the blocks' last starts as numbers take
+  // them up again.
+  TQuiltValueList List(&IntField);
+  std::mt19937 Random(9);
+  std::vector<int> Keys(600);
+  for (int k = 0; k < 600; ++k) Keys[k] = k;
+  std::shuffle(Keys.begin(), Keys.end(), Random);
+  std::vector<char> Held(3010, 0);
+  auto Integer = [](int v, bool In) { return MakeFiniteQuiltBound(IntegerValue(v), In); };
+  for (int k : Keys) {
+    const int a = 5 * k;
+    if (k % 2 == 1)
+      List.AppendInterval(MakeFiniteQuiltBound(DoubleValue(a), true),
+                          MakeFiniteQuiltBound(DoubleValue(a + 1), true));
+    else
+      List.AddInterval(Integer(a, true), Integer(a + 1, true));
+    Held[static_cast<size_t>(a)] = Held[static_cast<size_t>(a) + 1] = 1;
+  }
+  List.AddInterval(*MinusInfinity, Integer(-10, true));
+  List.AddInterval(Integer(3005, false), *PlusInfinity);
+  auto Expect = [&](const std::string& What) {
+    ASSERT_TRUE(List.Contains(IntegerValue(-1000))) << What;
+    ASSERT_FALSE(List.Contains(IntegerValue(-9))) << What;
+    ASSERT_TRUE(List.Contains(IntegerValue(100000))) << What;
+    for (int v = -2; v < 3005; ++v)
+      ASSERT_EQ(List.Contains(IntegerValue(v)), v >= 0 && Held[static_cast<size_t>(v)] != 0)
+          << What << " " << v;
+  };
+  Expect("both types");
+  for (int i = List.Count() - 1; i >= 0; --i) {
+    const TQuiltBound& Start = List.Get(i);
+    if (Start.Infinite || Start.Value.DataType == IntegerType) continue;
+    const int a = static_cast<int>(ValueAsDouble(Start.Value));
+    Held[static_cast<size_t>(a)] = Held[static_cast<size_t>(a) + 1] = 0;
+    List.Delete(i);
+  }
+  ASSERT_EQ(List.Count(), 302);
+  Expect("own type only");
 }
 
 TEST_F(QuiltValueListTest, LongListsOfTextsKeepEveryTextAcrossInsertsAndMerges) {
