@@ -497,15 +497,19 @@ int TQuiltValueList::AddConverted(const TQuiltBound& AStart, const TQuiltBound& 
   return AddOfType(AStart, AEnd);
 }
 
+bool TQuiltValueList::HoldsSomething(const TQuiltBound& S, const TQuiltBound& E) const {
+  // A start at plus infinity or an end at minus infinity holds nothing; both infinite, the
+  // start/end comparison would take them for the whole line.
+  return !(S.Infinite && !S.Inclusive) && !(E.Infinite && E.Inclusive) &&
+         CompareStartEnd(S, E) <= 0;
+}
+
 bool TQuiltValueList::Takes(const TQuiltBound& S, const TQuiltBound& E) const {
   const TDataType& DataType = Type();
   if ((!S.Infinite && S.Value.DataType != &DataType) ||
       (!E.Infinite && E.Value.DataType != &DataType))
     return false;
-  // A start at plus infinity or an end at minus infinity holds nothing; both infinite, the
-  // start/end comparison would take them for the whole line.
-  return !(S.Infinite && !S.Inclusive) && !(E.Infinite && E.Inclusive) &&
-         CompareStartEnd(S, E) <= 0;
+  return HoldsSomething(S, E);
 }
 
 int TQuiltValueList::AddOfType(const TQuiltBound& S, const TQuiltBound& E) {
@@ -515,8 +519,7 @@ int TQuiltValueList::AddOfType(const TQuiltBound& S, const TQuiltBound& E) {
     HandleDataError(1, "Intervals",
                     "Interval can not have both end points in positive or negative infinity!");
   }
-  if ((S.Infinite && !S.Inclusive) || (E.Infinite && E.Inclusive) || CompareStartEnd(S, E) > 0)
-    IllegalInterval(S, E);
+  if (!HoldsSomething(S, E)) IllegalInterval(S, E);
 
   FRestricted = true;
   Touch();

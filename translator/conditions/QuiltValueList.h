@@ -362,6 +362,8 @@ class TQuiltValueList : public platform::rtl::TObject {
   int AddConverted(const TQuiltBound& S, const TQuiltBound& E, bool Listed);
   // AddInterval of bounds whose values are of the field's type.
   int AddOfType(const TQuiltBound& S, const TQuiltBound& E);
+  // Whether (S, E) is an interval that holds something (else AddInterval refuses it).
+  bool HoldsSomething(const TQuiltBound& S, const TQuiltBound& E) const;
   // The step of AddOfType once S is placed: S's place i, Found when a start lies at S's
   // position.
   int Join(int i, bool Found, const TQuiltBound& S, const TQuiltBound& E);
