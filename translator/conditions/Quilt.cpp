@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <typeinfo>
 #include <vector>
 
 #include "translator/conditions/QuiltCover.h"
@@ -217,6 +218,17 @@ void TQuilt::AddOneFieldPatch(std::unique_ptr<TQuiltPatch> N, TQuiltField* NF,
   // or 4, whatever P restricts besides); P and N merge when P restricts F alone and the two
   // differ there (1 or 2); a P that restricts other fields and is not covered stays as it is.
   TDataField* F = NF->GetField();
+  // A quilt of one patch that restricts F alone, and N of one interval (keys added one by one):
+  // one search of the patch's values tells the code and, where they merge, takes N's in.
+  if (!Places && PatchCount() == 1) {
+    TQuiltField* PF = SoleField(*Patches(0));
+    const int Code = PF && PF->GetField() == F ? TQuiltField::CompareUnite(PF, NF) : -1;
+    if (Code == 4) {
+      DeletePatch(0);  // N covers P
+      InternalAddPatch(std::move(N));
+    }
+    if (Code >= 0) return;
+  }
   enum TKind : uint8_t { kFree, kOnF, kMore };
   struct TSeen {
     TKind Kind;
@@ -834,7 +846,9 @@ std::unique_ptr<TCommonQuilt> TQuilt::UnionOwned(std::unique_ptr<TCommonQuilt> S
   // A patch or quilt field handed over joins as it is, where a copy of it would have joined
   // and it would have been freed: no handler of its own, nor of its fields, hears of it any more.
   if (Other.Held()) {
-    if (dynamic_cast<TQuiltPatch*>(Other.Get())) {
+    // Mostly a patch of its own class, told by its type alone (keys united one by one).
+    TCommonQuilt* Given = Other.Get();
+    if (typeid(*Given) == typeid(TQuiltPatch) || dynamic_cast<TQuiltPatch*>(Given)) {
       std::unique_ptr<TQuiltPatch> Patch(static_cast<TQuiltPatch*>(Other.Take().release()));
       Patch->ForgetHandlers();
       AddPatch(std::move(Patch));

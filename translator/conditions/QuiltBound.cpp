@@ -23,14 +23,6 @@ void FinalizeQuilts() {
   PlusInfinity = nullptr;
 }
 
-TQuiltBound MakeQuiltBound(const TValue& Value, bool Inclusive, bool Infinite) {
-  return TQuiltBound{Value, Inclusive, Infinite};
-}
-
-TQuiltBound MakeFiniteQuiltBound(const TValue& Value, bool Inclusive) {
-  return MakeQuiltBound(Value, Inclusive, false);
-}
-
 bool BoundsEqual(const TQuiltBound& A, const TQuiltBound& B) {
   if (A.Inclusive != B.Inclusive || A.Infinite != B.Infinite) return false;
   return A.Infinite || TDataType::TypeOf(A.Value).SameValue(A.Value, B.Value);

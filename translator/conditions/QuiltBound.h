@@ -27,8 +27,12 @@ extern const TQuiltBound* PlusInfinity;
 void InitQuilts();
 void FinalizeQuilts();
 
-TQuiltBound MakeQuiltBound(const TValue& Value, bool Inclusive, bool Infinite);
-TQuiltBound MakeFiniteQuiltBound(const TValue& Value, bool Inclusive);
+inline TQuiltBound MakeQuiltBound(const TValue& Value, bool Inclusive, bool Infinite) {
+  return TQuiltBound{Value, Inclusive, Infinite};
+}
+inline TQuiltBound MakeFiniteQuiltBound(const TValue& Value, bool Inclusive) {
+  return MakeQuiltBound(Value, Inclusive, false);
+}
 // Same inclusiveness and infiniteness, and either infinite or the same value (SameValue of
 // A's value's type).
 bool BoundsEqual(const TQuiltBound& A, const TQuiltBound& B);

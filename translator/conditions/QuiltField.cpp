@@ -193,9 +193,37 @@ uint8_t TQuiltField::CompareFields(TQuiltField* X, TQuiltField* Y) {
   if (HullsApart(X, Y)) return 1;
   bool Overlap, YHasMore, XHasMore;
   Sweep(Y, X, nullptr, nullptr, nullptr, Overlap, YHasMore, XHasMore);
+  return CodeOf(Overlap, XHasMore, YHasMore);
+}
+
+uint8_t TQuiltField::CodeOf(bool Overlap, bool XHasMore, bool YHasMore) {
   if (!Overlap) return 1;
   if (!YHasMore) return XHasMore ? 3 : 0;
   return XHasMore ? 2 : 4;
+}
+
+int TQuiltField::CompareUnite(TQuiltField* X, TQuiltField* Y) {
+  TQuiltValueList& XV = X->FValues;
+  const TQuiltValueList& YV = Y->FValues;
+  if (X->GetField() != Y->GetField() || !XV.IsRestricted() || XV.Count() == 0 ||
+      !YV.IsRestricted() || YV.Count() != 1)
+    return -1;
+  const TQuiltBound& S = YV.Get(0);
+  const TQuiltBound& E = YV.Get2(0);
+  if (!XV.Takes(S, E)) return -1;
+  // CompareFields tells this by RelateInterval (the hulls' test only comes sooner to 1).
+  const int Place = XV.PlaceOf(S);
+  bool Overlap, XHasMore, YHasMore;
+  XV.RelateAt(Place, S, E, Overlap, XHasMore, YHasMore);
+  const uint8_t Code = CodeOf(Overlap, XHasMore, YHasMore);
+  if (Code == 1 || Code == 2) {
+    // As UnionWith (Y) goes, with the search made.
+    X->BeginUpdate();
+    XV.SetRestricted();
+    XV.AddAt(Place, S, E);
+    X->EndUpdate();
+  }
+  return Code;
 }
 
 bool TQuiltField::FieldCovers(TQuiltField* X, TQuiltField* Y, bool& Overlap,
@@ -407,7 +435,8 @@ TQuiltFieldList::~TQuiltFieldList() {
 
 void TQuiltFieldList::AddQuiltField(TQuiltField* QF) {
   const TDataField* Field = QF->GetField();
-  const uint64_t Bucket = BucketOf(QF);
+  // A bucket is a division: a patch's first field, the usual case, needs none.
+  const uint64_t Bucket = FItems.empty() ? 0 : BucketOf(QF);
   size_t Place = FOwners;  // an owner's place among the owners, by bucket
   bool Taken = false;
   for (size_t i = 0; i < FItems.size(); ++i) {

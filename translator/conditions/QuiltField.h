@@ -112,6 +112,11 @@ class TQuiltField : public TCustomQuilt {
                     TQuiltField* BOnly);
   // 0 equal, 1 disjoint, 2 overlapping, 3 X strictly wider, 4 Y strictly wider; other fields 2.
   static uint8_t CompareFields(TQuiltField* X, TQuiltField* Y);
+  // CompareFields (X, Y) of X restricted to some values and Y of its field holding one interval
+  // that X's list takes as it is (see TQuiltValueList::Takes); at 1 or 2 X then takes Y's values
+  // in as UnionWith (Y) does. One search of X's values serves both. -1 for any other X or Y,
+  // and nothing is done.
+  static int CompareUnite(TQuiltField* X, TQuiltField* Y);
   // Whether X accepts every value Y accepts (seen on Fields); Overlap whether they share any.
   static bool FieldCovers(TQuiltField* X, TQuiltField* Y, bool& Overlap,
                           const TDataFieldSet* Fields);
@@ -172,6 +177,8 @@ class TQuiltField : public TCustomQuilt {
   }
 
  private:
+  // The code of CompareFields from a sweep's flags.
+  static uint8_t CodeOf(bool Overlap, bool XHasMore, bool YHasMore);
   // This field as a new one-patch quilt (a copy).
   std::unique_ptr<TQuilt> OwnQuilt();
   // The sweep of Split, CompareFields and FieldCovers; outputs may be nil.

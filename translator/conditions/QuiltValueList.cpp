@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "translator/tables/DataErrors.h"
 #include "translator/tables/DataField.h"
@@ -71,18 +72,96 @@ void TQuiltValueList::Renumber(size_t FromBlock) {
   }
 }
 
+template <class T>
+void TQuiltValueList::MoveUp(T* Items, size_t Count, bool Texts) {
+  if (Texts) {
+    for (size_t k = Count; k > 0; --k) Items[k] = std::move(Items[k - 1]);
+  } else {
+    for (size_t k = Count; k > 0; --k) T::Shift(Items[k], Items[k - 1]);
+  }
+}
+
+template <class T>
+void TQuiltValueList::MoveItems(T* From, size_t Count, T* To, bool Texts) {
+  if (Texts) {
+    for (size_t k = 0; k < Count; ++k) To[k] = std::move(From[k]);
+  } else {
+    for (size_t k = 0; k < Count; ++k) T::Shift(To[k], From[k]);
+  }
+}
+
+bool TQuiltValueList::ValueKey(const TDataType& Type, const TValue& Value, int64_t& Key) {
+  return QuiltNumberOf(Type, Value, Key) && Key != std::numeric_limits<int64_t>::min() &&
+         Key != std::numeric_limits<int64_t>::max();
+}
+
+bool TQuiltValueList::KeyOf(const TDataType& Type, const TQuiltBound& Start, int64_t& Key) {
+  if (!Start.Infinite) return ValueKey(Type, Start.Value, Key);
+  Key = Start.Inclusive ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  return true;
+}
+
+void TQuiltValueList::TLastStarts::Set(size_t b, const TQuiltBound& Start, const TDataType& Type) {
+  int64_t Key = 0;
+  FUnkeyed -= KeyOf(Type, FStarts[b].Start, Key) ? 0 : 1;
+  FUnkeyed += KeyOf(Type, Start, Key) ? 0 : 1;
+  FStarts[b] = Start;
+  FKeys[b] = Key;
+}
+
+void TQuiltValueList::TLastStarts::Insert(size_t b, const TQuiltBound& Start, const TDataType& Type,
+                                          bool Texts) {
+  int64_t Key = 0;
+  FUnkeyed += KeyOf(Type, Start, Key) ? 0 : 1;
+  FStarts.emplace_back(Start);
+  MoveUp(FStarts.data() + b, FStarts.size() - 1 - b, Texts);
+  FStarts[b] = Start;
+  FKeys.insert(FKeys.begin() + static_cast<std::ptrdiff_t>(b), Key);
+}
+
+void TQuiltValueList::TLastStarts::Erase(size_t b, const TDataType& Type) {
+  int64_t Key;
+  FUnkeyed -= KeyOf(Type, FStarts[b].Start, Key) ? 0 : 1;
+  FStarts.erase(FStarts.begin() + static_cast<std::ptrdiff_t>(b));
+  FKeys.erase(FKeys.begin() + static_cast<std::ptrdiff_t>(b));
+}
+
+void TQuiltValueList::TLastStarts::clear() {
+  FStarts.clear();
+  FKeys.clear();
+  FUnkeyed = 0;
+}
+
+void TQuiltValueList::TLastStarts::swap(TLastStarts& Other) {
+  FStarts.swap(Other.FStarts);
+  FKeys.swap(Other.FKeys);
+  std::swap(FUnkeyed, Other.FUnkeyed);
+}
+
+void TQuiltValueList::Begin(const TQuiltBound& S, const TQuiltBound& E) {
+  NoteText(S);
+  NoteText(E);
+  // A list of one block keeps no block starts and fences: most lists stay that small.
+  auto& Block = FBlocks.emplace_back();
+  Block.reserve(1);
+  Block.emplace_back(S, E);
+  FCount = 1;
+}
+
 void TQuiltValueList::Insert(int Index, TEntry Item) {
   if (FBlocks.empty()) {
-    // A list of one block keeps no block starts and fences: most lists stay that small.
-    FBlocks.emplace_back().push_back(std::move(Item));
-    FCount = 1;
+    Begin(Item.Start, Item.End);
     return;
   }
+  NoteText(Item.Start);
+  NoteText(Item.End);
   // At the end of the list the entry joins the last block.
   const size_t b = Index == FCount ? FBlocks.size() - 1 : BlockOf(Index);
   auto& Block = FBlocks[b];
   const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
-  Block.insert(Block.begin() + static_cast<std::ptrdiff_t>(Offset), std::move(Item));
+  Block.emplace_back();
+  MoveUp(Block.data() + Offset, Block.size() - 1 - Offset, FTexts);
+  MoveItems(&Item, 1, Block.data() + Offset, FTexts);
   ++FCount;
   const size_t Limit = FCount <= kShortList ? kBlockSize / 2 : kBlockSize;
   if (Block.size() > Limit) {
@@ -93,18 +172,19 @@ void TQuiltValueList::Insert(int Index, TEntry Item) {
     const size_t Keep = b + 1 == FBlocks.size() && Offset + 1 == Block.size() ? Limit : Limit / 2;
     TEntries Upper;
     Upper.reserve(Limit + 1);
-    Upper.assign(std::make_move_iterator(Block.begin() + static_cast<std::ptrdiff_t>(Keep)),
-                 std::make_move_iterator(Block.end()));
+    Upper.resize(Block.size() - Keep);
+    MoveItems(Block.data() + Keep, Upper.size(), Upper.data(), FTexts);
     Block.resize(Keep);
     FBlocks.InsertAfter(b, std::move(Upper));
     Renumber(b + 1);
-    if (!WasMulti) FLast.assign(1, FBlocks[0].back().Start);
-    FLast[b] = FBlocks[b].back().Start;
-    FLast.insert(FLast.begin() + static_cast<std::ptrdiff_t>(b) + 1, FBlocks[b + 1].back().Start);
+    if (!WasMulti) FLast.Insert(0, FBlocks[0].back().Start, Type(), FTexts);
+    FLast.Set(b, FBlocks[b].back().Start, Type());
+    FLast.Insert(b + 1, FBlocks[b + 1].back().Start, Type(), FTexts);
     return;
   }
   if (!Multi()) return;
-  if (Offset + 1 == Block.size() && b + 1 < FBlocks.size()) FLast[b] = Block.back().Start;
+  if (Offset + 1 == Block.size() && b + 1 < FBlocks.size())
+    FLast.Set(b, Block.back().Start, Type());
   // The blocks after this one start one entry later (a plain loop the compiler vectorizes).
   int* First = FFirst.data();
   for (size_t k = b + 1, n = FFirst.size(); k < n; ++k) ++First[k];
@@ -114,8 +194,9 @@ void TQuiltValueList::SetStart(int Index, const TQuiltBound& Bound) {
   const size_t b = BlockOf(Index);
   auto& Block = FBlocks[b];
   const size_t Offset = static_cast<size_t>(Index - FirstOf(b));
+  NoteText(Bound);
   Block[Offset].Start = Bound;
-  if (Multi() && Offset + 1 == Block.size()) FLast[b] = Bound;
+  if (Multi() && Offset + 1 == Block.size()) FLast.Set(b, Bound, Type());
 }
 
 void TQuiltValueList::Remove(int First, int Last) {
@@ -134,7 +215,7 @@ void TQuiltValueList::Remove(int First, int Last) {
     Offset = 0;
     if (Block.empty()) {
       FBlocks.Erase(b);
-      if (WasMulti) FLast.erase(FLast.begin() + static_cast<std::ptrdiff_t>(b));
+      if (WasMulti) FLast.Erase(b, Type());
     } else {
       ++b;
     }
@@ -143,7 +224,7 @@ void TQuiltValueList::Remove(int First, int Last) {
     Renumber(FromBlock);
     // Only the first block the removal reached can have lost its last entry: the others lost
     // their first entries or went whole.
-    if (FromBlock < FBlocks.size()) FLast[FromBlock] = FBlocks[FromBlock].back().Start;
+    if (FromBlock < FBlocks.size()) FLast.Set(FromBlock, FBlocks[FromBlock].back().Start, Type());
   } else {
     FFirst.clear();
     FLast.clear();
@@ -151,30 +232,52 @@ void TQuiltValueList::Remove(int First, int Last) {
   FLastBlock.store(0, std::memory_order_relaxed);
 }
 
+namespace {
+// Asks for the lines of an item's first bound (its value and its flags).
+template <class T>
+void Fetch(const T* Item) {
+  __builtin_prefetch(Item);
+  if constexpr (sizeof(T) > sizeof(int64_t))
+    __builtin_prefetch(reinterpret_cast<const char*>(Item) + sizeof(TQuiltBound) - 1);
+}
+
+// The first of Count items that Before does not hold for (they are partitioned by it): a halving
+// whose steps take their side by arithmetic, not by a jump, so that the processor does not
+// guess the side of each (a search over a long list guesses wrong half the time).
+template <class T, class Less>
+size_t PartitionPoint(const T* Items, size_t Count, const Less& Before) {
+  if (Count == 0) return 0;
+  const T* Base = Items;
+  while (Count > 1) {
+    const size_t Half = Count / 2;
+    // The item either side of the next step reads, fetched while this one waits for its own.
+    const size_t Next = (Count - Half) / 2;
+    Fetch(Base + Next);
+    Fetch(Base + Half + Next);
+    Base += Half * static_cast<size_t>(Before(Base[Half]));
+    Count -= Half;
+  }
+  return static_cast<size_t>(Base - Items) + static_cast<size_t>(Before(*Base));
+}
+}  // namespace
+
+template <class Less>
+int TQuiltValueList::InBlock(size_t b, const Less& StartBefore) const {
+  const auto& Block = FBlocks[b];
+  const size_t At = PartitionPoint(Block.data(), Block.size(),
+                                   [&](const TEntry& E) { return StartBefore(E.Start); });
+  return FirstOf(b) + static_cast<int>(At);
+}
+
 template <class Less>
 int TQuiltValueList::LowerBound(const Less& StartBefore) const {
-  auto InBlock = [&](size_t b) {
-    const auto& Block = FBlocks[b];
-    const auto It = std::partition_point(Block.begin(), Block.end(),
-                                         [&](const TEntry& E) { return StartBefore(E.Start); });
-    return FirstOf(b) + static_cast<int>(It - Block.begin());
-  };
-  if (!Multi()) return FBlocks.empty() ? 0 : InBlock(0);
+  if (!Multi()) return FBlocks.empty() ? 0 : InBlock(0, StartBefore);
   // The first block whose last start is not before the bound, then the first such start in it
   // (the last block when every other one ends before the bound).
-  size_t Low = 0, Count = FBlocks.size() - 1;
-  while (Count > 0) {
-    const size_t Half = Count / 2;
-    if (StartBefore(FLast[Low + Half])) {
-      Low += Half + 1;
-      Count -= Half + 1;
-    } else {
-      Count = Half;
-    }
-  }
-  const size_t b = Low;
+  const size_t b = PartitionPoint(FLast.data(), FBlocks.size() - 1,
+                                  [&](const TLastStart& L) { return StartBefore(L.Start); });
   SetLastBlock(b);
-  return InBlock(b);
+  return InBlock(b, StartBefore);
 }
 
 // ---- Entries -----------------------------------------------------------------------------------
@@ -189,8 +292,51 @@ bool TQuiltValueList::Find(const TQuiltBound& Bound, int& Index) const {
       (h == FCount || !Before(Entry(h).Start)))
     Index = h;
   else
-    Index = LowerBound(Before);
+    Index = PlaceOf(Bound);
   return Index < FCount && CompareBounds(Entry(Index).Start, Bound) == 0;
+}
+
+int TQuiltValueList::PlaceOf(const TQuiltBound& Bound) const {
+  if (!Bound.Infinite) return PlaceOfValue(Bound.Value);
+  const TDataType& DataType = Type();
+  return LowerBound(
+      [&](const TQuiltBound& Start) { return CompareQuiltBounds(DataType, Start, Bound) < 0; });
+}
+
+int TQuiltValueList::PlaceOfValue(const TValue& Value) const {
+  const TDataType& DataType = Type();
+  // A number of the list's own type is compared as a number with the starts of that type, as
+  // CompareQuiltValues would; any other start or value through the type.
+  auto ByNumber = [&](auto Number) {
+    using N = decltype(Number);
+    const auto Before = [&](const TQuiltBound& Start) {
+      if (Start.Infinite) return Start.Inclusive;
+      if (Start.Value.DataType != &DataType)
+        return CompareQuiltValues(DataType, Start.Value, Value) < 0;
+      return ReadData<N>(Start.Value) < Number;
+    };
+    // The blocks' last starts as numbers, where they all have one (see KeyOf).
+    const int64_t* Keys = FLast.Keys();
+    int64_t Key;
+    if (!Multi() || !Keys || !ValueKey(DataType, Value, Key)) return LowerBound(Before);
+    const size_t b =
+        PartitionPoint(Keys, FBlocks.size() - 1, [&](int64_t Last) { return Last < Key; });
+    SetLastBlock(b);
+    return InBlock(b, Before);
+  };
+  if (Value.DataType == &DataType) {
+    switch (DataType.NumberBytes()) {
+      case TDataType::nbInt32:
+        return ByNumber(ReadData<int32_t>(Value));
+      case TDataType::nbDouble:
+        return ByNumber(ReadData<double>(Value));
+      case TDataType::nbCount:
+        return ByNumber(ReadData<int64_t>(Value));
+      case TDataType::nbNone:
+        break;
+    }
+  }
+  return LowerBound([&](const TQuiltBound& Start) { return CompareToValue(Start, Value) < 0; });
 }
 
 void TQuiltValueList::Get2Failed(int Index) const {
@@ -211,6 +357,7 @@ void TQuiltValueList::PutEnd(int Index, const TQuiltBound& Bound) {
   CheckOrderable(Bound, "end");
   Touch();
   CheckIndex(Index);
+  NoteText(Bound);
   Entry(Index).End = Bound;
 }
 
@@ -271,6 +418,7 @@ int TQuiltValueList::AppendOwn(TQuiltBound S, TQuiltBound E) {
 
 void TQuiltValueList::AppendInto(int Index, TQuiltBound E) {
   TEntry& Item = Entry(Index);
+  NoteText(E);
   if (CompareEnds(E, Item.End) > 0) Item.End = std::move(E);
   MergeFollowers(Index);
 }
@@ -349,6 +497,21 @@ int TQuiltValueList::AddConverted(const TQuiltBound& AStart, const TQuiltBound& 
   return AddOfType(AStart, AEnd);
 }
 
+bool TQuiltValueList::HoldsSomething(const TQuiltBound& S, const TQuiltBound& E) const {
+  // A start at plus infinity or an end at minus infinity holds nothing; both infinite, the
+  // start/end comparison would take them for the whole line.
+  return !(S.Infinite && !S.Inclusive) && !(E.Infinite && E.Inclusive) &&
+         CompareStartEnd(S, E) <= 0;
+}
+
+bool TQuiltValueList::Takes(const TQuiltBound& S, const TQuiltBound& E) const {
+  const TDataType& DataType = Type();
+  if ((!S.Infinite && S.Value.DataType != &DataType) ||
+      (!E.Infinite && E.Value.DataType != &DataType))
+    return false;
+  return HoldsSomething(S, E);
+}
+
 int TQuiltValueList::AddOfType(const TQuiltBound& S, const TQuiltBound& E) {
   // Everything that can refuse the interval runs before the list changes at all. S and E may
   // be entries of this list: they are copied into the new entry before it goes in.
@@ -356,16 +519,27 @@ int TQuiltValueList::AddOfType(const TQuiltBound& S, const TQuiltBound& E) {
     HandleDataError(1, "Intervals",
                     "Interval can not have both end points in positive or negative infinity!");
   }
-  // A start at plus infinity or an end at minus infinity holds nothing; both infinite, the
-  // start/end comparison would take them for the whole line.
-  if ((S.Infinite && !S.Inclusive) || (E.Infinite && E.Inclusive) || CompareStartEnd(S, E) > 0)
-    IllegalInterval(S, E);
+  if (!HoldsSomething(S, E)) IllegalInterval(S, E);
 
   FRestricted = true;
   Touch();
-  if (FCount == 0) return AppendOwn(S, E);
+  if (FCount == 0) {
+    Begin(S, E);
+    Changed();
+    return 0;
+  }
   int i;
-  bool Found = Find(S, i);
+  const bool Found = Find(S, i);
+  return Join(i, Found, S, E);
+}
+
+int TQuiltValueList::AddAt(int Place, const TQuiltBound& S, const TQuiltBound& E) {
+  FRestricted = true;
+  Touch();
+  return Join(Place, Place < FCount && CompareBounds(Entry(Place).Start, S) == 0, S, E);
+}
+
+int TQuiltValueList::Join(int i, bool Found, const TQuiltBound& S, const TQuiltBound& E) {
   if (i > 0 && EndTouchesStart(S, Entry(i - 1).End) < 2) {
     Found = true;
     --i;
@@ -373,6 +547,7 @@ int TQuiltValueList::AddOfType(const TQuiltBound& S, const TQuiltBound& E) {
   if (Found) {
     if (CompareStarts(S, Entry(i).Start) < 0) SetStart(i, S);
     TEntry& Item = Entry(i);
+    NoteText(E);
     if (CompareEnds(E, Item.End) > 0) Item.End = E;
   } else {
     // No start lies at S's position: it goes where the search ended.
@@ -405,8 +580,7 @@ void TQuiltValueList::MergeFollowers(int Index) {
 
 bool TQuiltValueList::Contains(const TValue& Value) const {
   if (!FRestricted) return true;
-  const int i =
-      LowerBound([&](const TQuiltBound& Start) { return CompareToValue(Start, Value) < 0; });
+  const int i = PlaceOfValue(Value);
   if (i < FCount) {
     const TQuiltBound& Start = Entry(i).Start;
     if (CompareToValue(Start, Value) == 0) return Start.Inclusive;
@@ -435,6 +609,7 @@ void TQuiltValueList::Clear() {
   FFirst.clear();
   FLast.clear();
   FCount = 0;
+  FTexts = false;
   FLastBlock.store(0, std::memory_order_relaxed);
 }
 
@@ -449,6 +624,7 @@ void TQuiltValueList::ExchangeEntries(TQuiltValueList& Other) {
   FLastBlock.store(Other.FLastBlock.load(std::memory_order_relaxed), std::memory_order_relaxed);
   Other.FLastBlock.store(Last, std::memory_order_relaxed);
   std::swap(FRestricted, Other.FRestricted);
+  std::swap(FTexts, Other.FTexts);
 }
 
 void TQuiltValueList::SetUnrestricted() {
@@ -465,17 +641,30 @@ void TQuiltValueList::Changed() {
 
 void TQuiltValueList::RelateInterval(const TQuiltBound& S, const TQuiltBound& E, bool& Overlap,
                                      bool& AHasMore, bool& BHasMore) const {
+  const int Place = PlaceOf(S);
+  if (Multi()) FHint.store(Place, std::memory_order_relaxed);
+  RelateAt(Place, S, E, Overlap, AHasMore, BHasMore);
+}
+
+void TQuiltValueList::RelateAt(int Place, const TQuiltBound& S, const TQuiltBound& E, bool& Overlap,
+                               bool& AHasMore, bool& BHasMore) const {
   // The entries are sorted and apart: the interval meets the last entry that starts before it
   // or the first that does not, and it lies in one entry (the one that starts with it or the
   // last before it) or it has values outside the list.
-  const int k = LowerBound([&](const TQuiltBound& Start) { return CompareStarts(Start, S) < 0; });
-  if (Multi()) FHint.store(k, std::memory_order_relaxed);
-  Overlap = (k > 0 && CompareStartEnd(S, Entry(k - 1).End) <= 0) ||
-            (k < FCount && CompareStartEnd(Entry(k).Start, E) <= 0);
-  const int c = k < FCount && CompareStarts(Entry(k).Start, S) == 0 ? k : k - 1;
-  BHasMore = c < 0 || CompareEnds(Entry(c).End, E) < 0;
+  // The first start not before S: past the starts at S's position that come first (inclusive
+  // ones, S exclusive). The search placed S by position only, a plain comparison that its
+  // halving takes without a jump.
+  // Next is the entry there (nil past the last), Prev the one before it (nil before the first).
+  int k = Place;
+  const TEntry* Next = k < FCount ? &Entry(k) : nullptr;
+  while (Next && CompareStarts(Next->Start, S) < 0) Next = ++k < FCount ? &Entry(k) : nullptr;
+  const TEntry* Prev = k > 0 ? &Entry(k - 1) : nullptr;
+  Overlap = (Prev && CompareStartEnd(S, Prev->End) <= 0) ||
+            (Next && CompareStartEnd(Next->Start, E) <= 0);
+  const TEntry* Holder = Next && CompareStarts(Next->Start, S) == 0 ? Next : Prev;
+  BHasMore = !Holder || CompareEnds(Holder->End, E) < 0;
   // The list lies in the interval when no entry starts before it and the last ends in it.
-  AHasMore = k > 0 || CompareEnds(LastEnd(), E) > 0;
+  AHasMore = Prev || CompareEnds(LastEnd(), E) > 0;
 }
 
 // ---- The split --------------------------------------------------------------------------------

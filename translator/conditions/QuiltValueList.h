@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -81,6 +82,14 @@ class TQuiltValueList : public platform::rtl::TObject {
   // overlaps or touches; answers the index of the entry that holds it. A refused interval
   // changes nothing.
   int AddInterval(const TQuiltBound& S, const TQuiltBound& E);
+  // Whether AddInterval takes (S, E) as they are: bounds of the list's data type (or infinite)
+  // that make an interval that holds something.
+  bool Takes(const TQuiltBound& S, const TQuiltBound& E) const;
+  // The place of Bound's position among the starts (Find's index, found by halving alone).
+  int PlaceOf(const TQuiltBound& Bound) const;
+  // AddInterval of (S, E), which the list takes as they are, at Place, the place of S (see
+  // PlaceOf) that a search of the unchanged list found.
+  int AddAt(int Place, const TQuiltBound& S, const TQuiltBound& E);
   // AddInterval, or AppendInterval, of each of Src's entries in order (Src may not be this
   // list): a list's bounds need no test for order.
   void AddEntriesOf(const TQuiltValueList& Src);
@@ -109,6 +118,9 @@ class TQuiltValueList : public platform::rtl::TObject {
   // (and this list restricted, with entries): one search instead of a sweep.
   void RelateInterval(const TQuiltBound& S, const TQuiltBound& E, bool& Overlap, bool& AHasMore,
                       bool& BHasMore) const;
+  // RelateInterval from Place, the place of S (see PlaceOf).
+  void RelateAt(int Place, const TQuiltBound& S, const TQuiltBound& E, bool& Overlap,
+                bool& AHasMore, bool& BHasMore) const;
 
   // One sweep over this list (A) and B: Overlap, and whether each has values outside the
   // other; the intersection and each side's rest are appended to the lists given (any may be
@@ -123,7 +135,7 @@ class TQuiltValueList : public platform::rtl::TObject {
     TQuiltBound End;
 
     TEntry() = default;
-    TEntry(TQuiltBound S, TQuiltBound E) : Start(std::move(S)), End(std::move(E)) {}
+    TEntry(const TQuiltBound& S, const TQuiltBound& E) : Start(S), End(E) {}
     TEntry(const TEntry&) = default;
     TEntry(TEntry&&) noexcept = default;
     TEntry& operator=(const TEntry&) = default;
@@ -135,12 +147,20 @@ class TQuiltValueList : public platform::rtl::TObject {
       return *this;
     }
     static void Take(TQuiltBound& To, TQuiltBound& From) noexcept {
-      To.Value.DataType = From.Value.DataType;
-      std::memcpy(To.Value.Data, From.Value.Data, sizeof To.Value.Data);
+      Shift(To, From);
       if (!To.Value.Str.empty() || !From.Value.Str.empty())
         To.Value.Str = std::move(From.Value.Str);
+    }
+    // Take of bounds whose texts are all empty: the rest of the bound alone.
+    static void Shift(TQuiltBound& To, const TQuiltBound& From) noexcept {
+      To.Value.DataType = From.Value.DataType;
+      std::memcpy(To.Value.Data, From.Value.Data, sizeof To.Value.Data);
       To.Inclusive = From.Inclusive;
       To.Infinite = From.Infinite;
+    }
+    static void Shift(TEntry& To, const TEntry& From) noexcept {
+      Shift(To.Start, From.Start);
+      Shift(To.End, From.End);
     }
   };
   // A block of a long list splits in two when it grows past this many entries.
@@ -219,8 +239,32 @@ class TQuiltValueList : public platform::rtl::TObject {
       return *this;
     }
     operator const TQuiltBound&() const { return Start; }  // NOLINT
+    static void Shift(TLastStart& To, const TLastStart& From) noexcept {
+      TEntry::Shift(To.Start, From.Start);
+    }
   };
-  std::vector<TLastStart> FLast;
+  // The last starts, each also as a number where it has one (see KeyOf): while every one has,
+  // a search for a number of the list's own type halves over eight bytes a block instead of a
+  // bound.
+  class TLastStarts {
+   public:
+    size_t size() const { return FStarts.size(); }
+    const TLastStart* data() const { return FStarts.data(); }
+    // The starts' numbers while every start has one, else nil.
+    const int64_t* Keys() const { return FUnkeyed == 0 ? FKeys.data() : nullptr; }
+    void Set(size_t b, const TQuiltBound& Start, const TDataType& Type);
+    // Start becomes item b and the later ones move up (Texts: see FTexts).
+    void Insert(size_t b, const TQuiltBound& Start, const TDataType& Type, bool Texts);
+    void Erase(size_t b, const TDataType& Type);
+    void clear();
+    void swap(TLastStarts& Other);
+
+   private:
+    std::vector<TLastStart> FStarts;
+    std::vector<int64_t> FKeys;
+    size_t FUnkeyed = 0;  // the starts without a number
+  };
+  TLastStarts FLast;
   int FCount = 0;
   // Where RelateInterval found its interval's start, for the Find of an AddInterval of the same
   // interval that mostly follows it (-1: none; any other value is checked before it is used).
@@ -234,11 +278,30 @@ class TQuiltValueList : public platform::rtl::TObject {
   const TDataType* FOrdered = nullptr;
   bool* FWatch = nullptr;
   bool FRestricted = false;
+  // Whether a bound the entries hold (or held since the list was last cleared) carries a text.
+  // Without one, moving entries moves the rest of their bounds alone: their texts all stay
+  // empty.
+  bool FTexts = false;
   platform::rtl::TNotifyEvent FOnChange;
 
   void Touch() {
     if (FWatch) *FWatch = true;
   }
+  void NoteText(const TQuiltBound& Bound) {
+    if (!Bound.Value.Str.empty()) FTexts = true;
+  }
+  // Moves the Count items from Items on up by one place (the place after them is the caller's);
+  // Texts: as FTexts.
+  template <class T>
+  static void MoveUp(T* Items, size_t Count, bool Texts);
+  // Moves Count items from From to To, which do not overlap.
+  template <class T>
+  static void MoveItems(T* From, size_t Count, T* To, bool Texts);
+  // A start's place as a number: minus infinity the lowest, plus infinity the highest, a number
+  // of Type's own as QuiltNumberOf orders it, strictly between the two; false for any other.
+  static bool KeyOf(const TDataType& Type, const TQuiltBound& Start, int64_t& Key);
+  // The number of a value of Type's own, strictly between the infinities' (see KeyOf).
+  static bool ValueKey(const TDataType& Type, const TValue& Value, int64_t& Key);
 
   const TDataType& Type() const;
   bool Multi() const { return FBlocks.size() > 1; }
@@ -281,6 +344,8 @@ class TQuiltValueList : public platform::rtl::TObject {
       FLastBlock.store(B, std::memory_order_relaxed);
   }
   void Insert(int Index, TEntry Item);
+  // Insert of the first entry (S, E) into a list without any.
+  void Begin(const TQuiltBound& S, const TQuiltBound& E);
   // Where a new start goes (see AddStartPoint), raising when one is there already.
   int StartPlace(const TQuiltBound& Bound) const;
   // AppendInterval of bounds the list may keep (bounds of lists, which are all orderable).
@@ -297,13 +362,24 @@ class TQuiltValueList : public platform::rtl::TObject {
   int AddConverted(const TQuiltBound& S, const TQuiltBound& E, bool Listed);
   // AddInterval of bounds whose values are of the field's type.
   int AddOfType(const TQuiltBound& S, const TQuiltBound& E);
+  // Whether (S, E) is an interval that holds something (else AddInterval refuses it).
+  bool HoldsSomething(const TQuiltBound& S, const TQuiltBound& E) const;
+  // The step of AddOfType once S is placed: S's place i, Found when a start lies at S's
+  // position.
+  int Join(int i, bool Found, const TQuiltBound& S, const TQuiltBound& E);
   void SetStart(int Index, const TQuiltBound& Bound);
   void Remove(int First, int Last);  // entries First to Last, without notification
   void Renumber(size_t FromBlock);
-  // Position of a start against a plain value (the halving of Find and Contains).
+  // Position of a start against a plain value.
   int CompareToValue(const TQuiltBound& Start, const TValue& Value) const;
+  // The place of Value among the starts: the first start at or after its position (PlaceOf of
+  // a finite bound, and the halving of Contains).
+  int PlaceOfValue(const TValue& Value) const;
   template <class Less>
   int LowerBound(const Less& StartBefore) const;
+  // LowerBound within block b.
+  template <class Less>
+  int InBlock(size_t b, const Less& StartBefore) const;
   void MergeFollowers(int Index);
   // The first entry from Index on (entry Index ending before Start) that may reach Start.
   static int SkipBefore(const TQuiltValueList& List, int Index, const TQuiltBound& Start);

@@ -82,6 +82,22 @@ const CompareCase kCompare[] = {
     {"(-inf,+inf)", "*", 0},
     {"[1,5)", "[5,9]", 1},
     {"[1,5]", "(1,5)", 3},
+    {"[1,5]", "[1,5]", 0},
+    {"[1,2] [4,5]", "[2,4]", 2},
+    {"[1,2] [4,5]", "[1,5]", 4},
+    {"[1,2] [4,5]", "[4,5]", 3},
+    {"[1,2] [4,5]", "(2,4)", 1},
+    {"(2,3]", "[2,2]", 1},
+    {"[2,3]", "(2,3]", 3},
+    {"(2,3]", "[2,3]", 4},
+    {"[3,3] [6,7]", "[0,3)", 1},
+    {"(-inf,0] [5,6]", "[1,2]", 1},
+    {"(-inf,0] [5,6]", "(-inf,-3]", 3},
+    {"[0,+inf)", "(-inf,-1]", 1},
+    {"[3,4]", "(-inf,+inf)", 4},
+    {"(-inf,+inf)", "(-inf,+inf)", 0},
+    {"(-inf,+inf)", "[2,3]", 3},
+    {"[1,5]", "", 1},
 };
 
 TEST_F(QuiltFieldTest, CompareFieldsGivesTheRelationCode) {
@@ -148,6 +164,46 @@ TEST_F(QuiltFieldTest, OneIntervalAgainstALongListComparesAndUnitesAsItsValuesSa
                 InLong(v) || Y->AcceptsValue(&D, DoubleValue(v)))
           << Text << " at " << v;
   }
+}
+
+TEST_F(QuiltFieldTest, CompareUniteAnswersAsCompareFieldsAndUnitesWhereTheyMerge) {
+  // A field against one interval, as a quilt of one patch takes keys in: the code of
+  // CompareFields and, at 1 or 2, the union, from one search; X unrestricted or accepting
+  // nothing, or Y not of one interval, get -1 and nothing changes. Each case also against a
+  // list long enough to spread over many storage blocks: the short one, then [100 + 4k,
+  // 101 + 4k] for k < 200.
+  std::string Far;
+  for (int k = 0; k < 200; ++k)
+    Far += " [" + std::to_string(100 + 4 * k) + "," + std::to_string(101 + 4 * k) + "]";
+  for (const CompareCase& c : kCompare) {
+    const bool Applies = c.X != "*" && !c.X.empty() && c.Y != "*" && !c.Y.empty() &&
+                         c.Y.find(' ') == std::string::npos;
+    for (const bool Long : {false, true}) {
+      const std::string XText = Long && !c.X.empty() && c.X != "*" ? c.X + Far : c.X;
+      const std::string What = XText + " | " + c.Y;
+      auto X = MakeField(A, XText), Plain = MakeField(A, XText), Y = MakeField(A, c.Y);
+      int Changes = 0, PlainChanges = 0;
+      X->SetOnChange([&](platform::rtl::TObject*) { ++Changes; });
+      Plain->SetOnChange([&](platform::rtl::TObject*) { ++PlainChanges; });
+      const int Code = TQuiltField::CompareUnite(X.get(), Y.get());
+      if (!Applies) {
+        EXPECT_EQ(Code, -1) << What;
+        EXPECT_EQ(FieldText(*X), FieldText(*Plain)) << What;
+        EXPECT_EQ(Changes, 0) << What;
+        continue;
+      }
+      // The plain route: the comparison, then the union where they merge.
+      const int PlainCode = TQuiltField::CompareFields(Plain.get(), Y.get());
+      if (PlainCode == 1 || PlainCode == 2) Plain->UnionWith(Y.get());
+      EXPECT_EQ(Code, PlainCode) << What;
+      EXPECT_EQ(FieldText(*X), FieldText(*Plain)) << What;
+      EXPECT_EQ(Changes, PlainChanges) << What;
+    }
+  }
+  // Another field's quilt field is of another shape too.
+  auto X = MakeField(A, "[1,5]"), Y = MakeField(B, "[3,9]");
+  EXPECT_EQ(TQuiltField::CompareUnite(X.get(), Y.get()), -1);
+  EXPECT_EQ(FieldText(*X), "[1,5]");
 }
 
 struct UnionCase {

@@ -483,6 +483,49 @@ TEST_F(QuiltShortcutTest, BuildingAQuiltPatchByPatchGivesThePlainLayout) {
   }
 }
 
+TEST_F(QuiltShortcutTest, AddingKeysToAQuiltOfOnePatchGivesThePlainLayout) {
+  // A quilt of one patch that restricts X alone takes a patch of one interval on X by one search
+  // of its values: keys it holds, keys that hold it and keys beside or across its intervals, on
+  // a narrow domain (many meet) and a wide one (its list grows long).
+  for (int Round = 0; Round < 24; ++Round) {
+    Shape(12, 1, 2, 3, 400, 80);
+    auto MakeKey = [&] {
+      auto P = std::make_unique<TQuiltPatch>();
+      TQuiltField* QF = P->FindOrCreateQuiltField(&X);
+      if (Round % 2 == 0) {
+        RandomValues(*QF);
+        return P;
+      }
+      // Points and short intervals on a wide domain, most apart.
+      const double a = Random() % 4000, b = a + Random() % 3;
+      QF->AddBounds(MakeFiniteQuiltBound(DoubleValue(a), a == b || Random() % 2 == 0),
+                    MakeFiniteQuiltBound(DoubleValue(b), a == b || Random() % 2 == 0));
+      return P;
+    };
+    auto Start = WithShortcuts(false, [&] {
+      auto Q = std::make_unique<TQuilt>();
+      Q->AddPatch(MakeKey());
+      return Q;
+    });
+    TTwin T(*Start);
+    for (int k = 0; k < 400; ++k) {
+      const std::string What = "round " + std::to_string(Round) + " key " + std::to_string(k);
+      auto P = MakeKey();
+      auto Q = P->Copy();
+      const TQuiltPatch* PlainFirst = T.Plain->PatchCount() ? T.Plain->Patches(0) : nullptr;
+      const TQuiltPatch* ShortFirst = T.Short->PatchCount() ? T.Short->Patches(0) : nullptr;
+      WithShortcuts(false, [&] { return (T.Plain->AddPatch(std::move(P)), 0); });
+      WithShortcuts(true, [&] { return (T.Short->AddPatch(std::move(Q)), 0); });
+      ASSERT_EQ(Layout(*T.Plain), Layout(*T.Short)) << What;
+      ASSERT_EQ(T.PlainChanges, T.ShortChanges) << What;
+      // The patch kept is the one the walk keeps (the quilt's, or the new one that holds it).
+      ASSERT_EQ(T.Plain->PatchCount() && T.Plain->Patches(0) == PlainFirst,
+                T.Short->PatchCount() && T.Short->Patches(0) == ShortFirst)
+          << What;
+    }
+  }
+}
+
 TEST_F(QuiltShortcutTest, GrowingALargeQuiltGivesThePlainLayout) {
   // Quilts of hundreds of patches built by AddPatch on a wide domain, where covering and merging
   // ask the index of the mirror for the patches a new one can meet. Between the adds, patches

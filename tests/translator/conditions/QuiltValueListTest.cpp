@@ -512,6 +512,132 @@ TEST_F(QuiltValueListTest, LongListsKeepTheirOrderAcrossManyInsertsAndMerges) {
   }
 }
 
+TEST_F(QuiltValueListTest, LongListsOfEveryNumberTypeAnswerContainsForValuesOfAnyType) {
+  // Points and short intervals over many storage blocks, asked for values of the list's own
+  // type (compared as numbers) and of another number type (compared through the type).
+  TDataField CurrencyField{"", CurrencyType};
+  for (TDataField* Field : {&IntField, &DoubleField, &CurrencyField}) {
+    TQuiltValueList List(Field);
+    std::mt19937 Random(5);
+    std::vector<int> Starts(600);
+    for (int k = 0; k < 600; ++k) Starts[k] = 5 * k;
+    std::shuffle(Starts.begin(), Starts.end(), Random);
+    std::vector<char> Held(3005, 0);
+    for (int a : Starts) {
+      const int b = a + static_cast<int>(Random() % 3);  // [a, b], apart from the next
+      List.AddInterval(
+          MakeFiniteQuiltBound(Field->DataType()->ConvertValue(IntegerValue(a)), true),
+          MakeFiniteQuiltBound(Field->DataType()->ConvertValue(IntegerValue(b)), true));
+      for (int v = a; v <= b; ++v) Held[static_cast<size_t>(v)] = 1;
+    }
+    const std::string Name = Field->DataType()->ClassName();
+    for (int v = -2; v < 3003; ++v) {
+      const bool Expected = v >= 0 && Held[static_cast<size_t>(v)] != 0;
+      ASSERT_EQ(List.Contains(Field->DataType()->ConvertValue(IntegerValue(v))), Expected)
+          << Name << " " << v;
+      ASSERT_EQ(List.Contains(Field == &IntField ? DoubleValue(v) : IntegerValue(v)), Expected)
+          << Name << " other type " << v;
+    }
+  }
+  // The outermost numbers of the currency type, asked for and held.
+  TQuiltValueList List(&CurrencyField);
+  for (int k = 0; k < 600; ++k)
+    List.AddInterval(MakeFiniteQuiltBound(CurrencyValue(4 * k), true),
+                     MakeFiniteQuiltBound(CurrencyValue(4 * k + 1), true));
+  const Currency Lowest = std::numeric_limits<Currency>::min();
+  const Currency Highest = std::numeric_limits<Currency>::max();
+  EXPECT_FALSE(List.Contains(CurrencyValue(Lowest)));
+  EXPECT_FALSE(List.Contains(CurrencyValue(Highest)));
+  List.AddInterval(MakeFiniteQuiltBound(CurrencyValue(Lowest), true),
+                   MakeFiniteQuiltBound(CurrencyValue(-5), true));
+  List.AddInterval(MakeFiniteQuiltBound(CurrencyValue(5000), false),
+                   MakeFiniteQuiltBound(CurrencyValue(Highest), true));
+  EXPECT_TRUE(List.Contains(CurrencyValue(Lowest)));
+  EXPECT_TRUE(List.Contains(CurrencyValue(Highest)));
+  EXPECT_FALSE(List.Contains(CurrencyValue(5000)));
+  EXPECT_TRUE(List.Contains(CurrencyValue(1197)));
+}
+
+TEST_F(QuiltValueListTest, ALongListWithStartsOfAnotherTypeAnswersContainsBeforeAndAfterTheyGo) {
+  // Entries of the list's own type and entries appended as they are in another number type, in
+  // random order over many storage blocks, and the infinities at both ends; then the other
+  // type's entries deleted: the searches that compare the blocks' last starts as numbers take
+  // them up again.
+  TQuiltValueList List(&IntField);
+  std::mt19937 Random(9);
+  std::vector<int> Keys(600);
+  for (int k = 0; k < 600; ++k) Keys[k] = k;
+  std::shuffle(Keys.begin(), Keys.end(), Random);
+  std::vector<char> Held(3010, 0);
+  auto Integer = [](int v, bool In) { return MakeFiniteQuiltBound(IntegerValue(v), In); };
+  for (int k : Keys) {
+    const int a = 5 * k;
+    if (k % 2 == 1)
+      List.AppendInterval(MakeFiniteQuiltBound(DoubleValue(a), true),
+                          MakeFiniteQuiltBound(DoubleValue(a + 1), true));
+    else
+      List.AddInterval(Integer(a, true), Integer(a + 1, true));
+    Held[static_cast<size_t>(a)] = Held[static_cast<size_t>(a) + 1] = 1;
+  }
+  List.AddInterval(*MinusInfinity, Integer(-10, true));
+  List.AddInterval(Integer(3005, false), *PlusInfinity);
+  auto Expect = [&](const std::string& What) {
+    ASSERT_TRUE(List.Contains(IntegerValue(-1000))) << What;
+    ASSERT_FALSE(List.Contains(IntegerValue(-9))) << What;
+    ASSERT_TRUE(List.Contains(IntegerValue(100000))) << What;
+    for (int v = -2; v < 3005; ++v)
+      ASSERT_EQ(List.Contains(IntegerValue(v)), v >= 0 && Held[static_cast<size_t>(v)] != 0)
+          << What << " " << v;
+  };
+  Expect("both types");
+  for (int i = List.Count() - 1; i >= 0; --i) {
+    const TQuiltBound& Start = List.Get(i);
+    if (Start.Infinite || Start.Value.DataType == IntegerType) continue;
+    const int a = static_cast<int>(ValueAsDouble(Start.Value));
+    Held[static_cast<size_t>(a)] = Held[static_cast<size_t>(a) + 1] = 0;
+    List.Delete(i);
+  }
+  ASSERT_EQ(List.Count(), 302);
+  Expect("own type only");
+}
+
+TEST_F(QuiltValueListTest, LongListsOfTextsKeepEveryTextAcrossInsertsAndMerges) {
+  // Points of texts put in random order across many storage blocks, the empty text first (a
+  // list whose bounds carry no text yet), then short intervals that join neighbours; and the
+  // same after the list was cleared of them and filled with empty texts again.
+  auto Key = [](int k) {
+    std::string Text = std::to_string(k);
+    return std::string(5 - Text.size(), '0') + Text;
+  };
+  auto Bound = [&](const std::string& Text, bool Inclusive) {
+    return MakeFiniteQuiltBound(StringValue(Text), Inclusive);
+  };
+  std::mt19937 Random(11);
+  TQuiltValueList List(&TextCS);
+  std::vector<int> Keys(900);
+  for (int k = 0; k < 900; ++k) Keys[k] = 2 * k;
+  std::shuffle(Keys.begin(), Keys.end(), Random);
+  std::vector<std::string> Expected;
+  List.AddInterval(Bound("", true), Bound("", true));
+  for (int k : Keys) List.AddInterval(Bound(Key(k), true), Bound(Key(k), true));
+  Expected.push_back("[,]");
+  for (int k = 0; k < 900; ++k) Expected.push_back("[" + Key(2 * k) + "," + Key(2 * k) + "]");
+  for (int k = 0; k < 900; k += 50) {
+    // Widened to the odd key after it, short of the next one.
+    List.AddInterval(Bound(Key(2 * k), true), Bound(Key(2 * k + 1), true));
+    Expected[static_cast<size_t>(k) + 1] = "[" + Key(2 * k) + "," + Key(2 * k + 1) + "]";
+  }
+  std::string Text;
+  for (const std::string& E : Expected) Text += (Text.empty() ? "" : " ") + E;
+  EXPECT_EQ(ListText(List), Text);
+  ExpectWellFormed(List, "texts");
+  for (int k = 0; k < 1800; ++k)
+    ASSERT_EQ(List.Contains(StringValue(Key(k))), k % 2 == 0 || k % 100 == 1) << k;
+  List.Clear();
+  for (int k = 0; k < 100; ++k) List.AddInterval(Bound("", true), Bound("", true));
+  EXPECT_EQ(ListText(List), "[,]");
+}
+
 TEST_F(QuiltValueListTest, AListBuiltInOrderTakesEntriesAnywhereAfterwards) {
   // Appended in order, as a sweep fills its results, then points put between the entries and
   // entries deleted, in random order, across the storage blocks the appends filled.
