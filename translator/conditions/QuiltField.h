@@ -1,5 +1,8 @@
 // Quilt fields: one data field restricted to a list of intervals with open, closed or infinite
 // bounds; the list of a patch's quilt fields keyed by data field, and its iterator.
+//
+// Threads: the const members of a quilt field (its tests of values, reads of its list) may run
+// on several threads at once; every change needs the field alone.
 #pragma once
 
 #include <atomic>
