@@ -193,8 +193,8 @@ void TQuiltSubtraction::CutBy(size_t Patch) {
     }
   }
   for (uint32_t r : Cut) Delete(r);
-  const std::vector<uint32_t> Pieces = FPieces;
-  for (uint32_t p : Pieces) {
+  // Adding reads and writes no pieces (only a cut makes them): the list is walked in place.
+  for (const uint32_t p : FPieces) {
     Add(p);
     if (FFailed) return;
   }
